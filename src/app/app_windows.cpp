@@ -1,0 +1,37 @@
+#include "app/app_windows.h"
+
+#include "app/tform1.h"
+#include "app/tform8.h"
+#include "dialogs/tform4.h"
+#include "i18n/tform7.h"
+#include "io/tform5.h"
+#include "io/tform6.h"
+#include "search/tform2.h"
+#include "search/tform3.h"
+
+AppWindows::AppWindows(UserServices &services, const QStringList &arguments)
+    : form1(std::make_unique<TForm1>(services, arguments))
+    , form2(std::make_unique<TForm2>())
+    , form3(std::make_unique<TForm3>())
+    , form4(std::make_unique<TForm4>())
+    , form5(std::make_unique<TForm5>())
+    , form6(std::make_unique<TForm6>())
+    , form7(std::make_unique<TForm7>())
+    , form8(std::make_unique<TForm8>())
+{
+    form1->setAuxiliaryWindows(form6.get(), form8.get());
+    form8->setMainWindow(form1.get());
+}
+
+// The secondary windows go first; the main window, which the others refer to, last.
+AppWindows::~AppWindows()
+{
+    form8.reset();
+    form7.reset();
+    form6.reset();
+    form5.reset();
+    form4.reset();
+    form3.reset();
+    form2.reset();
+    form1.reset();
+}

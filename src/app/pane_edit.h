@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <functional>
+
+// One of the main window's text panes. It never edits itself: typed characters and key
+// presses go to the window's handlers, and only caret movement and selection are left
+// to the control. Positions count a row break as one character.
+class PaneEdit : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    // The window's handlers. keyDown runs before the pane moves the caret for a key,
+    // keyPress for each character the key types (the character is then swallowed),
+    // keyUp on release. Mouse handlers run after the pane has placed caret and selection.
+    struct Handlers {
+        std::function<void(int key, Qt::KeyboardModifiers modifiers)> keyDown;
+        std::function<void(QChar character)> keyPress;
+        std::function<void(int key, Qt::KeyboardModifiers modifiers)> keyUp;
+        std::function<void(QMouseEvent *event)> mouseDown;
+        std::function<void(QMouseEvent *event)> mouseMove;
+        std::function<void(QMouseEvent *event)> mouseUp;
+        std::function<void()> click;
+        std::function<void(bool down)> wheel; // one call per wheel notch
+        std::function<void()> selectionChange;
+    };
+
+    explicit PaneEdit(const QString &name, QWidget *parent = nullptr);
+
+    Handlers handlers;
+
+    // Replaces the whole text; the caret goes to 0.
+    void setPaneText(const QString &text);
+    // Number of lines; an empty pane has none.
+    int lineCount() const;
+    // Position of the first character of line r.
+    int lineStart(int line) const;
+    // The line that holds position p.
+    int lineOf(int position) const;
+    QString lineText(int line) const;
+    // Positions in the pane, the last row break excluded: the end of the text.
+    int endPosition() const;
+    // The character at position p; a row break reads as '\n', the end as '\0'.
+    QChar charAt(int position) const;
+    // The length of the text read as one string with two characters per row break.
+    int crlfLength() const;
+
+    // Start (lower end) and length of the selection; the caret when nothing is selected.
+    int selStart() const;
+    int selLength() const;
+    int caretPosition() const;
+    // Collapses the selection and puts the caret at position (kept within the text).
+    void setCaret(int position);
+    // Selects length characters from the current selection start; a negative length
+    // selects towards the start and leaves the caret at the lower end.
+    void setSelLength(int length);
+    void setSelection(int start, int length);
+
+    // Line edits of the one-row scroll steps.
+    void removeFirstLine();
+    void removeLine(int line);
+    void appendLine(const QString &text);
+    void prependLine(const QString &text);
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    int m_wheelRemainder = 0;
+    bool m_pressed = false;
+};

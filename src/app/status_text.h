@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The status bar's read-out of the caret offset and the document size.
+QString statusText(qint64 caretOffset, qint64 size);

@@ -1,0 +1,60 @@
+#include "app/tform8.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImageReader>
+#include <QPainter>
+#include <QScreen>
+
+#include "app/artwork.h"
+#include "app/tform1.h"
+
+TForm8::TForm8(QWidget *parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::SplashScreen | Qt::WindowStaysOnTopHint)
+    , Timer1(new QTimer(this))
+{
+    setObjectName(QStringLiteral("Form8"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    resize(542, 399);
+    m_imagePath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("shqip.qlt"));
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    Timer1->setSingleShot(true);
+    connect(Timer1, &QTimer::timeout, this, &TForm8::Timer1Timer);
+}
+
+void TForm8::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The file is a PNG whatever its name says.
+    QImageReader reader(m_imagePath, "png");
+    QImage loaded = reader.read();
+    m_builtIn = loaded.isNull();
+    m_image = m_builtIn ? Artwork::splash() : loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    resize(m_image.size());
+    if (const QScreen *screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    update();
+    Timer1->start();
+}
+
+void TForm8::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, m_image);
+}
+
+void TForm8::Timer1Timer()
+{
+    if (m_form1) {
+        m_form1->splashDone = true;
+        m_form1->layoutRoutine();
+        m_form1->show();
+    }
+    Timer1->stop();
+    hide();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// The four number bases of the number pane, and the two radixes of the offset column.
+enum class Base { Hex, Decimal, Octal, Binary };
+enum class OffsetRadix { Hex, Decimal };
+
+// The texts the combo boxes show; "Hex", "Decimal", "Octal", "Binary" and "16", "10".
+std::optional<Base> baseFromText(const QString &text);
+QString baseText(Base base);
+std::optional<OffsetRadix> radixFromText(const QString &text);
+QString radixText(OffsetRadix radix);
+
+// Characters one byte takes in the number pane: its digits and one separator space.
+int cellWidth(Base base);
+// Digits of one cell.
+inline int cellDigits(Base base) { return cellWidth(base) - 1; }

@@ -1,0 +1,9 @@
+#include "dialogs/tform4.h"
+
+TForm4::TForm4(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Form4"));
+    setWindowTitle(QStringLiteral("Morvanex"));
+    setModal(false);
+}

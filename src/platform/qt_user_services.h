@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/user_services.h"
+
+// The user services on Qt: QMessageBox, QApplication::beep, QFileDialog, QDesktopServices.
+class QtUserServices : public UserServices
+{
+public:
+    Answer message(const QString &text, const QString &caption, Icon icon,
+                   Buttons buttons) override;
+    void beep() override;
+    QString openFileName(const QString &directory) override;
+    QString saveFileName(const QString &filter, const QString &proposedName) override;
+    bool openUrl(const QString &url) override;
+};

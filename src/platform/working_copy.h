@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <memory>
+
+// Reports the progress of a long copy (bytes done, bytes in all); returns false to cancel it.
+using CopyProgress = std::function<bool(qint64 done, qint64 total)>;
+
+// The working copy of a file document: "<path>.temp" beside the file, made afresh by
+// exclusive create (a symbolic link at that path is never followed), filled by a reflink
+// clone where the file system supports it and by an in-kernel copy otherwise, and held
+// open read-write under an exclusive advisory lock for as long as it is the document, so
+// that a second Morvanex refuses to take the same file.
+class WorkingCopy
+{
+public:
+    struct Result {
+        std::unique_ptr<WorkingCopy> copy; // null on failure or cancel
+        QString error;                     // the system's reason, when it failed
+        bool cancelled = false;            // the progress callback asked to stop
+        bool lockedElsewhere = false;      // another Morvanex holds this file's working copy
+    };
+
+    // Makes the working copy of sourcePath at copyPath. A leftover working copy of a run
+    // that did not end normally is replaced; one that another process holds locked is not
+    // touched. On failure or cancel nothing is left at copyPath.
+    static Result create(const QString &sourcePath, const QString &copyPath,
+                         const CopyProgress &progress = {});
+
+    ~WorkingCopy(); // closes the descriptor; the file stays
+    WorkingCopy(const WorkingCopy &) = delete;
+    WorkingCopy &operator=(const WorkingCopy &) = delete;
+
+    QString path() const { return m_path; }
+    int descriptor() const { return m_fd; }
+    // Size of the working copy in bytes, as it was when it was made (the document never grows).
+    qint64 size() const { return m_size; }
+
+    // Reads up to length bytes at offset; returns the count read, short only at the end of
+    // the file, or -1 on error (the reason in *error when given).
+    qint64 readAt(qint64 offset, char *buffer, qint64 length, QString *error = nullptr) const;
+    QByteArray readAt(qint64 offset, qint64 length) const;
+    // Writes all of data at offset; false with the reason on failure.
+    bool writeAt(qint64 offset, const char *data, qint64 length, QString *error = nullptr);
+
+    // Closes the working copy and deletes it from disk.
+    void discard();
+
+private:
+    WorkingCopy(QString path, int fd, qint64 size);
+    QString m_path;
+    int m_fd = -1;
+    qint64 m_size = 0;
+};
+
+// Save: the working copy is copied to a new temporary file in the file's folder and
+// flushed; then the previous backup is removed, the file becomes backupPath and the
+// temporary file takes the file's name. On failure the file (or at worst its backup) is
+// complete, no temporary file is left, and the reason is in *error.
+bool saveWithBackup(const WorkingCopy &copy, const QString &filePath, const QString &backupPath,
+                    QString *error, const CopyProgress &progress = {});
+
+// Save As: the working copy is written to targetPath through a temporary file in the
+// target's folder, which replaces targetPath only once it is complete and flushed.
+bool saveCopyAs(const WorkingCopy &copy, const QString &targetPath, QString *error,
+                const CopyProgress &progress = {});

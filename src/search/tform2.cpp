@@ -1,0 +1,9 @@
+#include "search/tform2.h"
+
+TForm2::TForm2(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Find"));
+    setModal(false);
+}

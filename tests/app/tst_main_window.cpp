@@ -1,0 +1,241 @@
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "app/image_button.h"
+#include "app/pane_edit.h"
+#include "app/row_scroll_bar.h"
+#include "app/tform1.h"
+#include "support/app_fixture.h"
+#include "support/gui_helpers.h"
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private:
+    AppFixture *app = nullptr;
+    TForm1 *form = nullptr;
+
+    QString open(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = app->writeFile(name, bytes);
+        app->services.reset();
+        if (!form->openFileDocument(path, path, false))
+            qFatal("could not open %s", qPrintable(path));
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        app = new AppFixture;
+        QVERIFY(app->start());
+        form = app->form();
+    }
+    void cleanupTestCase() { delete app; }
+    void init()
+    {
+        chooseFromList(form->ndryshimic, QStringLiteral("Hex"));
+        chooseFromList(form->dhetshja, QStringLiteral("16"));
+        resizeToLayout(form, 888, 554);
+    }
+
+    void everyControlCarriesItsName()
+    {
+        const QStringList names = {
+            "shqiponja", "Image2", "ndryshimic", "dhetshja", "RichEdit2", "hexnalt", "teknalt",
+            "anashtek", "hextek", "teksti", "livriti", "StatusBar1", "shkotetek",
+            "perfunibutonib", "perfunib2", "sectorperfunib", "qeleskedarb", "qelediskunb",
+            "majemenb", "majemensib", "kopjob", "ngjitezavencob", "lypb", "lypmasb", "lypparab",
+            "lypzavencob", "ngalartposhtb", "ngagjysaposhtb", "ngagjysanaltb", "ngaposhtlartb",
+            "kalozerob", "facebookb", "donacionb", "sectorfillimb", "sectormasb", "sectorparab",
+            "sectorfunb", "Label1", "Edit2", "shkotesektorib", "Label2", "Label3"};
+        for (const QString &name : names)
+            QVERIFY2(form->findChild<QWidget *>(name), qPrintable(name));
+        QCOMPARE(form->toolbarButtons.size(), 17);
+        for (ImageButton *button : form->toolbarButtons)
+            QCOMPARE(button->size(), QSize(28, 28));
+        QCOMPARE(form->RichEdit2->toPlainText(), QStringLiteral(" offset:"));
+    }
+
+    void menuCaptionsAndShortcuts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::newRow("open") << "qelem" << "&Open..." << QKeySequence("Ctrl+O");
+        QTest::newRow("drive") << "qelediskunm" << "Open &Drive..." << QKeySequence("Ctrl+D");
+        QTest::newRow("save") << "majemenm" << "&Save" << QKeySequence("Ctrl+S");
+        QTest::newRow("save as") << "majemensim" << "Save &As..." << QKeySequence();
+        QTest::newRow("exit") << "mshelem" << "E&xit" << QKeySequence();
+        QTest::newRow("copy") << "kopjom" << "&Copy" << QKeySequence("Ctrl+C");
+        QTest::newRow("paste") << "ngjitzavencom" << "&Paste (Replace)" << QKeySequence("Ctrl+V");
+        QTest::newRow("find") << "lypm" << "&Find..." << QKeySequence("Ctrl+F");
+        QTest::newRow("next") << "lypposhtm" << "Find &Next" << QKeySequence("F3");
+        QTest::newRow("previous") << "lypnaltm" << "Find Pre&vious" << QKeySequence("Shift+F3");
+        QTest::newRow("replace") << "zavencom" << "&Replace..." << QKeySequence("Ctrl+H");
+        QTest::newRow("goto") << "shkotem" << "&Goto..." << QKeySequence("Ctrl+G");
+        QTest::newRow("forwards") << "shkoteposhtm" << "G&oto Forwards" << QKeySequence("F5");
+        QTest::newRow("backwards") << "shkotenaltm" << "Goto &Backwards" << QKeySequence("Ctrl+F5");
+        QTest::newRow("from end") << "shkotenaltprejfunim" << "Goto B&ackwards (From end)"
+                                  << QKeySequence("Shift+Ctrl+F5");
+        QTest::newRow("skip") << "kalojzerotm" << "&Skip (00 00 00 00)" << QKeySequence("F2");
+        QTest::newRow("about") << "izotim" << "?" << QKeySequence("F9");
+        QTest::newRow("popup copy") << "kopjopm" << "Copy" << QKeySequence();
+        QTest::newRow("popup paste") << "ngjitepm" << "Paste (Replace)" << QKeySequence();
+    }
+    void menuCaptionsAndShortcuts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QKeySequence, shortcut);
+        auto *action = form->findChild<QAction *>(name);
+        QVERIFY2(action, qPrintable(name));
+        QCOMPARE(action->text(), caption);
+        QCOMPARE(action->shortcut(), shortcut);
+    }
+
+    // The window's width decides the bytes per row, its height the rows per page.
+    void resizingLaysOut()
+    {
+        QCOMPARE(form->view.bytesPerRow, 21);
+        QCOMPARE(form->view.rowsPerPage, 23);
+        QCOMPARE(form->hextek->geometry(), QRect(84, 88, 571, 435));
+        QCOMPARE(form->teksti->geometry(), QRect(655, 88, 199, 435));
+        QCOMPARE(form->livriti->x(), 853);
+        chooseFromList(form->ndryshimic, QStringLiteral("Binary"));
+        QCOMPARE(form->view.bytesPerRow, 8);
+        chooseFromList(form->ndryshimic, QStringLiteral("Hex"));
+        resizeToLayout(form, 600, 400);
+        QCOMPARE(form->view.bytesPerRow, (600 - 130) / 4 / 9);
+        QCOMPARE(form->view.rowsPerPage, (400 - 119) / 17 - 2);
+        QCOMPARE(form->hexnalt->toPlainText(), QStringLiteral("00 01 02 03 04 05 06 07 08 09 0a 0b 0c "));
+        QCOMPARE(form->teknalt->toPlainText(), QStringLiteral("0123456789abc"));
+        // The window cannot be made smaller than its limits.
+        form->resize(100, 100);
+        QApplication::processEvents();
+        QVERIFY(form->layoutWidth() >= 455);
+        QVERIFY(form->layoutHeight() >= 319);
+        QVERIFY(form->view.bytesPerRow >= 3);
+        QVERIFY(form->view.rowsPerPage >= 9);
+    }
+
+    // The panes' font gives the 9 x 17 cell the layout counts with, so a full row fits
+    // its pane on one line.
+    void paneFontCell()
+    {
+        const QFontMetrics metrics(form->hextek->font());
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("0123456789")), 90);
+        QCOMPARE(metrics.height(), 17);
+    }
+
+    void typingIntoComboChangesNothing()
+    {
+        form->ndryshimic->setFocus();
+        QTest::keyClicks(form->ndryshimic, QStringLiteral("Octal"));
+        QCOMPARE(form->ndryshimic->currentText(), QStringLiteral("Hex"));
+        form->dhetshja->setFocus();
+        QTest::keyClicks(form->dhetshja, QStringLiteral("10"));
+        QCOMPARE(form->dhetshja->currentText(), QStringLiteral("16"));
+        QTest::keyClicks(form->dhetshja->lineEdit(), QStringLiteral("7"));
+        QCOMPARE(form->dhetshja->currentText(), QStringLiteral("16"));
+    }
+
+    void headerClicksFocusPanes()
+    {
+        form->activateWindow();
+        QTest::mouseClick(form->centralArea, Qt::LeftButton, {}, form->teknalt->geometry().center());
+        QTRY_VERIFY(form->teksti->hasFocus());
+        QTest::mouseClick(form->centralArea, Qt::LeftButton, {}, form->hexnalt->geometry().center());
+        QTRY_VERIFY(form->hextek->hasFocus());
+        form->teksti->setFocus();
+        QTest::mouseClick(form->centralArea, Qt::LeftButton, {}, form->anashtek->geometry().center());
+        QTRY_VERIFY(form->hextek->hasFocus());
+    }
+
+    void toolbarFrames()
+    {
+        ImageButton *button = form->kopjob;
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(button, &enter);
+        QVERIFY(form->perfunibutonib->isVisible());
+        QCOMPARE(form->perfunibutonib->pos(), button->pos() - QPoint(1, 1));
+        QTest::mousePress(button, Qt::LeftButton);
+        QVERIFY(form->perfunib2->isVisible());
+        QCOMPARE(form->perfunib2->pos(), button->pos() - QPoint(1, 1));
+        QTest::mouseRelease(button, Qt::LeftButton);
+        QVERIFY(!form->perfunib2->isVisible());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(button, &leave);
+        QVERIFY(!form->perfunibutonib->isVisible());
+    }
+
+    // A file renders as offsets, cells and characters; the status bar reads the caret.
+    void rendersAnOpenFile()
+    {
+        QByteArray bytes = AppFixture::counting(1000);
+        open(QStringLiteral("thousand.bin"), bytes);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Morvanex - ") + app->dir.filePath("thousand.bin"));
+        QCOMPARE(form->statusPanelText(),
+                 QStringLiteral("Caret(Hex): 0         Caret(Dec): 0         Bytes: 1000    _"));
+        QCOMPARE(form->hextek->lineCount(), 23);
+        QCOMPARE(form->hextek->lineText(0),
+                 QStringLiteral("00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f 10 11 12 13 14 "));
+        QCOMPARE(form->teksti->lineText(1), QString::fromLatin1(bytes.mid(21, 21)).replace(QRegularExpression("[^\\x20-\\x7f]"), "."));
+        QCOMPARE(form->anashtek->lineText(2), QStringLiteral("0000002a"));
+        QCOMPARE(form->scrollMaximum(), qint64((1000 + 20) / 21 - 23));
+
+        // At the last position the short last row carries its own label.
+        form->setPosition(form->scrollMaximum());
+        const int lastLine = form->hextek->lineCount() - 1;
+        QCOMPARE(form->anashtek->lineText(lastLine), QStringLiteral("000003db"));
+        QCOMPARE(form->hextek->lineText(lastLine),
+                 QStringLiteral("db dc dd de df e0 e1 e2 e3 e4 e5 e6 e7 "));
+
+        // Decimal sets the radix to 10 and keeps the first visible byte on the top row.
+        form->setPosition(10);
+        const qint64 firstByte = 10 * 21;
+        chooseFromList(form->ndryshimic, QStringLiteral("Decimal"));
+        QCOMPARE(form->dhetshja->currentText(), QStringLiteral("10"));
+        QCOMPARE(form->view.bytesPerRow, 16);
+        QCOMPARE(form->position(), firstByte / 16);
+        QCOMPARE(form->anashtek->lineText(0), QStringLiteral("00000208"));
+        QCOMPARE(form->hextek->lineText(0).left(8), QStringLiteral("208 209 "));
+        QCOMPARE(form->hexnalt->toPlainText().left(12), QStringLiteral("00  01  02  "));
+
+        // Octal and Binary leave the radix as it is.
+        chooseFromList(form->ndryshimic, QStringLiteral("Octal"));
+        QCOMPARE(form->dhetshja->currentText(), QStringLiteral("10"));
+        chooseFromList(form->ndryshimic, QStringLiteral("Binary"));
+        QCOMPARE(form->dhetshja->currentText(), QStringLiteral("10"));
+        QCOMPARE(form->hextek->lineText(0).left(18), QStringLiteral("11010000 11010001 "));
+
+        // The radix change relabels the offsets and empties the goto box.
+        form->shkotetek->setText(QStringLiteral("1f0"));
+        chooseFromList(form->dhetshja, QStringLiteral("16"));
+        QCOMPARE(form->anashtek->lineText(0), QStringLiteral("000000d0"));
+        QVERIFY(form->shkotetek->text().isEmpty());
+    }
+
+    // Offsets of big files are written in full and the offset column grows to fit them.
+    void longOffsetsWidenTheColumn()
+    {
+        const QString path = app->dir.filePath(QStringLiteral("big.bin"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(0x100000000LL + 100)); // sparse
+        file.close();
+        QVERIFY(form->openFileDocument(path, path, false));
+        QCOMPARE(form->anashtek->width(), 84 + 9);
+        form->setPosition(form->scrollMaximum());
+        const QString last = form->anashtek->lineText(form->anashtek->lineCount() - 1);
+        QCOMPARE(last.size(), 9);
+        QVERIFY(last.startsWith(QLatin1Char('1')));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"

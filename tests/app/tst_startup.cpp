@@ -1,0 +1,103 @@
+#include <QComboBox>
+#include <QImage>
+#include <QTest>
+
+#include "app/tform1.h"
+#include "app/tform8.h"
+#include "support/app_fixture.h"
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private:
+    // Runs the start-up and checks the splash came and went and the main window is
+    // usable with nothing open.
+    void startThroughSplash(AppFixture &app)
+    {
+        TForm1 *form = app.form();
+        TForm8 *splash = app.windows->form8.get();
+        form->show();
+        QTRY_VERIFY_WITH_TIMEOUT(splash->isVisible(), 2000);
+        QVERIFY(!form->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(form->isVisible() && !splash->isVisible(), 3000);
+        QVERIFY(form->splashDone);
+    }
+
+private slots:
+    void startsWithHexAndSixteen()
+    {
+        AppFixture app;
+        startThroughSplash(app);
+        TForm1 *form = app.form();
+        QCOMPARE(form->ndryshimic->currentText(), QStringLiteral("Hex"));
+        QCOMPARE(form->dhetshja->currentText(), QStringLiteral("16"));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Morvanex"));
+        QVERIFY(form->doc.kind.isEmpty());
+        QVERIFY(app.services.messages.isEmpty());
+        QVERIFY(form->statusPanelText().isEmpty());
+
+        QStringList bases;
+        for (int i = 0; i < form->ndryshimic->count(); ++i)
+            bases << form->ndryshimic->itemText(i);
+        QCOMPARE(bases, QStringList({"Hex", "Decimal", "Octal", "Binary"}));
+        QStringList radixes;
+        for (int i = 0; i < form->dhetshja->count(); ++i)
+            radixes << form->dhetshja->itemText(i);
+        QCOMPARE(radixes, QStringList({"16", "10"}));
+
+        // Showing the window again (after minimizing, say) fills nothing twice.
+        form->hide();
+        form->show();
+        QCOMPARE(form->ndryshimic->count(), 4);
+        QCOMPARE(form->dhetshja->count(), 2);
+    }
+
+    // A missing or undecodable splash picture still reaches the main window, with the
+    // built-in picture shown instead.
+    void splashPictureFallback_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("missing") << QByteArray() << false;
+        QTest::newRow("not a picture") << QByteArray("this is not a PNG at all") << true;
+        QTest::newRow("truncated PNG") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << true;
+    }
+    void splashPictureFallback()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, exists);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("shqip.qlt"));
+        if (exists) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        AppFixture app({}, path);
+        startThroughSplash(app);
+        QVERIFY(app.windows->form8->usedBuiltInImage());
+        QVERIFY(!app.windows->form8->image().isNull());
+        QCOMPARE(app.form()->ndryshimic->currentText(), QStringLiteral("Hex"));
+    }
+
+    // A picture beside the program is shown at its own size, with its transparency.
+    void splashUsesPictureFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("shqip.qlt"));
+        QImage picture(200, 120, QImage::Format_ARGB32);
+        picture.fill(QColor(10, 20, 200, 128));
+        QVERIFY(picture.save(path, "PNG"));
+        AppFixture app({}, path);
+        TForm8 *splash = app.windows->form8.get();
+        app.form()->show();
+        QTRY_VERIFY_WITH_TIMEOUT(splash->isVisible(), 2000);
+        QVERIFY(!splash->usedBuiltInImage());
+        QCOMPARE(splash->size(), QSize(200, 120));
+        QCOMPARE(qAlpha(splash->image().pixel(5, 5)), 128);
+        QTRY_VERIFY_WITH_TIMEOUT(app.form()->isVisible() && !splash->isVisible(), 3000);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,62 @@
+#include "support/app_fixture.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTest>
+
+#include "app/tform1.h"
+#include "app/tform8.h"
+
+AppFixture::AppFixture(const QStringList &extraArguments, const QString &splashPath)
+{
+    QStringList arguments{QCoreApplication::applicationFilePath()};
+    arguments += extraArguments;
+    windows = std::make_unique<AppWindows>(services, arguments);
+    windows->form8->setImagePath(splashPath.isEmpty() ? dir.filePath(QStringLiteral("shqip.qlt"))
+                                                      : splashPath);
+}
+
+AppFixture::~AppFixture()
+{
+    // Leave nothing modified behind: no question when the windows go.
+    if (windows && windows->form1)
+        windows->form1->doc.modified = QByteArray("kurgjo");
+    windows.reset();
+}
+
+bool AppFixture::start()
+{
+    TForm1 *f = form();
+    f->show();
+    return QTest::qWaitFor([f] { return f->splashDone && f->isVisible(); }, 5000);
+}
+
+TForm1 *AppFixture::form() const
+{
+    return windows->form1.get();
+}
+
+QString AppFixture::writeFile(const QString &name, const QByteArray &bytes) const
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the test file %s", qPrintable(path));
+    return path;
+}
+
+QByteArray AppFixture::readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+QByteArray AppFixture::counting(qint64 length)
+{
+    QByteArray bytes(length, Qt::Uninitialized);
+    for (qint64 i = 0; i < length; ++i)
+        bytes[i] = char(i & 0xff);
+    return bytes;
+}

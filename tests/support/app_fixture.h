@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "app/app_windows.h"
+#include "support/scripted_user_services.h"
+
+class TForm1;
+
+// The real program for a GUI test: the eight windows with scripted user services,
+// started the way the program starts (main window, splash, main window again). Files
+// the test writes go to its own temporary folder.
+class AppFixture
+{
+public:
+    // extraArguments: the command-line arguments after the program's own path.
+    // splashPath: where the splash picture is looked for (default: a missing file in
+    // the temporary folder, so the built-in picture shows).
+    explicit AppFixture(const QStringList &extraArguments = {}, const QString &splashPath = {});
+    ~AppFixture();
+
+    // Shows the main window and waits until the splash has handed over to it.
+    bool start();
+
+    TForm1 *form() const;
+    ScriptedUserServices services;
+    QTemporaryDir dir;
+    std::unique_ptr<AppWindows> windows;
+
+    // A file of the given bytes in the temporary folder; returns its path.
+    QString writeFile(const QString &name, const QByteArray &bytes) const;
+    static QByteArray readFile(const QString &path);
+    // Bytes 0, 1, 2, ... 255, 0, 1, ... of the given length.
+    static QByteArray counting(qint64 length);
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "platform/user_services.h"
+
+// User services for GUI tests: every message box is recorded with its text, caption,
+// icon and buttons and answered from a queue; dialogs answer from queues of paths; beeps
+// and opened addresses are counted. An unexpected message box (no answer queued) is
+// answered with the "safe" choice (Cancel, No or Ok) and still recorded.
+class ScriptedUserServices : public UserServices
+{
+public:
+    struct Message {
+        QString text;
+        QString caption;
+        Icon icon;
+        Buttons buttons;
+    };
+
+    Answer message(const QString &text, const QString &caption, Icon icon,
+                   Buttons buttons) override;
+    void beep() override { ++beeps; }
+    QString openFileName(const QString &directory) override;
+    QString saveFileName(const QString &filter, const QString &proposedName) override;
+    bool openUrl(const QString &url) override;
+
+    // Forgets everything recorded and every queued answer.
+    void reset();
+
+    QList<Message> messages;
+    QList<Answer> answers;         // answers for the next message boxes, in order
+    QStringList openAnswers;       // paths for the next open dialogs ("" = cancel)
+    QStringList saveAnswers;       // paths for the next save dialogs ("" = cancel)
+    QStringList saveFilters;       // the filter each save dialog was shown with
+    QStringList saveProposals;     // the proposed name each save dialog was shown with
+    int openDialogs = 0;
+    int saveDialogs = 0;
+    int beeps = 0;
+    QStringList openedUrls;
+};
