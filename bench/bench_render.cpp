@@ -1,0 +1,86 @@
+// Time of a full page render (the renderer plus filling the three panes; painting is not
+// counted) in each base, for the designed window and for the largest page a 3840 x 2160
+// screen holds, next to the time of building the same page text alone.
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "app/renderer.h"
+#include "app/tform1.h"
+#include "bench_support.h"
+
+namespace {
+
+void resizeToLayout(TForm1 &form, int outerWidth, int outerHeight)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        form.resize(form.width() + outerWidth - form.layoutWidth(),
+                    form.height() + outerHeight - form.layoutHeight());
+        QApplication::processEvents();
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("render.bin"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        QByteArray bytes(1 << 20, Qt::Uninitialized);
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 131 + 7) & 0xff);
+        file.write(bytes);
+    }
+
+    SilentUserServices services;
+    TForm1 form(services, {QStringLiteral("bench")});
+    form.splashDone = true;
+    form.show();
+    form.fillComboLists();
+    if (!form.openFileDocument(path, path, false))
+        return 1;
+
+    struct Window {
+        const char *name;
+        int width;
+        int height;
+    };
+    const Window windows[] = {{"designed window 888 x 554", 888, 554},
+                              {"3840 x 2160 screen", 3840, 2160}};
+    const char *bases[] = {"Hex", "Decimal", "Octal", "Binary"};
+    std::printf("%-26s %-8s %9s %14s %14s\n", "window", "base", "page", "full render", "text alone");
+    for (const Window &window : windows) {
+        resizeToLayout(form, window.width, window.height);
+        for (const char *base : bases) {
+            form.ndryshimic->setCurrentText(QString::fromLatin1(base));
+            form.ndryshimicChange();
+            form.setPosition(100);
+            const double full = medianMicroseconds(200, [&] {
+                form.loadPage(form.position() * form.view.bytesPerRow);
+                form.renderFilePage();
+            });
+            const qint64 first = form.position() * form.view.bytesPerRow;
+            const double text = medianMicroseconds(200, [&] {
+                const Renderer::PageText page = Renderer::renderPage(
+                    form.page.bytes.constData(), form.view.pageSize, form.view.bytesPerRow,
+                    form.base(), form.offsetRadix(), first, form.page.chars.data(), true);
+                if (page.rows == 0)
+                    std::abort();
+            });
+            std::printf("%-26s %-8s %4d x %-3d %11.3f ms %11.3f ms\n", window.name, base,
+                        form.view.bytesPerRow, form.view.rowsPerPage, full / 1000.0, text / 1000.0);
+        }
+    }
+    std::printf("targets: under 1 ms for the designed window, under 10 ms for 3840 x 2160\n");
+    form.doc.modified.clear();
+    form.close();
+    return 0;
+}
