@@ -3,6 +3,10 @@
 #include <QCloseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWindow>
+#include <algorithm>
+
+#include "io/progress_scale.h"
 
 TForm6::TForm6(QWidget *parent)
     : QDialog(parent)
@@ -11,6 +15,7 @@ TForm6::TForm6(QWidget *parent)
 {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("Morvanex"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(false);
     setFixedSize(316, 63);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -21,6 +26,7 @@ TForm6::TForm6(QWidget *parent)
     Button1->setDefault(true);
     Button1->setAutoDefault(true);
     connect(Button1, &QPushButton::clicked, this, &TForm6::Button1Click);
+    updateBar();
 }
 
 void TForm6::Button1Click()
@@ -29,14 +35,63 @@ void TForm6::Button1Click()
     hide();
 }
 
-void TForm6::closeEvent(QCloseEvent *event)
+void TForm6::FormClose(QCloseEvent *event)
 {
     emit stopRequested();
-    QDialog::closeEvent(event);
+    event->accept();
+}
+
+void TForm6::closeEvent(QCloseEvent *event)
+{
+    // Not the dialog's own close handling, which would reject and so stop twice.
+    FormClose(event);
 }
 
 void TForm6::reject()
 {
     // Escape is the Cancel button.
     Button1Click();
+}
+
+void TForm6::setMaximum(quint64 maximum)
+{
+    m_maximum = maximum;
+    m_position = std::min(m_position, m_maximum);
+    updateBar();
+}
+
+void TForm6::setPosition(quint64 position)
+{
+    m_position = std::min(position, m_maximum);
+    updateBar();
+}
+
+void TForm6::stepBy(qint64 delta)
+{
+    if (delta >= 0) {
+        const quint64 room = m_maximum - m_position;
+        setPosition(quint64(delta) >= room ? m_maximum : m_position + quint64(delta));
+    } else {
+        const quint64 back = quint64(-(delta + 1)) + 1; // |delta| without overflow
+        setPosition(back >= m_position ? 0 : m_position - back);
+    }
+}
+
+void TForm6::showBeside(QWidget *owner)
+{
+    if (owner) {
+        move(owner->pos() + QPoint(300, 300));
+        winId(); // the native window, so that it can stay above its owner
+        if (windowHandle() && owner->window()->windowHandle())
+            windowHandle()->setTransientParent(owner->window()->windowHandle());
+    }
+    show();
+    raise();
+}
+
+void TForm6::updateBar()
+{
+    // An empty range would make the bar a busy indicator; it shows an empty bar instead.
+    ProgressBar1->setRange(0, std::max(1, ProgressScale::barMaximum(m_maximum)));
+    ProgressBar1->setValue(ProgressScale::barValue(m_position, m_maximum));
 }

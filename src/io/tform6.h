@@ -2,11 +2,14 @@
 
 #include <QDialog>
 
+class QCloseEvent;
 class QProgressBar;
 class QPushButton;
 
-// The progress window shared by the long scans: a progress bar and Cancel. Cancel and
-// the close box stop every scan that drives the window.
+// The progress window shared by the long device scans (skip-zero, Find and Replace):
+// a progress bar and Cancel. It is never modal. Cancel, Escape, Enter and the close box
+// stop every scan that drives the window: each scan connects its timers to
+// stopRequested.
 class TForm6 : public QDialog
 {
     Q_OBJECT
@@ -14,15 +17,36 @@ public:
     explicit TForm6(QWidget *parent = nullptr);
 
     QProgressBar *ProgressBar1;
-    QPushButton *Button1;
+    QPushButton *Button1; // "Cancel": the window's Cancel (Escape) and default (Enter) button
 
+    // Cancel: stops the scans and hides the window.
     void Button1Click();
+    // The close box: stops the scans; the window then hides as usual.
+    void FormClose(QCloseEvent *event);
+
+    // The bar in 64-bit units (sector numbers); its minimum is 0. A range beyond an int
+    // is shown scaled, while position() keeps the exact number.
+    void setMaximum(quint64 maximum);
+    quint64 maximum() const { return m_maximum; }
+    // Kept within 0 and the maximum, as a progress bar keeps its position.
+    void setPosition(quint64 position);
+    quint64 position() const { return m_position; }
+    // Moves the position by delta (negative towards 0), kept within the range.
+    void stepBy(qint64 delta);
+
+    // Shows the window, not modal, 300 pixels right of and below the top-left corner of
+    // owner (its outer frame), above owner.
+    void showBeside(QWidget *owner);
 
 signals:
-    // Every scan that shows this window stops on it.
     void stopRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
+
+private:
+    void updateBar();
+    quint64 m_maximum = 0;
+    quint64 m_position = 0;
 };

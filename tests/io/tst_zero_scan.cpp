@@ -1,0 +1,154 @@
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QTest>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "io/zero_scan.h"
+
+using Range = QPair<qint64, qint64>; // offset, length
+
+// A document of zeros with a few bytes that are not 0, read from memory; every read is
+// recorded.
+struct MemoryDocument {
+    QByteArray bytes;
+    QList<Range> reads;
+    qint64 failAt = -1; // a read that reaches this offset fails
+
+    ZeroScan::ChunkReader reader()
+    {
+        return [this](qint64 offset, char *buffer, qint64 length, QString *error) -> qint64 {
+            reads << Range(offset, length);
+            if (failAt >= 0 && offset <= failAt && failAt < offset + length) {
+                *error = QStringLiteral("Input/output error");
+                return -1;
+            }
+            const qint64 n = std::max<qint64>(0, std::min<qint64>(length, bytes.size() - offset));
+            memcpy(buffer, bytes.constData() + offset, size_t(n));
+            return n;
+        };
+    }
+};
+
+class TestZeroScan : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Every length, every start alignment, every place of the first non-zero byte (and
+    // none), with a second non-zero byte behind it.
+    void firstNonZero()
+    {
+        QByteArray storage(300, '\0');
+        for (int align = 0; align < 8; ++align) {
+            for (int length = 0; length <= 200; ++length) {
+                char *data = storage.data() + align;
+                for (int at = -1; at < length; ++at) {
+                    std::fill(data, data + length, '\0');
+                    if (at >= 0) {
+                        data[at] = char(at % 2 ? 0x80 : 0x01);
+                        if (at + 9 < length)
+                            data[at + 9] = 'x';
+                    }
+                    // A byte just outside the range is never seen.
+                    data[length] = 'y';
+                    const qint64 found = ZeroScan::firstNonZero(data, length);
+                    data[length] = '\0';
+                    if (found != at) {
+                        QFAIL(qPrintable(QStringLiteral("align %1 length %2 byte at %3: found %4")
+                                             .arg(align).arg(length).arg(at).arg(found)));
+                    }
+                }
+            }
+        }
+    }
+
+    void findNonZero_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QList<qint64>>("nonZero");
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("pageStart");
+        QTest::addColumn<qint64>("chunk");
+        QTest::addColumn<qint64>("found");
+        using L = QList<qint64>;
+        QTest::newRow("on the caret") << qint64(100) << L{40} << qint64(40) << qint64(32) << qint64(10) << qint64(40);
+        QTest::newRow("after the caret") << qint64(100) << L{45} << qint64(40) << qint64(32) << qint64(10) << qint64(45);
+        QTest::newRow("chunks on") << qint64(100) << L{95} << qint64(40) << qint64(32) << qint64(10) << qint64(95);
+        QTest::newRow("last byte of a chunk") << qint64(100) << L{49} << qint64(40) << qint64(32) << qint64(10) << qint64(49);
+        QTest::newRow("first byte of the next chunk") << qint64(100) << L{50} << qint64(40) << qint64(32) << qint64(10) << qint64(50);
+        QTest::newRow("second byte of the next chunk") << qint64(100) << L{51} << qint64(40) << qint64(32) << qint64(10) << qint64(51);
+        QTest::newRow("last byte of the document") << qint64(100) << L{99} << qint64(40) << qint64(32) << qint64(10) << qint64(99);
+        QTest::newRow("the first after the caret wins") << qint64(100) << L{5, 70, 80} << qint64(40) << qint64(32) << qint64(10) << qint64(70);
+        QTest::newRow("wrap") << qint64(100) << L{5} << qint64(40) << qint64(32) << qint64(10) << qint64(5);
+        QTest::newRow("wrap to byte 0") << qint64(100) << L{0} << qint64(40) << qint64(32) << qint64(10) << qint64(0);
+        QTest::newRow("wrap to the byte before the page") << qint64(100) << L{31} << qint64(40) << qint64(32) << qint64(10) << qint64(31);
+        QTest::newRow("page before the caret is not scanned") << qint64(100) << L{32, 39} << qint64(40) << qint64(32) << qint64(10) << qint64(-1);
+        QTest::newRow("all zero") << qint64(100) << L{} << qint64(40) << qint64(32) << qint64(10) << qint64(-1);
+        QTest::newRow("page at the top: no wrap") << qint64(100) << L{10} << qint64(40) << qint64(0) << qint64(10) << qint64(-1);
+        QTest::newRow("caret after the last byte") << qint64(100) << L{3} << qint64(100) << qint64(96) << qint64(10) << qint64(3);
+        QTest::newRow("one chunk holds it all") << qint64(100) << L{7} << qint64(40) << qint64(32) << qint64(1000) << qint64(7);
+        QTest::newRow("one byte, not zero") << qint64(1) << L{0} << qint64(0) << qint64(0) << qint64(10) << qint64(0);
+        QTest::newRow("one byte, zero") << qint64(1) << L{} << qint64(0) << qint64(0) << qint64(10) << qint64(-1);
+        QTest::newRow("empty document") << qint64(0) << L{} << qint64(0) << qint64(0) << qint64(10) << qint64(-1);
+
+        // Chunks of the length the program reads files in.
+        const qint64 c = ZeroScan::FileChunkLength;
+        QTest::newRow("file chunk: last byte of the first") << 3 * c << L{100 + c - 1} << qint64(100) << qint64(96) << c << 100 + c - 1;
+        QTest::newRow("file chunk: first byte of the second") << 3 * c << L{100 + c} << qint64(100) << qint64(96) << c << 100 + c;
+        QTest::newRow("file chunk: second byte of the second") << 3 * c << L{100 + c + 1} << qint64(100) << qint64(96) << c << 100 + c + 1;
+        QTest::newRow("file chunk: wrap over chunks") << 3 * c << L{c + 7} << 5 * c / 2 << 5 * c / 2 - 3 << c << c + 7;
+        QTest::newRow("file chunk: wrap ends at the page") << 3 * c << L{2 * c + 1} << 2 * c + 5 << qint64(2 * c) << c << qint64(-1);
+    }
+    void findNonZero()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QList<qint64>, nonZero);
+        QFETCH(qint64, start);
+        QFETCH(qint64, pageStart);
+        QFETCH(qint64, chunk);
+        QFETCH(qint64, found);
+        MemoryDocument doc;
+        doc.bytes = QByteArray(size, '\0');
+        for (const qint64 at : nonZero)
+            doc.bytes[at] = '\x5a';
+
+        const ZeroScan::Result result = ZeroScan::findNonZero(doc.reader(), size, start, pageStart, chunk);
+        QVERIFY(!result.failed);
+        QCOMPARE(result.offset, found);
+        // Reads are at most a chunk long, never touch the page before the caret, and never
+        // read a byte twice.
+        std::vector<char> seen(size_t(size), 0);
+        qint64 readCount = 0;
+        for (const Range &r : doc.reads) {
+            QVERIFY(r.second > 0 && r.second <= chunk);
+            QVERIFY(r.first + r.second <= pageStart || r.first >= start);
+            for (qint64 i = r.first; i < r.first + r.second; ++i) {
+                if (seen[size_t(i)])
+                    QFAIL(qPrintable(QStringLiteral("byte %1 read twice").arg(i)));
+                seen[size_t(i)] = 1;
+            }
+            readCount += r.second;
+        }
+        // Nothing found: every byte outside the page before the caret was read.
+        if (found < 0)
+            QCOMPARE(readCount, size - (start - pageStart));
+    }
+
+    void failedReadEndsTheScan()
+    {
+        MemoryDocument doc;
+        doc.bytes = QByteArray(100, '\0');
+        doc.bytes[90] = 1;
+        doc.failAt = 55;
+        const ZeroScan::Result result = ZeroScan::findNonZero(doc.reader(), 100, 40, 32, 10);
+        QVERIFY(result.failed);
+        QCOMPARE(result.error, QStringLiteral("Input/output error"));
+        QCOMPARE(result.offset, qint64(-1));
+        QCOMPARE(doc.reads.last(), Range(50, 10));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestZeroScan)
+#include "tst_zero_scan.moc"
