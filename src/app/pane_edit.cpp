@@ -239,8 +239,16 @@ void PaneEdit::keyReleaseEvent(QKeyEvent *e)
 void PaneEdit::mousePressEvent(QMouseEvent *e)
 {
     m_pressed = true;
-    if (e->button() == Qt::LeftButton)
+    if (e->button() == Qt::LeftButton) {
+        // A press always begins a new selection (or extends it with Shift); it never
+        // starts dragging the selected text away.
+        if (!(e->modifiers() & Qt::ShiftModifier) && textCursor().hasSelection()) {
+            QTextCursor c = textCursor();
+            c.clearSelection();
+            setTextCursor(c);
+        }
         QPlainTextEdit::mousePressEvent(e);
+    }
     if (handlers.mouseDown)
         handlers.mouseDown(e);
 }

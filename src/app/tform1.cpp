@@ -723,6 +723,8 @@ void TForm1::restoreSelection()
         const qint64 textEnd = PaneGeometry::textPosition(last, bpr) + 1;
         const qint64 numberStart = PaneGeometry::numberPosition(first, bpr, cw);
         const qint64 numberEnd = PaneGeometry::numberPosition(last, bpr, cw) + cw - 1;
+        // Both highlights are set here; neither may be mirrored into the other pane.
+        const QSignalBlocker b1(hextek), b2(teksti);
         teksti->setSelection(clampToInt(textStart), clampToInt(textEnd - textStart));
         hextek->setSelection(clampToInt(numberStart), clampToInt(numberEnd - numberStart));
     };

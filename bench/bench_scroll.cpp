@@ -1,0 +1,180 @@
+// Scrolling at the largest page (99 rows of 99 bytes in Hex): the time of a one-row step
+// (the incremental repaint that arrow keys, the wheel and the drag timers use) next to a
+// full render of the same page, each with and without painting the panes; and a held Down
+// key at the bottom row, timed press by press against the 33 ms that 30 repeats a second
+// leave.
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/pane_edit.h"
+#include "app/tform1.h"
+#include "bench_support.h"
+
+namespace {
+
+void resizeToLayout(TForm1 &form, int outerWidth, int outerHeight)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        form.resize(form.width() + outerWidth - form.layoutWidth(),
+                    form.height() + outerHeight - form.layoutHeight());
+        QApplication::processEvents();
+    }
+}
+
+struct Figures {
+    double median = 0;
+    double p99 = 0;
+    double worst = 0;
+};
+
+Figures measure(int runs, const std::function<void()> &work)
+{
+    std::vector<double> times;
+    times.reserve(runs);
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 99 / 100)],
+            times.back()};
+}
+
+void print(const char *what, const Figures &f)
+{
+    std::printf("%-44s %9.3f ms %9.3f ms %9.3f ms\n", what, f.median, f.p99, f.worst);
+}
+
+// What the screen shows after a change: the three panes painted.
+void paint(TForm1 &form)
+{
+    form.anashtek->viewport()->repaint();
+    form.hextek->viewport()->repaint();
+    form.teksti->viewport()->repaint();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("scroll.bin"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        QByteArray bytes(8 << 20, Qt::Uninitialized);
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 131 + 7) & 0xff);
+        if (file.write(bytes) != bytes.size())
+            return 1;
+    }
+
+    SilentUserServices services;
+    TForm1 form(services, {QStringLiteral("bench")});
+    form.splashDone = true;
+    form.show();
+    form.fillComboLists();
+    resizeToLayout(form, 3760, 1900);
+    if (!form.openFileDocument(path, path, false))
+        return 1;
+    std::printf("page: %d rows of %d bytes (Hex), file of %lld bytes\n\n", form.view.rowsPerPage,
+                form.view.bytesPerRow, form.doc.size);
+    if (form.view.bytesPerRow != 99 || form.view.rowsPerPage != 99)
+        std::printf("(the window did not reach the largest page)\n\n");
+
+    const int runs = 400;
+    std::printf("%-44s %12s %12s %12s\n", "", "median", "99th", "worst");
+    qint64 position = 1000;
+    form.setPosition(position);
+    paint(form);
+    print("one-row step down", measure(runs, [&] { form.setPosition(++position); }));
+    print("one-row step up", measure(runs, [&] { form.setPosition(--position); }));
+    print("full render (baseline)", measure(runs, [&] {
+              form.loadPage(form.position() * form.view.bytesPerRow);
+              form.renderFilePage();
+          }));
+    print("painting the three panes alone (baseline)", measure(100, [&] { paint(form); }));
+    print("one-row step down, each pane painted", measure(runs, [&] {
+              form.setPosition(++position);
+              paint(form);
+          }));
+    print("two rows (a full render), each pane painted", measure(runs, [&] {
+              position += 2;
+              form.setPosition(position);
+              paint(form);
+          }));
+
+    // A held Down key at the bottom row, 30 repeats a second for five seconds, delivered
+    // through the event loop as the keyboard would deliver them, with the panes painted by
+    // the loop as they are on screen. A key is due every 33.3 ms of wall-clock time,
+    // whatever the loop is busy with; the backlog is the number of keys due but not yet
+    // handled.
+    form.hextek->setFocus();
+    form.hextek->setCaret(form.hextek->lineStart(form.hextek->lineCount() - 1) + 6);
+    paint(form);
+    const qint64 before = form.position();
+    int handled = 0;
+    int paints = 0;
+    QElapsedTimer clock;
+    // Counts the events of one type.
+    struct Counter : QObject {
+        int *count;
+        QEvent::Type type;
+        Counter(int *c, QEvent::Type t) : count(c), type(t) {}
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == type)
+                ++*count;
+            return false;
+        }
+    } keyCounter(&handled, QEvent::KeyPress), paintCounter(&paints, QEvent::Paint);
+    form.hextek->installEventFilter(&keyCounter);
+    form.hextek->viewport()->installEventFilter(&paintCounter);
+    const int keys = 150;
+    int sent = 0;
+    int worstBacklog = 0;
+    clock.start();
+    QTimer keyboard;
+    keyboard.setInterval(1);
+    QObject::connect(&keyboard, &QTimer::timeout, [&] {
+        worstBacklog = std::max(worstBacklog, sent - handled);
+        const int due = std::min(keys, int(clock.nsecsElapsed() / (1e9 / 30)) + 1);
+        for (; sent < due; ++sent) {
+            QApplication::postEvent(form.hextek, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+            QApplication::postEvent(form.hextek, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier));
+        }
+        if (sent == keys)
+            keyboard.stop();
+    });
+    keyboard.start();
+    std::vector<double> frameTimes;
+    while (handled < keys || keyboard.isActive()) {
+        const int paintsBefore = paints;
+        const qint64 start = clock.nsecsElapsed();
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        if (paints != paintsBefore)
+            frameTimes.push_back((clock.nsecsElapsed() - start) / 1e6);
+    }
+    std::sort(frameTimes.begin(), frameTimes.end());
+    std::printf("\nheld Down at the bottom row, 30 a second for %.1f s, through the event loop:\n",
+                keys / 30.0);
+    std::printf("  rows scrolled %lld of %d keys, frames painted %d, caret on the bottom row: %s\n",
+                form.position() - before, keys, paints,
+                form.hextek->lineOf(form.hextek->selStart()) == form.hextek->lineCount() - 1 ? "yes" : "no");
+    if (!frameTimes.empty())
+        std::printf("  a frame (keys handled, panes painted): median %.1f ms, worst %.1f ms of the 33.3 ms\n",
+                    frameTimes[frameTimes.size() / 2], frameTimes.back());
+    std::printf("  largest backlog of keys due but not handled: %d\n", worstBacklog);
+    std::printf("  %s\n", worstBacklog <= 1 ? "never behind" : "fell behind");
+    form.doc.modified = "kurgjo";
+    return 0;
+}

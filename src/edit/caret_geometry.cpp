@@ -1,0 +1,174 @@
+#include "edit/caret_geometry.h"
+
+#include <QByteArray>
+#include <algorithm>
+
+#include "edit/pane_geometry.h"
+#include "search/number_text.h"
+
+namespace CaretGeometry {
+
+qint64 numberToText(qint64 p, qint64 row, int cellWidth)
+{
+    return row + (p - row) / cellWidth;
+}
+
+qint64 textToNumber(qint64 q, qint64 row, int cellWidth)
+{
+    return row + (q - row) * cellWidth;
+}
+
+Span numberSelectionToText(qint64 start, qint64 row, qint64 length, qint64 breaks, int cellWidth)
+{
+    return {row + (start - row) / cellWidth, breaks + (length - breaks) / cellWidth};
+}
+
+Span textSelectionToNumber(qint64 start, qint64 row, qint64 length, qint64 breaks, int cellWidth)
+{
+    return {row + (start - row) * cellWidth, breaks + (length - breaks) * cellWidth};
+}
+
+qint64 textOffset(qint64 pageFirstByte, qint64 q, qint64 row)
+{
+    return pageFirstByte + (q - row);
+}
+
+bool numberCaretEditable(qint64 p, qint64 endPosition, int lines)
+{
+    // The page ends with the last byte's separator at endPosition - 1.
+    return lines > 0 && p <= endPosition - 2;
+}
+
+bool textCaretEditable(qint64 q, qint64 endPosition, int lines)
+{
+    return lines > 0 && q <= endPosition - 1;
+}
+
+namespace {
+
+bool onSeparator(qint64 column, qint64 lineLength, int cellWidth)
+{
+    return column >= 0 && column < lineLength && column % cellWidth == cellWidth - 1;
+}
+
+} // namespace
+
+int numberRestForward(qint64 column, qint64 lineLength, int cellWidth, int bytesPerRow)
+{
+    int step = 0;
+    if (onSeparator(column, lineLength, cellWidth)) {
+        ++column;
+        ++step;
+    }
+    if (column == rowBreakColumn(bytesPerRow, cellWidth))
+        ++step;
+    return step;
+}
+
+int numberRestBack(qint64 column, qint64 lineLength, int cellWidth, int bytesPerRow)
+{
+    if (onSeparator(column, lineLength, cellWidth))
+        return -1;
+    if (column == rowBreakColumn(bytesPerRow, cellWidth) && column > 0)
+        return -2;
+    return 0;
+}
+
+int textRestForward(qint64 column, int bytesPerRow)
+{
+    return column == bytesPerRow ? 1 : 0;
+}
+
+int textRestBack(qint64 column, int bytesPerRow)
+{
+    return column == bytesPerRow && column > 0 ? -1 : 0;
+}
+
+bool isDigitOf(Base base, QChar key)
+{
+    const char16_t c = key.toLower().unicode();
+    switch (base) {
+    case Base::Hex: return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+    case Base::Decimal: return c >= u'0' && c <= u'9';
+    case Base::Octal: return c >= u'0' && c <= u'7';
+    case Base::Binary: return c == u'0' || c == u'1';
+    }
+    return false;
+}
+
+uchar cellValue(Base base, const QString &digits)
+{
+    const QByteArray text = digits.toLatin1();
+    switch (base) {
+    case Base::Hex: return uchar(hexTextToInt(text.toLower()) & 0xff);
+    case Base::Decimal: {
+        int value = 0;
+        for (const char c : text)
+            value = value * 10 + (c - '0');
+        return uchar(value & 0xff);
+    }
+    case Base::Octal: return octalTextToByte(text);
+    case Base::Binary: return binaryTextToByte(text);
+    }
+    return 0;
+}
+
+std::optional<CellEdit> typeDigit(const QString &line, qint64 column, Base base, QChar key)
+{
+    const int width = cellWidth(base);
+    if (!isDigitOf(base, key) || column < 0)
+        return std::nullopt;
+    const qint64 cell = column / width;
+    const qint64 digit = column % width;
+    const qint64 cellStart = cell * width;
+    // The column must be one of the digits of a whole cell, not its separator.
+    if (digit >= width - 1 || cellStart + width > line.size())
+        return std::nullopt;
+    QString digits = line.mid(cellStart, width - 1);
+    digits[digit] = key.toLower();
+    return CellEdit{cell, cellValue(base, digits)};
+}
+
+SelectionRecord recordSelection(qint64 anchorOffset, qint64 pageFirstByte, qint64 start,
+                                qint64 row, qint64 length, qint64 breaks)
+{
+    if (length <= 0)
+        return {anchorOffset, 0, true};
+    const qint64 first = textOffset(pageFirstByte, start, row);
+    const qint64 end = first + (length - breaks);
+    if (end - anchorOffset > 0)
+        return {anchorOffset, end - anchorOffset, false};
+    // Made backwards: the anchor is the selection's far end.
+    return {first, std::max(anchorOffset, end) - first, false};
+}
+
+namespace {
+
+qint64 positionOf(qint64 index, int bytesPerRow, int cellWidth, qint64 endPosition)
+{
+    return std::min(PaneGeometry::numberPosition(index, bytesPerRow, cellWidth), endPosition);
+}
+
+} // namespace
+
+DragSelection dragDownSelection(qint64 anchorIndex, int bytesPerRow, int cellWidth,
+                                qint64 endPosition)
+{
+    const qint64 anchor = anchorIndex <= 0 ? 0 : positionOf(anchorIndex, bytesPerRow, cellWidth, endPosition);
+    return {anchor, endPosition};
+}
+
+DragSelection dragUpSelection(qint64 anchorIndex, int bytesPerRow, int cellWidth,
+                              qint64 endPosition)
+{
+    if (anchorIndex < 0)
+        return {0, 0};
+    return {positionOf(anchorIndex, bytesPerRow, cellWidth, endPosition), 0};
+}
+
+bool fitsAt(qint64 offset, qint64 length, qint64 size)
+{
+    return offset >= 0 && length >= 0 && offset <= size && length <= size - offset;
+}
+
+} // namespace CaretGeometry

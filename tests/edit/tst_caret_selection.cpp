@@ -1,0 +1,327 @@
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QTest>
+
+#include "app/row_scroll_bar.h"
+#include "edit_test_support.h"
+
+using namespace EditTest;
+
+class TestCaretSelection : public QObject
+{
+    Q_OBJECT
+private:
+    AppFixture *app = nullptr;
+    TForm1 *form = nullptr;
+    qint64 size = 0;
+
+    void open(const QString &name, const QByteArray &content)
+    {
+        size = content.size();
+        const QString path = app->writeFile(name, content);
+        app->services.reset();
+        if (!form->openFileDocument(path, path, false))
+            qFatal("could not open %s", qPrintable(path));
+    }
+
+    int bpr() const { return form->view.bytesPerRow; }
+
+private slots:
+    void initTestCase()
+    {
+        app = new AppFixture;
+        QVERIFY(app->start());
+        form = app->form();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+    void cleanupTestCase() { delete app; }
+    void init()
+    {
+        chooseFromList(form->ndryshimic, QStringLiteral("Hex"));
+        chooseFromList(form->dhetshja, QStringLiteral("16"));
+        resizeToLayout(form, 455, 319);
+    }
+
+    // Clicks in the number pane: on a digit the caret stays; a separator passes it to the
+    // next byte's first digit, the last separator of a row and the row break to the next
+    // row's first digit. The text pane's caret, caretOffset and the status bar name the
+    // byte the caret rests on.
+    void clicksInTheNumberPane_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("where");
+        for (const QString base : {"Hex", "Decimal", "Octal", "Binary"}) {
+            for (const QString where : {"first digit", "last digit", "separator", "last separator",
+                                        "row break"})
+                QTest::addRow("%s, %s", qPrintable(base), qPrintable(where)) << base << where;
+        }
+    }
+    void clicksInTheNumberPane()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, where);
+        chooseFromList(form->ndryshimic, base);
+        const int W = bpr();
+        const int k = cellWidthOf(base);
+        open(QStringLiteral("click.bin"), AppFixture::counting(form->view.pageSize + 5));
+        // On row 1: the third cell, or the end of the row.
+        const int cell = form->hextek->lineStart(1) + 2 * k;
+        const int rowBreak = form->hextek->lineStart(1) + W * k;
+        qint64 expected = W + 2;
+        int caret = -1; // the cell's first digit unless set
+        if (where == QLatin1String("first digit")) {
+            clickAt(form->hextek, cell);
+        } else if (where == QLatin1String("last digit")) {
+            clickAt(form->hextek, cell + k - 2);
+            caret = cell + k - 2;
+        } else if (where == QLatin1String("separator")) {
+            clickAt(form->hextek, cell + k - 1);
+            expected = W + 3;
+        } else if (where == QLatin1String("last separator")) {
+            clickAt(form->hextek, rowBreak - 1);
+            expected = 2 * W;
+        } else {
+            clickPoint(form->hextek, pointBefore(form->hextek, rowBreak));
+            expected = 2 * W;
+        }
+        QCOMPARE(form->hextek->selStart(), caret >= 0 ? caret : numberPos(int(expected), W, k));
+        QCOMPARE(form->hextek->selLength(), 0);
+        QCOMPARE(form->teksti->selStart(), textPos(int(expected), W));
+        QCOMPARE(form->view.caretOffset, expected);
+        QCOMPARE(form->view.selectionLength, qint64(0));
+        QCOMPARE(form->view.focusedPane, QByteArray("hextek"));
+        QCOMPARE(form->statusPanelText(), statusFor(expected, size));
+        QVERIFY(form->hextek->hasFocus());
+    }
+
+    // Clicks in the text pane: on a character the caret stays; right after the last
+    // character of a row it goes to the start of the next row; after the last character
+    // of the document it stays at the end, in either pane.
+    void clicksInTheTextPane()
+    {
+        const int W = bpr();
+        open(QStringLiteral("textclick.bin"), AppFixture::counting(3 * W + 2));
+        clickAt(form->teksti, textPos(W + 4, W));
+        QCOMPARE(form->teksti->selStart(), textPos(W + 4, W));
+        QCOMPARE(form->view.caretOffset, qint64(W + 4));
+        QCOMPARE(form->statusPanelText(), statusFor(W + 4, 3 * W + 2));
+        QCOMPARE(form->view.focusedPane, QByteArray("teksti"));
+
+        // Right half of a row's last character: the caret would stand on the row break.
+        clickPoint(form->teksti, pointBefore(form->teksti, form->teksti->lineStart(1) + W));
+        QCOMPARE(form->teksti->selStart(), form->teksti->lineStart(2));
+        QCOMPARE(form->view.caretOffset, qint64(2 * W));
+        QCOMPARE(form->statusPanelText(), statusFor(2 * W, 3 * W + 2));
+        QCOMPARE(form->hextek->selStart(), numberPos(2 * W, W, 3));
+
+        // Far right of the short last row: after the document's last character.
+        const QPoint end = pointOf(form->teksti, form->teksti->endPosition()) + QPoint(40, 0);
+        clickPoint(form->teksti, end);
+        QCOMPARE(form->teksti->selStart(), form->teksti->endPosition());
+        QCOMPARE(form->view.caretOffset, qint64(3 * W + 2));
+        QCOMPARE(form->statusPanelText(), statusFor(3 * W + 2, 3 * W + 2));
+
+        // The same in the number pane: the caret stays after the last cell.
+        clickAt(form->hextek, 0);
+        QCOMPARE(form->view.caretOffset, qint64(0));
+        clickPoint(form->hextek, pointOf(form->hextek, form->hextek->endPosition()) + QPoint(40, 0));
+        QCOMPARE(form->hextek->selStart(), form->hextek->endPosition());
+        QCOMPARE(form->teksti->selStart(), form->teksti->endPosition());
+        QCOMPARE(form->view.caretOffset, qint64(3 * W + 2));
+        QCOMPARE(form->statusPanelText(), statusFor(3 * W + 2, 3 * W + 2));
+    }
+
+    // A drag in one pane selects the same bytes in the other, in every base: whole cells
+    // in the number pane cover their bytes in the text pane, a text selection covers whole
+    // cells with their separators. The record names the first byte and the byte count.
+    void selectionsMirror_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<bool>("inTextPane");
+        for (const QString base : {"Hex", "Decimal", "Octal", "Binary"}) {
+            QTest::addRow("%s, number pane", qPrintable(base)) << base << false;
+            QTest::addRow("%s, text pane", qPrintable(base)) << base << true;
+        }
+    }
+    void selectionsMirror()
+    {
+        QFETCH(QString, base);
+        QFETCH(bool, inTextPane);
+        chooseFromList(form->ndryshimic, base);
+        const int W = bpr();
+        const int k = cellWidthOf(base);
+        open(QStringLiteral("mirror.bin"), AppFixture::counting(form->view.pageSize));
+        // From the second byte of row 1 to the second byte of row 2 (not included).
+        const int first = W + 1;
+        const int count = W;
+        if (inTextPane)
+            drag(form->teksti, textPos(first, W), textPos(first + count, W));
+        else
+            drag(form->hextek, numberPos(first, W, k), numberPos(first + count, W, k));
+        QCOMPARE(form->teksti->selStart(), textPos(first, W));
+        QCOMPARE(form->teksti->selLength(), count + 1);
+        QCOMPARE(form->hextek->selStart(), numberPos(first, W, k));
+        QCOMPARE(form->hextek->selLength(), count * k + 1);
+        QCOMPARE(form->view.caretOffset, qint64(first));
+        QCOMPARE(form->view.selectionLength, qint64(count));
+        QCOMPARE(form->view.focusedPane, inTextPane ? QByteArray("teksti") : QByteArray("hextek"));
+        QCOMPARE(form->statusPanelText(), statusFor(first, form->view.pageSize));
+    }
+
+    // The example of two hex cells: six characters from the first digit of byte 0 are
+    // bytes 0 and 1; five characters (up to before the second separator) only byte 0.
+    void partialCellsMirrorWholeBytes()
+    {
+        open(QStringLiteral("partial.bin"), AppFixture::counting(40));
+        drag(form->hextek, 0, 6);
+        QCOMPARE(form->teksti->selStart(), 0);
+        QCOMPARE(form->teksti->selLength(), 2);
+        QCOMPARE(form->view.selectionLength, qint64(2));
+        drag(form->hextek, 0, 5);
+        QCOMPARE(form->teksti->selLength(), 1);
+        QCOMPARE(form->view.selectionLength, qint64(1));
+    }
+
+    // A selection dragged backwards is recorded from its first byte with a positive length,
+    // in both panes.
+    void backwardsDrag_data()
+    {
+        QTest::addColumn<bool>("inTextPane");
+        QTest::newRow("number pane") << false;
+        QTest::newRow("text pane") << true;
+    }
+    void backwardsDrag()
+    {
+        QFETCH(bool, inTextPane);
+        const int W = bpr();
+        open(QStringLiteral("back.bin"), AppFixture::counting(form->view.pageSize));
+        const int from = 2 * W + 5;
+        const int to = W + 3;
+        if (inTextPane)
+            drag(form->teksti, textPos(from, W), textPos(to, W));
+        else
+            drag(form->hextek, numberPos(from, W, 3), numberPos(to, W, 3));
+        QCOMPARE(form->view.caretOffset, qint64(to));
+        QCOMPARE(form->view.selectionLength, qint64(from - to));
+        QCOMPARE(form->teksti->selStart(), textPos(to, W));
+        QCOMPARE(form->teksti->selLength(), textPos(from, W) - textPos(to, W));
+        QCOMPARE(form->hextek->selStart(), numberPos(to, W, 3));
+        QCOMPARE(form->hextek->selLength(), numberPos(from, W, 3) - numberPos(to, W, 3));
+    }
+
+    // A whole row selected in the text pane, with or without its row break, is W bytes; in
+    // Decimal a selection that ends at the row end keeps its extent after the release.
+    void wholeRows_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<bool>("withBreak");
+        QTest::newRow("Hex, without the break") << "Hex" << false;
+        QTest::newRow("Hex, with the break") << "Hex" << true;
+        QTest::newRow("Decimal, without the break") << "Decimal" << false;
+        QTest::newRow("Decimal, with the break") << "Decimal" << true;
+    }
+    void wholeRows()
+    {
+        QFETCH(QString, base);
+        QFETCH(bool, withBreak);
+        chooseFromList(form->ndryshimic, base);
+        const int W = bpr();
+        open(QStringLiteral("rows.bin"), AppFixture::counting(form->view.pageSize));
+        const int start = form->teksti->lineStart(2);
+        drag(form->teksti, start, start + W + (withBreak ? 1 : 0));
+        QCOMPARE(form->view.caretOffset, qint64(2 * W));
+        QCOMPARE(form->view.selectionLength, qint64(W));
+        QCOMPARE(form->teksti->selLength(), W + (withBreak ? 1 : 0));
+        // In the number pane, up to the row end.
+        const int k = cellWidthOf(base);
+        const int numberStart = form->hextek->lineStart(3);
+        drag(form->hextek, numberStart, numberStart + W * k);
+        QCOMPARE(form->view.caretOffset, qint64(3 * W));
+        QCOMPARE(form->view.selectionLength, qint64(W));
+        QCOMPARE(form->hextek->selLength(), W * k);
+        QCOMPARE(form->teksti->selLength(), W);
+    }
+
+    // A click without a selection clears the other pane's highlight and the record.
+    void clickClearsTheSelection()
+    {
+        const int W = bpr();
+        open(QStringLiteral("clear.bin"), AppFixture::counting(form->view.pageSize));
+        drag(form->teksti, 1, 5);
+        QCOMPARE(form->hextek->selLength(), 12);
+        clickAt(form->hextek, numberPos(W + 1, W, 3));
+        QCOMPARE(form->teksti->selLength(), 0);
+        QCOMPARE(form->hextek->selLength(), 0);
+        QCOMPARE(form->view.selectionLength, qint64(0));
+        drag(form->hextek, 0, 9);
+        QCOMPARE(form->teksti->selLength(), 3);
+        clickAt(form->teksti, 7);
+        QCOMPARE(form->hextek->selLength(), 0);
+        QCOMPARE(form->view.selectionLength, qint64(0));
+        QCOMPARE(form->view.restoreLength, qint64(0));
+    }
+
+    // Shift and the arrows select in either pane; the other pane follows.
+    void keyboardSelections()
+    {
+        const int W = bpr();
+        open(QStringLiteral("keys.bin"), AppFixture::counting(form->view.pageSize));
+        clickAt(form->teksti, textPos(W - 2, W));
+        keys(form->teksti, Qt::Key_Right, 2, Qt::ShiftModifier);
+        // Ending at the row end, the selection stays after the release.
+        QCOMPARE(form->teksti->selLength(), 2);
+        QCOMPARE(form->view.caretOffset, qint64(W - 2));
+        QCOMPARE(form->view.selectionLength, qint64(2));
+        QCOMPARE(form->hextek->selStart(), numberPos(W - 2, W, 3));
+        QCOMPARE(form->hextek->selLength(), 6);
+
+        clickAt(form->hextek, numberPos(W + 2, W, 3));
+        keys(form->hextek, Qt::Key_Right, 6, Qt::ShiftModifier);
+        QCOMPARE(form->hextek->selLength(), 6);
+        QCOMPARE(form->teksti->selStart(), textPos(W + 2, W));
+        QCOMPARE(form->teksti->selLength(), 2);
+        QCOMPARE(form->view.caretOffset, qint64(W + 2));
+        QCOMPARE(form->view.selectionLength, qint64(2));
+        QCOMPARE(form->statusPanelText(), statusFor(W + 2, form->view.pageSize));
+        // Ctrl on its own changes none of it.
+        keys(form->hextek, Qt::Key_Control);
+        QCOMPARE(form->teksti->selLength(), 2);
+        QCOMPARE(form->view.selectionLength, qint64(2));
+    }
+
+    // A right click in either pane shows the pop-up menu at the pointer and keeps the
+    // selection for its commands.
+    void rightClickShowsThePopup_data()
+    {
+        QTest::addColumn<bool>("inTextPane");
+        QTest::newRow("number pane") << false;
+        QTest::newRow("text pane") << true;
+    }
+    void rightClickShowsThePopup()
+    {
+        QFETCH(bool, inTextPane);
+        open(QStringLiteral("popup.bin"), AppFixture::counting(form->view.pageSize));
+        drag(form->teksti, 2, 6);
+        PaneEdit *pane = inTextPane ? form->teksti : form->hextek;
+        const QPoint at = pointOf(pane, inTextPane ? 12 : 30);
+        QTest::mouseClick(pane->viewport(), Qt::RightButton, {}, at);
+        QTRY_VERIFY(form->PopupMenu1->isVisible());
+        QCOMPARE(form->PopupMenu1->pos(), pane->viewport()->mapToGlobal(at));
+        const QList<QAction *> actions = form->PopupMenu1->actions();
+        QCOMPARE(actions.size(), 2);
+        QCOMPARE(actions[0]->text(), QStringLiteral("Copy"));
+        QCOMPARE(actions[1]->text(), QStringLiteral("Paste (Replace)"));
+        form->PopupMenu1->close();
+        QTRY_VERIFY(!form->PopupMenu1->isVisible());
+        QCOMPARE(form->view.caretOffset, qint64(2));
+        QCOMPARE(form->view.selectionLength, qint64(4));
+        QCOMPARE(form->teksti->selLength(), 4);
+        QCOMPARE(form->hextek->selLength(), 12);
+        QVERIFY(!form->view.mouseSelecting);
+    }
+};
+
+QTEST_MAIN(TestCaretSelection)
+#include "tst_caret_selection.moc"

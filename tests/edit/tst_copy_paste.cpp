@@ -1,0 +1,226 @@
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+
+#include "app/image_button.h"
+#include "app/row_scroll_bar.h"
+#include "edit_test_support.h"
+
+using namespace EditTest;
+
+class TestCopyPaste : public QObject
+{
+    Q_OBJECT
+private:
+    AppFixture *app = nullptr;
+    TForm1 *form = nullptr;
+    QString path;
+    QByteArray original;
+
+    void open(const QString &name, const QByteArray &content)
+    {
+        original = content;
+        path = app->writeFile(name, content);
+        form->doc.modified = "kurgjo"; // no question about the previous test's document
+        app->services.reset();
+        if (!form->openFileDocument(path, path, false))
+            qFatal("could not open %s", qPrintable(path));
+        form->doc.modified.clear();
+    }
+
+    QByteArray workingCopy() const { return AppFixture::readFile(path + QStringLiteral(".temp")); }
+
+    int bpr() const { return form->view.bytesPerRow; }
+
+    // Selects `count` bytes from page index `from` in the text pane or the number pane.
+    void select(int from, int count, bool inNumberPane = false)
+    {
+        if (inNumberPane)
+            drag(form->hextek, numberPos(from, bpr(), 3), numberPos(from + count, bpr(), 3));
+        else
+            drag(form->teksti, textPos(from, bpr()), textPos(from + count, bpr()));
+        QCOMPARE(form->view.selectionLength, qint64(count));
+    }
+
+    void choosePopupItem(QAction *item)
+    {
+        QTest::mouseClick(form->teksti->viewport(), Qt::RightButton, {}, pointOf(form->teksti, 0));
+        QTRY_VERIFY(form->PopupMenu1->isVisible());
+        QTest::mouseClick(form->PopupMenu1, Qt::LeftButton, {},
+                          form->PopupMenu1->actionGeometry(item).center());
+        QTRY_VERIFY(!form->PopupMenu1->isVisible());
+    }
+
+    // Copy or Paste the way the user chose.
+    void run(const QString &route, bool paste)
+    {
+        if (route == QLatin1String("keys"))
+            QTest::keyClick(form->teksti, paste ? Qt::Key_V : Qt::Key_C, Qt::ControlModifier);
+        else if (route == QLatin1String("toolbar"))
+            QTest::mouseClick(paste ? form->ngjitezavencob : form->kopjob, Qt::LeftButton);
+        else
+            choosePopupItem(paste ? form->ngjitepm : form->kopjopm);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        app = new AppFixture;
+        QVERIFY(app->start());
+        form = app->form();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+    void cleanupTestCase() { delete app; }
+    void init()
+    {
+        chooseFromList(form->ndryshimic, QStringLiteral("Hex"));
+        chooseFromList(form->dhetshja, QStringLiteral("16"));
+        resizeToLayout(form, 455, 319);
+        form->activateWindow();
+    }
+
+    // Select 4 bytes, Copy, move the caret 10 bytes on, Paste: those 4 bytes are replaced,
+    // the size stays, the document is modified and the caret stays on the first pasted
+    // byte. By the Edit menu's keys, the toolbar and the pop-up menu.
+    void copyMovePaste_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("Ctrl+C, Ctrl+V") << "keys";
+        QTest::newRow("toolbar") << "toolbar";
+        QTest::newRow("pop-up menu") << "popup";
+    }
+    void copyMovePaste()
+    {
+        QFETCH(QString, route);
+        const int W = bpr();
+        open(QStringLiteral("copy.bin"), AppFixture::counting(form->view.pageSize * 2));
+        select(3, 4);
+        run(route, false);
+        QCOMPARE(form->copyBuffer, original.mid(3, 4));
+        QCOMPARE(workingCopy(), original);
+        QCOMPARE(form->doc.modified, QByteArray());
+        clickAt(form->teksti, textPos(13, W));
+        run(route, true);
+        QByteArray expected = original;
+        expected.replace(13, 4, original.mid(3, 4));
+        QCOMPARE(workingCopy(), expected);
+        QCOMPARE(form->doc.modified, QByteArray("undryshu"));
+        QCOMPARE(form->hextek->lineText(1).mid(3 * (13 - W), 12),
+                 cellOf(3, "Hex") + cellOf(4, "Hex") + cellOf(5, "Hex") + cellOf(6, "Hex"));
+        QCOMPARE(form->teksti->selStart(), textPos(13, W));
+        QCOMPARE(form->hextek->selStart(), numberPos(13, W, 3));
+        QCOMPARE(form->view.caretOffset, qint64(13));
+        QCOMPARE(form->statusPanelText(), statusFor(13, original.size()));
+        QVERIFY(app->services.messages.isEmpty());
+        QCOMPARE(app->services.beeps, 0);
+    }
+
+    // A paste whose last byte is the document's last byte succeeds; one byte further it
+    // beeps and writes nothing.
+    void pasteUpToTheLastByte()
+    {
+        const int W = bpr();
+        open(QStringLiteral("end.bin"), AppFixture::counting(form->view.pageSize + 2 * W + 3));
+        select(2, 4);
+        QTest::keyClick(form->teksti, Qt::Key_C, Qt::ControlModifier);
+        form->setPosition(form->scrollMaximum());
+        const qint64 firstByte = form->position() * W;
+        const int last = int(original.size() - firstByte) - 1;
+        clickAt(form->teksti, textPos(last - 2, W));
+        QTest::keyClick(form->teksti, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(app->services.beeps, 1);
+        QCOMPARE(workingCopy(), original);
+        QCOMPARE(form->doc.modified, QByteArray());
+        clickAt(form->teksti, textPos(last - 3, W));
+        QTest::keyClick(form->teksti, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(app->services.beeps, 1);
+        QByteArray expected = original;
+        expected.replace(original.size() - 4, 4, original.mid(2, 4));
+        QCOMPARE(workingCopy(), expected);
+        QCOMPARE(workingCopy().size(), original.size());
+        QCOMPARE(form->doc.modified, QByteArray("undryshu"));
+    }
+
+    // Zero bytes are copied and pasted like any other; with a selection in place Paste
+    // writes from its first byte, whatever its length; Copy and Paste on the same place
+    // rewrites the same bytes and still marks the document modified.
+    void pasteOverASelection_data()
+    {
+        QTest::addColumn<bool>("inNumberPane");
+        QTest::newRow("selected in the text pane") << false;
+        QTest::newRow("selected in the number pane") << true;
+    }
+    void pasteOverASelection()
+    {
+        QFETCH(bool, inNumberPane);
+        const int W = bpr();
+        QByteArray content = AppFixture::counting(form->view.pageSize);
+        content[W] = 0;
+        content[W + 1] = 0;
+        open(QStringLiteral("zeros.bin"), content);
+        select(W - 1, 3);
+        QTest::keyClick(form->teksti, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(form->copyBuffer, QByteArray("\x08\x00\x00", 3));
+        select(20, 7, inNumberPane);
+        PaneEdit *pane = inNumberPane ? form->hextek : form->teksti;
+        QTest::keyClick(pane, Qt::Key_V, Qt::ControlModifier);
+        QByteArray expected = original;
+        expected.replace(20, 3, QByteArray("\x08\x00\x00", 3));
+        QCOMPARE(workingCopy(), expected);
+        // The selection is still shown over the same bytes.
+        QCOMPARE(form->view.caretOffset, qint64(20));
+        QCOMPARE(form->view.selectionLength, qint64(7));
+        QCOMPARE(form->teksti->selStart(), textPos(20, W));
+        QCOMPARE(form->teksti->selLength(), textPos(26, W) + 1 - textPos(20, W));
+        QCOMPARE(form->hextek->selStart(), numberPos(20, W, 3));
+        QCOMPARE(form->hextek->selLength(), numberPos(26, W, 3) + 2 - numberPos(20, W, 3));
+        // Copy takes the selection as shown.
+        QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(form->copyBuffer, expected.mid(20, 7));
+
+        open(QStringLiteral("same.bin"), AppFixture::counting(form->view.pageSize));
+        select(5, 2);
+        QTest::keyClick(form->teksti, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(form->teksti, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(workingCopy(), original);
+        QCOMPARE(form->doc.modified, QByteArray("undryshu"));
+    }
+
+    // Copy with nothing selected empties the copy buffer; a Paste then writes nothing and
+    // leaves the document unmodified.
+    void copyWithoutSelection()
+    {
+        open(QStringLiteral("empty.bin"), AppFixture::counting(form->view.pageSize));
+        select(1, 2);
+        QTest::keyClick(form->teksti, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(form->copyBuffer.size(), 2);
+        clickAt(form->hextek, 9);
+        QCOMPARE(form->view.selectionLength, qint64(0));
+        QTest::keyClick(form->hextek, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(form->copyBuffer.isEmpty());
+        QTest::keyClick(form->hextek, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(workingCopy(), original);
+        QCOMPARE(form->doc.modified, QByteArray());
+        QCOMPARE(app->services.beeps, 0);
+    }
+
+    // The copy buffer belongs to the program: it survives opening another file.
+    void copyBufferOutlivesTheDocument()
+    {
+        const int W = bpr();
+        open(QStringLiteral("from.bin"), QByteArray("ABCDEFGHIJ"));
+        select(2, 3);
+        QTest::keyClick(form->hextek, Qt::Key_C, Qt::ControlModifier);
+        open(QStringLiteral("to.bin"), QByteArray(30, 'x'));
+        clickAt(form->teksti, textPos(W + 1, W));
+        QTest::keyClick(form->teksti, Qt::Key_V, Qt::ControlModifier);
+        QByteArray expected(30, 'x');
+        expected.replace(W + 1, 3, "CDE");
+        QCOMPARE(workingCopy(), expected);
+        QCOMPARE(form->teksti->lineText(1).mid(1, 3), QStringLiteral("CDE"));
+    }
+};
+
+QTEST_MAIN(TestCopyPaste)
+#include "tst_copy_paste.moc"

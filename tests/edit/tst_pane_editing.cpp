@@ -1,0 +1,504 @@
+#include <QComboBox>
+#include <QTest>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "app/row_scroll_bar.h"
+#include "edit_test_support.h"
+
+using namespace EditTest;
+
+class TestPaneEditing : public QObject
+{
+    Q_OBJECT
+private:
+    AppFixture *app = nullptr;
+    TForm1 *form = nullptr;
+    QString path;
+    QByteArray original;
+
+    void open(const QString &name, const QByteArray &content)
+    {
+        original = content;
+        path = app->writeFile(name, content);
+        form->doc.modified = "kurgjo"; // no question about the previous test's document
+        app->services.reset();
+        if (!form->openFileDocument(path, path, false))
+            qFatal("could not open %s", qPrintable(path));
+        form->doc.modified.clear();
+    }
+
+    QByteArray workingCopy() const { return AppFixture::readFile(path + QStringLiteral(".temp")); }
+
+    // The working copy equals the original but for the given bytes.
+    bool onlyChanged(const QList<QPair<qint64, uchar>> &changes) const
+    {
+        QByteArray expected = original;
+        for (const auto &change : changes)
+            expected[change.first] = char(change.second);
+        const QByteArray actual = workingCopy();
+        if (actual != expected) {
+            for (qint64 i = 0; i < std::min(actual.size(), expected.size()); ++i) {
+                if (actual[i] != expected[i])
+                    qWarning("byte %lld is %02x, expected %02x", i, uchar(actual[i]), uchar(expected[i]));
+            }
+            return false;
+        }
+        return true;
+    }
+
+    int bpr() const { return form->view.bytesPerRow; }
+    qint64 first() const { return form->position() * bpr(); }
+
+    void checkCaret(qint64 offset, int k)
+    {
+        const int onPage = int(offset - first());
+        QCOMPARE(form->hextek->selStart(), numberPos(onPage, bpr(), k));
+        QCOMPARE(form->teksti->selStart(), textPos(onPage, bpr()));
+        QCOMPARE(form->view.caretOffset, offset);
+        QCOMPARE(form->statusPanelText(), statusFor(offset, original.size()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        app = new AppFixture;
+        QVERIFY(app->start());
+        form = app->form();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+    void cleanupTestCase() { delete app; }
+    void init()
+    {
+        chooseFromList(form->ndryshimic, QStringLiteral("Hex"));
+        chooseFromList(form->dhetshja, QStringLiteral("16"));
+        resizeToLayout(form, 455, 319);
+    }
+
+    // Hex, caret on the first digit of the byte 41: "F" makes it f1 and leaves the caret on
+    // its second digit; "0" then makes it f0 and moves on to the next byte's first digit.
+    void hexDigitsWalkThroughTheCells()
+    {
+        const int W = bpr();
+        QByteArray content = AppFixture::counting(form->view.pageSize * 2);
+        content[W + 1] = 0x41;
+        open(QStringLiteral("hex.bin"), content);
+        clickAt(form->hextek, numberPos(W + 1, W, 3));
+        QTest::keyClick(form->hextek, 'F');
+        QVERIFY(onlyChanged({{W + 1, 0xf1}}));
+        QCOMPARE(form->hextek->lineText(1).mid(3, 3), QStringLiteral("f1 "));
+        QCOMPARE(form->teksti->lineText(1).at(1), QChar(u'.'));
+        QCOMPARE(form->hextek->selStart(), numberPos(W + 1, W, 3) + 1);
+        QCOMPARE(form->teksti->selStart(), textPos(W + 1, W));
+        QCOMPARE(form->statusPanelText(), statusFor(W + 1, content.size()));
+        QCOMPARE(form->doc.modified, QByteArray("undryshu"));
+        QTest::keyClick(form->hextek, '0');
+        QVERIFY(onlyChanged({{W + 1, 0xf0}}));
+        checkCaret(W + 2, 3);
+        QVERIFY(form->hextek->hasFocus());
+    }
+
+    // One digit typed over a cell in each base, and the keys each base refuses.
+    void digitsOfEachBase_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("digit");
+        QTest::addColumn<QChar>("key");
+        QTest::addColumn<int>("stored"); // -1: refused
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("Hex upper-case A") << "Hex" << 0x41 << 0 << QChar('A') << 0xa1 << "a1 ";
+        QTest::newRow("Hex second digit") << "Hex" << 0x41 << 1 << QChar('c') << 0x4c << "4c ";
+        QTest::newRow("Hex g refused") << "Hex" << 0x41 << 0 << QChar('g') << -1 << "41 ";
+        QTest::newRow("Decimal 900 is 132") << "Decimal" << 200 << 0 << QChar('9') << 132 << "132 ";
+        QTest::newRow("Decimal a refused") << "Decimal" << 200 << 0 << QChar('a') << -1 << "200 ";
+        QTest::newRow("Octal 7 first stores 10") << "Octal" << 10 << 0 << QChar('7') << 10 << "012 ";
+        QTest::newRow("Octal 3 first stores 202") << "Octal" << 10 << 0 << QChar('3') << 202 << "312 ";
+        QTest::newRow("Octal 8 refused") << "Octal" << 10 << 2 << QChar('8') << -1 << "012 ";
+        QTest::newRow("Octal 9 refused") << "Octal" << 10 << 2 << QChar('9') << -1 << "012 ";
+        QTest::newRow("Binary 1") << "Binary" << 0 << 3 << QChar('1') << 16 << "00010000 ";
+        QTest::newRow("Binary 2 refused") << "Binary" << 0 << 3 << QChar('2') << -1 << "00000000 ";
+    }
+    void digitsOfEachBase()
+    {
+        QFETCH(QString, base);
+        QFETCH(int, value);
+        QFETCH(int, digit);
+        QFETCH(QChar, key);
+        QFETCH(int, stored);
+        QFETCH(QString, cell);
+        chooseFromList(form->ndryshimic, base);
+        const int W = bpr();
+        const int k = cellWidthOf(base);
+        QByteArray content = AppFixture::counting(form->view.pageSize);
+        content[W + 2] = char(value);
+        open(QStringLiteral("digit.bin"), content);
+        const int at = numberPos(W + 2, W, k) + digit;
+        clickAt(form->hextek, at);
+        QTest::keyClick(form->hextek, key.toLatin1());
+        QCOMPARE(form->hextek->lineText(1).mid(2 * k, k), cell);
+        if (stored < 0) {
+            QVERIFY(onlyChanged({}));
+            QCOMPARE(form->doc.modified, QByteArray());
+            QCOMPARE(form->hextek->selStart(), at);
+        } else {
+            QVERIFY(onlyChanged({{W + 2, uchar(stored)}}));
+            QCOMPARE(form->doc.modified, QByteArray("undryshu"));
+            // After a cell's last digit the caret passes the separator.
+            QCOMPARE(form->hextek->selStart(), digit == k - 2 ? at + 2 : at + 1);
+        }
+        const bool movedOn = stored >= 0 && digit == k - 2;
+        QCOMPARE(form->statusPanelText(), statusFor(W + 2 + (movedOn ? 1 : 0), content.size()));
+    }
+
+    // Typing all digits of a row's last byte writes it and leaves the caret on the next
+    // row's first digit, where the next digit goes; in Binary the eighth digit ends the row.
+    void typingThroughARowEnd_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<int>("allOnes"); // the byte whose digits are all 1
+        QTest::addColumn<int>("oneThenZeros"); // the byte 0 with its first digit 1
+        QTest::newRow("Hex") << "Hex" << 0x11 << 0x10;
+        QTest::newRow("Decimal") << "Decimal" << 111 << 100;
+        QTest::newRow("Octal") << "Octal" << 0111 << 0100;
+        QTest::newRow("Binary") << "Binary" << 0xff << 0x80;
+    }
+    void typingThroughARowEnd()
+    {
+        QFETCH(QString, base);
+        QFETCH(int, allOnes);
+        QFETCH(int, oneThenZeros);
+        chooseFromList(form->ndryshimic, base);
+        const int W = bpr();
+        const int k = cellWidthOf(base);
+        QByteArray content = AppFixture::counting(form->view.pageSize);
+        content[W] = 0;
+        open(QStringLiteral("rowend.bin"), content);
+        clickAt(form->hextek, numberPos(W - 1, W, k));
+        for (int i = 0; i < k - 1; ++i)
+            QTest::keyClick(form->hextek, '1');
+        QVERIFY(onlyChanged({{W - 1, uchar(allOnes)}}));
+        checkCaret(W, k);
+        QCOMPARE(form->hextek->lineOf(form->hextek->selStart()), 1);
+        QTest::keyClick(form->hextek, '1');
+        QVERIFY(onlyChanged({{W - 1, uchar(allOnes)}, {W, uchar(oneThenZeros)}}));
+        QCOMPARE(form->hextek->selStart(), form->hextek->lineStart(1) + 1);
+    }
+
+    // Digits typed with Shift held (upper-case A-F) walk on through the cells as well.
+    void shiftedDigitsWalkOn()
+    {
+        const int W = bpr();
+        open(QStringLiteral("shift.bin"), AppFixture::counting(form->view.pageSize));
+        clickAt(form->hextek, numberPos(3, W, 3));
+        QTest::keyClick(form->hextek, 'F', Qt::ShiftModifier);
+        QTest::keyClick(form->hextek, 'E', Qt::ShiftModifier);
+        QTest::keyClick(form->hextek, 'D', Qt::ShiftModifier);
+        QVERIFY(onlyChanged({{3, 0xfe}, {4, 0xd4}}));
+        QCOMPARE(form->hextek->selStart(), numberPos(4, W, 3) + 1);
+    }
+
+    // Typing across the page end: the page's last byte is written, the next digit is
+    // refused, Right scrolls one row and typing goes on at the byte after the old page.
+    void typingAcrossThePageEnd_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::newRow("Hex") << "Hex";
+        QTest::newRow("Decimal") << "Decimal";
+        QTest::newRow("Octal") << "Octal";
+        QTest::newRow("Binary") << "Binary";
+    }
+    void typingAcrossThePageEnd()
+    {
+        QFETCH(QString, base);
+        chooseFromList(form->ndryshimic, base);
+        const int W = bpr();
+        const int k = cellWidthOf(base);
+        const int page = form->view.pageSize;
+        QByteArray content(page + 3 * W, '\0');
+        open(QStringLiteral("pageend.bin"), content);
+        clickAt(form->hextek, numberPos(page - 1, W, k));
+        for (int i = 0; i < k - 1; ++i)
+            QTest::keyClick(form->hextek, '1');
+        const uchar ones = base == "Hex" ? 0x11 : base == "Decimal" ? 111 : base == "Octal" ? 0111 : 0xff;
+        QVERIFY(onlyChanged({{page - 1, ones}}));
+        // Past the page's last byte: its offset is the byte after the page.
+        QCOMPARE(form->hextek->selStart(), form->hextek->endPosition());
+        QCOMPARE(form->statusPanelText(), statusFor(page, content.size()));
+        QTest::keyClick(form->hextek, '1');
+        QVERIFY(onlyChanged({{page - 1, ones}}));
+        QCOMPARE(form->position(), qint64(0));
+        QTest::keyClick(form->hextek, Qt::Key_Right);
+        QCOMPARE(form->position(), qint64(1));
+        checkCaret(page, k);
+        QTest::keyClick(form->hextek, '1');
+        QVERIFY(onlyChanged({{page - 1, ones}, {page, base == "Hex" ? 0x10 : base == "Decimal" ? 100 : base == "Octal" ? 0100 : 0x80}}));
+    }
+
+    // Right and Left across the page edges in both panes; at the end of the document
+    // nothing scrolls.
+    void rightAndLeftAcrossThePageEdges_data()
+    {
+        QTest::addColumn<bool>("inTextPane");
+        QTest::newRow("number pane") << false;
+        QTest::newRow("text pane") << true;
+    }
+    void rightAndLeftAcrossThePageEdges()
+    {
+        QFETCH(bool, inTextPane);
+        const int W = bpr();
+        const int page = form->view.pageSize;
+        const QByteArray content = AppFixture::counting(page + 2 * W + 4);
+        open(QStringLiteral("edges.bin"), content);
+        PaneEdit *pane = inTextPane ? form->teksti : form->hextek;
+        // On the page's last byte (its last digit in the number pane).
+        clickAt(pane, inTextPane ? textPos(page - 1, W) : numberPos(page - 1, W, 3) + 1);
+        QTest::keyClick(pane, Qt::Key_Right);
+        QCOMPARE(form->position(), qint64(0));
+        QCOMPARE(pane->selStart(), pane->endPosition());
+        QCOMPARE(form->statusPanelText(), statusFor(page, content.size()));
+        QTest::keyClick(pane, Qt::Key_Right);
+        QCOMPARE(form->position(), qint64(1));
+        checkCaret(page, 3);
+        // Left from the first byte of a row lands on the last byte of the row above: in
+        // the number pane on its last digit.
+        QTest::keyClick(pane, Qt::Key_Left);
+        QCOMPARE(form->position(), qint64(1));
+        QCOMPARE(form->view.caretOffset, qint64(page - 1));
+        QCOMPARE(form->statusPanelText(), statusFor(page - 1, content.size()));
+        QCOMPARE(pane->selStart(), inTextPane ? textPos(page - 1 - W, W) : numberPos(page - 1 - W, W, 3) + 1);
+        // Left from the page's first byte scrolls up and lands on the last byte of the row
+        // that came into view.
+        clickAt(pane, 0);
+        QCOMPARE(form->view.caretOffset, qint64(W));
+        QTest::keyClick(pane, Qt::Key_Left);
+        QCOMPARE(form->position(), qint64(0));
+        QCOMPARE(form->view.caretOffset, qint64(W - 1));
+        QCOMPARE(pane->selStart(), inTextPane ? textPos(W - 1, W) : numberPos(W - 1, W, 3) + 1);
+        QCOMPARE(form->statusPanelText(), statusFor(W - 1, content.size()));
+        // At the end of the document.
+        form->setPosition(form->scrollMaximum());
+        const int last = int(content.size() - 1 - first());
+        clickAt(pane, inTextPane ? textPos(last, W) : numberPos(last, W, 3) + 1);
+        const qint64 position = form->position();
+        keys(pane, Qt::Key_Right, 3);
+        QCOMPARE(form->position(), position);
+        QCOMPARE(pane->selStart(), pane->endPosition());
+        QCOMPARE(form->statusPanelText(), statusFor(content.size(), content.size()));
+        QTest::keyClick(pane, '7');
+        QVERIFY(onlyChanged({}));
+    }
+
+    // Up on the top row and Down on the bottom row scroll one row and keep the column; at
+    // the ends of the document they do not scroll.
+    void upAndDownAtTheEdges_data()
+    {
+        QTest::addColumn<bool>("inTextPane");
+        QTest::newRow("number pane") << false;
+        QTest::newRow("text pane") << true;
+    }
+    void upAndDownAtTheEdges()
+    {
+        QFETCH(bool, inTextPane);
+        const int W = bpr();
+        const int rows = form->view.rowsPerPage;
+        const QByteArray content = AppFixture::counting(form->view.pageSize + 2 * W);
+        open(QStringLiteral("updown.bin"), content);
+        PaneEdit *pane = inTextPane ? form->teksti : form->hextek;
+        auto at = [&](int onPage) { return inTextPane ? textPos(onPage, W) : numberPos(onPage, W, 3); };
+        clickAt(pane, at((rows - 2) * W + 2));
+        QTest::keyClick(pane, Qt::Key_Down);
+        QCOMPARE(form->position(), qint64(0));
+        QCOMPARE(form->view.caretOffset, qint64((rows - 1) * W + 2));
+        QTest::keyClick(pane, Qt::Key_Down);
+        QCOMPARE(form->position(), qint64(1));
+        checkCaret(rows * W + 2, 3);
+        QTest::keyClick(pane, Qt::Key_Down);
+        QCOMPARE(form->position(), qint64(2));
+        checkCaret((rows + 1) * W + 2, 3);
+        // The maximum: Down changes no row.
+        QTest::keyClick(pane, Qt::Key_Down);
+        QCOMPARE(form->position(), qint64(2));
+        QCOMPARE(form->view.caretOffset, qint64((rows + 1) * W + 2));
+        // Up from the top row.
+        clickAt(pane, at(2));
+        QTest::keyClick(pane, Qt::Key_Up);
+        QCOMPARE(form->position(), qint64(1));
+        checkCaret(W + 2, 3);
+        QTest::keyClick(pane, Qt::Key_Up);
+        QCOMPARE(form->position(), qint64(0));
+        checkCaret(2, 3);
+        QTest::keyClick(pane, Qt::Key_Up);
+        QCOMPARE(form->position(), qint64(0));
+        checkCaret(2, 3);
+    }
+
+    // Left over a separator or a row break lands on the last digit of the byte before.
+    void leftOverSeparators()
+    {
+        const int W = bpr();
+        open(QStringLiteral("left.bin"), AppFixture::counting(form->view.pageSize));
+        clickAt(form->hextek, numberPos(3, W, 3));
+        QTest::keyClick(form->hextek, Qt::Key_Left);
+        QCOMPARE(form->hextek->selStart(), numberPos(2, W, 3) + 1);
+        QCOMPARE(form->statusPanelText(), statusFor(2, form->view.pageSize));
+        QTest::keyClick(form->hextek, Qt::Key_Left);
+        QCOMPARE(form->hextek->selStart(), numberPos(2, W, 3));
+        QCOMPARE(form->view.caretOffset, qint64(2));
+        clickAt(form->hextek, numberPos(2 * W, W, 3));
+        QTest::keyClick(form->hextek, Qt::Key_Left);
+        QCOMPARE(form->hextek->selStart(), numberPos(2 * W - 1, W, 3) + 1);
+        QCOMPARE(form->view.caretOffset, qint64(2 * W - 1));
+        // Right from a last digit passes the separator.
+        QTest::keyClick(form->hextek, Qt::Key_Right);
+        QCOMPARE(form->hextek->selStart(), numberPos(2 * W, W, 3));
+        QCOMPARE(form->view.caretOffset, qint64(2 * W));
+    }
+
+    // Typing over a selection changes only its first digit or character.
+    void typingOverASelection_data()
+    {
+        QTest::addColumn<bool>("inTextPane");
+        QTest::newRow("number pane") << false;
+        QTest::newRow("text pane") << true;
+    }
+    void typingOverASelection()
+    {
+        QFETCH(bool, inTextPane);
+        const int W = bpr();
+        open(QStringLiteral("over.bin"), AppFixture::counting(form->view.pageSize));
+        if (inTextPane) {
+            drag(form->teksti, textPos(4, W), textPos(7, W));
+            QTest::keyClick(form->teksti, 'Z');
+            QVERIFY(onlyChanged({{4, 'Z'}}));
+            QCOMPARE(form->teksti->selStart(), textPos(5, W));
+            QCOMPARE(form->teksti->selLength(), 0);
+        } else {
+            drag(form->hextek, numberPos(4, W, 3), numberPos(7, W, 3));
+            QCOMPARE(form->view.selectionLength, qint64(3));
+            QTest::keyClick(form->hextek, '7');
+            QVERIFY(onlyChanged({{4, 0x74}}));
+            QCOMPARE(form->hextek->selStart(), numberPos(4, W, 3) + 1);
+            QCOMPARE(form->hextek->selLength(), 0);
+        }
+        QCOMPARE(form->view.selectionLength, qint64(0));
+        QCOMPARE(form->teksti->selLength(), 0);
+        QCOMPARE(form->hextek->selLength(), 0);
+    }
+
+    // The text pane: every typed character overwrites one byte and moves on, control
+    // characters included; Delete writes nothing and the panes keep every character.
+    void typingInTheTextPane()
+    {
+        const int W = bpr();
+        open(QStringLiteral("text.bin"), AppFixture::counting(form->view.pageSize + W));
+        clickAt(form->teksti, textPos(W, W));
+        QTest::keyClick(form->teksti, 'A');
+        QTest::keyClick(form->teksti, 'B');
+        QVERIFY(onlyChanged({{W, 0x41}, {W + 1, 0x42}}));
+        checkCaret(W + 2, 3);
+        QCOMPARE(form->teksti->lineText(1).left(2), QStringLiteral("AB"));
+        QCOMPARE(form->hextek->lineText(1).left(6), QStringLiteral("41 42 "));
+        QCOMPARE(form->doc.modified, QByteArray("undryshu"));
+        QTest::keyClick(form->teksti, Qt::Key_Backspace);
+        QTest::keyClick(form->teksti, Qt::Key_Return);
+        QTest::keyClick(form->teksti, Qt::Key_Tab);
+        QVERIFY(onlyChanged({{W, 0x41}, {W + 1, 0x42}, {W + 2, 0x08}, {W + 3, 0x0d}, {W + 4, 0x09}}));
+        checkCaret(W + 5, 3);
+        const QString numbers = form->hextek->toPlainText();
+        const QString text = form->teksti->toPlainText();
+        QTest::keyClick(form->teksti, Qt::Key_Delete);
+        QVERIFY(onlyChanged({{W, 0x41}, {W + 1, 0x42}, {W + 2, 0x08}, {W + 3, 0x0d}, {W + 4, 0x09}}));
+        QCOMPARE(form->teksti->toPlainText(), text);
+        QCOMPARE(form->hextek->toPlainText(), numbers);
+        checkCaret(W + 5, 3);
+
+        // The last byte of a full row: the caret goes on to the next row's start.
+        clickAt(form->teksti, textPos(2 * W - 1, W));
+        QTest::keyClick(form->teksti, 'z');
+        QVERIFY(onlyChanged({{W, 0x41}, {W + 1, 0x42}, {W + 2, 0x08}, {W + 3, 0x0d}, {W + 4, 0x09},
+                             {2 * W - 1, 'z'}}));
+        checkCaret(2 * W, 3);
+        QCOMPARE(form->teksti->selStart(), form->teksti->lineStart(2));
+    }
+
+    // Past the page's last character nothing is written; the caret stays past the end.
+    void textPaneStopsAtThePageEnd()
+    {
+        const int W = bpr();
+        const int page = form->view.pageSize;
+        open(QStringLiteral("textend.bin"), AppFixture::counting(page + W));
+        clickAt(form->teksti, textPos(page - 1, W));
+        QTest::keyClick(form->teksti, 'x');
+        QTest::keyClick(form->teksti, 'y');
+        QVERIFY(onlyChanged({{page - 1, 'x'}}));
+        QCOMPARE(form->teksti->selStart(), form->teksti->endPosition());
+        QCOMPARE(form->statusPanelText(), statusFor(page, page + W));
+        QCOMPARE(form->position(), qint64(0));
+    }
+
+    // Delete and Backspace in the number pane write nothing and leave the pane whole.
+    void numberPaneDeleteAndBackspace()
+    {
+        const int W = bpr();
+        open(QStringLiteral("delete.bin"), AppFixture::counting(form->view.pageSize));
+        clickAt(form->hextek, numberPos(W + 3, W, 3));
+        const QString numbers = form->hextek->toPlainText();
+        const QString text = form->teksti->toPlainText();
+        QTest::keyClick(form->hextek, Qt::Key_Delete);
+        QTest::keyClick(form->hextek, Qt::Key_Backspace);
+        QVERIFY(onlyChanged({}));
+        QCOMPARE(form->hextek->toPlainText(), numbers);
+        QCOMPARE(form->teksti->toPlainText(), text);
+        QCOMPARE(form->hextek->selStart(), numberPos(W + 3, W, 3));
+        QCOMPARE(form->doc.modified, QByteArray());
+    }
+
+    // A write the working copy refuses is reported; the document is not marked modified
+    // and the panes show the byte as it is.
+    void failedWriteIsReported_data()
+    {
+        QTest::addColumn<bool>("inTextPane");
+        QTest::newRow("number pane") << false;
+        QTest::newRow("text pane") << true;
+    }
+    void failedWriteIsReported()
+    {
+        QFETCH(bool, inTextPane);
+        const int W = bpr();
+        open(QStringLiteral("readonly.bin"), AppFixture::counting(form->view.pageSize));
+        const int fd = form->doc.fileHandle->descriptor();
+        const int readOnly = ::open(QFile::encodeName(path + QStringLiteral(".temp")).constData(),
+                                    O_RDONLY | O_CLOEXEC);
+        QVERIFY(readOnly >= 0);
+        QVERIFY(::dup3(readOnly, fd, O_CLOEXEC) == fd);
+        ::close(readOnly);
+        const QString numbers = form->hextek->toPlainText();
+        if (inTextPane) {
+            clickAt(form->teksti, textPos(W, W));
+            QTest::keyClick(form->teksti, 'Q');
+        } else {
+            clickAt(form->hextek, numberPos(W, W, 3));
+            QTest::keyClick(form->hextek, 'e');
+        }
+        QCOMPARE(app->services.messages.size(), 1);
+        const ScriptedUserServices::Message message = app->services.messages.first();
+        QVERIFY2(message.text.startsWith(QStringLiteral("Cannot write ") + path + QStringLiteral(".temp")),
+                 qPrintable(message.text));
+        QCOMPARE(message.caption, QStringLiteral("Morvanex"));
+        QCOMPARE(message.icon, UserServices::Icon::Error);
+        QCOMPARE(form->doc.modified, QByteArray());
+        QVERIFY(onlyChanged({}));
+        QCOMPARE(form->hextek->toPlainText(), numbers);
+        // Give the document its read-write descriptor back.
+        const int readWrite = ::open(QFile::encodeName(path + QStringLiteral(".temp")).constData(),
+                                     O_RDWR | O_CLOEXEC);
+        QVERIFY(readWrite >= 0);
+        QVERIFY(::dup3(readWrite, fd, O_CLOEXEC) == fd);
+        ::close(readWrite);
+    }
+};
+
+QTEST_MAIN(TestPaneEditing)
+#include "tst_pane_editing.moc"

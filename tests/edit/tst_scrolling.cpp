@@ -1,0 +1,311 @@
+#include <QComboBox>
+#include <QTest>
+
+#include "app/row_scroll_bar.h"
+#include "edit_test_support.h"
+
+using namespace EditTest;
+
+class TestScrolling : public QObject
+{
+    Q_OBJECT
+private:
+    AppFixture *app = nullptr;
+    TForm1 *form = nullptr;
+    QByteArray bytes;
+
+    QString open(const QString &name, const QByteArray &content)
+    {
+        bytes = content;
+        const QString path = app->writeFile(name, content);
+        app->services.reset();
+        if (!form->openFileDocument(path, path, false))
+            qFatal("could not open %s", qPrintable(path));
+        return path;
+    }
+
+    // The panes equal a fresh render of the page at the current position.
+    bool panesShowPage(const QString &base, const QString &radix)
+    {
+        const int bpr = form->view.bytesPerRow;
+        const qint64 first = form->position() * bpr;
+        const qint64 count = std::clamp<qint64>(bytes.size() - first, 0, form->view.pageSize);
+        const PanesText expected = expectedPanes(bytes, first, count, bpr, base, radix);
+        const bool same = form->hextek->toPlainText() == expected.numbers
+            && form->teksti->toPlainText() == expected.text
+            && form->anashtek->toPlainText() == expected.offsets;
+        if (!same) {
+            qWarning("position %lld: numbers\n%s\nexpected\n%s\ntext\n%s\nexpected\n%s\noffsets\n%s\nexpected\n%s",
+                     form->position(), qPrintable(form->hextek->toPlainText()), qPrintable(expected.numbers),
+                     qPrintable(form->teksti->toPlainText()), qPrintable(expected.text),
+                     qPrintable(form->anashtek->toPlainText()), qPrintable(expected.offsets));
+        }
+        return same;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        app = new AppFixture;
+        QVERIFY(app->start());
+        form = app->form();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+    void cleanupTestCase() { delete app; }
+    void init()
+    {
+        if (form->isMaximized()) {
+            form->showNormal();
+            QTRY_VERIFY(!form->isMaximized());
+        }
+        chooseFromList(form->ndryshimic, QStringLiteral("Hex"));
+        chooseFromList(form->dhetshja, QStringLiteral("16"));
+        resizeToLayout(form, 455, 319);
+        form->Timer1->stop();
+        form->Timer2->stop();
+    }
+
+    // Row by row down to the end and back, and in jumps of several rows: every page shows
+    // what a fresh render at that position shows, the short last row included.
+    void stepsEqualFreshRenders_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("radix");
+        QTest::newRow("Hex") << "Hex" << "16";
+        QTest::newRow("Decimal") << "Decimal" << "10";
+        QTest::newRow("Octal") << "Octal" << "16";
+        QTest::newRow("Binary") << "Binary" << "10";
+    }
+    void stepsEqualFreshRenders()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, radix);
+        chooseFromList(form->ndryshimic, base);
+        chooseFromList(form->dhetshja, radix);
+        const int bpr = form->view.bytesPerRow;
+        const int rows = form->view.rowsPerPage;
+        QVERIFY(bpr >= 2);
+        // Seven rows more than a page and a short last row.
+        QByteArray content = AppFixture::counting(qint64(bpr) * (rows + 7) + bpr / 2 + 1);
+        open(QStringLiteral("steps-%1.bin").arg(base), content);
+        const qint64 maximum = form->scrollMaximum();
+        QCOMPARE(maximum, qint64(8));
+        QVERIFY(panesShowPage(base, radix));
+        for (qint64 p = 1; p <= maximum; ++p) {
+            form->setPosition(p);
+            QCOMPARE(form->position(), p);
+            QVERIFY(panesShowPage(base, radix));
+        }
+        // At the maximum the short row is the last line, labelled with its own first byte.
+        const QString lastLabel = form->anashtek->lineText(form->anashtek->lineCount() - 1);
+        QCOMPARE(lastLabel, QString::number((maximum + rows - 1) * bpr, radix.toInt())
+                                .rightJustified(8, QLatin1Char('0')));
+        QCOMPARE(form->teksti->lineText(form->teksti->lineCount() - 1).size(), bpr / 2 + 1);
+        for (qint64 p = maximum - 1; p >= 0; --p) {
+            form->setPosition(p);
+            QVERIFY(panesShowPage(base, radix));
+        }
+        for (qint64 p : {qint64(3), maximum, qint64(1), maximum - 2, qint64(0)}) {
+            form->setPosition(p);
+            QVERIFY(panesShowPage(base, radix));
+        }
+    }
+
+    // In a maximized window a file with a short last row has one further position, at
+    // which the last row moves up a line: the one-row step there equals a fresh render.
+    void maximizedExtraStep()
+    {
+        form->showMaximized();
+        if (!QTest::qWaitFor([this] { return form->isMaximized(); }, 2000))
+            QSKIP("this platform does not maximize windows");
+        QTRY_VERIFY(form->view.rowsPerPage > 2);
+        const int bpr = form->view.bytesPerRow;
+        const int rows = form->view.rowsPerPage;
+        const QByteArray content = AppFixture::counting(qint64(bpr) * (rows + 3) + 1);
+        open(QStringLiteral("maximized.bin"), content);
+        form->layoutRoutine(); // as a resize of the maximized window does
+        QCOMPARE(form->scrollMaximum(), qint64(3 + 2));
+        for (qint64 p = 1; p <= 5; ++p) {
+            form->setPosition(p);
+            QVERIFY(panesShowPage("Hex", "16"));
+        }
+        QCOMPARE(form->hextek->lineCount(), rows - 1);
+        for (qint64 p = 4; p >= 0; --p) {
+            form->setPosition(p);
+            QVERIFY(panesShowPage("Hex", "16"));
+        }
+        form->showNormal();
+        QTRY_VERIFY(!form->isMaximized());
+    }
+
+    // The same with the wheel, which moves one row a notch and stops at both ends.
+    void wheelStopsAtBothEnds()
+    {
+        open(QStringLiteral("wheel.bin"), AppFixture::counting(form->view.pageSize + 3 * form->view.bytesPerRow));
+        QCOMPARE(form->scrollMaximum(), qint64(3));
+        wheel(form->hextek, -1);
+        QCOMPARE(form->position(), qint64(0));
+        QVERIFY(panesShowPage("Hex", "16"));
+        wheel(form->teksti, 2);
+        QCOMPARE(form->position(), qint64(2));
+        QVERIFY(panesShowPage("Hex", "16"));
+        wheel(form->hextek, 5);
+        QCOMPARE(form->position(), qint64(3));
+        QVERIFY(panesShowPage("Hex", "16"));
+        const QString before = form->hextek->toPlainText();
+        wheel(form->hextek, 1);
+        QCOMPARE(form->position(), qint64(3));
+        QCOMPARE(form->hextek->toPlainText(), before);
+        wheel(form->teksti, -3);
+        QCOMPARE(form->position(), qint64(0));
+        QVERIFY(panesShowPage("Hex", "16"));
+        wheel(form->teksti, -1);
+        QCOMPARE(form->position(), qint64(0));
+    }
+
+    // After scrolling with the caret on row 5 from position 0 to position 3, the caret
+    // stands on the third line at its old column in both panes; row by row and in a jump.
+    void caretFollowsItsByte_data()
+    {
+        QTest::addColumn<bool>("rowByRow");
+        QTest::newRow("wheel, row by row") << true;
+        QTest::newRow("jump") << false;
+    }
+    void caretFollowsItsByte()
+    {
+        QFETCH(bool, rowByRow);
+        const int bpr = form->view.bytesPerRow;
+        open(QStringLiteral("caret.bin"), AppFixture::counting(form->view.pageSize * 3));
+        const int byte = 5 * bpr + 4;
+        clickAt(form->teksti, textPos(byte, bpr));
+        QCOMPARE(form->view.caretOffset, qint64(byte));
+        if (rowByRow)
+            wheel(form->teksti, 3);
+        else
+            form->setPosition(3);
+        QCOMPARE(form->position(), qint64(3));
+        QCOMPARE(form->teksti->selStart(), textPos(2 * bpr + 4, bpr));
+        QCOMPARE(form->teksti->lineOf(form->teksti->selStart()), 2);
+        QCOMPARE(form->hextek->selStart(), numberPos(2 * bpr + 4, bpr, 3));
+        QCOMPARE(form->view.focusedPane, QByteArray("kurjgo"));
+    }
+
+    // A caret scrolled off the page is parked at the end of the text pane, the number
+    // pane's caret at 0, and the text pane has the focus; scrolling back brings it back.
+    void caretOffThePageIsParked()
+    {
+        const int bpr = form->view.bytesPerRow;
+        open(QStringLiteral("parked.bin"), AppFixture::counting(form->view.pageSize * 3));
+        clickAt(form->hextek, numberPos(bpr + 2, bpr, 3));
+        QCOMPARE(form->view.caretOffset, qint64(bpr + 2));
+        form->setPosition(2);
+        QCOMPARE(form->teksti->selStart(), form->teksti->endPosition());
+        QCOMPARE(form->hextek->selStart(), 0);
+        QVERIFY(form->teksti->hasFocus());
+        form->setPosition(1);
+        QCOMPARE(form->teksti->selStart(), textPos(2, bpr));
+        QCOMPARE(form->hextek->selStart(), numberPos(2, bpr, 3));
+    }
+
+    // A selection that crosses a row break from mid-row is shown again over exactly its
+    // bytes after one-row steps and after a jump: the number pane's highlight stops before
+    // the last separator.
+    void selectionIsShownAgainAfterScrolling()
+    {
+        const int bpr = form->view.bytesPerRow;
+        open(QStringLiteral("selection.bin"), AppFixture::counting(form->view.pageSize * 3));
+        const int first = 3 * bpr + bpr - 2; // two bytes before a row break
+        const int count = 5;
+        drag(form->teksti, textPos(first, bpr), textPos(first + count, bpr));
+        QCOMPARE(form->view.caretOffset, qint64(first));
+        QCOMPARE(form->view.selectionLength, qint64(count));
+        for (int step : {1, 1, 0}) {
+            if (step)
+                wheel(form->hextek, 1);
+            else
+                form->setPosition(0);
+            const int onPage = first - int(form->position()) * bpr;
+            QCOMPARE(form->teksti->selStart(), textPos(onPage, bpr));
+            QCOMPARE(form->teksti->selLength(), textPos(onPage + count - 1, bpr) + 1 - textPos(onPage, bpr));
+            QCOMPARE(form->hextek->selStart(), numberPos(onPage, bpr, 3));
+            QCOMPARE(form->hextek->selLength(),
+                     numberPos(onPage + count - 1, bpr, 3) + 2 - numberPos(onPage, bpr, 3));
+            QCOMPARE(form->view.restoreLength, qint64(count));
+        }
+        // A selection that begins above the page is highlighted from the top of the page.
+        form->setPosition(4);
+        const int shownBytes = first + count - 4 * bpr;
+        QVERIFY(shownBytes > 0 && shownBytes < count);
+        QCOMPARE(form->teksti->selStart(), 0);
+        QCOMPARE(form->teksti->selLength(), textPos(shownBytes - 1, bpr) + 1);
+    }
+
+    // Dragging a selection below the panes scrolls one row per tick until the maximum and
+    // extends the selection to the end of the document; dragging above scrolls back to the
+    // first row and selects up to where the drag began.
+    void draggingPastThePanesScrolls()
+    {
+        const int bpr = form->view.bytesPerRow;
+        const QByteArray content = AppFixture::counting(form->view.pageSize + 6 * bpr + 2);
+        open(QStringLiteral("drag.bin"), content);
+        const qint64 maximum = form->scrollMaximum();
+        QCOMPARE(maximum, qint64(7));
+        const int anchor = bpr + 3;
+        QWidget *viewport = form->hextek->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, pointOf(form->hextek, numberPos(anchor, bpr, 3)));
+        QVERIFY(form->view.mouseSelecting);
+        const QPoint below(pointOf(form->hextek, numberPos(anchor, bpr, 3)).x(), form->teksti->height() - 10);
+        QTest::mouseMove(viewport, below);
+        QVERIFY(form->Timer1->isActive());
+        QCOMPARE(form->Timer1->interval(), 66);
+        QTRY_COMPARE_WITH_TIMEOUT(form->position(), maximum, 5000);
+        QVERIFY(form->view.autoScrolling);
+        QVERIFY(panesShowPage("Hex", "16"));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, below);
+        QVERIFY(!form->Timer1->isActive());
+        QVERIFY(!form->view.autoScrolling);
+        QVERIFY(!form->view.mouseSelecting);
+        QCOMPARE(form->view.caretOffset, qint64(anchor));
+        QCOMPARE(form->view.selectionLength, qint64(content.size() - anchor));
+        QCOMPARE(form->teksti->selStart(), 0);
+        QCOMPARE(form->teksti->selLength(), form->teksti->endPosition());
+        QCOMPARE(form->hextek->selStart(), 0);
+        QCOMPARE(form->hextek->selLength(), form->hextek->endPosition());
+
+        // And back up from the last page.
+        const int lastAnchor = int(maximum * bpr) + 4 * bpr + 1;
+        QTest::mousePress(viewport, Qt::LeftButton, {},
+                          pointOf(form->hextek, numberPos(lastAnchor - int(maximum) * bpr, bpr, 3)));
+        QTest::mouseMove(viewport, QPoint(below.x(), 0));
+        QVERIFY(form->Timer2->isActive());
+        QVERIFY(!form->Timer1->isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(form->position(), qint64(0), 5000);
+        QVERIFY(panesShowPage("Hex", "16"));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(below.x(), 0));
+        QVERIFY(!form->Timer2->isActive());
+        QCOMPARE(form->view.caretOffset, qint64(0));
+        QCOMPARE(form->view.selectionLength, qint64(lastAnchor));
+        QCOMPARE(form->teksti->selStart(), 0);
+        QCOMPARE(form->teksti->selLength(), form->teksti->endPosition());
+    }
+
+    // Moving the pointer back into the panes stops the timers; nothing scrolls without a
+    // pressed button.
+    void timersRunOnlyWhileDragging()
+    {
+        open(QStringLiteral("still.bin"), AppFixture::counting(form->view.pageSize * 2));
+        QWidget *viewport = form->teksti->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, pointOf(form->teksti, 0));
+        QTest::mouseMove(viewport, QPoint(5, form->teksti->height() - 10));
+        QVERIFY(form->Timer1->isActive());
+        QTest::mouseMove(viewport, QPoint(5, form->teksti->height() / 2));
+        QVERIFY(!form->Timer1->isActive());
+        QVERIFY(!form->Timer2->isActive());
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(5, form->teksti->height() / 2));
+        QCOMPARE(form->position(), qint64(0));
+    }
+};
+
+QTEST_MAIN(TestScrolling)
+#include "tst_scrolling.moc"
