@@ -46,7 +46,8 @@ PaneEdit::PaneEdit(const QString &name, QWidget *parent)
     setContextMenuPolicy(Qt::NoContextMenu);
     setTabChangesFocus(false);
     setCenterOnScroll(false);
-    document()->setDocumentMargin(2);
+    // The layout gives a pane exactly its row width plus a pixel on each side.
+    document()->setDocumentMargin(1);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         if (handlers.selectionChange)
             handlers.selectionChange();

@@ -45,6 +45,9 @@ QFont paneFont()
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     font.setKerning(false);
+    // Plain ASCII in a fixed-pitch font needs no shaping; skipping it halves the time of
+    // filling a large page.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
