@@ -216,6 +216,7 @@ void TForm1::buildControls()
     shkotetek->setObjectName(QStringLiteral("shkotetek"));
     shkotetek->setGeometry(522, 36, 56, 21);
     shkotetek->installEventFilter(this);
+    setUpGotoBox();
 
     // The frames lie below the buttons, so they show as a border around them.
     perfunibutonib = new QLabel(centralArea);

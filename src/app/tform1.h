@@ -188,6 +188,8 @@ public:
     void Timer3Timer();
     // The goto box: its key filter, last key and click; true when the event was handled.
     bool shkotetekEvent(QEvent *event);
+    // Gives the goto box its lower-case text.
+    void setUpGotoBox();
 
     UserServices &services() { return m_services; }
 

@@ -144,17 +144,13 @@ void TForm1::Timer3Timer()
     // then nothing starts this timer.
 }
 
+void TForm1::setUpGotoBox()
+{
+    shkotetek->setValidator(new LowerCaseValidator(shkotetek));
+}
+
 bool TForm1::shkotetekEvent(QEvent *event)
 {
-    // The box's first event (long before anything can be typed) gives it the validator
-    // that keeps it in lower case. The validator gets its parent only once installed, as
-    // taking a parent sends the box an event of its own.
-    if (!shkotetek->validator()) {
-        auto *lowerCase = new LowerCaseValidator;
-        shkotetek->setValidator(lowerCase);
-        lowerCase->setParent(shkotetek);
-    }
-
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
