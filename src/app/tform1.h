@@ -141,6 +141,8 @@ public:
     // Save of a file document; false when it failed (the user was told why).
     bool saveFileDocument();
     void commandLineOpen();
+    // Milliseconds a copy of open or save runs before its progress window with Cancel shows.
+    int copyProgressDelay = 500;
 
     // --- Editing: caret, selection, keys, copy and paste (edit/tform1_editing.cpp) -----
     void hextekMouseDown(QMouseEvent *event);

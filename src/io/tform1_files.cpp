@@ -1,8 +1,13 @@
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <memory>
 
 #include "app/image_button.h"
 #include "app/page_model.h"
@@ -10,6 +15,7 @@
 #include "app/row_scroll_bar.h"
 #include "app/tform1.h"
 #include "platform/user_services.h"
+#include "platform/working_copy.h"
 
 namespace {
 
@@ -20,6 +26,73 @@ QString fileNameOf(const QString &path)
     return slash < 0 ? path : path.mid(slash + 1);
 }
 
+// Anything at path, a dangling symbolic link included.
+bool somethingAt(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// The progress of one copy of open or save. A copy that runs longer than the delay shows
+// an application-modal window with a bar and Cancel; until then the copy runs without
+// one, so that the usual small file shows nothing at all.
+class CopyProgressWindow
+{
+public:
+    CopyProgressWindow(QWidget *owner, const QString &caption, const QString &label, int delay)
+        : m_owner(owner)
+        , m_caption(caption)
+        , m_label(label)
+        , m_delay(delay)
+    {
+        m_clock.start();
+    }
+    ~CopyProgressWindow()
+    {
+        if (m_dialog)
+            m_dialog->hide();
+    }
+    CopyProgressWindow(const CopyProgressWindow &) = delete;
+    CopyProgressWindow &operator=(const CopyProgressWindow &) = delete;
+
+    CopyProgress callback()
+    {
+        return [this](qint64 done, qint64 total) { return step(done, total); };
+    }
+
+private:
+    static constexpr int Steps = 1000;
+
+    bool step(qint64 done, qint64 total)
+    {
+        if (!m_dialog && m_clock.elapsed() >= m_delay) {
+            m_dialog = std::make_unique<QProgressDialog>(m_label, QStringLiteral("Cancel"), 0,
+                                                         Steps, m_owner);
+            m_dialog->setObjectName(QStringLiteral("copyProgress"));
+            m_dialog->setWindowTitle(m_caption);
+            m_dialog->setWindowModality(Qt::ApplicationModal);
+            m_dialog->setAutoReset(false);
+            m_dialog->setAutoClose(false);
+            m_dialog->setMinimumDuration(0);
+            m_dialog->show();
+        }
+        if (!m_dialog)
+            return true;
+        const double part = total > 0 ? double(done) / double(total) : 1.0;
+        m_dialog->setValue(int(part * Steps));
+        // The window is modal, so only its Cancel and the painting get through.
+        QCoreApplication::processEvents();
+        return !m_dialog->wasCanceled();
+    }
+
+    QWidget *m_owner;
+    QString m_caption;
+    QString m_label;
+    int m_delay;
+    QElapsedTimer m_clock;
+    std::unique_ptr<QProgressDialog> m_dialog;
+};
+
 } // namespace
 
 bool TForm1::openFileDocument(const QString &path, const QString &shownPath, bool fromStartup)
@@ -27,32 +100,31 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath, boo
     Q_UNUSED(fromStartup);
     const QString copyPath = path + QStringLiteral(".temp");
 
-    // Opening the file that is already open makes its working copy afresh; the one we
-    // hold must go first.
-    if (doc.isFile() && doc.fileHandle && copyPath == doc.workingCopyPath) {
-        doc.fileHandle->discard();
-        doc.fileHandle.reset();
+    // The document open now stays open until the new working copy is complete. When the
+    // same file is opened again, the new copy is built beside the held one and takes its
+    // place only once it is complete.
+    WorkingCopy::Result made;
+    {
+        CopyProgressWindow progress(this, messageCaption,
+                                    QStringLiteral("Opening ") + fileNameOf(path)
+                                        + QStringLiteral("..."),
+                                    copyProgressDelay);
+        made = WorkingCopy::create(path, copyPath, progress.callback(), doc.fileHandle.get());
     }
-
-    WorkingCopy::Result made = WorkingCopy::create(path, copyPath);
     if (!made.copy) {
-        if (!made.cancelled) {
-            m_services.message(QStringLiteral("Cannot open ") + path + QStringLiteral(":\n") + made.error,
-                               messageCaption, UserServices::Icon::Error, UserServices::Buttons::Ok);
-        }
-        if (doc.isFile() && !doc.fileHandle) {
-            // The document's own working copy was released for the new one: nothing is
-            // open any more.
-            doc.kind.clear();
-            const QSignalBlocker b1(hextek), b2(teksti), b3(anashtek);
-            hextek->setPaneText(QString());
-            teksti->setPaneText(QString());
-            anashtek->setPaneText(QString());
-            setWindowTitle(captionBase);
-        }
+        if (made.cancelled)
+            return false;
+        QString why = made.error;
+        if (!made.sourceFailed && !made.lockedElsewhere)
+            why = QStringLiteral("The working copy ") + copyPath
+                + QStringLiteral(" cannot be made: ") + made.error;
+        m_services.message(QStringLiteral("Cannot open ") + path + QStringLiteral(":\n") + why,
+                           messageCaption, UserServices::Icon::Error, UserServices::Buttons::Ok);
         return false;
     }
 
+    // The previous document's working copy goes (one that the new copy has just replaced
+    // is only closed).
     if (doc.fileHandle)
         doc.fileHandle->discard();
     doc.fileHandle = std::move(made.copy);
@@ -119,6 +191,7 @@ bool TForm1::askToSaveChanges()
     if (answer == UserServices::Answer::Cancel)
         return false;
     if (answer == UserServices::Answer::Yes) {
+        // A save that failed has told the user why; the document stays as it is.
         if (doc.isFile() && !saveFileDocument())
             return false;
     }
@@ -126,12 +199,81 @@ bool TForm1::askToSaveChanges()
     return true;
 }
 
-void TForm1::majemenbClick() {}
-void TForm1::majemensibClick() {}
+void TForm1::majemenbClick()
+{
+    // Save of a device document comes with the device documents.
+    if (doc.isFile())
+        saveFileDocument();
+}
+
+bool TForm1::saveFileDocument()
+{
+    if (!doc.isFile() || !doc.fileHandle)
+        return false;
+    SaveResult saved;
+    {
+        CopyProgressWindow progress(this, messageCaption,
+                                    QStringLiteral("Saving ") + doc.fileName
+                                        + QStringLiteral("..."),
+                                    copyProgressDelay);
+        saved = saveWithBackup(*doc.fileHandle, doc.sourcePath, doc.backupPath,
+                               progress.callback());
+    }
+    if (!saved.ok) {
+        if (!saved.cancelled) {
+            m_services.message(QStringLiteral("Cannot save ") + doc.sourcePath
+                                   + QStringLiteral(":\n") + saved.error,
+                               messageCaption, UserServices::Icon::Error,
+                               UserServices::Buttons::Ok);
+        }
+        return false;
+    }
+    doc.modified = Marker::Unchanged;
+    return true;
+}
+
+void TForm1::majemensibClick()
+{
+    // Save As of a device document (a sector dump) comes with the device documents.
+    if (!doc.isFile() || !doc.fileHandle)
+        return;
+    QString target;
+    for (;;) {
+        target = m_services.saveFileName(QStringLiteral("All Files (*.*)|*.*"), QString());
+        if (target.isEmpty())
+            return;
+        if (!somethingAt(target))
+            break;
+        const UserServices::Answer answer = m_services.message(
+            fileNameOf(target) + replaceExistingText, messageCaption,
+            UserServices::Icon::Warning, UserServices::Buttons::YesNo);
+        if (answer == UserServices::Answer::Yes)
+            break;
+    }
+    SaveResult saved;
+    {
+        CopyProgressWindow progress(this, messageCaption,
+                                    QStringLiteral("Saving a copy to ") + fileNameOf(target)
+                                        + QStringLiteral("..."),
+                                    copyProgressDelay);
+        saved = saveCopyAs(*doc.fileHandle, target, progress.callback());
+    }
+    if (!saved.ok && !saved.cancelled) {
+        m_services.message(QStringLiteral("Cannot save a copy to ") + target
+                               + QStringLiteral(":\n") + saved.error,
+                           messageCaption, UserServices::Icon::Error, UserServices::Buttons::Ok);
+    }
+}
+
 void TForm1::mshelemClick() { close(); }
 
 void TForm1::FormClose(QCloseEvent *event)
 {
+    // Cancel, or a save that failed, keeps the window and the document open.
+    if (!askToSaveChanges()) {
+        event->ignore();
+        return;
+    }
     if (doc.fileHandle) {
         doc.fileHandle->discard();
         doc.fileHandle.reset();
@@ -139,11 +281,11 @@ void TForm1::FormClose(QCloseEvent *event)
     event->accept();
 }
 
-bool TForm1::saveFileDocument() { return false; }
-
 void TForm1::commandLineOpen()
 {
     if (m_arguments.size() != 2)
         return;
+    // Every argument is a file path for now; a block-device path will open as a device
+    // once device documents exist.
     openFileDocument(m_arguments[1], m_arguments[1], true);
 }

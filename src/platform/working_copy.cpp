@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,10 +12,14 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-constexpr qint64 CopyChunk = 64LL * 1024 * 1024;
+// Bytes handed to the kernel's copy at a time; the progress is reported after each.
+constexpr qint64 CopyChunk = 16LL * 1024 * 1024;
+// The buffer of the plain read-and-write copy, used where the kernel cannot copy.
+constexpr qint64 BufferLength = 4LL * 1024 * 1024;
 
 QString reason(int error)
 {
@@ -24,6 +29,11 @@ QString reason(int error)
 QByteArray nativePath(const QString &path)
 {
     return QFile::encodeName(path);
+}
+
+QByteArray nativeFolderOf(const QString &path)
+{
+    return nativePath(QFileInfo(path).absolutePath());
 }
 
 // Closes a descriptor on scope exit unless released.
@@ -39,7 +49,7 @@ public:
     void reset(int fd = -1)
     {
         if (m_fd >= 0)
-            ::close(m_fd);
+            ::close(m_fd); // nothing was written through a descriptor closed this way
         m_fd = fd;
     }
 
@@ -47,20 +57,42 @@ private:
     int m_fd;
 };
 
-// Copies size bytes from the start of `from` to the start of `to`: a reflink clone where
-// the file system offers one, the kernel's own copy otherwise, plain reads and writes as
-// the last resort. Offsets are explicit, so neither descriptor's position matters.
+// True when path (not following a symbolic link) names the file open as fd.
+bool sameFile(const QByteArray &path, int fd)
+{
+    struct stat named {};
+    struct stat open {};
+    return ::lstat(path.constData(), &named) == 0 && ::fstat(fd, &open) == 0
+        && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+// Removes path only when it still names the file open as fd, so that a file someone
+// else has put there meanwhile is never removed.
+void unlinkIfSame(const QByteArray &path, int fd)
+{
+    if (sameFile(path, fd))
+        ::unlink(path.constData()); // best effort: the file is being abandoned anyway
+}
+
+// Copies size bytes from the start of `from` to the start of `to`, which is empty: a
+// reflink clone where the file system offers one, the kernel's own copy otherwise, plain
+// reads and writes as the last resort. Offsets are explicit, so neither descriptor's
+// position matters.
 bool copyContents(int from, int to, qint64 size, const CopyProgress &progress, QString *error,
                   bool *cancelled)
 {
     *cancelled = false;
+    auto report = [&](qint64 done) {
+        if (progress && !progress(done, size)) {
+            *cancelled = true;
+            return false;
+        }
+        return true;
+    };
     if (size == 0)
         return true;
-    if (::ioctl(to, FICLONE, from) == 0) {
-        if (progress)
-            progress(size, size);
-        return true;
-    }
+    if (::ioctl(to, FICLONE, from) == 0)
+        return report(size);
 
     // Only the stretches that hold data are copied; holes stay holes, so a sparse disk
     // image copies as fast as its data allows.
@@ -69,7 +101,7 @@ bool copyContents(int from, int to, qint64 size, const CopyProgress &progress, Q
         return false;
     }
     bool kernelCopy = true;
-    QByteArray buffer;
+    std::vector<char> buffer;
     qint64 at = 0;
     while (at < size) {
         off_t dataStart = ::lseek(from, at, SEEK_DATA);
@@ -78,6 +110,8 @@ bool copyContents(int from, int to, qint64 size, const CopyProgress &progress, Q
                 break; // nothing but a hole up to the end
             dataStart = at; // the file system cannot tell holes: copy everything
         }
+        if (dataStart >= size)
+            break;
         off_t dataEnd = ::lseek(from, dataStart, SEEK_HOLE);
         if (dataEnd < 0 || dataEnd > size)
             dataEnd = size;
@@ -90,7 +124,8 @@ bool copyContents(int from, int to, qint64 size, const CopyProgress &progress, Q
                 if (n < 0) {
                     if (errno == EINTR)
                         continue;
-                    if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
+                    if (errno == EXDEV || errno == ENOSYS || errno == EINVAL
+                        || errno == EOPNOTSUPP) {
                         kernelCopy = false;
                         continue;
                     }
@@ -98,14 +133,14 @@ bool copyContents(int from, int to, qint64 size, const CopyProgress &progress, Q
                     return false;
                 }
                 if (n == 0) {
-                    *error = QStringLiteral("the file became shorter while it was copied");
+                    *error = QStringLiteral("The file became shorter while it was copied");
                     return false;
                 }
             } else {
-                if (buffer.isEmpty())
-                    buffer.resize(8 * 1024 * 1024);
+                if (buffer.empty())
+                    buffer.resize(size_t(BufferLength));
                 const ssize_t n = ::pread(from, buffer.data(),
-                                          size_t(std::min<qint64>(chunk, buffer.size())), in);
+                                          size_t(std::min<qint64>(chunk, BufferLength)), in);
                 if (n < 0) {
                     if (errno == EINTR)
                         continue;
@@ -113,17 +148,21 @@ bool copyContents(int from, int to, qint64 size, const CopyProgress &progress, Q
                     return false;
                 }
                 if (n == 0) {
-                    *error = QStringLiteral("the file became shorter while it was copied");
+                    *error = QStringLiteral("The file became shorter while it was copied");
                     return false;
                 }
                 ssize_t written = 0;
                 while (written < n) {
-                    const ssize_t w = ::pwrite(to, buffer.constData() + written,
-                                               size_t(n - written), out + written);
+                    const ssize_t w = ::pwrite(to, buffer.data() + written, size_t(n - written),
+                                               out + written);
                     if (w < 0) {
                         if (errno == EINTR)
                             continue;
                         *error = reason(errno);
+                        return false;
+                    }
+                    if (w == 0) {
+                        *error = reason(ENOSPC);
                         return false;
                     }
                     written += w;
@@ -131,18 +170,12 @@ bool copyContents(int from, int to, qint64 size, const CopyProgress &progress, Q
                 in += n;
                 out += n;
             }
-            if (progress && !progress(qint64(in), size)) {
-                *cancelled = true;
+            if (!report(qint64(in)))
                 return false;
-            }
         }
         at = dataEnd;
     }
-    if (progress && !progress(size, size)) {
-        *cancelled = true;
-        return false;
-    }
-    return true;
+    return report(size);
 }
 
 // Removes a leftover working copy of an earlier run. A copy that another process holds
@@ -157,14 +190,21 @@ bool removeLeftover(const QByteArray &path, bool *lockedElsewhere, QString *erro
         return false;
     }
     if (S_ISDIR(st.st_mode)) {
-        *error = QStringLiteral("a folder of that name is in the way");
+        *error = reason(EISDIR);
         return false;
     }
     if (S_ISREG(st.st_mode)) {
-        Fd fd(::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-        if (fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-            *lockedElsewhere = true;
-            *error = QStringLiteral("the file is open in another Morvanex");
+        Fd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+        if (fd.get() < 0) {
+            // Whether a running Morvanex holds it cannot be told: leave it alone.
+            *error = reason(errno);
+            return false;
+        }
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            *lockedElsewhere = err == EWOULDBLOCK;
+            *error = *lockedElsewhere ? QStringLiteral("It is open in another Morvanex")
+                                      : reason(err);
             return false;
         }
     }
@@ -188,42 +228,59 @@ WorkingCopy::WorkingCopy(QString path, int fd, qint64 size)
 WorkingCopy::~WorkingCopy()
 {
     if (m_fd >= 0)
-        ::close(m_fd);
+        ::close(m_fd); // every write went through pwrite, whose results were checked
 }
 
 WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString &copyPath,
-                                        const CopyProgress &progress)
+                                        const CopyProgress &progress,
+                                        const WorkingCopy *replacing)
 {
     Result result;
     const QByteArray source = nativePath(sourcePath);
     const QByteArray target = nativePath(copyPath);
 
-    Fd in(::open(source.constData(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) {
-        result.error = reason(errno);
-        return result;
-    }
+    // Non-blocking, so that a named pipe given as the file cannot hang the open.
+    Fd in(::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat st {};
-    if (::fstat(in.get(), &st) != 0) {
+    if (in.get() < 0 || ::fstat(in.get(), &st) != 0) {
+        result.sourceFailed = true;
         result.error = reason(errno);
         return result;
     }
     if (!S_ISREG(st.st_mode)) {
-        result.error = QStringLiteral("it is not an ordinary file");
+        result.sourceFailed = true;
+        result.error = QStringLiteral("It is not an ordinary file");
         return result;
     }
 
-    if (!removeLeftover(target, &result.lockedElsewhere, &result.error))
-        return result;
-
-    Fd out(::open(target.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const bool inPlace = replacing && replacing->m_fd >= 0 && sameFile(target, replacing->m_fd);
+    QByteArray building; // where the copy is made
+    Fd out;
+    if (inPlace) {
+        building = nativeFolderOf(copyPath) + "/.morvanex-open-XXXXXX";
+        out.reset(::mkostemp(building.data(), O_CLOEXEC));
+    } else {
+        if (!removeLeftover(target, &result.lockedElsewhere, &result.error))
+            return result;
+        building = target;
+        out.reset(::open(target.constData(),
+                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+    }
     if (out.get() < 0) {
         result.error = reason(errno);
         return result;
     }
     if (::flock(out.get(), LOCK_EX | LOCK_NB) != 0) {
-        result.error = reason(errno);
-        ::unlink(target.constData());
+        const int err = errno;
+        result.lockedElsewhere = err == EWOULDBLOCK;
+        if (result.lockedElsewhere) {
+            // Another Morvanex is looking at the new file as a leftover of its own; the
+            // path is its now.
+            result.error = QStringLiteral("It is open in another Morvanex");
+            return result;
+        }
+        result.error = reason(err);
+        unlinkIfSame(building, out.get());
         return result;
     }
 
@@ -232,14 +289,31 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
         result.cancelled = cancelled;
         if (cancelled)
             result.error.clear();
-        ::unlink(target.constData());
+        unlinkIfSame(building, out.get());
         return result;
     }
     struct stat copied {};
-    if (::fstat(out.get(), &copied) != 0 || copied.st_size != st.st_size) {
-        result.error = copied.st_size != st.st_size
-            ? QStringLiteral("the copy is incomplete") : reason(errno);
-        ::unlink(target.constData());
+    if (::fstat(out.get(), &copied) != 0) {
+        result.error = reason(errno);
+        unlinkIfSame(building, out.get());
+        return result;
+    }
+    if (copied.st_size != st.st_size) {
+        result.error = QStringLiteral("The copy is incomplete");
+        unlinkIfSame(building, out.get());
+        return result;
+    }
+
+    if (inPlace) {
+        if (::rename(building.constData(), target.constData()) != 0) {
+            result.error = reason(errno);
+            unlinkIfSame(building, out.get());
+            return result;
+        }
+    } else if (!sameFile(target, out.get())) {
+        // Another program removed or replaced the new copy while it was being made.
+        result.lockedElsewhere = true;
+        result.error = QStringLiteral("It is open in another Morvanex");
         return result;
     }
     result.copy.reset(new WorkingCopy(copyPath, out.release(), st.st_size));
@@ -285,6 +359,11 @@ bool WorkingCopy::writeAt(qint64 offset, const char *data, qint64 length, QStrin
                 *error = reason(errno);
             return false;
         }
+        if (n == 0) {
+            if (error)
+                *error = reason(ENOSPC);
+            return false;
+        }
         total += n;
     }
     return true;
@@ -294,34 +373,36 @@ void WorkingCopy::discard()
 {
     if (m_fd < 0)
         return;
-    ::unlink(nativePath(m_path).constData());
-    ::close(m_fd);
+    unlinkIfSame(nativePath(m_path), m_fd);
+    ::close(m_fd); // the file is gone; nothing of it is kept
     m_fd = -1;
 }
 
 namespace {
 
 // Writes the working copy into a new temporary file in targetPath's folder, flushed, with
-// the permissions of the file it will replace (or the user's default for a new file).
-// Returns the temporary path, empty on failure.
-QByteArray writeTemporary(const WorkingCopy &copy, const QString &targetPath, QString *error,
+// the owner and permissions of the file it will replace (the user's defaults for a new
+// file). Returns the temporary path; empty on failure or cancel, with nothing left behind.
+QByteArray writeTemporary(const WorkingCopy &copy, const QString &targetPath, SaveResult *result,
                           const CopyProgress &progress)
 {
-    const QFileInfo info(targetPath);
-    QByteArray pattern = nativePath(info.absolutePath() + QStringLiteral("/.")
-                                    + info.fileName() + QStringLiteral(".save-XXXXXX"));
-    Fd out(::mkostemp(pattern.data(), O_CLOEXEC));
+    QByteArray temporary = nativeFolderOf(targetPath) + "/.morvanex-save-XXXXXX";
+    Fd out(::mkostemp(temporary.data(), O_CLOEXEC));
     if (out.get() < 0) {
-        *error = reason(errno);
+        result->error = reason(errno);
         return {};
     }
     auto fail = [&](const QString &why) {
-        *error = why;
-        ::unlink(pattern.constData());
+        result->error = why;
+        ::unlink(temporary.constData());
         return QByteArray();
     };
     struct stat target {};
     if (::stat(nativePath(targetPath).constData(), &target) == 0) {
+        // Only root may give a file away; anyone else keeps the file as their own.
+        if ((target.st_uid != ::geteuid() || target.st_gid != ::getegid())
+            && ::fchown(out.get(), target.st_uid, target.st_gid) != 0 && errno != EPERM)
+            return fail(reason(errno));
         if (::fchmod(out.get(), target.st_mode & 07777) != 0)
             return fail(reason(errno));
     } else {
@@ -330,79 +411,93 @@ QByteArray writeTemporary(const WorkingCopy &copy, const QString &targetPath, QS
         if (::fchmod(out.get(), 0666 & ~mask) != 0)
             return fail(reason(errno));
     }
-    bool cancelled = false;
     QString why;
-    if (!copyContents(copy.descriptor(), out.get(), copy.size(), progress, &why, &cancelled))
-        return fail(cancelled ? QStringLiteral("cancelled") : why);
+    if (!copyContents(copy.descriptor(), out.get(), copy.size(), progress, &why,
+                      &result->cancelled))
+        return fail(why);
     if (::fsync(out.get()) != 0)
         return fail(reason(errno));
     if (::close(out.release()) != 0)
         return fail(reason(errno));
-    return pattern;
+    return temporary;
 }
 
+// Makes the renames in a folder durable. The files themselves were flushed before; a
+// file system that cannot flush a folder (some refuse with EINVAL) still has them.
 void syncFolder(const QString &path)
 {
-    Fd dir(::open(nativePath(QFileInfo(path).absolutePath()).constData(),
-                  O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get());
+    Fd dir(::open(nativeFolderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0 && ::fsync(dir.get()) != 0) {
+        // Nothing to undo: the renames are done, only their flush could not be forced.
+    }
 }
 
 } // namespace
 
-bool saveWithBackup(const WorkingCopy &copy, const QString &filePath, const QString &backupPath,
-                    QString *error, const CopyProgress &progress)
+SaveResult saveWithBackup(const WorkingCopy &copy, const QString &filePath,
+                          const QString &backupPath, const CopyProgress &progress)
 {
-    QString why;
-    const QByteArray temporary = writeTemporary(copy, filePath, &why, progress);
-    if (temporary.isEmpty()) {
-        if (error)
-            *error = why;
-        return false;
-    }
+    SaveResult result;
+    const QByteArray temporary = writeTemporary(copy, filePath, &result, progress);
+    if (temporary.isEmpty())
+        return result;
     const QByteArray file = nativePath(filePath);
     const QByteArray backup = nativePath(backupPath);
-    auto fail = [&](int err) {
-        if (error)
-            *error = reason(err);
-        ::unlink(temporary.constData());
-        return false;
-    };
-    if (::unlink(backup.constData()) != 0 && errno != ENOENT)
-        return fail(errno);
+
+    // The rename replaces the previous backup in one step, so until the file has become
+    // the backup the previous one stays.
     bool hadFile = true;
     if (::rename(file.constData(), backup.constData()) != 0) {
-        if (errno != ENOENT)
-            return fail(errno);
-        hadFile = false; // the file was removed meanwhile: the save creates it again
+        if (errno != ENOENT) {
+            result.error = reason(errno);
+            ::unlink(temporary.constData());
+            return result;
+        }
+        hadFile = false; // the file was removed meanwhile: the save makes it again
     }
     if (::rename(temporary.constData(), file.constData()) != 0) {
-        const int err = errno;
-        if (hadFile)
-            ::rename(backup.constData(), file.constData());
-        return fail(err);
+        result.error = reason(errno);
+        if (hadFile && ::rename(backup.constData(), file.constData()) != 0) {
+            // The file stays complete under the backup's name.
+        }
+        ::unlink(temporary.constData());
+        return result;
+    }
+    if (!hadFile && ::unlink(backup.constData()) != 0 && errno != ENOENT) {
+        // A backup older than the removed file could not be removed; the save is done.
     }
     syncFolder(filePath);
-    return true;
+    result.ok = true;
+    return result;
 }
 
-bool saveCopyAs(const WorkingCopy &copy, const QString &targetPath, QString *error,
-                const CopyProgress &progress)
+SaveResult saveCopyAs(const WorkingCopy &copy, const QString &targetPath,
+                      const CopyProgress &progress)
 {
-    QString why;
-    const QByteArray temporary = writeTemporary(copy, targetPath, &why, progress);
-    if (temporary.isEmpty()) {
-        if (error)
-            *error = why;
-        return false;
+    SaveResult result;
+    const QByteArray target = nativePath(targetPath);
+    struct stat existing {};
+    if (::stat(target.constData(), &existing) == 0) {
+        struct stat own {};
+        if (S_ISDIR(existing.st_mode)) {
+            result.error = reason(EISDIR);
+            return result;
+        }
+        if (::fstat(copy.descriptor(), &own) == 0 && own.st_dev == existing.st_dev
+            && own.st_ino == existing.st_ino) {
+            result.error = QStringLiteral("It is the working copy of the open document");
+            return result;
+        }
     }
-    if (::rename(temporary.constData(), nativePath(targetPath).constData()) != 0) {
-        if (error)
-            *error = reason(errno);
+    const QByteArray temporary = writeTemporary(copy, targetPath, &result, progress);
+    if (temporary.isEmpty())
+        return result;
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        result.error = reason(errno);
         ::unlink(temporary.constData());
-        return false;
+        return result;
     }
     syncFolder(targetPath);
-    return true;
+    result.ok = true;
+    return result;
 }

@@ -22,13 +22,20 @@ public:
         QString error;                     // the system's reason, when it failed
         bool cancelled = false;            // the progress callback asked to stop
         bool lockedElsewhere = false;      // another Morvanex holds this file's working copy
+        bool sourceFailed = false;         // the file itself could not be read
     };
 
     // Makes the working copy of sourcePath at copyPath. A leftover working copy of a run
     // that did not end normally is replaced; one that another process holds locked is not
     // touched. On failure or cancel nothing is left at copyPath.
+    //
+    // replacing: the working copy the caller holds now. When copyPath names that very
+    // file (the same file is opened again), the new copy is built beside it and takes its
+    // name only once it is complete, so that a failure or a cancel leaves the held copy
+    // as it was. The caller then closes the held copy without discarding it.
     static Result create(const QString &sourcePath, const QString &copyPath,
-                         const CopyProgress &progress = {});
+                         const CopyProgress &progress = {},
+                         const WorkingCopy *replacing = nullptr);
 
     ~WorkingCopy(); // closes the descriptor; the file stays
     WorkingCopy(const WorkingCopy &) = delete;
@@ -46,7 +53,8 @@ public:
     // Writes all of data at offset; false with the reason on failure.
     bool writeAt(qint64 offset, const char *data, qint64 length, QString *error = nullptr);
 
-    // Closes the working copy and deletes it from disk.
+    // Closes the working copy and deletes it from disk, provided its path still names
+    // this file (a copy that has since been replaced by another is left alone).
     void discard();
 
 private:
@@ -56,14 +64,23 @@ private:
     qint64 m_size = 0;
 };
 
+// The outcome of Save and Save As.
+struct SaveResult {
+    bool ok = false;
+    bool cancelled = false; // the progress callback asked to stop; nothing was changed
+    QString error;          // the system's reason, when it failed
+};
+
 // Save: the working copy is copied to a new temporary file in the file's folder and
-// flushed; then the previous backup is removed, the file becomes backupPath and the
-// temporary file takes the file's name. On failure the file (or at worst its backup) is
-// complete, no temporary file is left, and the reason is in *error.
-bool saveWithBackup(const WorkingCopy &copy, const QString &filePath, const QString &backupPath,
-                    QString *error, const CopyProgress &progress = {});
+// flushed; then the file becomes backupPath (replacing the previous backup) and the
+// temporary file takes the file's name. On failure or cancel the file (or at worst its
+// backup) is complete and no temporary file is left. A file that was removed since it was
+// opened is written again; having no previous state, it gets no backup.
+SaveResult saveWithBackup(const WorkingCopy &copy, const QString &filePath,
+                          const QString &backupPath, const CopyProgress &progress = {});
 
 // Save As: the working copy is written to targetPath through a temporary file in the
-// target's folder, which replaces targetPath only once it is complete and flushed.
-bool saveCopyAs(const WorkingCopy &copy, const QString &targetPath, QString *error,
-                const CopyProgress &progress = {});
+// target's folder, which replaces targetPath only once it is complete and flushed. The
+// working copy itself is refused as a target.
+SaveResult saveCopyAs(const WorkingCopy &copy, const QString &targetPath,
+                      const CopyProgress &progress = {});

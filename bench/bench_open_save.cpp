@@ -1,0 +1,239 @@
+// Open (making the working copy) and Save of a large file, next to `cp` of the same file on
+// the same file system in the same run; and the peak memory of the editor with that file
+// open, measured in a child process that opens it through the real main window.
+//
+//   bench_open_save [folder] [--mib N] [--rounds N]
+//
+// The files go to a new folder under `folder` (default /tmp) and are deleted at the end.
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/app_windows.h"
+#include "app/tform1.h"
+#include "bench_support.h"
+#include "platform/working_copy.h"
+
+namespace {
+
+double seconds(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Fills path with `bytes` bytes of pseudo-random data (no holes, nothing that a file
+// system could compress away) and flushes it, so that the copies below start alike.
+bool writeData(const QString &path, qint64 bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    std::vector<quint64> block(1024 * 1024); // 8 MiB
+    quint64 state = 0x9e3779b97f4a7c15ULL;
+    qint64 done = 0;
+    bool ok = true;
+    while (ok && done < bytes) {
+        for (quint64 &word : block) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            word = state;
+        }
+        const qint64 want = std::min<qint64>(qint64(block.size() * sizeof(quint64)), bytes - done);
+        const char *data = reinterpret_cast<const char *>(block.data());
+        qint64 written = 0;
+        while (written < want) {
+            const ssize_t n = ::pwrite(fd, data + written, size_t(want - written), done + written);
+            if (n <= 0) {
+                ok = false;
+                break;
+            }
+            written += n;
+        }
+        done += written;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+bool flushFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+bool runCp(const QString &from, const QString &to)
+{
+    return QProcess::execute(QStringLiteral("cp"), {from, to}) == 0;
+}
+
+qint64 peakKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// The child: the eight windows on the offscreen platform, the file opened, browsed to its
+// end and saved through the main window; the peak resident size after each step.
+int measureMemory(int argc, char *argv[], const QString &path)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    SilentUserServices services;
+    AppWindows windows(services, {QCoreApplication::applicationFilePath()});
+    TForm1 *form = windows.form1.get();
+    form->captionBase = QStringLiteral("Morvanex");
+    form->messageCaption = form->captionBase;
+    std::printf("  peak resident size, windows made, nothing open:  %8lld KiB\n", peakKilobytes());
+    if (!form->openFileDocument(path, path, false)) {
+        std::printf("  the file could not be opened\n");
+        return 1;
+    }
+    std::printf("  ... with the file open:                          %8lld KiB\n", peakKilobytes());
+    form->setPosition(form->scrollMaximum());
+    form->setPosition(form->scrollMaximum() / 2);
+    std::printf("  ... browsed to its end and to its middle:        %8lld KiB\n", peakKilobytes());
+    form->doc.modified = "undryshu";
+    if (!form->saveFileDocument()) {
+        std::printf("  the save failed\n");
+        return 1;
+    }
+    std::printf("  ... saved:                                       %8lld KiB\n", peakKilobytes());
+    form->close(); // removes the working copy
+    QFile::remove(path + QStringLiteral(".bak"));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && QByteArray(argv[1]) == "--memory")
+        return measureMemory(argc, argv, QString::fromLocal8Bit(argv[2]));
+
+    QCoreApplication application(argc, argv);
+    QString base = QStringLiteral("/tmp");
+    qint64 mib = 1024;
+    int rounds = 3;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--mib") && i + 1 < args.size())
+            mib = args[++i].toLongLong();
+        else if (args[i] == QLatin1String("--rounds") && i + 1 < args.size())
+            rounds = std::max(1, args[++i].toInt());
+        else
+            base = args[i];
+    }
+    QTemporaryDir dir(base + QStringLiteral("/morvanex-bench-XXXXXX"));
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "cannot make a folder under %s\n", qPrintable(base));
+        return 1;
+    }
+    const QString file = dir.filePath(QStringLiteral("data.bin"));
+    const QString copyPath = file + QStringLiteral(".temp");
+    const QString backup = file + QStringLiteral(".bak");
+    const QString cpTarget = dir.filePath(QStringLiteral("cp.bin"));
+    const qint64 bytes = mib * 1024 * 1024;
+    std::printf("bench_open_save: %lld MiB of data in %s, %d rounds (median shown)\n", mib,
+                qPrintable(dir.path()), rounds);
+    if (!writeData(file, bytes)) {
+        std::fprintf(stderr, "cannot write the data file\n");
+        return 1;
+    }
+
+    std::vector<double> cpTimes, cpSyncTimes, openTimes, saveTimes, saveAgainTimes;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+
+        timer.start();
+        if (!runCp(file, cpTarget)) {
+            std::fprintf(stderr, "cp failed\n");
+            return 1;
+        }
+        cpTimes.push_back(seconds(timer));
+        QFile::remove(cpTarget);
+
+        timer.start();
+        if (!runCp(file, cpTarget) || !flushFile(cpTarget)) {
+            std::fprintf(stderr, "cp failed\n");
+            return 1;
+        }
+        cpSyncTimes.push_back(seconds(timer));
+        QFile::remove(cpTarget);
+
+        timer.start();
+        WorkingCopy::Result made = WorkingCopy::create(file, copyPath);
+        openTimes.push_back(seconds(timer));
+        if (!made.copy) {
+            std::fprintf(stderr, "open failed: %s\n", qPrintable(made.error));
+            return 1;
+        }
+
+        // By the time a user saves, the kernel has written the working copy back (it does
+        // so within half a minute); the saves start from that state.
+        if (!flushFile(copyPath)) {
+            std::fprintf(stderr, "cannot flush the working copy\n");
+            return 1;
+        }
+        for (std::vector<double> *times : {&saveTimes, &saveAgainTimes}) {
+            timer.start();
+            const SaveResult saved = saveWithBackup(*made.copy, file, backup);
+            times->push_back(seconds(timer));
+            if (!saved.ok) {
+                std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.error));
+                return 1;
+            }
+        }
+        made.copy->discard();
+        QFile::remove(backup);
+    }
+
+    const double cp = median(cpTimes);
+    const double cpSync = median(cpSyncTimes);
+    const double open = median(openTimes);
+    const double save = median(saveTimes);
+    const double saveAgain = median(saveAgainTimes);
+    std::printf("  cp (baseline)                    %8.3f s\n", cp);
+    std::printf("  cp, then fsync of the copy       %8.3f s\n", cpSync);
+    std::printf("  open (working copy made)         %8.3f s   %.2f x cp   (target 1.2)\n", open, open / cp);
+    std::printf("  save (copy, fsync, renames)      %8.3f s   %.2f x cp   (target 1.5)   %.2f x cp+fsync\n",
+                save, save / cp, save / cpSync);
+    std::printf("  save again (old backup deleted)  %8.3f s   %.2f x cp                  %.2f x cp+fsync\n",
+                saveAgain, saveAgain / cp, saveAgain / cpSync);
+
+    std::printf("memory of the editor (VmHWM of a child that opens the file through the main window):\n");
+    std::fflush(stdout);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory"), file});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        std::printf("  the child failed\n");
+    return 0;
+}

@@ -1,0 +1,770 @@
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include <sys/stat.h>
+
+#include "../platform/test_mounts.h"
+#include "app/image_button.h"
+#include "app/pane_edit.h"
+#include "app/tform1.h"
+#include "platform/working_copy.h"
+#include "support/app_fixture.h"
+
+namespace {
+
+using Answer = UserServices::Answer;
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+bool exists(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+QStringList namesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                               | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+QString caption(const QString &path)
+{
+    return QStringLiteral("Morvanex - ") + path;
+}
+
+// Runs `act` on the modal window of type W as soon as it shows, from inside the modal
+// loop or the progress step that shows it.
+template <typename W>
+void whenShown(const std::function<void(W *)> &act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        if (auto *window = qobject_cast<W *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(window);
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+class TestFiles : public QObject
+{
+    Q_OBJECT
+private:
+    AppFixture *app = nullptr;
+    TForm1 *form = nullptr;
+    std::unique_ptr<QTemporaryDir> dir;
+
+    ScriptedUserServices &services() { return app->services; }
+    QString path(const QString &name) const { return dir->filePath(name); }
+
+    // Writes a file in the test's folder and opens it as the document.
+    QString open(const QString &name, const QByteArray &bytes)
+    {
+        const QString p = path(name);
+        writeFile(p, bytes);
+        if (!form->openFileDocument(p, p, false))
+            qFatal("could not open %s", qPrintable(p));
+        services().reset();
+        return p;
+    }
+
+    // An edit of the document, as the editing commands make it.
+    void edit(qint64 offset, const QByteArray &bytes)
+    {
+        QVERIFY(form->doc.fileHandle->writeAt(offset, bytes.constData(), bytes.size()));
+        form->doc.modified = "undryshu";
+    }
+
+    void activate()
+    {
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+
+    void checkMessage(int index, const QString &text, UserServices::Icon icon,
+                      UserServices::Buttons buttons)
+    {
+        QVERIFY(services().messages.size() > index);
+        const ScriptedUserServices::Message &m = services().messages[index];
+        QCOMPARE(m.text, text);
+        QCOMPARE(m.caption, QStringLiteral("Morvanex"));
+        QCOMPARE(int(m.icon), int(icon));
+        QCOMPARE(int(m.buttons), int(buttons));
+    }
+
+    void checkErrorMessage(const QString &text)
+    {
+        QCOMPARE(services().messages.size(), 1);
+        checkMessage(0, text, UserServices::Icon::Error, UserServices::Buttons::Ok);
+    }
+
+    // The document shown is the file at p, with firstBytes (when given) at the start of
+    // the text pane.
+    void checkDocument(const QString &p, const QByteArray &firstBytes = {})
+    {
+        QCOMPARE(form->windowTitle(), caption(p));
+        QCOMPARE(form->doc.sourcePath, p);
+        QCOMPARE(form->doc.workingCopyPath, p + QStringLiteral(".temp"));
+        QCOMPARE(form->doc.backupPath, p + QStringLiteral(".bak"));
+        QCOMPARE(form->doc.fileName, p.mid(p.lastIndexOf(QLatin1Char('/')) + 1));
+        QCOMPARE(form->teksti->lineText(0).left(firstBytes.size()), QString::fromLatin1(firstBytes));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        app = new AppFixture;
+        QVERIFY(app->start());
+        form = app->form();
+    }
+    void cleanupTestCase() { delete app; }
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        if (!form->isVisible()) {
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form));
+        }
+        form->doc.modified = "kurgjo";
+        form->copyProgressDelay = 500;
+        services().reset();
+    }
+    void cleanup()
+    {
+        form->doc.modified = "kurgjo";
+        dir.reset();
+    }
+
+    // Before anything is opened, Save, Save As and closing do nothing and ask nothing.
+    void nothingOpen()
+    {
+        QVERIFY(form->doc.kind.isEmpty());
+        QTest::mouseClick(form->majemenb, Qt::LeftButton);
+        form->majemenm->trigger();
+        QTest::mouseClick(form->majemensib, Qt::LeftButton);
+        form->majemensim->trigger();
+        QCOMPARE(services().saveDialogs, 0);
+        QVERIFY(services().messages.isEmpty());
+        QVERIFY(form->close());
+        QVERIFY(services().messages.isEmpty());
+        QCOMPARE(form->windowTitle(), QStringLiteral("Morvanex"));
+    }
+
+    // Open from the toolbar, the menu and Ctrl+O: the chosen file becomes the document
+    // and the previous document's working copy goes.
+    void openCommand_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("toolbar") << "toolbar";
+        QTest::newRow("menu") << "menu";
+        QTest::newRow("Ctrl+O") << "shortcut";
+    }
+    void openCommand()
+    {
+        QFETCH(QString, how);
+        const QString first = open(QStringLiteral("first.bin"), "first file");
+        const QString second = path(QStringLiteral("second.bin"));
+        writeFile(second, "Second file, 28 bytes long.");
+        services().openAnswers << second;
+        if (how == QLatin1String("toolbar")) {
+            QTest::mouseClick(form->qeleskedarb, Qt::LeftButton);
+        } else if (how == QLatin1String("menu")) {
+            form->qelem->trigger();
+        } else {
+            activate();
+            QTest::keyClick(form, Qt::Key_O, Qt::ControlModifier);
+        }
+        QCOMPARE(services().openDialogs, 1);
+        QVERIFY(services().messages.isEmpty());
+        checkDocument(second, "Second file");
+        QCOMPARE(form->doc.size, qint64(27));
+        QCOMPARE(form->statusPanelText(),
+                 QStringLiteral("Caret(Hex): 0         Caret(Dec): 0         Bytes: 27    _"));
+        QCOMPARE(readFile(second + QStringLiteral(".temp")), QByteArray("Second file, 28 bytes long."));
+        QCOMPARE(namesIn(dir->path()),
+                 QStringList({"first.bin", "second.bin", "second.bin.temp"}));
+        QCOMPARE(readFile(first), QByteArray("first file"));
+    }
+
+    // Open with a modified document asks first; every answer keeps or drops the edits
+    // as it says, and Cancel in either place keeps the document open.
+    void openAsksToSave_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("choice");      // "", "same" or "other"
+        QTest::addColumn<bool>("otherOpen");      // the other file is the document after
+        QTest::addColumn<QByteArray>("fileAfter"); // the first file on disk
+        QTest::addColumn<QByteArray>("copyAfter"); // its working copy on disk
+        QTest::addColumn<QByteArray>("modified");
+        QTest::addColumn<int>("dialogs");
+        QTest::newRow("Cancel") << int(Answer::Cancel) << "other" << false
+            << QByteArray("original") << QByteArray("EDITinal") << QByteArray("undryshu") << 0;
+        QTest::newRow("No, then Cancel in the dialog") << int(Answer::No) << "" << false
+            << QByteArray("original") << QByteArray("EDITinal") << QByteArray("kurgjo") << 1;
+        QTest::newRow("No, another file") << int(Answer::No) << "other" << true
+            << QByteArray("original") << QByteArray("<missing>") << QByteArray("kurgjo") << 1;
+        QTest::newRow("Yes, another file") << int(Answer::Yes) << "other" << true
+            << QByteArray("EDITinal") << QByteArray("<missing>") << QByteArray("kurgjo") << 1;
+        QTest::newRow("No, the same file again") << int(Answer::No) << "same" << false
+            << QByteArray("original") << QByteArray("original") << QByteArray("kurgjo") << 1;
+    }
+    void openAsksToSave()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, choice);
+        QFETCH(bool, otherOpen);
+        QFETCH(QByteArray, fileAfter);
+        QFETCH(QByteArray, copyAfter);
+        QFETCH(QByteArray, modified);
+        QFETCH(int, dialogs);
+        const QString first = open(QStringLiteral("a.bin"), "original");
+        const QString other = path(QStringLiteral("other.bin"));
+        writeFile(other, "other file");
+        edit(0, "EDIT");
+        services().answers << Answer(answer);
+        services().openAnswers << (choice == QLatin1String("same") ? first
+                                   : choice == QLatin1String("other") ? other : QString());
+        form->qelem->trigger();
+
+        QCOMPARE(services().messages.size(), 1);
+        checkMessage(0, QStringLiteral("Save changes to a.bin ?"), UserServices::Icon::Information,
+                     UserServices::Buttons::YesNoCancel);
+        QCOMPARE(services().openDialogs, dialogs);
+        QCOMPARE(form->doc.modified, modified);
+        QCOMPARE(readFile(first), fileAfter);
+        QCOMPARE(readFile(first + QStringLiteral(".temp")), copyAfter);
+        QCOMPARE(exists(first + QStringLiteral(".bak")), answer == int(Answer::Yes));
+        if (answer == int(Answer::Yes))
+            QCOMPARE(readFile(first + QStringLiteral(".bak")), QByteArray("original"));
+        if (otherOpen)
+            checkDocument(other, "other file");
+        else
+            checkDocument(first, "original");
+    }
+
+    // Save from the toolbar, the menu and Ctrl+S: the file receives the working copy, the
+    // backup holds the file as it was; the working copy stays and takes further edits.
+    void saveCommands_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("toolbar") << "toolbar";
+        QTest::newRow("menu") << "menu";
+        QTest::newRow("Ctrl+S") << "shortcut";
+    }
+    void saveCommands()
+    {
+        QFETCH(QString, how);
+        const QString file = open(QStringLiteral("doc.bin"), "version 0");
+        auto save = [&] {
+            if (how == QLatin1String("toolbar")) {
+                QTest::mouseClick(form->majemenb, Qt::LeftButton);
+            } else if (how == QLatin1String("menu")) {
+                form->majemenm->trigger();
+            } else {
+                activate();
+                QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
+            }
+        };
+        edit(8, "1");
+        save();
+        QVERIFY(services().messages.isEmpty());
+        QCOMPARE(form->doc.modified, QByteArray("kurgjo"));
+        QCOMPARE(readFile(file), QByteArray("version 1"));
+        QCOMPARE(readFile(file + QStringLiteral(".bak")), QByteArray("version 0"));
+        QCOMPARE(readFile(file + QStringLiteral(".temp")), QByteArray("version 1"));
+        QCOMPARE(namesIn(dir->path()), QStringList({"doc.bin", "doc.bin.bak", "doc.bin.temp"}));
+        QCOMPARE(form->windowTitle(), caption(file));
+
+        // A second save: the backup is now the first save's file.
+        edit(8, "2");
+        save();
+        QCOMPARE(readFile(file), QByteArray("version 2"));
+        QCOMPARE(readFile(file + QStringLiteral(".bak")), QByteArray("version 1"));
+        QCOMPARE(form->doc.modified, QByteArray("kurgjo"));
+
+        // Edits after a save go on landing in the working copy.
+        edit(0, "V");
+        QCOMPARE(readFile(file + QStringLiteral(".temp")), QByteArray("Version 2"));
+        QCOMPARE(readFile(file), QByteArray("version 2"));
+        QCOMPARE(namesIn(dir->path()), QStringList({"doc.bin", "doc.bin.bak", "doc.bin.temp"}));
+        QVERIFY(services().messages.isEmpty());
+    }
+
+    // Save As writes the working copy elsewhere; an existing file is only replaced after
+    // Yes, No shows the dialog again. The document stays bound to its own file.
+    void saveAs_data()
+    {
+        QTest::addColumn<bool>("viaMenu");
+        QTest::addColumn<bool>("targetExists");
+        QTest::addColumn<QStringList>("dialogAnswers"); // "target" or "" for Cancel
+        QTest::addColumn<QList<int>>("questionAnswers");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("new file") << false << false << QStringList{"target"} << QList<int>{} << true;
+        QTest::newRow("new file, menu") << true << false << QStringList{"target"} << QList<int>{} << true;
+        QTest::newRow("dialog cancelled") << false << false << QStringList{""} << QList<int>{} << false;
+        QTest::newRow("existing, Yes") << false << true << QStringList{"target"}
+                                       << QList<int>{int(Answer::Yes)} << true;
+        QTest::newRow("existing, No, then Cancel") << true << true << QStringList{"target", ""}
+                                                   << QList<int>{int(Answer::No)} << false;
+        QTest::newRow("existing, No, then Yes") << false << true << QStringList{"target", "target"}
+            << QList<int>{int(Answer::No), int(Answer::Yes)} << true;
+    }
+    void saveAs()
+    {
+        QFETCH(bool, viaMenu);
+        QFETCH(bool, targetExists);
+        QFETCH(QStringList, dialogAnswers);
+        QFETCH(QList<int>, questionAnswers);
+        QFETCH(bool, written);
+        const QString file = open(QStringLiteral("doc.bin"), "original");
+        const QString target = path(QStringLiteral("copy.bin"));
+        if (targetExists)
+            writeFile(target, "the older copy");
+        edit(0, "O");
+        for (const QString &a : dialogAnswers)
+            services().saveAnswers << (a.isEmpty() ? QString() : target);
+        for (int a : questionAnswers)
+            services().answers << Answer(a);
+        if (viaMenu)
+            form->majemensim->trigger();
+        else
+            QTest::mouseClick(form->majemensib, Qt::LeftButton);
+
+        QCOMPARE(services().saveDialogs, dialogAnswers.size());
+        for (const QString &filter : services().saveFilters)
+            QCOMPARE(filter, QStringLiteral("All Files (*.*)|*.*"));
+        QCOMPARE(services().messages.size(), questionAnswers.size());
+        for (int i = 0; i < questionAnswers.size(); ++i) {
+            checkMessage(i, QStringLiteral("copy.bin already exists.\rDo you want to replace it?"),
+                         UserServices::Icon::Warning, UserServices::Buttons::YesNo);
+        }
+        const QByteArray expected = written ? QByteArray("Original")
+            : targetExists ? QByteArray("the older copy") : QByteArray("<missing>");
+        QCOMPARE(readFile(target), expected);
+        QCOMPARE(readFile(file), QByteArray("original"));
+        QCOMPARE(form->windowTitle(), caption(file));
+        QCOMPARE(form->doc.modified, QByteArray("undryshu"));
+        QCOMPARE(form->doc.sourcePath, file);
+
+        // A later Save still writes the document's own file.
+        services().reset();
+        form->majemenbClick();
+        QVERIFY(services().messages.isEmpty());
+        QCOMPARE(readFile(file), QByteArray("Original"));
+        QCOMPARE(readFile(target), expected);
+        QCOMPARE(form->windowTitle(), caption(file));
+        QStringList names{"doc.bin", "doc.bin.bak", "doc.bin.temp"};
+        if (targetExists || written)
+            names.prepend(QStringLiteral("copy.bin"));
+        QCOMPARE(namesIn(dir->path()), names);
+    }
+
+    // Closing by Exit or by the close box asks about a modified document; no working
+    // copy is left after the window has closed.
+    void closeWindow_data()
+    {
+        QTest::addColumn<bool>("viaExit");
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QStringList>("namesAfter");
+        QTest::addColumn<QByteArray>("fileAfter");
+        QTest::newRow("Yes, Exit") << true << true << int(Answer::Yes) << true
+            << QStringList{"doc.bin", "doc.bin.bak"} << QByteArray("EDITinal");
+        QTest::newRow("Yes, close box") << false << true << int(Answer::Yes) << true
+            << QStringList{"doc.bin", "doc.bin.bak"} << QByteArray("EDITinal");
+        QTest::newRow("No, Exit") << true << true << int(Answer::No) << true
+            << QStringList{"doc.bin"} << QByteArray("original");
+        QTest::newRow("No, close box") << false << true << int(Answer::No) << true
+            << QStringList{"doc.bin"} << QByteArray("original");
+        QTest::newRow("Cancel, Exit") << true << true << int(Answer::Cancel) << false
+            << QStringList{"doc.bin", "doc.bin.temp"} << QByteArray("original");
+        QTest::newRow("Cancel, close box") << false << true << int(Answer::Cancel) << false
+            << QStringList{"doc.bin", "doc.bin.temp"} << QByteArray("original");
+        QTest::newRow("unmodified") << false << false << -1 << true
+            << QStringList{"doc.bin"} << QByteArray("original");
+    }
+    void closeWindow()
+    {
+        QFETCH(bool, viaExit);
+        QFETCH(bool, modified);
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        QFETCH(QStringList, namesAfter);
+        QFETCH(QByteArray, fileAfter);
+        const QString file = open(QStringLiteral("doc.bin"), "original");
+        if (modified) {
+            edit(0, "EDIT");
+            services().answers << Answer(answer);
+        }
+        if (viaExit)
+            form->mshelem->trigger();
+        else
+            form->close();
+
+        QCOMPARE(form->isVisible(), !closes);
+        if (modified) {
+            QCOMPARE(services().messages.size(), 1);
+            checkMessage(0, QStringLiteral("Save changes to doc.bin ?"),
+                         UserServices::Icon::Information, UserServices::Buttons::YesNoCancel);
+        } else {
+            QVERIFY(services().messages.isEmpty());
+        }
+        QCOMPARE(namesIn(dir->path()), namesAfter);
+        QCOMPARE(readFile(file), fileAfter);
+        if (answer == int(Answer::Yes))
+            QCOMPARE(readFile(file + QStringLiteral(".bak")), QByteArray("original"));
+        if (closes) {
+            QVERIFY(form->doc.modified != "undryshu");
+        } else {
+            QCOMPARE(form->doc.modified, QByteArray("undryshu"));
+            QCOMPARE(form->windowTitle(), caption(file));
+            QCOMPARE(readFile(file + QStringLiteral(".temp")), QByteArray("EDITinal"));
+        }
+    }
+
+    // A file system that is full: the open of a file there is refused and the previous
+    // document stays; Save fails with the reason, also when closing, and keeps the
+    // document modified; once there is room, Save writes everything.
+    void fullFileSystem()
+    {
+        const QString small = path(QStringLiteral("small"));
+        TestMounts mounts;
+        if (!mounts.tmpfs(small, 64 * 1024))
+            QSKIP(qPrintable(mounts.error));
+        const QString previous = open(QStringLiteral("previous.bin"), "previous document");
+        const QString big = small + QStringLiteral("/big.bin");
+        writeFile(big, QByteArray(40 * 1024, 'b')); // fits once, not twice
+        services().openAnswers << big;
+        form->qelem->trigger();
+        checkErrorMessage(QStringLiteral("Cannot open ") + big + QStringLiteral(":\nThe working copy ")
+                          + big + QStringLiteral(".temp cannot be made: No space left on device"));
+        checkDocument(previous, "previous document");
+        QVERIFY(exists(previous + QStringLiteral(".temp")));
+        QCOMPARE(namesIn(small), QStringList{QStringLiteral("big.bin")});
+
+        // Beside 36 KiB there is room for a 12 KiB file and its working copy, but not for
+        // a third 12 KiB.
+        QVERIFY(QFile::remove(big));
+        writeFile(big, QByteArray(36 * 1024, 'b'));
+        const QString file = small + QStringLiteral("/doc.bin");
+        const QByteArray original(12 * 1024, 'o');
+        writeFile(file, original);
+        QVERIFY(form->openFileDocument(file, file, false));
+        services().reset();
+        edit(0, "EDIT");
+        form->majemenbClick();
+        checkErrorMessage(QStringLiteral("Cannot save ") + file
+                          + QStringLiteral(":\nNo space left on device"));
+        QCOMPARE(form->doc.modified, QByteArray("undryshu"));
+        QVERIFY(readFile(file) == original);
+        QCOMPARE(namesIn(small), QStringList({"big.bin", "doc.bin", "doc.bin.temp"}));
+
+        services().reset();
+        services().saveAnswers << small + QStringLiteral("/copy.bin");
+        form->majemensim->trigger();
+        checkErrorMessage(QStringLiteral("Cannot save a copy to ") + small
+                          + QStringLiteral("/copy.bin:\nNo space left on device"));
+
+        // Yes when closing runs the save, which fails: the window stays open.
+        services().reset();
+        services().answers << Answer::Yes;
+        QVERIFY(!form->close());
+        QVERIFY(form->isVisible());
+        QCOMPARE(services().messages.size(), 2);
+        checkMessage(1, QStringLiteral("Cannot save ") + file + QStringLiteral(":\nNo space left on device"),
+                     UserServices::Icon::Error, UserServices::Buttons::Ok);
+        QCOMPARE(form->doc.modified, QByteArray("undryshu"));
+        QCOMPARE(form->doc.fileHandle->readAt(0, 4), QByteArray("EDIT"));
+
+        QVERIFY(QFile::remove(big));
+        services().reset();
+        form->majemenbClick();
+        QVERIFY(services().messages.isEmpty());
+        QCOMPARE(form->doc.modified, QByteArray("kurgjo"));
+        QCOMPARE(readFile(file), QByteArray("EDIT") + original.mid(4));
+        QVERIFY(readFile(file + QStringLiteral(".bak")) == original);
+    }
+
+    // A folder that cannot be written: Save and Save As there fail with the reason and
+    // change nothing; no file there can be opened, and the document stays with its edits.
+    void readOnlyFolder()
+    {
+        const QString folder = path(QStringLiteral("sealed"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString file = folder + QStringLiteral("/doc.bin");
+        writeFile(file, "version 0");
+        const QString other = folder + QStringLiteral("/other.bin");
+        writeFile(other, "other");
+        QVERIFY(form->openFileDocument(file, file, false));
+        TestMounts mounts;
+        if (!mounts.readOnly(folder))
+            QSKIP(qPrintable(mounts.error));
+        services().reset();
+        edit(8, "1");
+
+        form->majemenbClick();
+        checkErrorMessage(QStringLiteral("Cannot save ") + file + QStringLiteral(":\nRead-only file system"));
+        QCOMPARE(form->doc.modified, QByteArray("undryshu"));
+        QCOMPARE(readFile(file), QByteArray("version 0"));
+
+        services().reset();
+        services().saveAnswers << folder + QStringLiteral("/copy.bin");
+        QTest::mouseClick(form->majemensib, Qt::LeftButton);
+        checkErrorMessage(QStringLiteral("Cannot save a copy to ") + folder
+                          + QStringLiteral("/copy.bin:\nRead-only file system"));
+
+        services().reset();
+        services().answers << Answer::No;
+        services().openAnswers << other;
+        form->qelem->trigger();
+        QCOMPARE(services().messages.size(), 2);
+        checkMessage(1, QStringLiteral("Cannot open ") + other + QStringLiteral(":\nThe working copy ")
+                         + other + QStringLiteral(".temp cannot be made: Read-only file system"),
+                     UserServices::Icon::Error, UserServices::Buttons::Ok);
+        checkDocument(file, "version 0");
+        QCOMPARE(namesIn(folder), QStringList({"doc.bin", "doc.bin.temp", "other.bin"}));
+
+        // Nothing was lost: a copy elsewhere has the edits.
+        services().reset();
+        services().saveAnswers << path(QStringLiteral("rescued.bin"));
+        form->majemensim->trigger();
+        QVERIFY(services().messages.isEmpty());
+        QCOMPARE(readFile(path(QStringLiteral("rescued.bin"))), QByteArray("version 1"));
+    }
+
+    // The file is removed while it is open: opening it again is refused and the document
+    // stays with its edits; Save writes the file again.
+    void fileRemovedAfterOpening()
+    {
+        const QString file = open(QStringLiteral("doc.bin"), "original");
+        edit(0, "EDIT");
+        QVERIFY(QFile::remove(file));
+        services().answers << Answer::No;
+        services().openAnswers << file;
+        form->qelem->trigger();
+        QCOMPARE(services().messages.size(), 2);
+        checkMessage(1, QStringLiteral("Cannot open ") + file + QStringLiteral(":\nNo such file or directory"),
+                     UserServices::Icon::Error, UserServices::Buttons::Ok);
+        checkDocument(file, "original"); // the page shown when the edit was made
+        QCOMPARE(readFile(file + QStringLiteral(".temp")), QByteArray("EDITinal"));
+
+        services().reset();
+        form->majemenbClick();
+        QVERIFY(services().messages.isEmpty());
+        QCOMPARE(readFile(file), QByteArray("EDITinal"));
+        QCOMPARE(namesIn(dir->path()), QStringList({"doc.bin", "doc.bin.temp"}));
+    }
+
+    // A file whose working copy another Morvanex holds is refused; the document open
+    // before stays, and the other program's working copy is untouched.
+    void fileOpenInAnotherMorvanex()
+    {
+        const QString previous = open(QStringLiteral("previous.bin"), "previous document");
+        const QString file = path(QStringLiteral("shared.bin"));
+        writeFile(file, "shared file");
+        WorkingCopy::Result other = WorkingCopy::create(file, file + QStringLiteral(".temp"));
+        QVERIFY2(other.copy, qPrintable(other.error));
+        QVERIFY(other.copy->writeAt(0, "S", 1));
+
+        services().openAnswers << file;
+        QTest::mouseClick(form->qeleskedarb, Qt::LeftButton);
+        checkErrorMessage(QStringLiteral("Cannot open ") + file
+                          + QStringLiteral(":\nIt is open in another Morvanex"));
+        checkDocument(previous, "previous document");
+        QCOMPARE(readFile(file + QStringLiteral(".temp")), QByteArray("Shared file"));
+
+        // Once the other program has ended (abnormally: its copy stays), the file opens.
+        other.copy.reset();
+        services().reset();
+        services().openAnswers << file;
+        QTest::mouseClick(form->qeleskedarb, Qt::LeftButton);
+        QVERIFY(services().messages.isEmpty());
+        checkDocument(file, "shared file");
+    }
+
+    // A symbolic link placed at the working copy's path is not followed: the file it
+    // points to keeps its bytes through open, edits and save.
+    void symbolicLinkAtTheWorkingCopy()
+    {
+        const QString victim = path(QStringLiteral("victim.txt"));
+        writeFile(victim, "must not change");
+        const QString file = path(QStringLiteral("doc.bin"));
+        writeFile(file, "document");
+        QVERIFY(QFile::link(victim, file + QStringLiteral(".temp")));
+        services().openAnswers << file;
+        form->qelem->trigger();
+        QVERIFY(services().messages.isEmpty());
+        checkDocument(file, "document");
+        QVERIFY(!QFileInfo(file + QStringLiteral(".temp")).isSymLink());
+        edit(0, "D");
+        form->majemenbClick();
+        QCOMPARE(readFile(file), QByteArray("Document"));
+        QCOMPARE(readFile(victim), QByteArray("must not change"));
+    }
+
+    // A copy that runs long shows a progress window; its Cancel stops the open, removes
+    // the partial working copy and keeps the previous document.
+    void cancelledOpenKeepsThePreviousDocument()
+    {
+        const QString previous = open(QStringLiteral("previous.bin"), "previous document");
+        const QString file = path(QStringLiteral("long.bin"));
+        writeFile(file, AppFixture::counting(1024 * 1024));
+        form->copyProgressDelay = 0; // every copy counts as long
+        QString label;
+        whenShown<QProgressDialog>([&](QProgressDialog *progress) {
+            label = progress->labelText();
+            QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+        });
+        services().openAnswers << file;
+        form->qelem->trigger();
+        QCOMPARE(label, QStringLiteral("Opening long.bin..."));
+        QVERIFY(services().messages.isEmpty());
+        checkDocument(previous, "previous document");
+        QCOMPARE(namesIn(dir->path()), QStringList({"long.bin", "previous.bin", "previous.bin.temp"}));
+        QVERIFY(!QApplication::activeModalWidget());
+
+        // Without Cancel the progress window goes when the copy is done.
+        bool shown = false;
+        whenShown<QProgressDialog>([&](QProgressDialog *) { shown = true; });
+        services().openAnswers << file;
+        form->qelem->trigger();
+        QVERIFY(shown);
+        QVERIFY(!QApplication::activeModalWidget());
+        checkDocument(file);
+        QCOMPARE(form->doc.size, qint64(1024 * 1024));
+        QCOMPARE(namesIn(dir->path()), QStringList({"long.bin", "long.bin.temp", "previous.bin"}));
+
+        // Cancel during Save writes nothing and keeps the document modified.
+        edit(0, "EDIT");
+        whenShown<QProgressDialog>([&](QProgressDialog *progress) {
+            label = progress->labelText();
+            QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+        });
+        form->majemenbClick();
+        QCOMPARE(label, QStringLiteral("Saving long.bin..."));
+        QVERIFY(services().messages.isEmpty());
+        QCOMPARE(form->doc.modified, QByteArray("undryshu"));
+        QVERIFY(readFile(file) == AppFixture::counting(1024 * 1024));
+        QCOMPARE(namesIn(dir->path()), QStringList({"long.bin", "long.bin.temp", "previous.bin"}));
+    }
+
+    // Files of 2 GiB and more open, show their last byte and save it.
+    void fileOfTwoGigabytes()
+    {
+        const QString file = path(QStringLiteral("big.img"));
+        const qint64 size = 0x80000000LL + 5;
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(size)); // sparse
+            QVERIFY(f.seek(size - 5));
+            QCOMPARE(f.write("ABCDE"), qint64(5));
+        }
+        QVERIFY(form->openFileDocument(file, file, false));
+        QCOMPARE(form->doc.size, size);
+        QCOMPARE(form->statusPanelText(),
+                 QStringLiteral("Caret(Hex): 0         Caret(Dec): 0         Bytes: 2147483653    _"));
+        form->setPosition(form->scrollMaximum());
+        const int last = form->teksti->lineCount() - 1;
+        QVERIFY2(form->teksti->lineText(last).endsWith(QStringLiteral("ABCDE")),
+                 qPrintable(form->teksti->lineText(last)));
+        QVERIFY(form->hextek->lineText(last).endsWith(QStringLiteral("41 42 43 44 45 ")));
+
+        edit(size - 1, "Z");
+        form->majemenbClick();
+        QVERIFY(services().messages.isEmpty());
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.size(), size);
+        QVERIFY(saved.seek(size - 5));
+        QCOMPARE(saved.read(5), QByteArray("ABCDZ"));
+        QFile backup(file + QStringLiteral(".bak"));
+        QVERIFY(backup.open(QIODevice::ReadOnly));
+        QVERIFY(backup.seek(size - 5));
+        QCOMPARE(backup.read(5), QByteArray("ABCDE"));
+    }
+
+    // One argument opens that file after the splash, the caption shows it exactly as it
+    // was passed; anything else opens nothing. Closing leaves no working copy.
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // "@" stands for the test's folder
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a path") << QStringList{"@/cmd.bin"} << true << QString();
+        QTest::newRow("a path with detours") << QStringList{"@/sub/.././cmd.bin"} << true << QString();
+        QTest::newRow("two arguments") << QStringList{"@/cmd.bin", "@/cmd.bin"} << false << QString();
+        QTest::newRow("a missing file") << QStringList{"@/missing.bin"} << false
+            << "Cannot open @/missing.bin:\nNo such file or directory";
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, opens);
+        QFETCH(QString, message);
+        QVERIFY(QDir().mkdir(path(QStringLiteral("sub"))));
+        writeFile(path(QStringLiteral("cmd.bin")), "from the command line");
+        for (QString &a : arguments)
+            a.replace(QLatin1Char('@'), dir->path());
+        message.replace(QLatin1Char('@'), dir->path());
+
+        AppFixture started(arguments);
+        QVERIFY(started.start());
+        TForm1 *f = started.form();
+        if (opens) {
+            QCOMPARE(f->windowTitle(), caption(arguments[0]));
+            QCOMPARE(f->doc.sourcePath, arguments[0]);
+            QCOMPARE(f->teksti->lineText(0).left(8), QStringLiteral("from the"));
+            QCOMPARE(namesIn(dir->path()), QStringList({"cmd.bin", "cmd.bin.temp", "sub"}));
+        } else {
+            QCOMPARE(f->windowTitle(), QStringLiteral("Morvanex"));
+            QVERIFY(f->doc.kind.isEmpty());
+            QCOMPARE(namesIn(dir->path()), QStringList({"cmd.bin", "sub"}));
+        }
+        if (message.isEmpty()) {
+            QVERIFY(started.services.messages.isEmpty());
+        } else {
+            QCOMPARE(started.services.messages.size(), 1);
+            QCOMPARE(started.services.messages[0].text, message);
+            QCOMPARE(int(started.services.messages[0].icon), int(UserServices::Icon::Error));
+        }
+        QVERIFY(f->close());
+        QCOMPARE(namesIn(dir->path()), QStringList({"cmd.bin", "sub"}));
+    }
+};
+
+QTEST_MAIN(TestFiles)
+#include "tst_files.moc"

@@ -1,0 +1,180 @@
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+#include "platform/qt_user_services.h"
+
+namespace {
+
+// Answers the modal windows that the service under test shows, from inside the modal
+// loop it runs: while it lives, each modal window of type W that shows is handed to
+// `act`, again on every tick for as long as it stays open; a warning box of the file
+// dialog's own is closed.
+template <typename W>
+class Answerer
+{
+public:
+    explicit Answerer(const std::function<void(W *)> &act)
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [act] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *window = qobject_cast<W *>(modal))
+                act(window);
+            else if (auto *warning = qobject_cast<QMessageBox *>(modal))
+                warning->reject();
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
+
+// Types a path into a file dialog's name box, as the user does (selectFile leaves the
+// box alone while it has the focus).
+void typeFileName(QFileDialog *dialog, const QString &path)
+{
+    if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        edit->setText(path);
+}
+
+} // namespace
+
+class TestQtUserServices : public QObject
+{
+    Q_OBJECT
+private slots:
+    // The message box shows the text as plain text with a carriage return as a line
+    // break, the caption, the icon and the buttons asked for, and answers with the button
+    // the user chose.
+    void messageBox_data()
+    {
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("press"); // a QMessageBox::StandardButton, or 0 for Escape
+        QTest::addColumn<int>("expectedIcon");
+        QTest::addColumn<int>("expectedButtons");
+        QTest::addColumn<int>("answer");
+        using S = UserServices;
+        const int yesNo = QMessageBox::Yes | QMessageBox::No;
+        const int yesNoCancel = yesNo | QMessageBox::Cancel;
+        QTest::newRow("warning, Yes/No, No") << int(S::Icon::Warning) << int(S::Buttons::YesNo)
+            << int(QMessageBox::No) << int(QMessageBox::Warning) << yesNo << int(S::Answer::No);
+        QTest::newRow("warning, Yes/No, Yes") << int(S::Icon::Warning) << int(S::Buttons::YesNo)
+            << int(QMessageBox::Yes) << int(QMessageBox::Warning) << yesNo << int(S::Answer::Yes);
+        QTest::newRow("warning, Yes/No, Escape") << int(S::Icon::Warning) << int(S::Buttons::YesNo)
+            << 0 << int(QMessageBox::Warning) << yesNo << int(S::Answer::No);
+        QTest::newRow("information, Yes/No/Cancel, Yes") << int(S::Icon::Information)
+            << int(S::Buttons::YesNoCancel) << int(QMessageBox::Yes)
+            << int(QMessageBox::Information) << yesNoCancel << int(S::Answer::Yes);
+        QTest::newRow("information, Yes/No/Cancel, No") << int(S::Icon::Information)
+            << int(S::Buttons::YesNoCancel) << int(QMessageBox::No)
+            << int(QMessageBox::Information) << yesNoCancel << int(S::Answer::No);
+        QTest::newRow("information, Yes/No/Cancel, Escape") << int(S::Icon::Information)
+            << int(S::Buttons::YesNoCancel) << 0 << int(QMessageBox::Information) << yesNoCancel
+            << int(S::Answer::Cancel);
+        QTest::newRow("error, Ok") << int(S::Icon::Error) << int(S::Buttons::Ok)
+            << int(QMessageBox::Ok) << int(QMessageBox::Critical) << int(QMessageBox::Ok)
+            << int(S::Answer::Ok);
+    }
+    void messageBox()
+    {
+        QFETCH(int, icon);
+        QFETCH(int, buttons);
+        QFETCH(int, press);
+        QFETCH(int, expectedIcon);
+        QFETCH(int, expectedButtons);
+        QFETCH(int, answer);
+        QString shownText, shownTitle;
+        int shownIcon = -1;
+        int shownButtons = -1;
+        Qt::TextFormat format = Qt::AutoText;
+        Answerer<QMessageBox> answerer([&](QMessageBox *box) {
+            shownText = box->text();
+            shownTitle = box->windowTitle();
+            shownIcon = box->icon();
+            shownButtons = int(box->standardButtons());
+            format = box->textFormat();
+            if (press == 0)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->button(QMessageBox::StandardButton(press))->click();
+        });
+        QtUserServices services;
+        const UserServices::Answer got = services.message(
+            QStringLiteral("<b>a.bin</b> already exists.\rDo you want to replace it?"),
+            QStringLiteral("Morvanex"), UserServices::Icon(icon), UserServices::Buttons(buttons));
+        QCOMPARE(int(got), answer);
+        QCOMPARE(shownText, QStringLiteral("<b>a.bin</b> already exists.\nDo you want to replace it?"));
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(shownTitle, QStringLiteral("Morvanex"));
+        QCOMPARE(shownIcon, expectedIcon);
+        QCOMPARE(shownButtons, expectedButtons);
+    }
+
+    // The save dialog shows the filter in the toolkit's form and the proposed name, asks
+    // nothing itself about an existing file, and returns the chosen path.
+    void saveDialog()
+    {
+        QTemporaryDir dir;
+        const QString chosen = dir.filePath(QStringLiteral("chosen.bin"));
+        QStringList filters;
+        bool confirms = true;
+        QString proposed;
+        std::optional<Answerer<QFileDialog>> answerer;
+        answerer.emplace([&](QFileDialog *dialog) {
+            if (filters.isEmpty()) { // what it showed at first
+                filters = dialog->nameFilters();
+                confirms = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+                proposed = dialog->selectedFiles().value(0);
+            }
+            typeFileName(dialog, chosen);
+            static_cast<QDialog *>(dialog)->accept(); // as the dialog's own button does
+        });
+        QtUserServices services;
+        const QString got = services.saveFileName(QStringLiteral("All Files (*.*)|*.*"),
+                                                  dir.filePath(QStringLiteral("17.dmp")));
+        QCOMPARE(got, chosen);
+        QCOMPARE(filters, QStringList{QStringLiteral("All Files (*)")});
+        QVERIFY(!confirms);
+        QCOMPARE(proposed, dir.filePath(QStringLiteral("17.dmp")));
+
+        answerer.emplace([](QFileDialog *dialog) { dialog->reject(); });
+        QVERIFY(services.saveFileName(QStringLiteral("All Files (*.*)|*.*"), QString()).isEmpty());
+    }
+
+    void openDialog()
+    {
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(QStringLiteral("data.bin"));
+        {
+            QFile file(existing);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QString shownFolder;
+        std::optional<Answerer<QFileDialog>> answerer;
+        answerer.emplace([&](QFileDialog *dialog) {
+            shownFolder = dialog->directory().absolutePath();
+            typeFileName(dialog, existing);
+            static_cast<QDialog *>(dialog)->accept(); // as the dialog's own button does
+        });
+        QtUserServices services;
+        QCOMPARE(services.openFileName(dir.path()), existing);
+        QCOMPARE(shownFolder, QDir(dir.path()).absolutePath());
+
+        answerer.emplace([](QFileDialog *dialog) { dialog->reject(); });
+        QVERIFY(services.openFileName(dir.path()).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestQtUserServices)
+#include "tst_qt_user_services.moc"
