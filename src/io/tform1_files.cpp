@@ -104,6 +104,17 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath, boo
     // same file is opened again, the new copy is built beside the held one and takes its
     // place only once it is complete.
     WorkingCopy::Result made;
+    // Something already bearing the working copy's name is most likely the leftover of a
+    // run that did not end normally, but it may be a file of the user's: it is replaced
+    // only when the user says so.
+    const bool reopening = doc.fileHandle && copyPath == doc.workingCopyPath;
+    if (!reopening && WorkingCopy::existingAt(copyPath) == WorkingCopy::Existing::Other) {
+        const UserServices::Answer answer = m_services.message(
+            fileNameOf(copyPath) + replaceExistingText, messageCaption,
+            UserServices::Icon::Warning, UserServices::Buttons::YesNo);
+        if (answer != UserServices::Answer::Yes)
+            return false;
+    }
     {
         CopyProgressWindow progress(this, messageCaption,
                                     QStringLiteral("Opening ") + fileNameOf(path)

@@ -225,6 +225,20 @@ WorkingCopy::WorkingCopy(QString path, int fd, qint64 size)
 {
 }
 
+WorkingCopy::Existing WorkingCopy::existingAt(const QString &copyPath)
+{
+    const QByteArray path = nativePath(copyPath);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return errno == ENOENT ? Existing::Nothing : Existing::Other;
+    if (S_ISREG(st.st_mode)) {
+        Fd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+        if (fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+            return Existing::HeldByAnother;
+    }
+    return Existing::Other;
+}
+
 WorkingCopy::~WorkingCopy()
 {
     if (m_fd >= 0)

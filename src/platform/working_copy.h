@@ -37,6 +37,13 @@ public:
                          const CopyProgress &progress = {},
                          const WorkingCopy *replacing = nullptr);
 
+    // What stands at a working copy's path before a file is opened: nothing, a file of
+    // a Morvanex that holds it open now, or something else, which may be the leftover of
+    // a run that did not end normally or a file of the user's that happens to bear the
+    // name (create replaces it, so the user is asked first).
+    enum class Existing { Nothing, HeldByAnother, Other };
+    static Existing existingAt(const QString &copyPath);
+
     ~WorkingCopy(); // closes the descriptor; the file stays
     WorkingCopy(const WorkingCopy &) = delete;
     WorkingCopy &operator=(const WorkingCopy &) = delete;

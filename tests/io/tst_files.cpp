@@ -606,12 +606,16 @@ private slots:
         checkDocument(previous, "previous document");
         QCOMPARE(readFile(file + QStringLiteral(".temp")), QByteArray("Shared file"));
 
-        // Once the other program has ended (abnormally: its copy stays), the file opens.
+        // Once the other program has ended (abnormally: its copy stays), the file opens
+        // after the user agrees to replace the leftover.
         other.copy.reset();
         services().reset();
         services().openAnswers << file;
+        services().answers << UserServices::Answer::Yes;
         QTest::mouseClick(form->qeleskedarb, Qt::LeftButton);
-        QVERIFY(services().messages.isEmpty());
+        QCOMPARE(services().messages.size(), 1);
+        QCOMPARE(services().messages[0].text,
+                 QStringLiteral("shared.bin.temp already exists.\rDo you want to replace it?"));
         checkDocument(file, "shared file");
     }
 
@@ -625,14 +629,46 @@ private slots:
         writeFile(file, "document");
         QVERIFY(QFile::link(victim, file + QStringLiteral(".temp")));
         services().openAnswers << file;
+        services().answers << UserServices::Answer::Yes;
         form->qelem->trigger();
-        QVERIFY(services().messages.isEmpty());
+        QCOMPARE(services().messages.size(), 1);
+        QCOMPARE(services().messages[0].text,
+                 QStringLiteral("doc.bin.temp already exists.\rDo you want to replace it?"));
         checkDocument(file, "document");
         QVERIFY(!QFileInfo(file + QStringLiteral(".temp")).isSymLink());
         edit(0, "D");
         form->majemenbClick();
         QCOMPARE(readFile(file), QByteArray("Document"));
         QCOMPARE(readFile(victim), QByteArray("must not change"));
+    }
+
+    // A file already bearing the working copy's name (a leftover, or the user's own) is
+    // replaced only when the user says so; No keeps it and the open document.
+    void existingFileAtTheWorkingCopy()
+    {
+        const QString previous = path(QStringLiteral("previous.bin"));
+        writeFile(previous, "previous");
+        QVERIFY(form->openFileDocument(previous, previous, false));
+        const QString file = path(QStringLiteral("doc.bin"));
+        writeFile(file, "document");
+        writeFile(file + QStringLiteral(".temp"), "the user's own notes");
+
+        services().reset();
+        services().openAnswers << file;
+        services().answers << UserServices::Answer::No;
+        form->qelem->trigger();
+        QCOMPARE(services().messages.size(), 1);
+        QCOMPARE(services().messages[0].icon, UserServices::Icon::Warning);
+        QCOMPARE(services().messages[0].buttons, UserServices::Buttons::YesNo);
+        QCOMPARE(readFile(file + QStringLiteral(".temp")), QByteArray("the user's own notes"));
+        checkDocument(previous, "previous");
+
+        services().reset();
+        services().openAnswers << file;
+        services().answers << UserServices::Answer::Yes;
+        form->qelem->trigger();
+        checkDocument(file, "document");
+        QCOMPARE(readFile(file + QStringLiteral(".temp")), QByteArray("document"));
     }
 
     // A copy that runs long shows a progress window; its Cancel stops the open, removes
