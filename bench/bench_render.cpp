@@ -3,49 +3,19 @@
 // screen holds, next to the time of building the same page text alone.
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
-#include <QTemporaryDir>
 #include <cstdio>
 
 #include "app/renderer.h"
 #include "app/tform1.h"
 #include "bench_support.h"
 
-namespace {
-
-void resizeToLayout(TForm1 &form, int outerWidth, int outerHeight)
-{
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        form.resize(form.width() + outerWidth - form.layoutWidth(),
-                    form.height() + outerHeight - form.layoutHeight());
-        QApplication::processEvents();
-    }
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("render.bin"));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return 1;
-        QByteArray bytes(1 << 20, Qt::Uninitialized);
-        for (int i = 0; i < bytes.size(); ++i)
-            bytes[i] = char((i * 131 + 7) & 0xff);
-        file.write(bytes);
-    }
-
-    SilentUserServices services;
-    TForm1 form(services, {QStringLiteral("bench")});
-    form.splashDone = true;
-    form.show();
-    form.fillComboLists();
-    if (!form.openFileDocument(path, path, false))
+    BenchEditor editor;
+    TForm1 &form = editor.form;
+    if (!editor.openPatternFile(QStringLiteral("render.bin"), 1 << 20))
         return 1;
 
     struct Window {

@@ -4,9 +4,7 @@
 // key at the bottom row, timed press by press against the 33 ms that 30 repeats a second
 // leave.
 #include <QApplication>
-#include <QFile>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
@@ -16,34 +14,18 @@
 
 namespace {
 
-void resizeToLayout(TForm1 &form, int outerWidth, int outerHeight)
-{
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        form.resize(form.width() + outerWidth - form.layoutWidth(),
-                    form.height() + outerHeight - form.layoutHeight());
-        QApplication::processEvents();
-    }
-}
-
 struct Figures {
     double median = 0;
     double p99 = 0;
     double worst = 0;
 };
 
+// The median, the 99th percentile and the worst of `runs` calls of work, in milliseconds.
 Figures measure(int runs, const std::function<void()> &work)
 {
-    std::vector<double> times;
-    times.reserve(runs);
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 99 / 100)],
-            times.back()};
+    const std::vector<double> times = sortedNanoseconds(runs, work);
+    return {times[times.size() / 2] / 1e6,
+            times[std::min(times.size() - 1, times.size() * 99 / 100)] / 1e6, times.back() / 1e6};
 }
 
 void print(const char *what, const Figures &f)
@@ -65,26 +47,10 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("scroll.bin"));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return 1;
-        QByteArray bytes(8 << 20, Qt::Uninitialized);
-        for (int i = 0; i < bytes.size(); ++i)
-            bytes[i] = char((i * 131 + 7) & 0xff);
-        if (file.write(bytes) != bytes.size())
-            return 1;
-    }
-
-    SilentUserServices services;
-    TForm1 form(services, {QStringLiteral("bench")});
-    form.splashDone = true;
-    form.show();
-    form.fillComboLists();
+    BenchEditor editor;
+    TForm1 &form = editor.form;
     resizeToLayout(form, 3760, 1900);
-    if (!form.openFileDocument(path, path, false))
+    if (!editor.openPatternFile(QStringLiteral("scroll.bin"), 8 << 20))
         return 1;
     std::printf("page: %d rows of %d bytes (Hex), file of %lld bytes\n\n", form.view.rowsPerPage,
                 form.view.bytesPerRow, form.doc.size);

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
+#include "app/tform1.h"
 #include "platform/user_services.h"
 
 // User services for benchmarks: no dialogs, every question answered "No".
@@ -23,8 +27,8 @@ public:
     bool openUrl(const QString &) override { return false; }
 };
 
-// The median time of `runs` calls of work, in microseconds.
-inline double medianMicroseconds(int runs, const std::function<void()> &work)
+// The times of `runs` calls of work, in nanoseconds, shortest first.
+inline std::vector<double> sortedNanoseconds(int runs, const std::function<void()> &work)
 {
     std::vector<double> times;
     times.reserve(runs);
@@ -32,8 +36,60 @@ inline double medianMicroseconds(int runs, const std::function<void()> &work)
         QElapsedTimer timer;
         timer.start();
         work();
-        times.push_back(timer.nsecsElapsed() / 1000.0);
+        times.push_back(double(timer.nsecsElapsed()));
     }
     std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return times;
+}
+
+// The median time of `runs` calls of work, in microseconds.
+inline double medianMicroseconds(int runs, const std::function<void()> &work)
+{
+    const std::vector<double> times = sortedNanoseconds(runs, work);
+    return times[times.size() / 2] / 1000.0;
+}
+
+// A benchmark's main window, shown as the program shows it once the splash is gone, with
+// its lists filled, and a temporary folder for the files it opens.
+struct BenchEditor {
+    BenchEditor()
+    {
+        form.splashDone = true;
+        form.show();
+        form.fillComboLists();
+    }
+
+    // Writes a file of `size` bytes in which every byte value comes round, not in counting
+    // order, and opens it as the document; false when either fails.
+    bool openPatternFile(const QString &name, qsizetype size)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = char((i * 131 + 7) & 0xff);
+        if (file.write(bytes) != bytes.size())
+            return false;
+        file.close();
+        return form.openFileDocument(path, path, false);
+    }
+
+    QTemporaryDir dir;
+    SilentUserServices services;
+    TForm1 form{services, {QStringLiteral("bench")}};
+};
+
+// Resizes the main window so that the layout sees the given outer size.
+inline void resizeToLayout(TForm1 &form, int outerWidth, int outerHeight)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int dw = outerWidth - form.layoutWidth();
+        const int dh = outerHeight - form.layoutHeight();
+        if (dw == 0 && dh == 0)
+            return;
+        form.resize(form.width() + dw, form.height() + dh);
+        QApplication::processEvents();
+    }
 }

@@ -221,8 +221,6 @@ private:
     // Editing state (edit/tform1_editing.cpp).
     bool editAllowed = false;
     bool modifierHeld = false;
-    int anchorPosition = 0;
-    int anchorRow = 0;
 
     // Goto and skip-zero state (io/tform1_goto.cpp).
     int shkotetekLastKey = 0;

@@ -11,37 +11,16 @@
 #include "app/tform1.h"
 #include "support/app_fixture.h"
 #include "support/gui_helpers.h"
+#include "support/gui_test_case.h"
 
-class TestMainWindow : public QObject
+class TestMainWindow : public GuiTestCase
 {
     Q_OBJECT
-private:
-    AppFixture *app = nullptr;
-    TForm1 *form = nullptr;
-
-    QString open(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = app->writeFile(name, bytes);
-        app->services.reset();
-        if (!form->openFileDocument(path, path, false))
-            qFatal("could not open %s", qPrintable(path));
-        return path;
-    }
+public:
+    TestMainWindow() : GuiTestCase(Activation::None) {}
 
 private slots:
-    void initTestCase()
-    {
-        app = new AppFixture;
-        QVERIFY(app->start());
-        form = app->form();
-    }
-    void cleanupTestCase() { delete app; }
-    void init()
-    {
-        chooseFromList(form->ndryshimic, QStringLiteral("Hex"));
-        chooseFromList(form->dhetshja, QStringLiteral("16"));
-        resizeToLayout(form, 888, 554);
-    }
+    void init() { resetView(form, 888, 554); }
 
     void everyControlCarriesItsName()
     {
@@ -177,7 +156,7 @@ private slots:
     void rendersAnOpenFile()
     {
         QByteArray bytes = AppFixture::counting(1000);
-        open(QStringLiteral("thousand.bin"), bytes);
+        app->openDocument(QStringLiteral("thousand.bin"), bytes);
         QCOMPARE(form->windowTitle(), QStringLiteral("Morvanex - ") + app->dir.filePath("thousand.bin"));
         QCOMPARE(form->statusPanelText(),
                  QStringLiteral("Caret(Hex): 0         Caret(Dec): 0         Bytes: 1000    _"));

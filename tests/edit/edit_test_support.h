@@ -1,8 +1,8 @@
 #pragma once
 
 // Helpers of the editing GUI tests: where a character of a pane is on screen, clicks,
-// drags and wheel turns there, and the texts the panes and the status bar should show,
-// written out independently of the program's renderer.
+// drags and wheel turns there, and the texts the panes should show, written out
+// independently of the program's renderer.
 
 #include <QApplication>
 #include <QTest>
@@ -13,6 +13,7 @@
 #include "app/tform1.h"
 #include "support/app_fixture.h"
 #include "support/gui_helpers.h"
+#include "support/gui_test_case.h"
 
 namespace EditTest {
 
@@ -77,13 +78,6 @@ inline void keys(QWidget *pane, Qt::Key key, int times = 1, Qt::KeyboardModifier
         QTest::keyClick(pane, key, modifiers);
 }
 
-// The status bar's read-out.
-inline QString statusFor(qint64 caret, qint64 size)
-{
-    return QStringLiteral("Caret(Hex): %1         Caret(Dec): %2         Bytes: %3    _")
-        .arg(QString::number(caret, 16), QString::number(caret), QString::number(size));
-}
-
 inline int cellWidthOf(const QString &base)
 {
     return base == QLatin1String("Hex") ? 3 : base == QLatin1String("Binary") ? 9 : 4;
@@ -133,14 +127,27 @@ inline PanesText expectedPanes(const QByteArray &bytes, qint64 first, qint64 cou
     return out;
 }
 
-// Positions of the byte at page index k in the panes.
-inline int textPos(int k, int bytesPerRow)
+// A test class whose tests edit the document they open: it keeps the opened file's path
+// and its bytes as they were written, for comparing the working copy with them.
+class EditTestCase : public GuiTestCase
 {
-    return k + k / bytesPerRow;
-}
-inline int numberPos(int k, int bytesPerRow, int cellWidth)
-{
-    return (k / bytesPerRow) * (bytesPerRow * cellWidth + 1) + (k % bytesPerRow) * cellWidth;
-}
+    Q_OBJECT
+protected:
+    QString path;
+    QByteArray original;
+
+    // Opens a file of the given bytes as an unmodified document.
+    void open(const QString &name, const QByteArray &content)
+    {
+        original = content;
+        form->doc.modified = "kurgjo"; // no question about the previous test's document
+        path = app->openDocument(name, content);
+        form->doc.modified.clear();
+    }
+
+    QByteArray workingCopy() const { return AppFixture::readFile(path + QStringLiteral(".temp")); }
+
+    int bpr() const { return form->view.bytesPerRow; }
+};
 
 } // namespace EditTest

@@ -8,41 +8,22 @@
 
 using namespace EditTest;
 
-class TestCaretSelection : public QObject
+class TestCaretSelection : public GuiTestCase
 {
     Q_OBJECT
 private:
-    AppFixture *app = nullptr;
-    TForm1 *form = nullptr;
     qint64 size = 0;
 
     void open(const QString &name, const QByteArray &content)
     {
         size = content.size();
-        const QString path = app->writeFile(name, content);
-        app->services.reset();
-        if (!form->openFileDocument(path, path, false))
-            qFatal("could not open %s", qPrintable(path));
+        app->openDocument(name, content);
     }
 
     int bpr() const { return form->view.bytesPerRow; }
 
 private slots:
-    void initTestCase()
-    {
-        app = new AppFixture;
-        QVERIFY(app->start());
-        form = app->form();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form));
-    }
-    void cleanupTestCase() { delete app; }
-    void init()
-    {
-        chooseFromList(form->ndryshimic, QStringLiteral("Hex"));
-        chooseFromList(form->dhetshja, QStringLiteral("16"));
-        resizeToLayout(form, 455, 319);
-    }
+    void init() { resetView(form, 455, 319); }
 
     // Clicks in the number pane: on a digit the caret stays; a separator passes it to the
     // next byte's first digit, the last separator of a row and the row break to the next
@@ -92,7 +73,7 @@ private slots:
         QCOMPARE(form->view.caretOffset, expected);
         QCOMPARE(form->view.selectionLength, qint64(0));
         QCOMPARE(form->view.focusedPane, QByteArray("hextek"));
-        QCOMPARE(form->statusPanelText(), statusFor(expected, size));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(expected, size));
         QVERIFY(form->hextek->hasFocus());
     }
 
@@ -106,14 +87,14 @@ private slots:
         clickAt(form->teksti, textPos(W + 4, W));
         QCOMPARE(form->teksti->selStart(), textPos(W + 4, W));
         QCOMPARE(form->view.caretOffset, qint64(W + 4));
-        QCOMPARE(form->statusPanelText(), statusFor(W + 4, 3 * W + 2));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(W + 4, 3 * W + 2));
         QCOMPARE(form->view.focusedPane, QByteArray("teksti"));
 
         // Right half of a row's last character: the caret would stand on the row break.
         clickPoint(form->teksti, pointBefore(form->teksti, form->teksti->lineStart(1) + W));
         QCOMPARE(form->teksti->selStart(), form->teksti->lineStart(2));
         QCOMPARE(form->view.caretOffset, qint64(2 * W));
-        QCOMPARE(form->statusPanelText(), statusFor(2 * W, 3 * W + 2));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(2 * W, 3 * W + 2));
         QCOMPARE(form->hextek->selStart(), numberPos(2 * W, W, 3));
 
         // Far right of the short last row: after the document's last character.
@@ -121,7 +102,7 @@ private slots:
         clickPoint(form->teksti, end);
         QCOMPARE(form->teksti->selStart(), form->teksti->endPosition());
         QCOMPARE(form->view.caretOffset, qint64(3 * W + 2));
-        QCOMPARE(form->statusPanelText(), statusFor(3 * W + 2, 3 * W + 2));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(3 * W + 2, 3 * W + 2));
 
         // The same in the number pane: the caret stays after the last cell.
         clickAt(form->hextek, 0);
@@ -130,7 +111,7 @@ private slots:
         QCOMPARE(form->hextek->selStart(), form->hextek->endPosition());
         QCOMPARE(form->teksti->selStart(), form->teksti->endPosition());
         QCOMPARE(form->view.caretOffset, qint64(3 * W + 2));
-        QCOMPARE(form->statusPanelText(), statusFor(3 * W + 2, 3 * W + 2));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(3 * W + 2, 3 * W + 2));
     }
 
     // A drag in one pane selects the same bytes in the other, in every base: whole cells
@@ -167,7 +148,7 @@ private slots:
         QCOMPARE(form->view.caretOffset, qint64(first));
         QCOMPARE(form->view.selectionLength, qint64(count));
         QCOMPARE(form->view.focusedPane, inTextPane ? QByteArray("teksti") : QByteArray("hextek"));
-        QCOMPARE(form->statusPanelText(), statusFor(first, form->view.pageSize));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(first, form->view.pageSize));
     }
 
     // The example of two hex cells: six characters from the first digit of byte 0 are
@@ -284,7 +265,7 @@ private slots:
         QCOMPARE(form->teksti->selLength(), 2);
         QCOMPARE(form->view.caretOffset, qint64(W + 2));
         QCOMPARE(form->view.selectionLength, qint64(2));
-        QCOMPARE(form->statusPanelText(), statusFor(W + 2, form->view.pageSize));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(W + 2, form->view.pageSize));
         // Ctrl on its own changes none of it.
         keys(form->hextek, Qt::Key_Control);
         QCOMPARE(form->teksti->selLength(), 2);

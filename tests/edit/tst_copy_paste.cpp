@@ -8,30 +8,10 @@
 
 using namespace EditTest;
 
-class TestCopyPaste : public QObject
+class TestCopyPaste : public EditTestCase
 {
     Q_OBJECT
 private:
-    AppFixture *app = nullptr;
-    TForm1 *form = nullptr;
-    QString path;
-    QByteArray original;
-
-    void open(const QString &name, const QByteArray &content)
-    {
-        original = content;
-        path = app->writeFile(name, content);
-        form->doc.modified = "kurgjo"; // no question about the previous test's document
-        app->services.reset();
-        if (!form->openFileDocument(path, path, false))
-            qFatal("could not open %s", qPrintable(path));
-        form->doc.modified.clear();
-    }
-
-    QByteArray workingCopy() const { return AppFixture::readFile(path + QStringLiteral(".temp")); }
-
-    int bpr() const { return form->view.bytesPerRow; }
-
     // Selects `count` bytes from page index `from` in the text pane or the number pane.
     void select(int from, int count, bool inNumberPane = false)
     {
@@ -63,20 +43,9 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        app = new AppFixture;
-        QVERIFY(app->start());
-        form = app->form();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form));
-    }
-    void cleanupTestCase() { delete app; }
     void init()
     {
-        chooseFromList(form->ndryshimic, QStringLiteral("Hex"));
-        chooseFromList(form->dhetshja, QStringLiteral("16"));
-        resizeToLayout(form, 455, 319);
+        resetView(form, 455, 319);
         form->activateWindow();
     }
 
@@ -111,7 +80,7 @@ private slots:
         QCOMPARE(form->teksti->selStart(), textPos(13, W));
         QCOMPARE(form->hextek->selStart(), numberPos(13, W, 3));
         QCOMPARE(form->view.caretOffset, qint64(13));
-        QCOMPARE(form->statusPanelText(), statusFor(13, original.size()));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(13, original.size()));
         QVERIFY(app->services.messages.isEmpty());
         QCOMPARE(app->services.beeps, 0);
     }

@@ -8,28 +8,10 @@
 
 using namespace EditTest;
 
-class TestPaneEditing : public QObject
+class TestPaneEditing : public EditTestCase
 {
     Q_OBJECT
 private:
-    AppFixture *app = nullptr;
-    TForm1 *form = nullptr;
-    QString path;
-    QByteArray original;
-
-    void open(const QString &name, const QByteArray &content)
-    {
-        original = content;
-        path = app->writeFile(name, content);
-        form->doc.modified = "kurgjo"; // no question about the previous test's document
-        app->services.reset();
-        if (!form->openFileDocument(path, path, false))
-            qFatal("could not open %s", qPrintable(path));
-        form->doc.modified.clear();
-    }
-
-    QByteArray workingCopy() const { return AppFixture::readFile(path + QStringLiteral(".temp")); }
-
     // The working copy equals the original but for the given bytes.
     bool onlyChanged(const QList<QPair<qint64, uchar>> &changes) const
     {
@@ -47,7 +29,6 @@ private:
         return true;
     }
 
-    int bpr() const { return form->view.bytesPerRow; }
     qint64 first() const { return form->position() * bpr(); }
 
     void checkCaret(qint64 offset, int k)
@@ -56,24 +37,13 @@ private:
         QCOMPARE(form->hextek->selStart(), numberPos(onPage, bpr(), k));
         QCOMPARE(form->teksti->selStart(), textPos(onPage, bpr()));
         QCOMPARE(form->view.caretOffset, offset);
-        QCOMPARE(form->statusPanelText(), statusFor(offset, original.size()));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(offset, original.size()));
     }
 
 private slots:
-    void initTestCase()
-    {
-        app = new AppFixture;
-        QVERIFY(app->start());
-        form = app->form();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form));
-    }
-    void cleanupTestCase() { delete app; }
     void init()
     {
-        chooseFromList(form->ndryshimic, QStringLiteral("Hex"));
-        chooseFromList(form->dhetshja, QStringLiteral("16"));
-        resizeToLayout(form, 455, 319);
+        resetView(form, 455, 319);
     }
 
     // Hex, caret on the first digit of the byte 41: "F" makes it f1 and leaves the caret on
@@ -91,7 +61,7 @@ private slots:
         QCOMPARE(form->teksti->lineText(1).at(1), QChar(u'.'));
         QCOMPARE(form->hextek->selStart(), numberPos(W + 1, W, 3) + 1);
         QCOMPARE(form->teksti->selStart(), textPos(W + 1, W));
-        QCOMPARE(form->statusPanelText(), statusFor(W + 1, content.size()));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(W + 1, content.size()));
         QCOMPARE(form->doc.modified, QByteArray("undryshu"));
         QTest::keyClick(form->hextek, '0');
         QVERIFY(onlyChanged({{W + 1, 0xf0}}));
@@ -149,7 +119,7 @@ private slots:
             QCOMPARE(form->hextek->selStart(), digit == k - 2 ? at + 2 : at + 1);
         }
         const bool movedOn = stored >= 0 && digit == k - 2;
-        QCOMPARE(form->statusPanelText(), statusFor(W + 2 + (movedOn ? 1 : 0), content.size()));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(W + 2 + (movedOn ? 1 : 0), content.size()));
     }
 
     // Typing all digits of a row's last byte writes it and leaves the caret on the next
@@ -225,7 +195,7 @@ private slots:
         QVERIFY(onlyChanged({{page - 1, ones}}));
         // Past the page's last byte: its offset is the byte after the page.
         QCOMPARE(form->hextek->selStart(), form->hextek->endPosition());
-        QCOMPARE(form->statusPanelText(), statusFor(page, content.size()));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(page, content.size()));
         QTest::keyClick(form->hextek, '1');
         QVERIFY(onlyChanged({{page - 1, ones}}));
         QCOMPARE(form->position(), qint64(0));
@@ -257,7 +227,7 @@ private slots:
         QTest::keyClick(pane, Qt::Key_Right);
         QCOMPARE(form->position(), qint64(0));
         QCOMPARE(pane->selStart(), pane->endPosition());
-        QCOMPARE(form->statusPanelText(), statusFor(page, content.size()));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(page, content.size()));
         QTest::keyClick(pane, Qt::Key_Right);
         QCOMPARE(form->position(), qint64(1));
         checkCaret(page, 3);
@@ -266,7 +236,7 @@ private slots:
         QTest::keyClick(pane, Qt::Key_Left);
         QCOMPARE(form->position(), qint64(1));
         QCOMPARE(form->view.caretOffset, qint64(page - 1));
-        QCOMPARE(form->statusPanelText(), statusFor(page - 1, content.size()));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(page - 1, content.size()));
         QCOMPARE(pane->selStart(), inTextPane ? textPos(page - 1 - W, W) : numberPos(page - 1 - W, W, 3) + 1);
         // Left from the page's first byte scrolls up and lands on the last byte of the row
         // that came into view.
@@ -276,7 +246,7 @@ private slots:
         QCOMPARE(form->position(), qint64(0));
         QCOMPARE(form->view.caretOffset, qint64(W - 1));
         QCOMPARE(pane->selStart(), inTextPane ? textPos(W - 1, W) : numberPos(W - 1, W, 3) + 1);
-        QCOMPARE(form->statusPanelText(), statusFor(W - 1, content.size()));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(W - 1, content.size()));
         // At the end of the document.
         form->setPosition(form->scrollMaximum());
         const int last = int(content.size() - 1 - first());
@@ -285,7 +255,7 @@ private slots:
         keys(pane, Qt::Key_Right, 3);
         QCOMPARE(form->position(), position);
         QCOMPARE(pane->selStart(), pane->endPosition());
-        QCOMPARE(form->statusPanelText(), statusFor(content.size(), content.size()));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(content.size(), content.size()));
         QTest::keyClick(pane, '7');
         QVERIFY(onlyChanged({}));
     }
@@ -342,7 +312,7 @@ private slots:
         clickAt(form->hextek, numberPos(3, W, 3));
         QTest::keyClick(form->hextek, Qt::Key_Left);
         QCOMPARE(form->hextek->selStart(), numberPos(2, W, 3) + 1);
-        QCOMPARE(form->statusPanelText(), statusFor(2, form->view.pageSize));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(2, form->view.pageSize));
         QTest::keyClick(form->hextek, Qt::Key_Left);
         QCOMPARE(form->hextek->selStart(), numberPos(2, W, 3));
         QCOMPARE(form->view.caretOffset, qint64(2));
@@ -434,7 +404,7 @@ private slots:
         QTest::keyClick(form->teksti, 'y');
         QVERIFY(onlyChanged({{page - 1, 'x'}}));
         QCOMPARE(form->teksti->selStart(), form->teksti->endPosition());
-        QCOMPARE(form->statusPanelText(), statusFor(page, page + W));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(page, page + W));
         QCOMPARE(form->position(), qint64(0));
     }
 

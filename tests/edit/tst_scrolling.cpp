@@ -6,22 +6,16 @@
 
 using namespace EditTest;
 
-class TestScrolling : public QObject
+class TestScrolling : public GuiTestCase
 {
     Q_OBJECT
 private:
-    AppFixture *app = nullptr;
-    TForm1 *form = nullptr;
     QByteArray bytes;
 
     QString open(const QString &name, const QByteArray &content)
     {
         bytes = content;
-        const QString path = app->writeFile(name, content);
-        app->services.reset();
-        if (!form->openFileDocument(path, path, false))
-            qFatal("could not open %s", qPrintable(path));
-        return path;
+        return app->openDocument(name, content);
     }
 
     // The panes equal a fresh render of the page at the current position.
@@ -44,24 +38,13 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        app = new AppFixture;
-        QVERIFY(app->start());
-        form = app->form();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form));
-    }
-    void cleanupTestCase() { delete app; }
     void init()
     {
         if (form->isMaximized()) {
             form->showNormal();
             QTRY_VERIFY(!form->isMaximized());
         }
-        chooseFromList(form->ndryshimic, QStringLiteral("Hex"));
-        chooseFromList(form->dhetshja, QStringLiteral("16"));
-        resizeToLayout(form, 455, 319);
+        resetView(form, 455, 319);
         form->Timer1->stop();
         form->Timer2->stop();
     }

@@ -10,47 +10,18 @@
 #include <QTimer>
 #include <functional>
 
-#include <sys/stat.h>
-
 #include "../platform/test_mounts.h"
 #include "app/image_button.h"
 #include "app/pane_edit.h"
 #include "app/tform1.h"
 #include "platform/working_copy.h"
 #include "support/app_fixture.h"
+#include "support/file_helpers.h"
+#include "support/gui_test_case.h"
 
 namespace {
 
 using Answer = UserServices::Answer;
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-bool exists(const QString &path)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
-QStringList namesIn(const QString &folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                               | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
 
 QString caption(const QString &path)
 {
@@ -76,12 +47,14 @@ void whenShown(const std::function<void(W *)> &act)
 
 } // namespace
 
-class TestFiles : public QObject
+class TestFiles : public GuiTestCase
 {
     Q_OBJECT
+public:
+    // Closing the main window, as the tests of closing do, must not end the run.
+    TestFiles() : GuiTestCase(Activation::None) { QApplication::setQuitOnLastWindowClosed(false); }
+
 private:
-    AppFixture *app = nullptr;
-    TForm1 *form = nullptr;
     std::unique_ptr<QTemporaryDir> dir;
 
     ScriptedUserServices &services() { return app->services; }
@@ -90,12 +63,7 @@ private:
     // Writes a file in the test's folder and opens it as the document.
     QString open(const QString &name, const QByteArray &bytes)
     {
-        const QString p = path(name);
-        writeFile(p, bytes);
-        if (!form->openFileDocument(p, p, false))
-            qFatal("could not open %s", qPrintable(p));
-        services().reset();
-        return p;
+        return app->openDocumentAt(path(name), bytes);
     }
 
     // An edit of the document, as the editing commands make it.
@@ -141,14 +109,6 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QApplication::setQuitOnLastWindowClosed(false);
-        app = new AppFixture;
-        QVERIFY(app->start());
-        form = app->form();
-    }
-    void cleanupTestCase() { delete app; }
     void init()
     {
         dir = std::make_unique<QTemporaryDir>();

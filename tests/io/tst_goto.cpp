@@ -12,33 +12,23 @@
 #include "app/tform1.h"
 #include "support/app_fixture.h"
 #include "support/gui_helpers.h"
+#include "support/gui_test_case.h"
 
 // The four goto commands and the goto box, on real files. The window is laid out at
 // 888 x 554, which shows 21 bytes a row and 23 rows a page in Hex (483 bytes a page);
 // a 5000-byte file then scrolls to row 216, whose page shows bytes 4536 to 4999.
-class TestGoto : public QObject
+class TestGoto : public GuiTestCase
 {
     Q_OBJECT
 private:
-    AppFixture *app = nullptr;
-    TForm1 *form = nullptr;
-
-    void open(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = app->writeFile(name, bytes);
-        if (!form->openFileDocument(path, path, false))
-            qFatal("could not open %s", qPrintable(path));
-        app->services.reset();
-    }
-
     // Where a click on a byte leaves things: the row at the top, the caret on the byte,
     // the status bar telling its offset.
     void putCaret(qint64 row, qint64 offset)
     {
         form->setPosition(row);
         QCOMPARE(form->position(), row);
-        const qint64 index = offset - row * form->view.bytesPerRow;
-        form->teksti->setCaret(int(index + index / form->view.bytesPerRow));
+        const int w = form->view.bytesPerRow;
+        form->teksti->setCaret(textPos(int(offset - row * w), w));
         form->refreshStatusBar();
         QCOMPARE(form->view.caretOffset, offset);
     }
@@ -51,42 +41,10 @@ private:
         QCOMPARE(form->shkotetek->text(), text.toLower());
     }
 
-    static QString status(qint64 caret, qint64 size)
-    {
-        return QStringLiteral("Caret(Hex): %1         Caret(Dec): %2         Bytes: %3    _")
-            .arg(caret, 0, 16).arg(caret).arg(size);
-    }
-
-    // The caret stands on byte target of the page that starts at row, in both panes,
-    // with nothing selected and the text pane focused.
-    void verifyCaretOn(qint64 target, qint64 row)
-    {
-        const int w = form->view.bytesPerRow;
-        const qint64 index = target - row * w;
-        QCOMPARE(form->position(), row);
-        QCOMPARE(form->teksti->selLength(), 0);
-        QCOMPARE(form->teksti->caretPosition(), int(index + index / w));
-        QCOMPARE(form->hextek->caretPosition(), int((index / w) * (3 * w + 1) + (index % w) * 3));
-        QCOMPARE(form->view.caretOffset, target);
-        QCOMPARE(form->statusPanelText(), status(target, form->doc.size));
-        QCOMPARE(form->focusWidget(), form->teksti);
-    }
-
 private slots:
-    void initTestCase()
-    {
-        app = new AppFixture;
-        QVERIFY(app->start());
-        form = app->form();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form));
-    }
-    void cleanupTestCase() { delete app; }
     void init()
     {
-        chooseFromList(form->ndryshimic, QStringLiteral("Hex"));
-        chooseFromList(form->dhetshja, QStringLiteral("16"));
-        resizeToLayout(form, 888, 554);
+        resetView(form, 888, 554);
         QCOMPARE(form->view.bytesPerRow, 21);
         QCOMPARE(form->view.rowsPerPage, 23);
         app->services.reset();
@@ -160,7 +118,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, refused);
 
-        open(QStringLiteral("commands.bin"), AppFixture::counting(size));
+        app->openDocument(QStringLiteral("commands.bin"), AppFixture::counting(size));
         chooseFromList(form->dhetshja, radix);
         putCaret(startRow, startOffset);
         const QString statusBefore = form->statusPanelText();
@@ -184,7 +142,7 @@ private slots:
         QFETCH(qint64, target);
         QFETCH(qint64, row);
         QCOMPARE(app->services.beeps, 0);
-        verifyCaretOn(target, row);
+        verifyCaretOn(form, target, row);
         // The page shown is the page of that row.
         QCOMPARE(form->anashtek->lineText(0),
                  QStringLiteral("%1").arg(row * form->view.bytesPerRow, 8, radix.toInt(), QLatin1Char('0')));
@@ -208,25 +166,25 @@ private slots:
         QFETCH(QKeySequence, keys);
         QFETCH(QString, text);
         QFETCH(qint64, target);
-        open(QStringLiteral("images.bin"), AppFixture::counting(5000));
+        app->openDocument(QStringLiteral("images.bin"), AppFixture::counting(5000));
 
         putCaret(100, 2110);
         typeIntoBox(text);
         QTest::mouseClick(form->findChild<ImageButton *>(image), Qt::LeftButton);
         QCOMPARE(form->view.caretOffset, target);
-        QCOMPARE(form->statusPanelText(), status(target, 5000));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(target, 5000));
 
         putCaret(100, 2110);
         form->shkotetek->setFocus();
         QTest::keySequence(form->shkotetek, keys);
         QCOMPARE(form->view.caretOffset, target);
-        QCOMPARE(form->statusPanelText(), status(target, 5000));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(target, 5000));
         QCOMPARE(app->services.beeps, 0);
     }
 
     void emptyBoxDoesNothing()
     {
-        open(QStringLiteral("empty-box.bin"), AppFixture::counting(5000));
+        app->openDocument(QStringLiteral("empty-box.bin"), AppFixture::counting(5000));
         putCaret(10, 215);
         form->shkotetek->clear();
         for (const char *name : {"shkotem", "shkoteposhtm", "shkotenaltm", "shkotenaltprejfunim"}) {
@@ -259,7 +217,7 @@ private slots:
         QFETCH(QString, radix);
         QFETCH(QString, pasted);
         QFETCH(QString, message);
-        open(QStringLiteral("unreadable.bin"), AppFixture::counting(5000));
+        app->openDocument(QStringLiteral("unreadable.bin"), AppFixture::counting(5000));
         chooseFromList(form->dhetshja, radix);
         putCaret(10, 215);
         const QString statusBefore = form->statusPanelText();
@@ -367,7 +325,7 @@ private slots:
 
         typeIntoBox(QStringLiteral("100000123"));
         form->shkotem->trigger();
-        verifyCaretOn(0x100000123LL, 0x100000123LL / w);
+        verifyCaretOn(form, 0x100000123LL, 0x100000123LL / w);
         QCOMPARE(charAtCaret(), QChar(u'Z'));
         QCOMPARE(form->statusPanelText(),
                  QStringLiteral("Caret(Hex): 100000123         Caret(Dec): 4294967587         Bytes: 4294971392    _"));

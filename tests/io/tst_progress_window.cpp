@@ -9,27 +9,23 @@
 #include "io/progress_scale.h"
 #include "io/tform6.h"
 #include "support/app_fixture.h"
+#include "support/gui_test_case.h"
 
 Q_DECLARE_METATYPE(std::function<void(TForm6 *)>)
 
 // The progress window of the device scans, in the running program.
-class TestProgressWindow : public QObject
+class TestProgressWindow : public GuiTestCase
 {
     Q_OBJECT
+public:
+    TestProgressWindow() : GuiTestCase(Activation::None) {}
+
 private:
-    AppFixture *app = nullptr;
-    TForm1 *form = nullptr;
     TForm6 *progress = nullptr;
 
+    void started() override { progress = app->windows->form6.get(); }
+
 private slots:
-    void initTestCase()
-    {
-        app = new AppFixture;
-        QVERIFY(app->start());
-        form = app->form();
-        progress = app->windows->form6.get();
-    }
-    void cleanupTestCase() { delete app; }
     void init()
     {
         progress->hide();

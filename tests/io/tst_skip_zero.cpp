@@ -8,6 +8,7 @@
 #include "app/tform1.h"
 #include "support/app_fixture.h"
 #include "support/gui_helpers.h"
+#include "support/gui_test_case.h"
 
 namespace {
 
@@ -18,13 +19,10 @@ constexpr qint64 Chunk = 6666666;
 
 // The skip-zero command on real files. The window is laid out at 888 x 554, which shows
 // 21 bytes a row and 23 rows a page in Hex; a 5000-byte file scrolls to row 216.
-class TestSkipZero : public QObject
+class TestSkipZero : public GuiTestCase
 {
     Q_OBJECT
 private:
-    AppFixture *app = nullptr;
-    TForm1 *form = nullptr;
-
     // A file of zeros (sparse) with the byte 0x5a at each offset of nonZero.
     QString makeFile(const QString &name, qint64 size, const QList<qint64> &nonZero)
     {
@@ -39,13 +37,6 @@ private:
         return path;
     }
 
-    void open(const QString &path)
-    {
-        if (!form->openFileDocument(path, path, false))
-            qFatal("could not open %s", qPrintable(path));
-        app->services.reset();
-    }
-
     // Scrolls to row and puts the carets of both panes on byte offset, the way a click in
     // the number pane does, but without a status bar refresh: the command must refresh it
     // itself.
@@ -54,46 +45,16 @@ private:
         form->setPosition(row);
         QCOMPARE(form->position(), row);
         const int w = form->view.bytesPerRow;
-        const qint64 index = offset - row * w;
-        form->hextek->setCaret(int((index / w) * (3 * w + 1) + (index % w) * 3));
-        form->teksti->setCaret(int(index + index / w));
+        const int index = int(offset - row * w);
+        form->hextek->setCaret(numberPos(index, w, 3));
+        form->teksti->setCaret(textPos(index, w));
         form->statusPanel0->clear();
     }
 
-    static QString status(qint64 caret, qint64 size)
-    {
-        return QStringLiteral("Caret(Hex): %1         Caret(Dec): %2         Bytes: %3    _")
-            .arg(caret, 0, 16).arg(caret).arg(size);
-    }
-
-    void verifyCaretOn(qint64 target, qint64 row)
-    {
-        const int w = form->view.bytesPerRow;
-        const qint64 index = target - row * w;
-        QCOMPARE(form->position(), row);
-        QCOMPARE(form->teksti->selLength(), 0);
-        QCOMPARE(form->teksti->caretPosition(), int(index + index / w));
-        QCOMPARE(form->hextek->caretPosition(), int((index / w) * (3 * w + 1) + (index % w) * 3));
-        QCOMPARE(form->view.caretOffset, target);
-        QCOMPARE(form->statusPanelText(), status(target, form->doc.size));
-        QCOMPARE(form->focusWidget(), form->teksti);
-    }
-
 private slots:
-    void initTestCase()
-    {
-        app = new AppFixture;
-        QVERIFY(app->start());
-        form = app->form();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form));
-    }
-    void cleanupTestCase() { delete app; }
     void init()
     {
-        chooseFromList(form->ndryshimic, QStringLiteral("Hex"));
-        chooseFromList(form->dhetshja, QStringLiteral("16"));
-        resizeToLayout(form, 888, 554);
+        resetView(form, 888, 554);
         QCOMPARE(form->view.bytesPerRow, 21);
         QCOMPARE(form->view.rowsPerPage, 23);
     }
@@ -145,12 +106,12 @@ private slots:
         QFETCH(qint64, startOffset);
         QFETCH(qint64, target);
         QFETCH(qint64, row);
-        open(makeFile(QStringLiteral("skip.bin"), size, nonZero));
+        app->openExisting(makeFile(QStringLiteral("skip.bin"), size, nonZero));
         putCaret(startRow, startOffset);
 
         form->kalojzerotm->trigger();
 
-        verifyCaretOn(target, row);
+        verifyCaretOn(form, target, row);
         QCOMPARE(app->services.beeps, 0);
         QVERIFY(app->services.messages.isEmpty());
         // The caret stands on the byte the scan stopped at.
@@ -162,27 +123,27 @@ private slots:
     // The toolbar image and F2 run the same command.
     void imageAndShortcut()
     {
-        open(makeFile(QStringLiteral("keys.bin"), 5000, {3000, 4000}));
+        app->openExisting(makeFile(QStringLiteral("keys.bin"), 5000, {3000, 4000}));
         putCaret(0, 0);
         QTest::mouseClick(form->kalozerob, Qt::LeftButton);
-        verifyCaretOn(3000, 142);
+        verifyCaretOn(form, 3000, 142);
         // From a non-zero byte the caret stays; one further on, F2 goes on to the next.
         putCaret(142, 3001);
         form->teksti->setFocus();
         QTest::keyClick(form->teksti, Qt::Key_F2);
-        verifyCaretOn(4000, 190);
+        verifyCaretOn(form, 4000, 190);
     }
 
     // Runs of zeros across 4 GiB are skipped to the byte beyond.
     void beyondFourGiB()
     {
         const qint64 size = 0x100000000LL + 0x1000;
-        open(makeFile(QStringLiteral("big.bin"), size, {0xffffff00LL, 0x100000123LL}));
+        app->openExisting(makeFile(QStringLiteral("big.bin"), size, {0xffffff00LL, 0x100000123LL}));
         // The offset column is wider for offsets of nine digits.
         const int w = form->view.bytesPerRow;
         putCaret(0xffffff10LL / w, 0xffffff10LL);
         form->kalojzerotm->trigger();
-        verifyCaretOn(0x100000123LL, 0x100000123LL / w);
+        verifyCaretOn(form, 0x100000123LL, 0x100000123LL / w);
         QCOMPARE(form->teksti->charAt(form->teksti->caretPosition()), QChar(u'Z'));
     }
 };

@@ -6,6 +6,7 @@
 
 #include "app/tform1.h"
 #include "app/tform8.h"
+#include "support/file_helpers.h"
 
 AppFixture::AppFixture(const QStringList &extraArguments, const QString &splashPath)
 {
@@ -39,10 +40,28 @@ TForm1 *AppFixture::form() const
 QString AppFixture::writeFile(const QString &name, const QByteArray &bytes) const
 {
     const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the test file %s", qPrintable(path));
+    ::writeFile(path, bytes);
     return path;
+}
+
+QString AppFixture::openDocument(const QString &name, const QByteArray &bytes)
+{
+    return openDocumentAt(dir.filePath(name), bytes);
+}
+
+QString AppFixture::openDocumentAt(const QString &path, const QByteArray &bytes)
+{
+    ::writeFile(path, bytes);
+    openExisting(path);
+    return path;
+}
+
+void AppFixture::openExisting(const QString &path)
+{
+    services.reset();
+    if (!form()->openFileDocument(path, path, false))
+        qFatal("could not open %s", qPrintable(path));
+    services.reset();
 }
 
 QByteArray AppFixture::readFile(const QString &path)

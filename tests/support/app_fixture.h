@@ -31,6 +31,15 @@ public:
 
     // A file of the given bytes in the temporary folder; returns its path.
     QString writeFile(const QString &name, const QByteArray &bytes) const;
+    // Writes a file of the given bytes in the temporary folder and opens it as the
+    // document, the way Open does once the file is chosen; returns its path. The scripted
+    // services are reset before and after, so the test starts with nothing recorded or
+    // queued. A file that does not open ends the test program.
+    QString openDocument(const QString &name, const QByteArray &bytes);
+    // The same for a file at any path (written there first).
+    QString openDocumentAt(const QString &path, const QByteArray &bytes);
+    // The same for a file the test has already written.
+    void openExisting(const QString &path);
     static QByteArray readFile(const QString &path);
     // Bytes 0, 1, 2, ... 255, 0, 1, ... of the given length.
     static QByteArray counting(qint64 length);

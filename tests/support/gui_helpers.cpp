@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "app/pane_edit.h"
 #include "app/tform1.h"
 
 void chooseFromList(QComboBox *combo, const QString &text)
@@ -25,4 +26,40 @@ void resizeToLayout(TForm1 *form, int outerWidth, int outerHeight)
         form->resize(form->width() + dw, form->height() + dh);
         QApplication::processEvents();
     }
+}
+
+void resetView(TForm1 *form, int outerWidth, int outerHeight)
+{
+    chooseFromList(form->ndryshimic, QStringLiteral("Hex"));
+    chooseFromList(form->dhetshja, QStringLiteral("16"));
+    resizeToLayout(form, outerWidth, outerHeight);
+}
+
+QString expectedStatusText(qint64 caret, qint64 size)
+{
+    return QStringLiteral("Caret(Hex): %1         Caret(Dec): %2         Bytes: %3    _")
+        .arg(QString::number(caret, 16), QString::number(caret), QString::number(size));
+}
+
+int textPos(int k, int bytesPerRow)
+{
+    return k + k / bytesPerRow;
+}
+
+int numberPos(int k, int bytesPerRow, int cellWidth)
+{
+    return (k / bytesPerRow) * (bytesPerRow * cellWidth + 1) + (k % bytesPerRow) * cellWidth;
+}
+
+void verifyCaretOn(TForm1 *form, qint64 target, qint64 row)
+{
+    const int w = form->view.bytesPerRow;
+    const qint64 index = target - row * w;
+    QCOMPARE(form->position(), row);
+    QCOMPARE(form->teksti->selLength(), 0);
+    QCOMPARE(form->teksti->caretPosition(), int(index + index / w));
+    QCOMPARE(form->hextek->caretPosition(), int((index / w) * (3 * w + 1) + (index % w) * 3));
+    QCOMPARE(form->view.caretOffset, target);
+    QCOMPARE(form->statusPanelText(), expectedStatusText(target, form->doc.size));
+    QCOMPARE(form->focusWidget(), form->teksti);
 }

@@ -1,0 +1,47 @@
+#pragma once
+
+// Files of a test's own folder: writing them, reading them back and listing what a
+// folder holds. Header-only, for the GUI tests and the tests that need no display alike.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <sys/stat.h>
+
+// Writes bytes to path, replacing what is there; a file that cannot be written ends the
+// test program.
+inline void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// The bytes of the file at path, or "<missing>" when it cannot be read, so that a missing
+// file never equals an expected content (not even an empty one).
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+// Whether anything stands at path; a dangling link counts.
+inline bool exists(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// Every name in a folder, hidden ones included, sorted.
+inline QStringList namesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                               | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
