@@ -50,11 +50,13 @@ void TForm8::paintEvent(QPaintEvent *)
 
 void TForm8::Timer1Timer()
 {
+    // The splash goes first: the main window's showing may open a file named on the
+    // command line and ask questions, which must not sit under the splash.
+    Timer1->stop();
+    hide();
     if (m_form1) {
         m_form1->splashDone = true;
         m_form1->layoutRoutine();
         m_form1->show();
     }
-    Timer1->stop();
-    hide();
 }

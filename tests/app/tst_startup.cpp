@@ -80,6 +80,25 @@ private slots:
         QCOMPARE(app.form()->ndryshimic->currentText(), QStringLiteral("Hex"));
     }
 
+    // A file named on the command line that cannot be opened is reported once the splash
+    // has gone; the window stays usable with nothing open.
+    void commandLineFileThatCannotBeOpened()
+    {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("missing.bin"));
+        AppFixture app({missing});
+        bool splashShownDuringMessage = true;
+        app.services.onMessage = [&](const ScriptedUserServices::Message &) {
+            splashShownDuringMessage = app.windows->form8->isVisible();
+        };
+        startThroughSplash(app);
+        QCOMPARE(app.services.messages.size(), 1);
+        QVERIFY(app.services.messages[0].text.startsWith(QStringLiteral("Cannot open ") + missing));
+        QVERIFY(!splashShownDuringMessage);
+        QVERIFY(app.form()->doc.kind.isEmpty());
+        QCOMPARE(app.form()->windowTitle(), QStringLiteral("Morvanex"));
+    }
+
     // A picture beside the program is shown at its own size, with its transparency.
     void splashUsesPictureFile()
     {

@@ -4,6 +4,8 @@ UserServices::Answer ScriptedUserServices::message(const QString &text, const QS
                                                    Icon icon, Buttons buttons)
 {
     messages.append({text, caption, icon, buttons});
+    if (onMessage)
+        onMessage(messages.last());
     if (!answers.isEmpty())
         return answers.takeFirst();
     switch (buttons) {

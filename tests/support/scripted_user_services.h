@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "platform/user_services.h"
 
@@ -31,6 +32,7 @@ public:
     void reset();
 
     QList<Message> messages;
+    std::function<void(const Message &)> onMessage; // runs as each message box shows
     QList<Answer> answers;         // answers for the next message boxes, in order
     QStringList openAnswers;       // paths for the next open dialogs ("" = cancel)
     QStringList saveAnswers;       // paths for the next save dialogs ("" = cancel)
