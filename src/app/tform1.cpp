@@ -778,7 +778,12 @@ void TForm1::secondShowing()
         return;
     m_startupDone = true;
     fillComboLists();
-    commandLineOpen();
+    // A file named on the command line opens once the window is on screen, so that any
+    // question about it stands over the window.
+    QTimer::singleShot(0, this, [this] {
+        commandLineOpen();
+        m_startupComplete = true;
+    });
 }
 
 void TForm1::Timer4Timer()
@@ -841,6 +846,15 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         return shkotetekEvent(event);
     const bool comboEditor = watched == ndryshimic || watched == dhetshja
         || watched == ndryshimic->lineEdit() || watched == dhetshja->lineEdit();
+    const bool comboText = watched == ndryshimic->lineEdit() || watched == dhetshja->lineEdit();
+    if (comboText && (event->type() == QEvent::MouseButtonPress
+                      || event->type() == QEvent::MouseButtonDblClick))
+        return true;
+    if (comboText && event->type() == QEvent::MouseButtonRelease) {
+        // The text cannot be edited, so a click on it opens the list, as on the arrow.
+        (watched == ndryshimic->lineEdit() ? ndryshimic : dhetshja)->showPopup();
+        return true;
+    }
     if (comboEditor && event->type() == QEvent::KeyPress) {
         // Typed characters never change the base or the radix.
         auto *key = static_cast<QKeyEvent *>(event);

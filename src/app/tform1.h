@@ -121,6 +121,8 @@ public:
 
     // Start-up.
     void Timer4Timer();
+    // Start-up has run to its end, the command-line open included.
+    bool startupComplete() const { return m_startupComplete; }
     void fillComboLists();
 
     // --- Files: open, save, close, command line (io/tform1_files.cpp) ------------------
@@ -215,6 +217,7 @@ private:
     TForm6 *m_progress = nullptr;
     TForm8 *m_splash = nullptr;
     bool m_startupDone = false;
+    bool m_startupComplete = false;
     bool m_closing = false;
     QString m_pageReadError; // the last page read failure shown, so it is told once
 

@@ -21,6 +21,7 @@ private:
         QVERIFY(!form->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(form->isVisible() && !splash->isVisible(), 3000);
         QVERIFY(form->splashDone);
+        QTRY_VERIFY(form->startupComplete());
     }
 
 private slots:
@@ -81,20 +82,23 @@ private slots:
     }
 
     // A file named on the command line that cannot be opened is reported once the splash
-    // has gone; the window stays usable with nothing open.
+    // has gone, over the main window; the window stays usable with nothing open.
     void commandLineFileThatCannotBeOpened()
     {
         QTemporaryDir dir;
         const QString missing = dir.filePath(QStringLiteral("missing.bin"));
         AppFixture app({missing});
         bool splashShownDuringMessage = true;
+        bool windowShownDuringMessage = false;
         app.services.onMessage = [&](const ScriptedUserServices::Message &) {
             splashShownDuringMessage = app.windows->form8->isVisible();
+            windowShownDuringMessage = app.form()->isVisible();
         };
         startThroughSplash(app);
         QCOMPARE(app.services.messages.size(), 1);
         QVERIFY(app.services.messages[0].text.startsWith(QStringLiteral("Cannot open ") + missing));
         QVERIFY(!splashShownDuringMessage);
+        QVERIFY(windowShownDuringMessage);
         QVERIFY(app.form()->doc.kind.isEmpty());
         QCOMPARE(app.form()->windowTitle(), QStringLiteral("Morvanex"));
     }

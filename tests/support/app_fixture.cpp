@@ -29,7 +29,7 @@ bool AppFixture::start()
 {
     TForm1 *f = form();
     f->show();
-    return QTest::qWaitFor([f] { return f->splashDone && f->isVisible(); }, 5000);
+    return QTest::qWaitFor([f] { return f->startupComplete() && f->isVisible(); }, 5000);
 }
 
 TForm1 *AppFixture::form() const
