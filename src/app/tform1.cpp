@@ -577,12 +577,10 @@ void TForm1::loadPage(qint64 offset)
     const qint64 got = doc.fileHandle->readAt(offset, page.bytes.data(), view.pageSize, &error);
     if (got < 0) {
         // Shown once per failure, not on every repaint; the page shows no stale bytes.
-        const QString text = QStringLiteral("Cannot read ") + doc.workingCopyPath
-            + QStringLiteral(": ") + error;
+        const QString text = workingCopyFailure(QStringLiteral("read"), error);
         if (text != m_pageReadError) {
             m_pageReadError = text;
-            m_services.message(text, messageCaption, UserServices::Icon::Error,
-                               UserServices::Buttons::Ok);
+            showError(text);
         }
         return;
     }
@@ -739,6 +737,17 @@ void TForm1::restoreSelection()
         const qint64 first = view.caretOffset - pageStart;
         highlight(first, first + l - 1);
     }
+}
+
+void TForm1::showError(const QString &text)
+{
+    m_services.message(text, messageCaption, UserServices::Icon::Error, UserServices::Buttons::Ok);
+}
+
+QString TForm1::workingCopyFailure(const QString &action, const QString &reason) const
+{
+    return QStringLiteral("Cannot ") + action + QLatin1Char(' ') + doc.workingCopyPath
+        + QStringLiteral(":\n") + reason;
 }
 
 // --- Status bar ------------------------------------------------------------------------

@@ -196,6 +196,11 @@ public:
     void setUpGotoBox();
 
     UserServices &services() { return m_services; }
+    // An error box with the program's caption.
+    void showError(const QString &text);
+    // The text for a failed read or write of the working copy: "Cannot <action> <path>:"
+    // and the system's reason on the next line.
+    QString workingCopyFailure(const QString &action, const QString &reason) const;
 
 protected:
     void showEvent(QShowEvent *event) override;

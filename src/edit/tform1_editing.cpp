@@ -164,10 +164,7 @@ bool writeDocument(TForm1 &f, qint64 offset, const char *data, qint64 length)
     if (f.doc.isFile()) {
         QString error;
         if (!f.doc.fileHandle || !f.doc.fileHandle->writeAt(offset, data, length, &error)) {
-            f.services().message(QStringLiteral("Cannot write ") + f.doc.workingCopyPath
-                                     + QStringLiteral(":\n") + error,
-                                 f.messageCaption, UserServices::Icon::Error,
-                                 UserServices::Buttons::Ok);
+            f.showError(f.workingCopyFailure(QStringLiteral("write"), error));
             return false;
         }
     } else if (f.doc.isDevice()) {
@@ -555,18 +552,15 @@ void TForm1::kopjobClick()
     try {
         bytes.resize(length);
     } catch (const std::bad_alloc &) {
-        services().message(QStringLiteral("Not enough memory to copy ") + QString::number(length)
-                               + QStringLiteral(" bytes."),
-                           messageCaption, UserServices::Icon::Error, UserServices::Buttons::Ok);
+        showError(QStringLiteral("Not enough memory to copy ") + QString::number(length)
+                  + QStringLiteral(" bytes."));
         return;
     }
     QString error;
     const qint64 got = doc.fileHandle
         ? doc.fileHandle->readAt(view.caretOffset, bytes.data(), length, &error) : -1;
     if (got < 0) {
-        services().message(QStringLiteral("Cannot read ") + doc.workingCopyPath
-                               + QStringLiteral(":\n") + error,
-                           messageCaption, UserServices::Icon::Error, UserServices::Buttons::Ok);
+        showError(workingCopyFailure(QStringLiteral("read"), error));
         return;
     }
     bytes.resize(got);

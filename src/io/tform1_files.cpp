@@ -129,8 +129,7 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath, boo
         if (!made.sourceFailed && !made.lockedElsewhere)
             why = QStringLiteral("The working copy ") + copyPath
                 + QStringLiteral(" cannot be made: ") + made.error;
-        m_services.message(QStringLiteral("Cannot open ") + path + QStringLiteral(":\n") + why,
-                           messageCaption, UserServices::Icon::Error, UserServices::Buttons::Ok);
+        showError(QStringLiteral("Cannot open ") + path + QStringLiteral(":\n") + why);
         return false;
     }
 
@@ -232,10 +231,8 @@ bool TForm1::saveFileDocument()
     }
     if (!saved.ok) {
         if (!saved.cancelled) {
-            m_services.message(QStringLiteral("Cannot save ") + doc.sourcePath
-                                   + QStringLiteral(":\n") + saved.error,
-                               messageCaption, UserServices::Icon::Error,
-                               UserServices::Buttons::Ok);
+            showError(QStringLiteral("Cannot save ") + doc.sourcePath + QStringLiteral(":\n")
+                      + saved.error);
         }
         return false;
     }
@@ -270,9 +267,8 @@ void TForm1::majemensibClick()
         saved = saveCopyAs(*doc.fileHandle, target, progress.callback());
     }
     if (!saved.ok && !saved.cancelled) {
-        m_services.message(QStringLiteral("Cannot save a copy to ") + target
-                               + QStringLiteral(":\n") + saved.error,
-                           messageCaption, UserServices::Icon::Error, UserServices::Buttons::Ok);
+        showError(QStringLiteral("Cannot save a copy to ") + target + QStringLiteral(":\n")
+                  + saved.error);
     }
 }
 

@@ -74,8 +74,7 @@ void runGoto(TForm1 &form, GotoRules::Command command)
     case GotoRules::Number::Status::Empty:
         return;
     case GotoRules::Number::Status::Unreadable:
-        form.services().message(GotoRules::unreadableNumberText(text, radix), form.messageCaption,
-                                UserServices::Icon::Error, UserServices::Buttons::Ok);
+        form.showError(GotoRules::unreadableNumberText(text, radix));
         return;
     case GotoRules::Number::Status::TooLarge:
         // Beyond every document in every direction.
@@ -127,9 +126,7 @@ void TForm1::kalozerobClick()
 
     const ZeroScan::Result found = ZeroScan::findNonZero(*doc.fileHandle, doc.size, start, pageStart);
     if (found.failed) {
-        m_services.message(QStringLiteral("Cannot read ") + doc.workingCopyPath
-                               + QStringLiteral(": ") + found.error,
-                           messageCaption, UserServices::Icon::Error, UserServices::Buttons::Ok);
+        showError(workingCopyFailure(QStringLiteral("read"), found.error));
         return;
     }
     if (found.offset >= 0)
