@@ -121,7 +121,7 @@ int measureMemory(int argc, char *argv[], const QString &path)
     form->setPosition(form->scrollMaximum() / 2);
     std::printf("  ... browsed to its end and to its middle:        %8lld KiB\n", peakKilobytes());
     form->doc.modified = "undryshu";
-    if (!form->saveFileDocument()) {
+    if (!form->saveDocument()) {
         std::printf("  the save failed\n");
         return 1;
     }
@@ -192,7 +192,7 @@ int main(int argc, char *argv[])
         WorkingCopy::Result made = WorkingCopy::create(file, copyPath);
         openTimes.push_back(seconds(timer));
         if (!made.copy) {
-            std::fprintf(stderr, "open failed: %s\n", qPrintable(made.error));
+            std::fprintf(stderr, "open failed: %s\n", qPrintable(made.status.reason()));
             return 1;
         }
 
@@ -206,8 +206,8 @@ int main(int argc, char *argv[])
             timer.start();
             const SaveResult saved = saveWithBackup(*made.copy, file, backup);
             times->push_back(seconds(timer));
-            if (!saved.ok) {
-                std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.error));
+            if (!saved.ok()) {
+                std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.status.reason()));
                 return 1;
             }
         }

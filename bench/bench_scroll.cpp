@@ -53,7 +53,7 @@ int main(int argc, char *argv[])
     if (!editor.openPatternFile(QStringLiteral("scroll.bin"), 8 << 20))
         return 1;
     std::printf("page: %d rows of %d bytes (Hex), file of %lld bytes\n\n", form.view.rowsPerPage,
-                form.view.bytesPerRow, form.doc.size);
+                form.view.bytesPerRow, form.doc.size());
     if (form.view.bytesPerRow != 99 || form.view.rowsPerPage != 99)
         std::printf("(the window did not reach the largest page)\n\n");
 

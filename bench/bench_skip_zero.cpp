@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "io/zero_scan.h"
+#include "platform/fd_io.h"
 
 namespace {
 
@@ -35,22 +36,6 @@ double median(std::vector<double> times)
 }
 
 // Reads length bytes at offset, looping over short reads; the count read or -1.
-qint64 readFully(int fd, qint64 offset, char *buffer, qint64 length)
-{
-    qint64 total = 0;
-    while (total < length) {
-        const ssize_t n = ::pread(fd, buffer + total, size_t(length - total), offset + total);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        total += n;
-    }
-    return total;
-}
 
 bool writeFully(int fd, const char *data, qint64 length)
 {
@@ -94,10 +79,10 @@ qint64 chunkedPass(int fd, char *buffer, Look look)
 {
     for (qint64 offset = 0; offset < FileSize; offset += ZeroScan::FileChunkLength) {
         const qint64 n = std::min(ZeroScan::FileChunkLength, FileSize - offset);
-        const qint64 got = readFully(fd, offset, buffer, n);
-        if (got < 0)
+        const ReadResult got = FdIo::readFull(fd, offset, buffer, n);
+        if (!got.ok())
             return -2;
-        const qint64 i = look(buffer, got);
+        const qint64 i = look(buffer, got.count);
         if (i >= 0)
             return offset + i;
     }
@@ -140,11 +125,8 @@ int main(int argc, char **argv)
         return 1;
     }
     const auto buffer = std::make_unique<char[]>(size_t(ZeroScan::FileChunkLength));
-    const ZeroScan::ChunkReader reader = [fd](qint64 offset, char *out, qint64 length, QString *error) {
-        const qint64 got = readFully(fd, offset, out, length);
-        if (got < 0 && error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
-        return got;
+    const ChunkReader reader = [fd](qint64 offset, char *out, qint64 length) {
+        return FdIo::readFull(fd, offset, out, length);
     };
 
     using Clock = std::chrono::steady_clock;
@@ -160,7 +142,7 @@ int main(int argc, char **argv)
         if (readOnly != -1 || plain != FileSize - 1 || skip.offset != FileSize - 1) {
             std::fprintf(stderr, "wrong result: plain %lld, skip-zero %lld (%s)\n",
                          static_cast<long long>(plain), static_cast<long long>(skip.offset),
-                         qPrintable(skip.error));
+                         qPrintable(skip.status.reason()));
             status = 1;
             break;
         }

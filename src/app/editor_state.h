@@ -5,7 +5,7 @@
 #include <QtGlobal>
 #include <memory>
 
-#include "platform/working_copy.h"
+#include "io/document.h"
 
 // Marker words of the editor state. Markers are compared by exact equality.
 namespace Marker {
@@ -18,30 +18,19 @@ inline constexpr char TextPane[] = "teksti";
 inline constexpr char NoPane[] = "kurjgo";
 } // namespace Marker
 
-// What is open and where its bytes live.
+// What is open: the markers the program's rules test, and the document that holds the
+// bytes (a file or a device; what differs between them lives in the document).
 struct DocumentState {
     QByteArray kind;     // "file", "device" or empty before anything was opened
     QByteArray modified; // "undryshu" or "kurgjo"; empty counts as unchanged
-
-    QString sourcePath;
-    QString fileName;
-    QString workingCopyPath;
-    QString backupPath;
-    std::unique_ptr<WorkingCopy> fileHandle;
-    qint64 size = 0;
-
-    QString deviceName;
-    int sectorSize = 0;
-    quint64 sectorOffset = 0;
-    QByteArray sectorBuffer;
-    QByteArray sectorChars;
-    quint64 deviceLength = 0;
-    quint64 lastSector = 0;
-    bool deviceReadOnly = false;
+    std::unique_ptr<Document> document; // null before anything was opened
 
     bool isFile() const { return kind == Marker::File; }
     bool isDevice() const { return kind == Marker::Device; }
     bool isModified() const { return modified == Marker::Modified; }
+    bool isOpen() const { return document != nullptr; }
+    // Bytes of the editable space; 0 with nothing open.
+    qint64 size() const { return document ? document->size() : 0; }
 };
 
 // How the bytes are laid out on screen and where the caret is.

@@ -486,13 +486,13 @@ int TForm1::layoutHeight() const
 
 qint64 TForm1::fileScrollMaximum() const
 {
-    return PageModel::fileScrollMaximum(doc.size, view.bytesPerRow, view.rowsPerPage,
+    return PageModel::fileScrollMaximum(doc.size(), view.bytesPerRow, view.rowsPerPage,
                                         hextek->lineCount() > 0, isMaximized());
 }
 
 qint64 TForm1::deviceScrollMaximum() const
 {
-    return PageModel::deviceScrollMaximum(doc.sectorSize, view.bytesPerRow, view.rowsPerPage);
+    return PageModel::deviceScrollMaximum(int(doc.size()), view.bytesPerRow, view.rowsPerPage);
 }
 
 // --- Layout ----------------------------------------------------------------------------
@@ -504,7 +504,7 @@ void TForm1::layoutRoutine()
     const Base b = base();
     const OffsetRadix radix = offsetRadix();
     const int labelChars = doc.isFile()
-        ? Renderer::offsetLabelLength(std::max<qint64>(0, doc.size - 1), radix) : 8;
+        ? Renderer::offsetLabelLength(std::max<qint64>(0, doc.size() - 1), radix) : 8;
     const Layout l = computeLayout(layoutWidth(), layoutHeight(), b, labelChars);
 
     view.bytesPerRow = l.bytesPerRow;
@@ -567,30 +567,35 @@ void TForm1::dhetshjaChange()
 
 void TForm1::loadPage(qint64 offset)
 {
+    readPage(offset, view.pageSize);
+}
+
+void TForm1::readPage(qint64 offset, qint64 length)
+{
     view.pageOffset = offset;
-    page.bytes.resize(view.pageSize);
-    page.chars.resize(view.pageSize);
+    length = std::max<qint64>(0, length);
+    page.bytes.resize(length);
+    page.chars.resize(length);
     page.valid = 0;
-    if (!doc.fileHandle || view.pageSize <= 0)
+    if (!doc.document || length == 0)
         return;
-    QString error;
-    const qint64 got = doc.fileHandle->readAt(offset, page.bytes.data(), view.pageSize, &error);
-    if (got < 0) {
+    const ReadResult got = doc.document->read(offset, page.bytes.data(), length);
+    if (!got.ok()) {
         // Shown once per failure, not on every repaint; the page shows no stale bytes.
-        const QString text = workingCopyFailure(QStringLiteral("read"), error);
+        const QString text = ioFailureText(IoAction::Read, doc.document->path(), got.status);
         if (text != m_pageReadError) {
             m_pageReadError = text;
             showError(text);
         }
         return;
     }
-    page.valid = got;
+    page.valid = got.count;
 }
 
 void TForm1::renderFilePage()
 {
     const qint64 first = position() * view.bytesPerRow;
-    const qint64 shown = std::min(PageModel::shownCount(doc.size, first, view.pageSize), page.valid);
+    const qint64 shown = std::min(PageModel::shownCount(doc.size(), first, view.pageSize), page.valid);
     const Renderer::PageText text = Renderer::renderPage(
         page.bytes.constData(), shown, view.bytesPerRow, base(), offsetRadix(), first,
         page.chars.data(), true);
@@ -602,16 +607,16 @@ void TForm1::renderFilePage()
 
 void TForm1::renderDevicePage(qint64 start)
 {
-    qint64 end = std::min<qint64>(start + view.pageSize, doc.sectorSize);
+    // A sector that fits the page is shown whole; the offset column stays empty.
+    const qint64 size = doc.size();
+    qint64 end = std::min<qint64>(start + view.pageSize, size);
     if (livriti->rowMaximum() == 0)
-        end = doc.sectorSize;
-    end = std::min<qint64>(end, doc.sectorBuffer.size());
+        end = size;
     start = std::clamp<qint64>(start, 0, end);
-    if (doc.sectorChars.size() < doc.sectorBuffer.size())
-        doc.sectorChars.resize(doc.sectorBuffer.size());
+    readPage(start, end - start);
     const Renderer::PageText text = Renderer::renderPage(
-        doc.sectorBuffer.constData() + start, end - start, view.bytesPerRow, base(),
-        offsetRadix(), 0, doc.sectorChars.data() + start, false);
+        page.bytes.constData(), page.valid, view.bytesPerRow, base(), offsetRadix(), 0,
+        page.chars.data(), false);
     const QSignalBlocker b1(hextek), b2(teksti), b3(anashtek);
     hextek->setPaneText(text.numbers);
     teksti->setPaneText(text.text);
@@ -650,7 +655,7 @@ void TForm1::scrollStepDown()
 {
     const int bpr = view.bytesPerRow;
     const qint64 bottomOffset = view.pageOffset;
-    const qint64 n = std::min<qint64>(std::clamp<qint64>(doc.size - bottomOffset, 0, bpr), page.valid);
+    const qint64 n = std::min<qint64>(std::clamp<qint64>(doc.size() - bottomOffset, 0, bpr), page.valid);
     const QSignalBlocker b1(hextek), b2(teksti), b3(anashtek);
     hextek->removeFirstLine();
     teksti->removeFirstLine();
@@ -744,10 +749,16 @@ void TForm1::showError(const QString &text)
     m_services.message(text, messageCaption, UserServices::Icon::Error, UserServices::Buttons::Ok);
 }
 
-QString TForm1::workingCopyFailure(const QString &action, const QString &reason) const
+QString TForm1::ioFailureText(IoAction action, const QString &path, const IoStatus &status)
 {
-    return QStringLiteral("Cannot ") + action + QLatin1Char(' ') + doc.workingCopyPath
-        + QStringLiteral(":\n") + reason;
+    static const char *const verbs[] = {"open", "read", "write", "save", "save a copy to"};
+    return QStringLiteral("Cannot ") + QLatin1String(verbs[int(action)]) + QLatin1Char(' ')
+        + path + QStringLiteral(":\n") + status.reason();
+}
+
+void TForm1::reportIoFailure(IoAction action, const QString &path, const IoStatus &status)
+{
+    showError(ioFailureText(action, path, status));
 }
 
 // --- Status bar ------------------------------------------------------------------------
@@ -757,7 +768,7 @@ void TForm1::refreshStatusBar()
     const int q = teksti->selStart();
     const int r = teksti->lineOf(q);
     view.caretOffset = q - r + position() * view.bytesPerRow;
-    statusPanel0->setText(statusText(view.caretOffset, doc.size));
+    statusPanel0->setText(statusText(view.caretOffset, doc.size()));
 }
 
 QString TForm1::statusPanelText() const

@@ -104,6 +104,8 @@ public:
 
     void layoutRoutine();
     void loadPage(qint64 offset);
+    // Reads length bytes of the document at offset into the page buffer.
+    void readPage(qint64 offset, qint64 length);
     void renderFilePage();
     void renderDevicePage(qint64 start);
     qint64 fileScrollMaximum() const;
@@ -140,8 +142,8 @@ public:
     bool openFileDocument(const QString &path, const QString &shownPath, bool fromStartup);
     // The save question for a modified document; false when the user cancelled.
     bool askToSaveChanges();
-    // Save of a file document; false when it failed (the user was told why).
-    bool saveFileDocument();
+    // Save of the document; false when it failed or was cancelled (the user was told why).
+    bool saveDocument();
     void commandLineOpen();
     // Milliseconds a copy of open or save runs before its progress window with Cancel shows.
     int copyProgressDelay = 500;
@@ -198,9 +200,11 @@ public:
     UserServices &services() { return m_services; }
     // An error box with the program's caption.
     void showError(const QString &text);
-    // The text for a failed read or write of the working copy: "Cannot <action> <path>:"
+    // The sentences of every failed open, read, write and save: "Cannot <action> <path>:"
     // and the system's reason on the next line.
-    QString workingCopyFailure(const QString &action, const QString &reason) const;
+    enum class IoAction { Open, Read, Write, Save, SaveCopy };
+    static QString ioFailureText(IoAction action, const QString &path, const IoStatus &status);
+    void reportIoFailure(IoAction action, const QString &path, const IoStatus &status);
 
 protected:
     void showEvent(QShowEvent *event) override;

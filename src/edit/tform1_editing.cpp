@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <new>
 
 #include "app/pane_edit.h"
@@ -156,26 +155,26 @@ void repaintPage(TForm1 &f)
     }
 }
 
-// Writes bytes over the document at offset: into the working copy of a file, into the
-// sector in memory of a device. True when they were written; the document is then
-// modified. A failed write is reported and leaves the marker alone.
+// Writes bytes over the document at offset. True when they were written; the document is
+// then modified. A failed write is reported and leaves the marker alone; a read-only
+// document takes nothing, silently.
 bool writeDocument(TForm1 &f, qint64 offset, const char *data, qint64 length)
 {
-    if (f.doc.isFile()) {
-        QString error;
-        if (!f.doc.fileHandle || !f.doc.fileHandle->writeAt(offset, data, length, &error)) {
-            f.showError(f.workingCopyFailure(QStringLiteral("write"), error));
-            return false;
-        }
-    } else if (f.doc.isDevice()) {
-        if (f.doc.deviceReadOnly || !fitsAt(offset, length, f.doc.sectorBuffer.size()))
-            return false;
-        std::memcpy(f.doc.sectorBuffer.data() + offset, data, size_t(length));
-    } else {
+    Document *document = f.doc.document.get();
+    if (!hasDocument(f) || !document || document->isReadOnly())
+        return false;
+    const IoStatus written = document->write(offset, data, length);
+    if (!written.ok()) {
+        f.reportIoFailure(TForm1::IoAction::Write, document->path(), written);
         return false;
     }
     f.doc.modified = Marker::Modified;
     return true;
+}
+
+bool writable(const TForm1 &f)
+{
+    return hasDocument(f) && f.doc.document && !f.doc.document->isReadOnly();
 }
 
 void runWhile(QTimer *timer, bool on)
@@ -427,8 +426,7 @@ void TForm1::hextekKeyDown(int key, Qt::KeyboardModifiers modifiers)
 void TForm1::hextekKeyPress(QChar character)
 {
     const std::optional<Base> shown = baseFromText(ndryshimic->currentText());
-    if (hextek->lineCount() == 0 || !editAllowed || !shown || !hasDocument(*this)
-        || (doc.isDevice() && doc.deviceReadOnly))
+    if (hextek->lineCount() == 0 || !editAllowed || !shown || !writable(*this))
         return;
     const int q0 = hextek->selStart();
     const int row = hextek->lineOf(q0);
@@ -503,7 +501,7 @@ void TForm1::tekstiKeyPress(QChar character)
     const int s1 = teksti->selStart();
     const qint64 offset = textOffset(pageFirstByte(*this), s1, teksti->lineOf(s1));
     bool moved = true;
-    if (editAllowed && hasDocument(*this) && !(doc.isDevice() && doc.deviceReadOnly)) {
+    if (editAllowed && writable(*this)) {
         const char value = char(typedByte(character));
         moved = writeDocument(*this, offset, &value, 1);
         repaintPage(*this);
@@ -543,11 +541,8 @@ void TForm1::kopjobClick()
     const qint64 length = std::max<qint64>(0, view.selectionLength);
     if (length == 0)
         return;
-    if (doc.isDevice()) {
-        const qint64 from = std::clamp<qint64>(view.caretOffset, 0, doc.sectorBuffer.size());
-        copyBuffer = doc.sectorBuffer.mid(from, std::min<qint64>(length, doc.sectorBuffer.size() - from));
+    if (!doc.document)
         return;
-    }
     QByteArray bytes;
     try {
         bytes.resize(length);
@@ -556,24 +551,21 @@ void TForm1::kopjobClick()
                   + QStringLiteral(" bytes."));
         return;
     }
-    QString error;
-    const qint64 got = doc.fileHandle
-        ? doc.fileHandle->readAt(view.caretOffset, bytes.data(), length, &error) : -1;
-    if (got < 0) {
-        showError(workingCopyFailure(QStringLiteral("read"), error));
+    const ReadResult got = doc.document->read(view.caretOffset, bytes.data(), length);
+    if (!got.ok()) {
+        reportIoFailure(IoAction::Read, doc.document->path(), got.status);
         return;
     }
-    bytes.resize(got);
+    bytes.resize(got.count);
     copyBuffer = bytes;
 }
 
 void TForm1::ngjitezavencobClick()
 {
-    if (!hasDocument(*this) || (doc.isDevice() && doc.deviceReadOnly))
+    if (!writable(*this))
         return;
     const qint64 length = copyBuffer.size();
-    const qint64 documentSize = doc.isFile() ? doc.size : qint64(doc.sectorSize);
-    if (!fitsAt(view.caretOffset, length, documentSize)) {
+    if (!fitsAt(view.caretOffset, length, doc.size())) {
         services().beep();
         return;
     }

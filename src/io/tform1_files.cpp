@@ -14,17 +14,11 @@
 #include "app/pane_edit.h"
 #include "app/row_scroll_bar.h"
 #include "app/tform1.h"
+#include "io/file_document.h"
 #include "platform/user_services.h"
 #include "platform/working_copy.h"
 
 namespace {
-
-// The part of a path after its last separator; the whole path when it has none.
-QString fileNameOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? path : path.mid(slash + 1);
-}
 
 // Anything at path, a dangling symbolic link included.
 bool somethingAt(const QString &path)
@@ -98,53 +92,48 @@ private:
 bool TForm1::openFileDocument(const QString &path, const QString &shownPath, bool fromStartup)
 {
     Q_UNUSED(fromStartup);
-    const QString copyPath = path + QStringLiteral(".temp");
+    const QString copyPath = FileDocument::workingCopyPathOf(path);
 
     // The document open now stays open until the new working copy is complete. When the
     // same file is opened again, the new copy is built beside the held one and takes its
     // place only once it is complete.
-    WorkingCopy::Result made;
+    FileDocument::Opened made;
     // Something already bearing the working copy's name is most likely the leftover of a
     // run that did not end normally, but it may be a file of the user's: it is replaced
     // only when the user says so.
-    const bool reopening = doc.fileHandle && copyPath == doc.workingCopyPath;
+    const bool reopening = doc.document && copyPath == doc.document->path();
     if (!reopening && WorkingCopy::existingAt(copyPath) == WorkingCopy::Existing::Other) {
         const UserServices::Answer answer = m_services.message(
-            fileNameOf(copyPath) + replaceExistingText, messageCaption,
+            FileDocument::fileNameOf(copyPath) + replaceExistingText, messageCaption,
             UserServices::Icon::Warning, UserServices::Buttons::YesNo);
         if (answer != UserServices::Answer::Yes)
             return false;
     }
     {
         CopyProgressWindow progress(this, messageCaption,
-                                    QStringLiteral("Opening ") + fileNameOf(path)
+                                    QStringLiteral("Opening ") + FileDocument::fileNameOf(path)
                                         + QStringLiteral("..."),
                                     copyProgressDelay);
-        made = WorkingCopy::create(path, copyPath, progress.callback(), doc.fileHandle.get());
+        made = FileDocument::open(path, progress.callback(), doc.document.get());
     }
-    if (!made.copy) {
+    if (!made.document) {
         if (made.cancelled)
             return false;
-        QString why = made.error;
+        IoStatus why = made.status;
         if (!made.sourceFailed && !made.lockedElsewhere)
-            why = QStringLiteral("The working copy ") + copyPath
-                + QStringLiteral(" cannot be made: ") + made.error;
-        showError(QStringLiteral("Cannot open ") + path + QStringLiteral(":\n") + why);
+            why = IoStatus::failure(why.error(), QStringLiteral("The working copy ") + copyPath
+                                                     + QStringLiteral(" cannot be made: ")
+                                                     + why.reason());
+        reportIoFailure(IoAction::Open, path, why);
         return false;
     }
 
-    // The previous document's working copy goes (one that the new copy has just replaced
-    // is only closed).
-    if (doc.fileHandle)
-        doc.fileHandle->discard();
-    doc.fileHandle = std::move(made.copy);
-    doc.sourcePath = path;
-    doc.fileName = fileNameOf(path);
-    doc.workingCopyPath = copyPath;
-    doc.backupPath = path + QStringLiteral(".bak");
-    doc.size = doc.fileHandle->size();
+    // The previous document goes (a working copy that the new copy has just replaced is
+    // only closed, since its path now names the new one).
+    if (doc.document)
+        doc.document->close();
+    doc.document = std::move(made.document);
     doc.kind = Marker::File;
-    doc.deviceReadOnly = false;
     m_pageReadError.clear();
     setWindowTitle(captionBase + QStringLiteral(" - ") + shownPath);
 
@@ -161,7 +150,7 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath, boo
     view.selectionLength = 0;
     view.restoreLength = 0;
     layoutRoutine();
-    livriti->setRowMaximum(PageModel::openScrollMaximum(doc.size, view.bytesPerRow, view.rowsPerPage));
+    livriti->setRowMaximum(PageModel::openScrollMaximum(doc.size(), view.bytesPerRow, view.rowsPerPage));
     loadPage(0);
     renderFilePage();
     hextek->setCaret(0);
@@ -194,7 +183,7 @@ bool TForm1::askToSaveChanges()
 {
     if (!doc.isModified() || (!doc.isFile() && !doc.isDevice()))
         return true;
-    const QString name = doc.isFile() ? doc.fileName : doc.deviceName;
+    const QString name = doc.document ? doc.document->displayName() : QString();
     const UserServices::Answer answer = m_services.message(
         saveChangesText + name + QStringLiteral(" ?"), messageCaption,
         UserServices::Icon::Information, UserServices::Buttons::YesNoCancel);
@@ -202,7 +191,7 @@ bool TForm1::askToSaveChanges()
         return false;
     if (answer == UserServices::Answer::Yes) {
         // A save that failed has told the user why; the document stays as it is.
-        if (doc.isFile() && !saveFileDocument())
+        if (!saveDocument())
             return false;
     }
     doc.modified = Marker::Unchanged;
@@ -211,29 +200,25 @@ bool TForm1::askToSaveChanges()
 
 void TForm1::majemenbClick()
 {
-    // Save of a device document comes with the device documents.
-    if (doc.isFile())
-        saveFileDocument();
+    if (doc.isFile() || doc.isDevice())
+        saveDocument();
 }
 
-bool TForm1::saveFileDocument()
+bool TForm1::saveDocument()
 {
-    if (!doc.isFile() || !doc.fileHandle)
+    if (!doc.document)
         return false;
     SaveResult saved;
     {
         CopyProgressWindow progress(this, messageCaption,
-                                    QStringLiteral("Saving ") + doc.fileName
+                                    QStringLiteral("Saving ") + doc.document->displayName()
                                         + QStringLiteral("..."),
                                     copyProgressDelay);
-        saved = saveWithBackup(*doc.fileHandle, doc.sourcePath, doc.backupPath,
-                               progress.callback());
+        saved = doc.document->save(progress.callback());
     }
-    if (!saved.ok) {
-        if (!saved.cancelled) {
-            showError(QStringLiteral("Cannot save ") + doc.sourcePath + QStringLiteral(":\n")
-                      + saved.error);
-        }
+    if (!saved.ok()) {
+        if (!saved.cancelled)
+            reportIoFailure(IoAction::Save, doc.document->sourcePath(), saved.status);
         return false;
     }
     doc.modified = Marker::Unchanged;
@@ -242,8 +227,9 @@ bool TForm1::saveFileDocument()
 
 void TForm1::majemensibClick()
 {
-    // Save As of a device document (a sector dump) comes with the device documents.
-    if (!doc.isFile() || !doc.fileHandle)
+    // A device's Save As (the sector to a file, with its own proposed name) comes with the
+    // device documents.
+    if (!doc.isFile() || !doc.document)
         return;
     QString target;
     for (;;) {
@@ -253,7 +239,7 @@ void TForm1::majemensibClick()
         if (!somethingAt(target))
             break;
         const UserServices::Answer answer = m_services.message(
-            fileNameOf(target) + replaceExistingText, messageCaption,
+            FileDocument::fileNameOf(target) + replaceExistingText, messageCaption,
             UserServices::Icon::Warning, UserServices::Buttons::YesNo);
         if (answer == UserServices::Answer::Yes)
             break;
@@ -261,15 +247,13 @@ void TForm1::majemensibClick()
     SaveResult saved;
     {
         CopyProgressWindow progress(this, messageCaption,
-                                    QStringLiteral("Saving a copy to ") + fileNameOf(target)
+                                    QStringLiteral("Saving a copy to ") + FileDocument::fileNameOf(target)
                                         + QStringLiteral("..."),
                                     copyProgressDelay);
-        saved = saveCopyAs(*doc.fileHandle, target, progress.callback());
+        saved = doc.document->saveCopyAs(target, progress.callback());
     }
-    if (!saved.ok && !saved.cancelled) {
-        showError(QStringLiteral("Cannot save a copy to ") + target + QStringLiteral(":\n")
-                  + saved.error);
-    }
+    if (!saved.ok() && !saved.cancelled)
+        reportIoFailure(IoAction::SaveCopy, target, saved.status);
 }
 
 void TForm1::mshelemClick() { close(); }
@@ -281,9 +265,9 @@ void TForm1::FormClose(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (doc.fileHandle) {
-        doc.fileHandle->discard();
-        doc.fileHandle.reset();
+    if (doc.document) {
+        doc.document->close();
+        doc.document.reset();
     }
     event->accept();
 }

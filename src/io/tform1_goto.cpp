@@ -28,7 +28,7 @@ public:
 GotoRules::View viewOf(const TForm1 &form)
 {
     GotoRules::View view;
-    view.size = form.doc.size;
+    view.size = form.doc.size();
     view.bytesPerRow = form.view.bytesPerRow;
     view.pageSize = form.view.pageSize;
     view.scrollMaximum = form.scrollMaximum();
@@ -117,20 +117,23 @@ void TForm1::kalozerobClick()
 {
     // The device scan, through the sector on screen and then in the background with the
     // progress window, belongs to device documents.
-    if (!doc.isFile() || !doc.fileHandle || view.bytesPerRow <= 0)
+    if (!doc.isFile() || !doc.document || view.bytesPerRow <= 0)
         return;
     const int w = view.bytesPerRow;
     const int q = teksti->selStart();
     const qint64 pageStart = position() * w;
     const qint64 start = pageStart + PaneGeometry::pageIndexOfText(q, teksti->lineOf(q));
 
-    const ZeroScan::Result found = ZeroScan::findNonZero(*doc.fileHandle, doc.size, start, pageStart);
-    if (found.failed) {
-        showError(workingCopyFailure(QStringLiteral("read"), found.error));
+    const Document &document = *doc.document;
+    const qint64 origin = document.scanOrigin();
+    const ZeroScan::Result found = ZeroScan::findNonZero(document.scanReader(), document.scanSize(),
+                                                         origin + start, origin + pageStart);
+    if (found.failed()) {
+        reportIoFailure(IoAction::Read, document.path(), found.status);
         return;
     }
     if (found.offset >= 0)
-        placeCaret(*this, GotoRules::bringIntoView(found.offset, viewOf(*this)));
+        placeCaret(*this, GotoRules::bringIntoView(found.offset - origin, viewOf(*this)));
     else
         refreshStatusBar();
 }

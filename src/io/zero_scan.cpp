@@ -4,8 +4,6 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/working_copy.h"
-
 namespace ZeroScan {
 
 qint64 firstNonZero(const char *data, qint64 length)
@@ -51,14 +49,12 @@ Result findNonZero(const ChunkReader &read, qint64 size, qint64 start, qint64 pa
         const qint64 chunkEnd = std::min(chunkStart + std::min(chunkLength, size - chunkStart),
                                          wrapped ? pageStart : size);
         if (chunkEnd > chunkStart) {
-            QString error;
-            const qint64 got = read(chunkStart, buffer.get(), chunkEnd - chunkStart, &error);
-            if (got < 0) {
-                result.failed = true;
-                result.error = error;
+            const ReadResult got = read(chunkStart, buffer.get(), chunkEnd - chunkStart);
+            if (!got.ok()) {
+                result.status = got.status;
                 return result;
             }
-            const qint64 i = firstNonZero(buffer.get(), std::min(got, chunkEnd - chunkStart));
+            const qint64 i = firstNonZero(buffer.get(), std::min(got.count, chunkEnd - chunkStart));
             if (i >= 0) {
                 result.offset = chunkStart + i;
                 return result;
@@ -73,14 +69,6 @@ Result findNonZero(const ChunkReader &read, qint64 size, qint64 start, qint64 pa
             return result;
         chunkStart = next;
     }
-}
-
-Result findNonZero(const WorkingCopy &copy, qint64 size, qint64 start, qint64 pageStart)
-{
-    const ChunkReader read = [&copy](qint64 offset, char *buffer, qint64 length, QString *error) {
-        return copy.readAt(offset, buffer, length, error);
-    };
-    return findNonZero(read, size, start, pageStart);
 }
 
 } // namespace ZeroScan

@@ -1,11 +1,12 @@
 #include "platform/working_copy.h"
 
+#include "platform/fd_io.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/file.h>
@@ -21,11 +22,6 @@ constexpr qint64 CopyChunk = 16LL * 1024 * 1024;
 // The buffer of the plain read-and-write copy, used where the kernel cannot copy.
 constexpr qint64 BufferLength = 4LL * 1024 * 1024;
 
-QString reason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 QByteArray nativePath(const QString &path)
 {
     return QFile::encodeName(path);
@@ -36,26 +32,10 @@ QByteArray nativeFolderOf(const QString &path)
     return nativePath(QFileInfo(path).absolutePath());
 }
 
-// Closes a descriptor on scope exit unless released.
-class Fd
+IoStatus heldElsewhere()
 {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return m_fd; }
-    int release() { const int fd = m_fd; m_fd = -1; return fd; }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd); // nothing was written through a descriptor closed this way
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
+    return IoStatus::failure(EWOULDBLOCK, QStringLiteral("It is open in another Morvanex"));
+}
 
 // True when path (not following a symbolic link) names the file open as fd.
 bool sameFile(const QByteArray &path, int fd)
@@ -78,8 +58,8 @@ void unlinkIfSame(const QByteArray &path, int fd)
 // reflink clone where the file system offers one, the kernel's own copy otherwise, plain
 // reads and writes as the last resort. Offsets are explicit, so neither descriptor's
 // position matters.
-bool copyContents(int from, int to, qint64 size, const CopyProgress &progress, QString *error,
-                  bool *cancelled)
+IoStatus copyContents(int from, int to, qint64 size, const CopyProgress &progress,
+                      bool *cancelled)
 {
     *cancelled = false;
     auto report = [&](qint64 done) {
@@ -89,17 +69,18 @@ bool copyContents(int from, int to, qint64 size, const CopyProgress &progress, Q
         }
         return true;
     };
+    const IoStatus shorter = IoStatus::failure(EIO, QStringLiteral("The file became shorter while it was copied"));
     if (size == 0)
-        return true;
-    if (::ioctl(to, FICLONE, from) == 0)
-        return report(size);
+        return {};
+    if (::ioctl(to, FICLONE, from) == 0) {
+        report(size);
+        return {};
+    }
 
     // Only the stretches that hold data are copied; holes stay holes, so a sparse disk
     // image copies as fast as its data allows.
-    if (::ftruncate(to, size) != 0) {
-        *error = reason(errno);
-        return false;
-    }
+    if (::ftruncate(to, size) != 0)
+        return IoStatus::fromErrno(errno);
     bool kernelCopy = true;
     std::vector<char> buffer;
     qint64 at = 0;
@@ -129,91 +110,59 @@ bool copyContents(int from, int to, qint64 size, const CopyProgress &progress, Q
                         kernelCopy = false;
                         continue;
                     }
-                    *error = reason(errno);
-                    return false;
+                    return IoStatus::fromErrno(errno);
                 }
-                if (n == 0) {
-                    *error = QStringLiteral("The file became shorter while it was copied");
-                    return false;
-                }
+                if (n == 0)
+                    return shorter;
             } else {
                 if (buffer.empty())
                     buffer.resize(size_t(BufferLength));
-                const ssize_t n = ::pread(from, buffer.data(),
-                                          size_t(std::min<qint64>(chunk, BufferLength)), in);
-                if (n < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    *error = reason(errno);
-                    return false;
-                }
-                if (n == 0) {
-                    *error = QStringLiteral("The file became shorter while it was copied");
-                    return false;
-                }
-                ssize_t written = 0;
-                while (written < n) {
-                    const ssize_t w = ::pwrite(to, buffer.data() + written, size_t(n - written),
-                                               out + written);
-                    if (w < 0) {
-                        if (errno == EINTR)
-                            continue;
-                        *error = reason(errno);
-                        return false;
-                    }
-                    if (w == 0) {
-                        *error = reason(ENOSPC);
-                        return false;
-                    }
-                    written += w;
-                }
-                in += n;
-                out += n;
+                const ReadResult got = FdIo::readFull(from, in, buffer.data(),
+                                                      std::min<qint64>(chunk, BufferLength));
+                if (!got.ok())
+                    return got.status;
+                if (got.count == 0)
+                    return shorter;
+                const IoStatus written = FdIo::writeFull(to, out, buffer.data(), got.count);
+                if (!written.ok())
+                    return written;
+                in += got.count;
+                out += got.count;
             }
             if (!report(qint64(in)))
-                return false;
+                return {};
         }
         at = dataEnd;
     }
-    return report(size);
+    report(size);
+    return {};
 }
 
 // Removes a leftover working copy of an earlier run. A copy that another process holds
 // locked belongs to a running Morvanex and stays.
-bool removeLeftover(const QByteArray &path, bool *lockedElsewhere, QString *error)
+IoStatus removeLeftover(const QByteArray &path, bool *lockedElsewhere)
 {
     struct stat st {};
-    if (::lstat(path.constData(), &st) != 0) {
-        if (errno == ENOENT)
-            return true;
-        *error = reason(errno);
-        return false;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        *error = reason(EISDIR);
-        return false;
-    }
+    if (::lstat(path.constData(), &st) != 0)
+        return errno == ENOENT ? IoStatus() : IoStatus::fromErrno(errno);
+    if (S_ISDIR(st.st_mode))
+        return IoStatus::fromErrno(EISDIR);
     if (S_ISREG(st.st_mode)) {
-        Fd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+        UniqueFd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
         if (fd.get() < 0) {
             // Whether a running Morvanex holds it cannot be told: leave it alone.
-            *error = reason(errno);
-            return false;
+            return IoStatus::fromErrno(errno);
         }
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
             *lockedElsewhere = err == EWOULDBLOCK;
-            *error = *lockedElsewhere ? QStringLiteral("It is open in another Morvanex")
-                                      : reason(err);
-            return false;
+            return *lockedElsewhere ? heldElsewhere() : IoStatus::fromErrno(err);
         }
     }
     // A symbolic link is removed itself, never followed.
-    if (::unlink(path.constData()) != 0 && errno != ENOENT) {
-        *error = reason(errno);
-        return false;
-    }
-    return true;
+    if (::unlink(path.constData()) != 0 && errno != ENOENT)
+        return IoStatus::fromErrno(errno);
+    return {};
 }
 
 } // namespace
@@ -232,7 +181,7 @@ WorkingCopy::Existing WorkingCopy::existingAt(const QString &copyPath)
     if (::lstat(path.constData(), &st) != 0)
         return errno == ENOENT ? Existing::Nothing : Existing::Other;
     if (S_ISREG(st.st_mode)) {
-        Fd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+        UniqueFd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
         if (fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
             return Existing::HeldByAnother;
     }
@@ -254,34 +203,35 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
     const QByteArray target = nativePath(copyPath);
 
     // Non-blocking, so that a named pipe given as the file cannot hang the open.
-    Fd in(::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    UniqueFd in(::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat st {};
     if (in.get() < 0 || ::fstat(in.get(), &st) != 0) {
         result.sourceFailed = true;
-        result.error = reason(errno);
+        result.status = IoStatus::fromErrno(errno);
         return result;
     }
     if (!S_ISREG(st.st_mode)) {
         result.sourceFailed = true;
-        result.error = QStringLiteral("It is not an ordinary file");
+        result.status = IoStatus::failure(EINVAL, QStringLiteral("It is not an ordinary file"));
         return result;
     }
 
     const bool inPlace = replacing && replacing->m_fd >= 0 && sameFile(target, replacing->m_fd);
     QByteArray building; // where the copy is made
-    Fd out;
+    UniqueFd out;
     if (inPlace) {
         building = nativeFolderOf(copyPath) + "/.morvanex-open-XXXXXX";
         out.reset(::mkostemp(building.data(), O_CLOEXEC));
     } else {
-        if (!removeLeftover(target, &result.lockedElsewhere, &result.error))
+        result.status = removeLeftover(target, &result.lockedElsewhere);
+        if (!result.status.ok())
             return result;
         building = target;
         out.reset(::open(target.constData(),
                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
     }
     if (out.get() < 0) {
-        result.error = reason(errno);
+        result.status = IoStatus::fromErrno(errno);
         return result;
     }
     if (::flock(out.get(), LOCK_EX | LOCK_NB) != 0) {
@@ -290,97 +240,55 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
         if (result.lockedElsewhere) {
             // Another Morvanex is looking at the new file as a leftover of its own; the
             // path is its now.
-            result.error = QStringLiteral("It is open in another Morvanex");
+            result.status = heldElsewhere();
             return result;
         }
-        result.error = reason(err);
+        result.status = IoStatus::fromErrno(err);
         unlinkIfSame(building, out.get());
         return result;
     }
 
-    bool cancelled = false;
-    if (!copyContents(in.get(), out.get(), st.st_size, progress, &result.error, &cancelled)) {
-        result.cancelled = cancelled;
-        if (cancelled)
-            result.error.clear();
+    result.status = copyContents(in.get(), out.get(), st.st_size, progress, &result.cancelled);
+    if (!result.status.ok() || result.cancelled) {
         unlinkIfSame(building, out.get());
         return result;
     }
     struct stat copied {};
     if (::fstat(out.get(), &copied) != 0) {
-        result.error = reason(errno);
+        result.status = IoStatus::fromErrno(errno);
         unlinkIfSame(building, out.get());
         return result;
     }
     if (copied.st_size != st.st_size) {
-        result.error = QStringLiteral("The copy is incomplete");
+        result.status = IoStatus::failure(EIO, QStringLiteral("The copy is incomplete"));
         unlinkIfSame(building, out.get());
         return result;
     }
 
     if (inPlace) {
         if (::rename(building.constData(), target.constData()) != 0) {
-            result.error = reason(errno);
+            result.status = IoStatus::fromErrno(errno);
             unlinkIfSame(building, out.get());
             return result;
         }
     } else if (!sameFile(target, out.get())) {
         // Another program removed or replaced the new copy while it was being made.
         result.lockedElsewhere = true;
-        result.error = QStringLiteral("It is open in another Morvanex");
+        result.status = heldElsewhere();
         return result;
     }
     result.copy.reset(new WorkingCopy(copyPath, out.release(), st.st_size));
     return result;
 }
 
-qint64 WorkingCopy::readAt(qint64 offset, char *buffer, qint64 length, QString *error) const
+ReadResult WorkingCopy::read(qint64 offset, char *buffer, qint64 length) const
 {
-    qint64 total = 0;
-    while (total < length) {
-        const ssize_t n = ::pread(m_fd, buffer + total, size_t(length - total), offset + total);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            if (error)
-                *error = reason(errno);
-            return -1;
-        }
-        if (n == 0)
-            break;
-        total += n;
-    }
-    return total;
+    return FdIo::readFull(m_fd, offset, buffer, length);
 }
 
-QByteArray WorkingCopy::readAt(qint64 offset, qint64 length) const
+IoStatus WorkingCopy::write(qint64 offset, const char *data, qint64 length)
 {
-    QByteArray bytes(length, Qt::Uninitialized);
-    const qint64 got = readAt(offset, bytes.data(), length);
-    bytes.resize(std::max<qint64>(0, got));
-    return bytes;
-}
-
-bool WorkingCopy::writeAt(qint64 offset, const char *data, qint64 length, QString *error)
-{
-    qint64 total = 0;
-    while (total < length) {
-        const ssize_t n = ::pwrite(m_fd, data + total, size_t(length - total), offset + total);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            if (error)
-                *error = reason(errno);
-            return false;
-        }
-        if (n == 0) {
-            if (error)
-                *error = reason(ENOSPC);
-            return false;
-        }
-        total += n;
-    }
-    return true;
+    return FdIo::writeFull(m_fd, offset, data, length);
 }
 
 void WorkingCopy::discard()
@@ -401,13 +309,13 @@ QByteArray writeTemporary(const WorkingCopy &copy, const QString &targetPath, Sa
                           const CopyProgress &progress)
 {
     QByteArray temporary = nativeFolderOf(targetPath) + "/.morvanex-save-XXXXXX";
-    Fd out(::mkostemp(temporary.data(), O_CLOEXEC));
+    UniqueFd out(::mkostemp(temporary.data(), O_CLOEXEC));
     if (out.get() < 0) {
-        result->error = reason(errno);
+        result->status = IoStatus::fromErrno(errno);
         return {};
     }
-    auto fail = [&](const QString &why) {
-        result->error = why;
+    auto fail = [&](const IoStatus &why) {
+        result->status = why;
         ::unlink(temporary.constData());
         return QByteArray();
     };
@@ -416,23 +324,23 @@ QByteArray writeTemporary(const WorkingCopy &copy, const QString &targetPath, Sa
         // Only root may give a file away; anyone else keeps the file as their own.
         if ((target.st_uid != ::geteuid() || target.st_gid != ::getegid())
             && ::fchown(out.get(), target.st_uid, target.st_gid) != 0 && errno != EPERM)
-            return fail(reason(errno));
+            return fail(IoStatus::fromErrno(errno));
         if (::fchmod(out.get(), target.st_mode & 07777) != 0)
-            return fail(reason(errno));
+            return fail(IoStatus::fromErrno(errno));
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         if (::fchmod(out.get(), 0666 & ~mask) != 0)
-            return fail(reason(errno));
+            return fail(IoStatus::fromErrno(errno));
     }
-    QString why;
-    if (!copyContents(copy.descriptor(), out.get(), copy.size(), progress, &why,
-                      &result->cancelled))
-        return fail(why);
+    const IoStatus copied = copyContents(copy.descriptor(), out.get(), copy.size(), progress,
+                                         &result->cancelled);
+    if (!copied.ok() || result->cancelled)
+        return fail(copied);
     if (::fsync(out.get()) != 0)
-        return fail(reason(errno));
+        return fail(IoStatus::fromErrno(errno));
     if (::close(out.release()) != 0)
-        return fail(reason(errno));
+        return fail(IoStatus::fromErrno(errno));
     return temporary;
 }
 
@@ -440,7 +348,7 @@ QByteArray writeTemporary(const WorkingCopy &copy, const QString &targetPath, Sa
 // file system that cannot flush a folder (some refuse with EINVAL) still has them.
 void syncFolder(const QString &path)
 {
-    Fd dir(::open(nativeFolderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dir(::open(nativeFolderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0 && ::fsync(dir.get()) != 0) {
         // Nothing to undo: the renames are done, only their flush could not be forced.
     }
@@ -463,14 +371,14 @@ SaveResult saveWithBackup(const WorkingCopy &copy, const QString &filePath,
     bool hadFile = true;
     if (::rename(file.constData(), backup.constData()) != 0) {
         if (errno != ENOENT) {
-            result.error = reason(errno);
+            result.status = IoStatus::fromErrno(errno);
             ::unlink(temporary.constData());
             return result;
         }
         hadFile = false; // the file was removed meanwhile: the save makes it again
     }
     if (::rename(temporary.constData(), file.constData()) != 0) {
-        result.error = reason(errno);
+        result.status = IoStatus::fromErrno(errno);
         if (hadFile && ::rename(backup.constData(), file.constData()) != 0) {
             // The file stays complete under the backup's name.
         }
@@ -481,7 +389,6 @@ SaveResult saveWithBackup(const WorkingCopy &copy, const QString &filePath,
         // A backup older than the removed file could not be removed; the save is done.
     }
     syncFolder(filePath);
-    result.ok = true;
     return result;
 }
 
@@ -494,12 +401,13 @@ SaveResult saveCopyAs(const WorkingCopy &copy, const QString &targetPath,
     if (::stat(target.constData(), &existing) == 0) {
         struct stat own {};
         if (S_ISDIR(existing.st_mode)) {
-            result.error = reason(EISDIR);
+            result.status = IoStatus::fromErrno(EISDIR);
             return result;
         }
         if (::fstat(copy.descriptor(), &own) == 0 && own.st_dev == existing.st_dev
             && own.st_ino == existing.st_ino) {
-            result.error = QStringLiteral("It is the working copy of the open document");
+            result.status = IoStatus::failure(
+                EINVAL, QStringLiteral("It is the working copy of the open document"));
             return result;
         }
     }
@@ -507,11 +415,10 @@ SaveResult saveCopyAs(const WorkingCopy &copy, const QString &targetPath,
     if (temporary.isEmpty())
         return result;
     if (::rename(temporary.constData(), target.constData()) != 0) {
-        result.error = reason(errno);
+        result.status = IoStatus::fromErrno(errno);
         ::unlink(temporary.constData());
         return result;
     }
     syncFolder(targetPath);
-    result.ok = true;
     return result;
 }

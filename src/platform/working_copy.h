@@ -6,8 +6,7 @@
 #include <functional>
 #include <memory>
 
-// Reports the progress of a long copy (bytes done, bytes in all); returns false to cancel it.
-using CopyProgress = std::function<bool(qint64 done, qint64 total)>;
+#include "platform/io_status.h"
 
 // The working copy of a file document: "<path>.temp" beside the file, made afresh by
 // exclusive create (a symbolic link at that path is never followed), filled by a reflink
@@ -19,7 +18,7 @@ class WorkingCopy
 public:
     struct Result {
         std::unique_ptr<WorkingCopy> copy; // null on failure or cancel
-        QString error;                     // the system's reason, when it failed
+        IoStatus status;                   // the system's reason, when it failed
         bool cancelled = false;            // the progress callback asked to stop
         bool lockedElsewhere = false;      // another Morvanex holds this file's working copy
         bool sourceFailed = false;         // the file itself could not be read
@@ -53,12 +52,10 @@ public:
     // Size of the working copy in bytes, as it was when it was made (the document never grows).
     qint64 size() const { return m_size; }
 
-    // Reads up to length bytes at offset; returns the count read, short only at the end of
-    // the file, or -1 on error (the reason in *error when given).
-    qint64 readAt(qint64 offset, char *buffer, qint64 length, QString *error = nullptr) const;
-    QByteArray readAt(qint64 offset, qint64 length) const;
-    // Writes all of data at offset; false with the reason on failure.
-    bool writeAt(qint64 offset, const char *data, qint64 length, QString *error = nullptr);
+    // Reads up to length bytes at offset; the count is short only at the end of the file.
+    ReadResult read(qint64 offset, char *buffer, qint64 length) const;
+    // Writes all of data at offset.
+    IoStatus write(qint64 offset, const char *data, qint64 length);
 
     // Closes the working copy and deletes it from disk, provided its path still names
     // this file (a copy that has since been replaced by another is left alone).
@@ -69,13 +66,6 @@ private:
     QString m_path;
     int m_fd = -1;
     qint64 m_size = 0;
-};
-
-// The outcome of Save and Save As.
-struct SaveResult {
-    bool ok = false;
-    bool cancelled = false; // the progress callback asked to stop; nothing was changed
-    QString error;          // the system's reason, when it failed
 };
 
 // Save: the working copy is copied to a new temporary file in the file's folder and

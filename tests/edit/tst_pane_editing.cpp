@@ -5,6 +5,7 @@
 
 #include "app/row_scroll_bar.h"
 #include "edit_test_support.h"
+#include "support/file_helpers.h"
 
 using namespace EditTest;
 
@@ -438,7 +439,8 @@ private slots:
         QFETCH(bool, inTextPane);
         const int W = bpr();
         open(QStringLiteral("readonly.bin"), AppFixture::counting(form->view.pageSize));
-        const int fd = form->doc.fileHandle->descriptor();
+        const int fd = descriptorOpenOn(path + QStringLiteral(".temp"));
+        QVERIFY(fd >= 0);
         const int readOnly = ::open(QFile::encodeName(path + QStringLiteral(".temp")).constData(),
                                     O_RDONLY | O_CLOEXEC);
         QVERIFY(readOnly >= 0);

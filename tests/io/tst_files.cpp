@@ -14,7 +14,9 @@
 #include "app/image_button.h"
 #include "app/pane_edit.h"
 #include "app/tform1.h"
+#include "io/file_document.h"
 #include "platform/working_copy.h"
+#include "support/byte_reading.h"
 #include "support/app_fixture.h"
 #include "support/file_helpers.h"
 #include "support/gui_test_case.h"
@@ -69,7 +71,7 @@ private:
     // An edit of the document, as the editing commands make it.
     void edit(qint64 offset, const QByteArray &bytes)
     {
-        QVERIFY(form->doc.fileHandle->writeAt(offset, bytes.constData(), bytes.size()));
+        QVERIFY(form->doc.document->write(offset, bytes.constData(), bytes.size()).ok());
         form->doc.modified = "undryshu";
     }
 
@@ -101,10 +103,12 @@ private:
     void checkDocument(const QString &p, const QByteArray &firstBytes = {})
     {
         QCOMPARE(form->windowTitle(), caption(p));
-        QCOMPARE(form->doc.sourcePath, p);
-        QCOMPARE(form->doc.workingCopyPath, p + QStringLiteral(".temp"));
-        QCOMPARE(form->doc.backupPath, p + QStringLiteral(".bak"));
-        QCOMPARE(form->doc.fileName, p.mid(p.lastIndexOf(QLatin1Char('/')) + 1));
+        const auto *document = dynamic_cast<const FileDocument *>(form->doc.document.get());
+        QVERIFY(document);
+        QCOMPARE(document->sourcePath(), p);
+        QCOMPARE(document->workingCopyPath(), p + QStringLiteral(".temp"));
+        QCOMPARE(document->backupPath(), p + QStringLiteral(".bak"));
+        QCOMPARE(document->displayName(), p.mid(p.lastIndexOf(QLatin1Char('/')) + 1));
         QCOMPARE(form->teksti->lineText(0).left(firstBytes.size()), QString::fromLatin1(firstBytes));
     }
 
@@ -169,7 +173,7 @@ private slots:
         QCOMPARE(services().openDialogs, 1);
         QVERIFY(services().messages.isEmpty());
         checkDocument(second, "Second file");
-        QCOMPARE(form->doc.size, qint64(27));
+        QCOMPARE(form->doc.size(), qint64(27));
         QCOMPARE(form->statusPanelText(),
                  QStringLiteral("Caret(Hex): 0         Caret(Dec): 0         Bytes: 27    _"));
         QCOMPARE(readFile(second + QStringLiteral(".temp")), QByteArray("Second file, 28 bytes long."));
@@ -336,7 +340,7 @@ private slots:
         QCOMPARE(readFile(file), QByteArray("original"));
         QCOMPARE(form->windowTitle(), caption(file));
         QCOMPARE(form->doc.modified, QByteArray("undryshu"));
-        QCOMPARE(form->doc.sourcePath, file);
+        QCOMPARE(form->doc.document->sourcePath(), file);
 
         // A later Save still writes the document's own file.
         services().reset();
@@ -467,7 +471,7 @@ private slots:
         checkMessage(1, QStringLiteral("Cannot save ") + file + QStringLiteral(":\nNo space left on device"),
                      UserServices::Icon::Error, UserServices::Buttons::Ok);
         QCOMPARE(form->doc.modified, QByteArray("undryshu"));
-        QCOMPARE(form->doc.fileHandle->readAt(0, 4), QByteArray("EDIT"));
+        QCOMPARE(readBytes(*form->doc.document, 0, 4), QByteArray("EDIT"));
 
         QVERIFY(QFile::remove(big));
         services().reset();
@@ -556,8 +560,8 @@ private slots:
         const QString file = path(QStringLiteral("shared.bin"));
         writeFile(file, "shared file");
         WorkingCopy::Result other = WorkingCopy::create(file, file + QStringLiteral(".temp"));
-        QVERIFY2(other.copy, qPrintable(other.error));
-        QVERIFY(other.copy->writeAt(0, "S", 1));
+        QVERIFY2(other.copy, qPrintable(other.status.reason()));
+        QVERIFY(other.copy->write(0, "S", 1).ok());
 
         services().openAnswers << file;
         QTest::mouseClick(form->qeleskedarb, Qt::LeftButton);
@@ -660,7 +664,7 @@ private slots:
         QVERIFY(shown);
         QVERIFY(!QApplication::activeModalWidget());
         checkDocument(file);
-        QCOMPARE(form->doc.size, qint64(1024 * 1024));
+        QCOMPARE(form->doc.size(), qint64(1024 * 1024));
         QCOMPARE(namesIn(dir->path()), QStringList({"long.bin", "long.bin.temp", "previous.bin"}));
 
         // Cancel during Save writes nothing and keeps the document modified.
@@ -690,7 +694,7 @@ private slots:
             QCOMPARE(f.write("ABCDE"), qint64(5));
         }
         QVERIFY(form->openFileDocument(file, file, false));
-        QCOMPARE(form->doc.size, size);
+        QCOMPARE(form->doc.size(), size);
         QCOMPARE(form->statusPanelText(),
                  QStringLiteral("Caret(Hex): 0         Caret(Dec): 0         Bytes: 2147483653    _"));
         form->setPosition(form->scrollMaximum());
@@ -742,7 +746,7 @@ private slots:
         TForm1 *f = started.form();
         if (opens) {
             QCOMPARE(f->windowTitle(), caption(arguments[0]));
-            QCOMPARE(f->doc.sourcePath, arguments[0]);
+            QCOMPARE(f->doc.document->sourcePath(), arguments[0]);
             QCOMPARE(f->teksti->lineText(0).left(8), QStringLiteral("from the"));
             QCOMPARE(namesIn(dir->path()), QStringList({"cmd.bin", "cmd.bin.temp", "sub"}));
         } else {

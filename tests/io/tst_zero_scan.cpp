@@ -7,30 +7,9 @@
 #include <vector>
 
 #include "io/zero_scan.h"
+#include "support/memory_chunk_reader.h"
 
-using Range = QPair<qint64, qint64>; // offset, length
-
-// A document of zeros with a few bytes that are not 0, read from memory; every read is
-// recorded.
-struct MemoryDocument {
-    QByteArray bytes;
-    QList<Range> reads;
-    qint64 failAt = -1; // a read that reaches this offset fails
-
-    ZeroScan::ChunkReader reader()
-    {
-        return [this](qint64 offset, char *buffer, qint64 length, QString *error) -> qint64 {
-            reads << Range(offset, length);
-            if (failAt >= 0 && offset <= failAt && failAt < offset + length) {
-                *error = QStringLiteral("Input/output error");
-                return -1;
-            }
-            const qint64 n = std::max<qint64>(0, std::min<qint64>(length, bytes.size() - offset));
-            memcpy(buffer, bytes.constData() + offset, size_t(n));
-            return n;
-        };
-    }
-};
+using Range = MemoryChunkReader::Range;
 
 class TestZeroScan : public QObject
 {
@@ -109,13 +88,13 @@ private slots:
         QFETCH(qint64, pageStart);
         QFETCH(qint64, chunk);
         QFETCH(qint64, found);
-        MemoryDocument doc;
+        MemoryChunkReader doc;
         doc.bytes = QByteArray(size, '\0');
         for (const qint64 at : nonZero)
             doc.bytes[at] = '\x5a';
 
         const ZeroScan::Result result = ZeroScan::findNonZero(doc.reader(), size, start, pageStart, chunk);
-        QVERIFY(!result.failed);
+        QVERIFY(!result.failed());
         QCOMPARE(result.offset, found);
         // Reads are at most a chunk long, never touch the page before the caret, and never
         // read a byte twice.
@@ -138,13 +117,13 @@ private slots:
 
     void failedReadEndsTheScan()
     {
-        MemoryDocument doc;
+        MemoryChunkReader doc;
         doc.bytes = QByteArray(100, '\0');
         doc.bytes[90] = 1;
         doc.failAt = 55;
         const ZeroScan::Result result = ZeroScan::findNonZero(doc.reader(), 100, 40, 32, 10);
-        QVERIFY(result.failed);
-        QCOMPARE(result.error, QStringLiteral("Input/output error"));
+        QVERIFY(result.failed());
+        QCOMPARE(result.status.reason(), QStringLiteral("Input/output error"));
         QCOMPARE(result.offset, qint64(-1));
         QCOMPARE(doc.reads.last(), Range(50, 10));
     }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/working_copy.h"
+#include "support/byte_reading.h"
 #include "support/file_helpers.h"
 #include "test_mounts.h"
 
@@ -43,7 +44,7 @@ private:
         writeFile(file, bytes);
         WorkingCopy::Result made = WorkingCopy::create(file, copyPath);
         if (!made.copy)
-            qFatal("cannot make the working copy: %s", qPrintable(made.error));
+            qFatal("cannot make the working copy: %s", qPrintable(made.status.reason()));
         return std::move(made.copy);
     }
 
@@ -80,11 +81,11 @@ private slots:
             steps << done;
             return true;
         });
-        QVERIFY2(made.copy, qPrintable(made.error));
+        QVERIFY2(made.copy, qPrintable(made.status.reason()));
         QCOMPARE(made.copy->size(), length);
         QCOMPARE(made.copy->path(), copyPath);
         QVERIFY(readFile(copyPath) == bytes);
-        QVERIFY(made.copy->readAt(0, length) == bytes);
+        QVERIFY(readBytes(*made.copy, 0, length) == bytes);
         QVERIFY(readFile(file) == bytes);
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(copyPath).constData(), &st), 0);
@@ -112,11 +113,11 @@ private slots:
             QVERIFY(f.write("end") == 3);
         }
         WorkingCopy::Result made = WorkingCopy::create(file, copyPath);
-        QVERIFY2(made.copy, qPrintable(made.error));
+        QVERIFY2(made.copy, qPrintable(made.status.reason()));
         QCOMPARE(made.copy->size(), length);
-        QCOMPARE(made.copy->readAt(100 * 1024 * 1024, 6), QByteArray("middle"));
-        QCOMPARE(made.copy->readAt(length - 3, 3), QByteArray("end"));
-        QCOMPARE(made.copy->readAt(length - 4, 1), QByteArray(1, '\0'));
+        QCOMPARE(readBytes(*made.copy, 100 * 1024 * 1024, 6), QByteArray("middle"));
+        QCOMPARE(readBytes(*made.copy, length - 3, 3), QByteArray("end"));
+        QCOMPARE(readBytes(*made.copy, length - 4, 1), QByteArray(1, '\0'));
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(copyPath).constData(), &st), 0);
         QVERIFY2(st.st_blocks * 512 < 4 * 1024 * 1024,
@@ -153,7 +154,7 @@ private slots:
             QCOMPARE(readFile(victim), QByteArray("must stay"));
         else
             QVERIFY(!exists(victim));
-        QVERIFY(copy->writeAt(0, "X", 1));
+        QVERIFY(copy->write(0, "X", 1).ok());
         QCOMPARE(readFile(copyPath), QByteArray("Xocument bytes"));
         if (targetExists)
             QCOMPARE(readFile(victim), QByteArray("must stay"));
@@ -164,19 +165,19 @@ private slots:
     void secondCopyIsRefusedWhileHeld()
     {
         std::unique_ptr<WorkingCopy> first = makeCopy("original");
-        QVERIFY(first->writeAt(0, "E", 1));
+        QVERIFY(first->write(0, "E", 1).ok());
         WorkingCopy::Result second = WorkingCopy::create(file, copyPath);
         QVERIFY(!second.copy);
         QVERIFY(second.lockedElsewhere);
         QVERIFY(!second.sourceFailed);
-        QCOMPARE(second.error, QStringLiteral("It is open in another Morvanex"));
+        QCOMPARE(second.status.reason(), QStringLiteral("It is open in another Morvanex"));
         QCOMPARE(readFile(copyPath), QByteArray("Eriginal"));
-        QVERIFY(first->writeAt(1, "D", 1));
+        QVERIFY(first->write(1, "D", 1).ok());
         QCOMPARE(readFile(copyPath), QByteArray("EDiginal"));
 
         first.reset(); // closed, as by a program that ended abnormally
         WorkingCopy::Result third = WorkingCopy::create(file, copyPath);
-        QVERIFY2(third.copy, qPrintable(third.error));
+        QVERIFY2(third.copy, qPrintable(third.status.reason()));
         QCOMPARE(readFile(copyPath), QByteArray("original"));
     }
 
@@ -199,7 +200,7 @@ private slots:
         WorkingCopy::Result made = WorkingCopy::create(file, copyPath);
         QVERIFY(!made.copy);
         QVERIFY(made.sourceFailed);
-        QCOMPARE(made.error, reason);
+        QCOMPARE(made.status.reason(), reason);
         QVERIFY(!exists(copyPath));
     }
 
@@ -210,7 +211,7 @@ private slots:
         WorkingCopy::Result made = WorkingCopy::create(file, copyPath);
         QVERIFY(!made.copy);
         QVERIFY(!made.sourceFailed && !made.lockedElsewhere);
-        QCOMPARE(made.error, QStringLiteral("Is a directory"));
+        QCOMPARE(made.status.reason(), QStringLiteral("Is a directory"));
         QVERIFY(QFileInfo(copyPath).isDir());
     }
 
@@ -232,7 +233,7 @@ private slots:
         });
         QVERIFY(!made.copy);
         QVERIFY(made.cancelled);
-        QVERIFY(made.error.isEmpty());
+        QVERIFY(made.status.reason().isEmpty());
         QVERIFY(reports >= 1);
         QCOMPARE(namesIn(dir->path()), QStringList{QStringLiteral("doc.bin")});
     }
@@ -250,18 +251,18 @@ private slots:
     {
         QFETCH(QString, outcome);
         std::unique_ptr<WorkingCopy> held = makeCopy("original");
-        QVERIFY(held->writeAt(0, "EDITED", 6));
+        QVERIFY(held->write(0, "EDITED", 6).ok());
         if (outcome == QLatin1String("removed"))
             QVERIFY(QFile::remove(file));
         WorkingCopy::Result again = WorkingCopy::create(
             file, copyPath, [&](qint64, qint64) { return outcome != QLatin1String("cancelled"); },
             held.get());
         if (outcome == QLatin1String("done")) {
-            QVERIFY2(again.copy, qPrintable(again.error));
+            QVERIFY2(again.copy, qPrintable(again.status.reason()));
             QCOMPARE(readFile(copyPath), QByteArray("original"));
             held->discard(); // only closes it: the path names the new copy now
             QCOMPARE(readFile(copyPath), QByteArray("original"));
-            QVERIFY(again.copy->writeAt(0, "N", 1));
+            QVERIFY(again.copy->write(0, "N", 1).ok());
             QCOMPARE(readFile(copyPath), QByteArray("Nriginal"));
             // The new copy is locked like any other.
             WorkingCopy::Result third = WorkingCopy::create(file, copyPath);
@@ -272,7 +273,7 @@ private slots:
             QCOMPARE(again.cancelled, outcome == QLatin1String("cancelled"));
             QCOMPARE(again.sourceFailed, outcome == QLatin1String("removed"));
             QCOMPARE(readFile(copyPath), QByteArray("EDITEDal"));
-            QVERIFY(held->writeAt(6, "!", 1));
+            QVERIFY(held->write(6, "!", 1).ok());
             QCOMPARE(readFile(copyPath), QByteArray("EDITED!l"));
             QStringList expected{QStringLiteral("doc.bin.temp")};
             if (outcome == QLatin1String("cancelled"))
@@ -284,10 +285,10 @@ private slots:
     void readsAndWritesAtOffsets()
     {
         std::unique_ptr<WorkingCopy> copy = makeCopy("0123456789");
-        QVERIFY(copy->writeAt(3, "abc", 3));
-        QCOMPARE(copy->readAt(0, 10), QByteArray("012abc6789"));
-        QCOMPARE(copy->readAt(8, 5), QByteArray("89")); // short at the end
-        QCOMPARE(copy->readAt(10, 4), QByteArray());
+        QVERIFY(copy->write(3, "abc", 3).ok());
+        QCOMPARE(readBytes(*copy, 0, 10), QByteArray("012abc6789"));
+        QCOMPARE(readBytes(*copy, 8, 5), QByteArray("89")); // short at the end
+        QCOMPARE(readBytes(*copy, 10, 4), QByteArray());
         QCOMPARE(readFile(copyPath), QByteArray("012abc6789"));
         QCOMPARE(readFile(file), QByteArray("0123456789"));
     }
@@ -314,9 +315,9 @@ private slots:
     {
         std::unique_ptr<WorkingCopy> copy = makeCopy("version 0");
         QVERIFY(::chmod(QFile::encodeName(file).constData(), 0640) == 0);
-        QVERIFY(copy->writeAt(8, "1", 1));
+        QVERIFY(copy->write(8, "1", 1).ok());
         SaveResult saved = saveWithBackup(*copy, file, backup);
-        QVERIFY2(saved.ok, qPrintable(saved.error));
+        QVERIFY2(saved.ok(), qPrintable(saved.status.reason()));
         QCOMPARE(readFile(file), QByteArray("version 1"));
         QCOMPARE(readFile(backup), QByteArray("version 0"));
         QCOMPARE(readFile(copyPath), QByteArray("version 1"));
@@ -326,15 +327,15 @@ private slots:
         QCOMPARE(st.st_mode & 07777, mode_t(0640));
 
         // Two saves in a row: the backup always holds the state before the last one.
-        QVERIFY(copy->writeAt(8, "2", 1));
+        QVERIFY(copy->write(8, "2", 1).ok());
         saved = saveWithBackup(*copy, file, backup);
-        QVERIFY2(saved.ok, qPrintable(saved.error));
+        QVERIFY2(saved.ok(), qPrintable(saved.status.reason()));
         QCOMPARE(readFile(file), QByteArray("version 2"));
         QCOMPARE(readFile(backup), QByteArray("version 1"));
         // The working copy goes on taking edits that reach the file at the next save.
-        QVERIFY(copy->writeAt(0, "V", 1));
+        QVERIFY(copy->write(0, "V", 1).ok());
         QCOMPARE(readFile(file), QByteArray("version 2"));
-        QVERIFY(saveWithBackup(*copy, file, backup).ok);
+        QVERIFY(saveWithBackup(*copy, file, backup).ok());
         QCOMPARE(readFile(file), QByteArray("Version 2"));
         QCOMPARE(readFile(backup), QByteArray("version 2"));
         QCOMPARE(namesIn(dir->path()), QStringList({"doc.bin", "doc.bin.bak", "doc.bin.temp"}));
@@ -348,7 +349,7 @@ private slots:
         writeFile(backup, "stale backup");
         QVERIFY(QFile::remove(file));
         const SaveResult saved = saveWithBackup(*copy, file, backup);
-        QVERIFY2(saved.ok, qPrintable(saved.error));
+        QVERIFY2(saved.ok(), qPrintable(saved.status.reason()));
         QCOMPARE(readFile(file), QByteArray("kept in the copy"));
         QCOMPARE(namesIn(dir->path()), QStringList({"doc.bin", "doc.bin.temp"}));
     }
@@ -356,9 +357,9 @@ private slots:
     void saveCancelledChangesNothing()
     {
         std::unique_ptr<WorkingCopy> copy = makeCopy("version 0");
-        QVERIFY(copy->writeAt(8, "1", 1));
+        QVERIFY(copy->write(8, "1", 1).ok());
         const SaveResult saved = saveWithBackup(*copy, file, backup, [](qint64, qint64) { return false; });
-        QVERIFY(!saved.ok);
+        QVERIFY(!saved.ok());
         QVERIFY(saved.cancelled);
         QCOMPARE(readFile(file), QByteArray("version 0"));
         QCOMPARE(namesIn(dir->path()), QStringList({"doc.bin", "doc.bin.temp"}));
@@ -374,12 +375,12 @@ private slots:
     {
         QFETCH(bool, targetExists);
         std::unique_ptr<WorkingCopy> copy = makeCopy("original");
-        QVERIFY(copy->writeAt(0, "O", 1));
+        QVERIFY(copy->write(0, "O", 1).ok());
         const QString target = dir->filePath(QStringLiteral("copy.bin"));
         if (targetExists)
             writeFile(target, "an older and longer file");
         const SaveResult saved = saveCopyAs(*copy, target);
-        QVERIFY2(saved.ok, qPrintable(saved.error));
+        QVERIFY2(saved.ok(), qPrintable(saved.status.reason()));
         QCOMPARE(readFile(target), QByteArray("Original"));
         QCOMPARE(readFile(file), QByteArray("original"));
         QCOMPARE(namesIn(dir->path()), QStringList({"copy.bin", "doc.bin", "doc.bin.temp"}));
@@ -389,9 +390,9 @@ private slots:
     {
         std::unique_ptr<WorkingCopy> copy = makeCopy("original");
         const SaveResult saved = saveCopyAs(*copy, copyPath);
-        QVERIFY(!saved.ok);
-        QCOMPARE(saved.error, QStringLiteral("It is the working copy of the open document"));
-        QVERIFY(copy->writeAt(0, "O", 1));
+        QVERIFY(!saved.ok());
+        QCOMPARE(saved.status.reason(), QStringLiteral("It is the working copy of the open document"));
+        QVERIFY(copy->write(0, "O", 1).ok());
         QCOMPARE(readFile(copyPath), QByteArray("Original"));
     }
 
@@ -412,25 +413,25 @@ private slots:
         WorkingCopy::Result made = WorkingCopy::create(file, copyPath);
         QVERIFY(!made.copy);
         QVERIFY(!made.sourceFailed);
-        QCOMPARE(made.error, QStringLiteral("No space left on device"));
+        QCOMPARE(made.status.reason(), QStringLiteral("No space left on device"));
         QCOMPARE(namesIn(small), QStringList{QStringLiteral("doc.bin")});
 
         // 24 KiB fit twice (file and working copy), not three times.
         const QByteArray bytes = counting(24 * 1024);
         std::unique_ptr<WorkingCopy> copy = makeCopy(bytes);
-        QVERIFY(copy->writeAt(0, "EDIT", 4));
+        QVERIFY(copy->write(0, "EDIT", 4).ok());
         writeFile(backup, "old backup");
         SaveResult saved = saveWithBackup(*copy, file, backup);
-        QVERIFY(!saved.ok);
-        QCOMPARE(saved.error, QStringLiteral("No space left on device"));
+        QVERIFY(!saved.ok());
+        QCOMPARE(saved.status.reason(), QStringLiteral("No space left on device"));
         QVERIFY(readFile(file) == bytes);
         QCOMPARE(readFile(backup), QByteArray("old backup"));
-        QCOMPARE(copy->readAt(0, 4), QByteArray("EDIT"));
+        QCOMPARE(readBytes(*copy, 0, 4), QByteArray("EDIT"));
         QCOMPARE(namesIn(small), QStringList({"doc.bin", "doc.bin.bak", "doc.bin.temp"}));
 
         saved = saveCopyAs(*copy, small + QStringLiteral("/copy.bin"));
-        QVERIFY(!saved.ok);
-        QCOMPARE(saved.error, QStringLiteral("No space left on device"));
+        QVERIFY(!saved.ok());
+        QCOMPARE(saved.status.reason(), QStringLiteral("No space left on device"));
         QCOMPARE(namesIn(small), QStringList({"doc.bin", "doc.bin.bak", "doc.bin.temp"}));
     }
 
@@ -453,17 +454,17 @@ private slots:
         WorkingCopy::Result made = WorkingCopy::create(other, other + QStringLiteral(".temp"));
         QVERIFY(!made.copy);
         QVERIFY(!made.sourceFailed);
-        QCOMPARE(made.error, QStringLiteral("Read-only file system"));
+        QCOMPARE(made.status.reason(), QStringLiteral("Read-only file system"));
 
-        QVERIFY(copy->writeAt(8, "1", 1)); // the open working copy still takes edits
+        QVERIFY(copy->write(8, "1", 1).ok()); // the open working copy still takes edits
         SaveResult saved = saveWithBackup(*copy, file, backup);
-        QVERIFY(!saved.ok);
-        QCOMPARE(saved.error, QStringLiteral("Read-only file system"));
+        QVERIFY(!saved.ok());
+        QCOMPARE(saved.status.reason(), QStringLiteral("Read-only file system"));
         QCOMPARE(readFile(file), QByteArray("version 0"));
         QCOMPARE(readFile(copyPath), QByteArray("version 1"));
         saved = saveCopyAs(*copy, folder + QStringLiteral("/copy.bin"));
-        QVERIFY(!saved.ok);
-        QCOMPARE(saved.error, QStringLiteral("Read-only file system"));
+        QVERIFY(!saved.ok());
+        QCOMPARE(saved.status.reason(), QStringLiteral("Read-only file system"));
         QCOMPARE(namesIn(folder), QStringList({"doc.bin", "doc.bin.temp", "other.bin"}));
     }
 };

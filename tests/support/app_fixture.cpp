@@ -66,10 +66,7 @@ void AppFixture::openExisting(const QString &path)
 
 QByteArray AppFixture::readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
+    return ::readFile(path);
 }
 
 QByteArray AppFixture::counting(qint64 length)

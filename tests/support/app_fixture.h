@@ -40,6 +40,8 @@ public:
     QString openDocumentAt(const QString &path, const QByteArray &bytes);
     // The same for a file the test has already written.
     void openExisting(const QString &path);
+    // The bytes of the file at path; "<missing>" when it cannot be read, so that a missing
+    // file fails the comparison with any expected content, an empty one included.
     static QByteArray readFile(const QString &path);
     // Bytes 0, 1, 2, ... 255, 0, 1, ... of the given length.
     static QByteArray counting(qint64 length);

@@ -45,3 +45,22 @@ inline QStringList namesIn(const QString &folder)
     names.sort();
     return names;
 }
+
+// The descriptor this process holds open on the file at path, or -1 when there is none:
+// how a test reaches the descriptor behind a document to make its next write fail.
+inline int descriptorOpenOn(const QString &path)
+{
+    struct stat wanted {};
+    if (::stat(QFile::encodeName(path).constData(), &wanted) != 0)
+        return -1;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &name : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const int fd = name.toInt(&number);
+        struct stat open {};
+        if (number && ::fstat(fd, &open) == 0 && open.st_dev == wanted.st_dev
+            && open.st_ino == wanted.st_ino)
+            return fd;
+    }
+    return -1;
+}

@@ -60,6 +60,6 @@ void verifyCaretOn(TForm1 *form, qint64 target, qint64 row)
     QCOMPARE(form->teksti->caretPosition(), int(index + index / w));
     QCOMPARE(form->hextek->caretPosition(), int((index / w) * (3 * w + 1) + (index % w) * 3));
     QCOMPARE(form->view.caretOffset, target);
-    QCOMPARE(form->statusPanelText(), expectedStatusText(target, form->doc.size));
+    QCOMPARE(form->statusPanelText(), expectedStatusText(target, form->doc.size()));
     QCOMPARE(form->focusWidget(), form->teksti);
 }

@@ -1,0 +1,75 @@
+#include "io/file_document.h"
+
+#include <algorithm>
+#include <cerrno>
+
+FileDocument::FileDocument(std::unique_ptr<WorkingCopy> copy, QString sourcePath)
+    : m_copy(std::move(copy))
+    , m_sourcePath(std::move(sourcePath))
+{
+}
+
+FileDocument::Opened FileDocument::open(const QString &sourcePath, const CopyProgress &progress,
+                                        const Document *current)
+{
+    const auto *held = dynamic_cast<const FileDocument *>(current);
+    WorkingCopy::Result made = WorkingCopy::create(sourcePath, workingCopyPathOf(sourcePath),
+                                                   progress, held ? held->m_copy.get() : nullptr);
+    Opened opened;
+    opened.status = made.status;
+    opened.cancelled = made.cancelled;
+    opened.lockedElsewhere = made.lockedElsewhere;
+    opened.sourceFailed = made.sourceFailed;
+    if (made.copy)
+        opened.document.reset(new FileDocument(std::move(made.copy), sourcePath));
+    return opened;
+}
+
+QString FileDocument::workingCopyPathOf(const QString &sourcePath)
+{
+    return sourcePath + QStringLiteral(".temp");
+}
+
+QString FileDocument::backupPathOf(const QString &sourcePath)
+{
+    return sourcePath + QStringLiteral(".bak");
+}
+
+QString FileDocument::fileNameOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+QString FileDocument::displayName() const
+{
+    return fileNameOf(m_sourcePath);
+}
+
+ReadResult FileDocument::read(qint64 offset, char *buffer, qint64 length) const
+{
+    return m_copy->read(offset, buffer, length);
+}
+
+IoStatus FileDocument::write(qint64 offset, const char *data, qint64 length)
+{
+    // The working copy would grow under a write past its end; the document never does.
+    if (offset < 0 || length < 0 || offset > size() || length > size() - offset)
+        return IoStatus::fromErrno(EINVAL);
+    return m_copy->write(offset, data, length);
+}
+
+SaveResult FileDocument::save(const CopyProgress &progress)
+{
+    return saveWithBackup(*m_copy, m_sourcePath, backupPath(), progress);
+}
+
+SaveResult FileDocument::saveCopyAs(const QString &targetPath, const CopyProgress &progress) const
+{
+    return ::saveCopyAs(*m_copy, targetPath, progress);
+}
+
+void FileDocument::close()
+{
+    m_copy->discard();
+}

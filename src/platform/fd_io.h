@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include "platform/io_status.h"
+
+// Checked descriptor I/O: the one place where the program reads and writes descriptors.
+// Both calls go on over interrupted calls (EINTR) and short transfers, and report the
+// system's reason on failure.
+
+// Owns a descriptor and closes it when it goes out of scope, unless released.
+class UniqueFd
+{
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : m_fd(fd) {}
+    ~UniqueFd() { reset(); }
+    UniqueFd(UniqueFd &&other) noexcept : m_fd(other.release()) {}
+    UniqueFd &operator=(UniqueFd &&other) noexcept
+    {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
+    UniqueFd(const UniqueFd &) = delete;
+    UniqueFd &operator=(const UniqueFd &) = delete;
+
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    // Closes the descriptor held (if any) and takes fd. A close whose result matters (one
+    // after writes that must reach the disk) is done by the caller through release().
+    void reset(int fd = -1);
+
+private:
+    int m_fd = -1;
+};
+
+namespace FdIo {
+
+// Reads up to length bytes at offset; the count is short only at the end of the file.
+ReadResult readFull(int fd, qint64 offset, char *buffer, qint64 length);
+
+// Writes all length bytes at offset. A write that makes no progress fails with ENOSPC.
+IoStatus writeFull(int fd, qint64 offset, const char *data, qint64 length);
+
+} // namespace FdIo
