@@ -109,10 +109,8 @@ int measureMemory(int argc, char *argv[], const QString &path)
     SilentUserServices services;
     AppWindows windows(services, {QCoreApplication::applicationFilePath()});
     TForm1 *form = windows.form1.get();
-    form->captionBase = QStringLiteral("Morvanex");
-    form->messageCaption = form->captionBase;
     std::printf("  peak resident size, windows made, nothing open:  %8lld KiB\n", peakKilobytes());
-    if (!form->openFileDocument(path, path, false)) {
+    if (!form->openFileDocument(path, path)) {
         std::printf("  the file could not be opened\n");
         return 1;
     }
@@ -120,7 +118,7 @@ int measureMemory(int argc, char *argv[], const QString &path)
     form->setPosition(form->scrollMaximum());
     form->setPosition(form->scrollMaximum() / 2);
     std::printf("  ... browsed to its end and to its middle:        %8lld KiB\n", peakKilobytes());
-    form->doc.modified = "undryshu";
+    form->setModifiedMarker("undryshu");
     if (!form->saveDocument()) {
         std::printf("  the save failed\n");
         return 1;

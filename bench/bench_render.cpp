@@ -30,27 +30,29 @@ int main(int argc, char *argv[])
     for (const Window &window : windows) {
         resizeToLayout(form, window.width, window.height);
         for (const char *base : bases) {
-            form.ndryshimic->setCurrentText(QString::fromLatin1(base));
+            form.findChild<QComboBox *>(QStringLiteral("ndryshimic"))
+                ->setCurrentText(QString::fromLatin1(base));
             form.ndryshimicChange();
             form.setPosition(100);
             const double full = medianMicroseconds(200, [&] {
-                form.loadPage(form.position() * form.view.bytesPerRow);
+                form.loadPage(form.position() * form.viewState().bytesPerRow);
                 form.renderFilePage();
             });
-            const qint64 first = form.position() * form.view.bytesPerRow;
+            const qint64 first = form.position() * form.viewState().bytesPerRow;
+            QByteArray chars(form.viewState().pageSize, '\0');
             const double text = medianMicroseconds(200, [&] {
                 const Renderer::PageText page = Renderer::renderPage(
-                    form.page.bytes.constData(), form.view.pageSize, form.view.bytesPerRow,
-                    form.base(), form.offsetRadix(), first, form.page.chars.data(), true);
+                    form.pageBuffer().bytes.constData(), form.viewState().pageSize, form.viewState().bytesPerRow,
+                    form.base(), form.offsetRadix(), first, chars.data(), true);
                 if (page.rows == 0)
                     std::abort();
             });
             std::printf("%-26s %-8s %4d x %-3d %11.3f ms %11.3f ms\n", window.name, base,
-                        form.view.bytesPerRow, form.view.rowsPerPage, full / 1000.0, text / 1000.0);
+                        form.viewState().bytesPerRow, form.viewState().rowsPerPage, full / 1000.0, text / 1000.0);
         }
     }
     std::printf("targets: under 1 ms for the designed window, under 10 ms for 3840 x 2160\n");
-    form.doc.modified.clear();
+    form.setModifiedMarker({});
     form.close();
     return 0;
 }

@@ -34,11 +34,11 @@ void print(const char *what, const Figures &f)
 }
 
 // What the screen shows after a change: the three panes painted.
-void paint(TForm1 &form)
+void paint(const BenchEditor &editor)
 {
-    form.anashtek->viewport()->repaint();
-    form.hextek->viewport()->repaint();
-    form.teksti->viewport()->repaint();
+    editor.anashtek->viewport()->repaint();
+    editor.hextek->viewport()->repaint();
+    editor.teksti->viewport()->repaint();
 }
 
 } // namespace
@@ -52,31 +52,31 @@ int main(int argc, char *argv[])
     resizeToLayout(form, 3760, 1900);
     if (!editor.openPatternFile(QStringLiteral("scroll.bin"), 8 << 20))
         return 1;
-    std::printf("page: %d rows of %d bytes (Hex), file of %lld bytes\n\n", form.view.rowsPerPage,
-                form.view.bytesPerRow, form.doc.size());
-    if (form.view.bytesPerRow != 99 || form.view.rowsPerPage != 99)
+    std::printf("page: %d rows of %d bytes (Hex), file of %lld bytes\n\n", form.viewState().rowsPerPage,
+                form.viewState().bytesPerRow, form.documentState().size());
+    if (form.viewState().bytesPerRow != 99 || form.viewState().rowsPerPage != 99)
         std::printf("(the window did not reach the largest page)\n\n");
 
     const int runs = 400;
     std::printf("%-44s %12s %12s %12s\n", "", "median", "99th", "worst");
     qint64 position = 1000;
     form.setPosition(position);
-    paint(form);
+    paint(editor);
     print("one-row step down", measure(runs, [&] { form.setPosition(++position); }));
     print("one-row step up", measure(runs, [&] { form.setPosition(--position); }));
     print("full render (baseline)", measure(runs, [&] {
-              form.loadPage(form.position() * form.view.bytesPerRow);
+              form.loadPage(form.position() * form.viewState().bytesPerRow);
               form.renderFilePage();
           }));
-    print("painting the three panes alone (baseline)", measure(100, [&] { paint(form); }));
+    print("painting the three panes alone (baseline)", measure(100, [&] { paint(editor); }));
     print("one-row step down, each pane painted", measure(runs, [&] {
               form.setPosition(++position);
-              paint(form);
+              paint(editor);
           }));
     print("two rows (a full render), each pane painted", measure(runs, [&] {
               position += 2;
               form.setPosition(position);
-              paint(form);
+              paint(editor);
           }));
 
     // A held Down key at the bottom row, 30 repeats a second for five seconds, delivered
@@ -84,9 +84,9 @@ int main(int argc, char *argv[])
     // the loop as they are on screen. A key is due every 33.3 ms of wall-clock time,
     // whatever the loop is busy with; the backlog is the number of keys due but not yet
     // handled.
-    form.hextek->setFocus();
-    form.hextek->setCaret(form.hextek->lineStart(form.hextek->lineCount() - 1) + 6);
-    paint(form);
+    editor.hextek->setFocus();
+    editor.hextek->setCaret(editor.hextek->lineStart(editor.hextek->lineCount() - 1) + 6);
+    paint(editor);
     const qint64 before = form.position();
     int handled = 0;
     int paints = 0;
@@ -103,8 +103,8 @@ int main(int argc, char *argv[])
             return false;
         }
     } keyCounter(&handled, QEvent::KeyPress), paintCounter(&paints, QEvent::Paint);
-    form.hextek->installEventFilter(&keyCounter);
-    form.hextek->viewport()->installEventFilter(&paintCounter);
+    editor.hextek->installEventFilter(&keyCounter);
+    editor.hextek->viewport()->installEventFilter(&paintCounter);
     const int keys = 150;
     int sent = 0;
     int worstBacklog = 0;
@@ -115,8 +115,8 @@ int main(int argc, char *argv[])
         worstBacklog = std::max(worstBacklog, sent - handled);
         const int due = std::min(keys, int(clock.nsecsElapsed() / (1e9 / 30)) + 1);
         for (; sent < due; ++sent) {
-            QApplication::postEvent(form.hextek, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
-            QApplication::postEvent(form.hextek, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier));
+            QApplication::postEvent(editor.hextek, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+            QApplication::postEvent(editor.hextek, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier));
         }
         if (sent == keys)
             keyboard.stop();
@@ -135,12 +135,12 @@ int main(int argc, char *argv[])
                 keys / 30.0);
     std::printf("  rows scrolled %lld of %d keys, frames painted %d, caret on the bottom row: %s\n",
                 form.position() - before, keys, paints,
-                form.hextek->lineOf(form.hextek->selStart()) == form.hextek->lineCount() - 1 ? "yes" : "no");
+                editor.hextek->lineOf(editor.hextek->selStart()) == editor.hextek->lineCount() - 1 ? "yes" : "no");
     if (!frameTimes.empty())
         std::printf("  a frame (keys handled, panes painted): median %.1f ms, worst %.1f ms of the 33.3 ms\n",
                     frameTimes[frameTimes.size() / 2], frameTimes.back());
     std::printf("  largest backlog of keys due but not handled: %d\n", worstBacklog);
     std::printf("  %s\n", worstBacklog <= 1 ? "never behind" : "fell behind");
-    form.doc.modified = "kurgjo";
+    form.setModifiedMarker("kurgjo");
     return 0;
 }

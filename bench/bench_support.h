@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/pane_edit.h"
 #include "app/tform1.h"
 #include "platform/user_services.h"
 
@@ -54,8 +55,7 @@ inline double medianMicroseconds(int runs, const std::function<void()> &work)
 struct BenchEditor {
     BenchEditor()
     {
-        form.splashDone = true;
-        form.show();
+        form.splashFinished();
         form.fillComboLists();
     }
 
@@ -73,12 +73,16 @@ struct BenchEditor {
         if (file.write(bytes) != bytes.size())
             return false;
         file.close();
-        return form.openFileDocument(path, path, false);
+        return form.openFileDocument(path, path);
     }
 
     QTemporaryDir dir;
     SilentUserServices services;
     TForm1 form{services, {QStringLiteral("bench")}};
+    // The panes, found once by their objectNames.
+    PaneEdit *hextek = form.findChild<PaneEdit *>(QStringLiteral("hextek"));
+    PaneEdit *teksti = form.findChild<PaneEdit *>(QStringLiteral("teksti"));
+    PaneEdit *anashtek = form.findChild<PaneEdit *>(QStringLiteral("anashtek"));
 };
 
 // Resizes the main window so that the layout sees the given outer size.

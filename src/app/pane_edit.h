@@ -1,7 +1,16 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <algorithm>
+#include <climits>
 #include <functional>
+
+// Pane positions are ints; the 64-bit offsets the editor computes them from are clamped
+// into that range.
+inline int clampToInt(qint64 value)
+{
+    return int(std::clamp<qint64>(value, INT_MIN, INT_MAX));
+}
 
 // One of the main window's text panes. It never edits itself: typed characters and key
 // presses go to the window's handlers, and only caret movement and selection are left

@@ -51,11 +51,6 @@ QFont paneFont()
     return font;
 }
 
-int clampToInt(qint64 value)
-{
-    return int(std::clamp<qint64>(value, INT_MIN, INT_MAX));
-}
-
 } // namespace
 
 TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *parent)
@@ -82,7 +77,6 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     Timer4->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
-    connect(Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
     connect(Timer4, &QTimer::timeout, this, &TForm1::Timer4Timer);
 
     buildControls();
@@ -124,7 +118,7 @@ ImageButton *TForm1::makeToolbarButton(const QString &name, int x, int y)
         perfunibutonib->hide();
         perfunib2->hide();
     });
-    toolbarButtons << button;
+    m_toolbarButtons << button;
     return button;
 }
 
@@ -425,20 +419,20 @@ void TForm1::connectPanes()
     hextek->handlers.keyPress = [this](QChar c) { hextekKeyPress(c); };
     hextek->handlers.keyUp = [this](int key, Qt::KeyboardModifiers m) { hextekKeyUp(key, m); };
     hextek->handlers.mouseDown = [this](QMouseEvent *e) { hextekMouseDown(e); };
-    hextek->handlers.mouseMove = [this](QMouseEvent *e) { hextekMouseMove(e); };
+    hextek->handlers.mouseMove = [this](QMouseEvent *e) { paneMouseMove(e); };
     hextek->handlers.mouseUp = [this](QMouseEvent *e) { hextekMouseUp(e); };
     hextek->handlers.click = [this] { hextekClick(); };
-    hextek->handlers.wheel = [this](bool down) { hextekMouseWheel(down); };
+    hextek->handlers.wheel = [this](bool down) { paneMouseWheel(down); };
     hextek->handlers.selectionChange = [this] { hextekSelectionChange(); };
 
     teksti->handlers.keyDown = [this](int key, Qt::KeyboardModifiers m) { tekstiKeyDown(key, m); };
     teksti->handlers.keyPress = [this](QChar c) { tekstiKeyPress(c); };
     teksti->handlers.keyUp = [this](int key, Qt::KeyboardModifiers m) { tekstiKeyUp(key, m); };
     teksti->handlers.mouseDown = [this](QMouseEvent *e) { tekstiMouseDown(e); };
-    teksti->handlers.mouseMove = [this](QMouseEvent *e) { tekstiMouseMove(e); };
+    teksti->handlers.mouseMove = [this](QMouseEvent *e) { paneMouseMove(e); };
     teksti->handlers.mouseUp = [this](QMouseEvent *e) { tekstiMouseUp(e); };
     teksti->handlers.click = [this] { tekstiClick(); };
-    teksti->handlers.wheel = [this](bool down) { tekstiMouseWheel(down); };
+    teksti->handlers.wheel = [this](bool down) { paneMouseWheel(down); };
     teksti->handlers.selectionChange = [this] { tekstiSelectionChange(); };
 }
 
@@ -744,9 +738,45 @@ void TForm1::restoreSelection()
     }
 }
 
+qint64 TForm1::searchStart() const
+{
+    const int q = teksti->selStart() + teksti->selLength();
+    return position() * view.bytesPerRow + PaneGeometry::pageIndexOfText(q, teksti->lineOf(q));
+}
+
+void TForm1::showSelected(qint64 row, qint64 offset, qint64 length)
+{
+    const int w = view.bytesPerRow;
+    view.caretOffset = offset;
+    view.selectionLength = 0;
+    view.restoreLength = 0;
+    setPosition(row);
+    const qint64 index = offset - row * w;
+    hextek->setCaret(clampToInt(PaneGeometry::numberPosition(index, w, cellWidth())));
+    teksti->setCaret(clampToInt(PaneGeometry::textPosition(index, w)));
+    teksti->setFocus();
+    if (length > 0) {
+        view.selectionLength = length;
+        restoreSelection();
+    }
+    refreshStatusBar();
+}
+
+void TForm1::repaintPage()
+{
+    // A file's page is read again from the document; a device's sector page is drawn from
+    // the sector the document holds.
+    if (doc.isFile()) {
+        loadPage(position() * view.bytesPerRow);
+        renderFilePage();
+    } else if (doc.isDevice()) {
+        renderDevicePage(position() * view.bytesPerRow);
+    }
+}
+
 void TForm1::showError(const QString &text)
 {
-    m_services.message(text, messageCaption, UserServices::Icon::Error, UserServices::Buttons::Ok);
+    m_services.message(text, m_messageCaption, UserServices::Icon::Error, UserServices::Buttons::Ok);
 }
 
 QString TForm1::ioFailureText(IoAction action, const QString &path, const IoStatus &status)
@@ -783,8 +813,8 @@ void TForm1::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (event->spontaneous())
         return;
-    captionBase = QStringLiteral("Morvanex");
-    messageCaption = captionBase.left(99);
+    m_captionBase = QStringLiteral("Morvanex");
+    m_messageCaption = m_captionBase.left(99);
     if (!splashDone) {
         Timer4->start();
         return;
@@ -804,6 +834,13 @@ void TForm1::secondShowing()
         commandLineOpen();
         m_startupComplete = true;
     });
+}
+
+void TForm1::splashFinished()
+{
+    splashDone = true;
+    layoutRoutine();
+    show();
 }
 
 void TForm1::Timer4Timer()
@@ -835,11 +872,6 @@ void TForm1::fillComboLists()
 void TForm1::closeEvent(QCloseEvent *event)
 {
     FormClose(event);
-}
-
-void TForm1::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)

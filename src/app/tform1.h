@@ -7,6 +7,7 @@
 
 #include "app/editor_state.h"
 #include "app/view_options.h"
+#include "io/goto_rules.h"
 
 class ImageButton;
 class PaneEdit;
@@ -34,19 +35,112 @@ public:
 
     void setAuxiliaryWindows(TForm6 *progress, TForm8 *splash);
 
+    // --- What other windows, the handlers and the tests use ------------------------------
+    // The editor state, to read.
+    const DocumentState &documentState() const { return doc; }
+    const ViewState &viewState() const { return view; }
+    const PageBuffer &pageBuffer() const { return page; }
+    // The bytes the last Copy took.
+    QByteArray copiedBytes() const { return copyBuffer; }
+    // The modified marker; set from outside only where the user's answer decides it (the
+    // save question of another window) and by the tests, which start from a known marker.
+    void setModifiedMarker(const QByteArray &marker) { doc.modified = marker; }
+
+    // Where a forward search starts: the first byte after the selection, the caret's byte
+    // when nothing is selected.
+    qint64 searchStart() const;
+    // Shows length bytes at offset as selected (length 0: the caret on the byte alone),
+    // with the page scrolled to row; the status bar follows.
+    void showSelected(qint64 row, qint64 offset, qint64 length);
+    // Reads the page in view again from the document and draws it.
+    void repaintPage();
+
+    // The Find, Replace and About windows and the language picker set it while shown.
+    bool isAuxWindowOpen() const { return auxWindowOpen; }
+    void setAuxWindowOpen(bool open) { auxWindowOpen = open; }
+    // The splash has ended: the main window is laid out and shown for the second time.
+    void splashFinished();
+    bool isSplashDone() const { return splashDone; }
+    // Start-up has run to its end, the command-line open included.
+    bool startupComplete() const { return m_startupComplete; }
+
+    UserServices &services() { return m_services; }
+    QString messageCaption() const { return m_messageCaption; }
+    QString captionBase() const { return m_captionBase; }
+    // An error box with the program's caption.
+    void showError(const QString &text);
+    // The sentences of every failed open, read, write and save: "Cannot <action> <path>:"
+    // and the system's reason on the next line.
+    enum class IoAction { Open, Read, Write, Save, SaveCopy };
+    static QString ioFailureText(IoAction action, const QString &path, const IoStatus &status);
+    void reportIoFailure(IoAction action, const QString &path, const IoStatus &status);
+
+    // The message texts that other windows and the language routines replace.
+    QString saveChangesText = QStringLiteral("Save changes to ");
+    QString replaceExistingText = QStringLiteral(" already exists.\rDo you want to replace it?");
+    QString searchingText = QStringLiteral("Searching...   ");
+
+    // The seventeen images of the toolbar, in their order.
+    const QList<ImageButton *> &toolbarButtons() const { return m_toolbarButtons; }
+
+    // --- View: layout, rendering, scrolling, status bar (app/tform1.cpp) ---------------
+    Base base() const;              // from the text of ndryshimic
+    OffsetRadix offsetRadix() const; // from the text of dhetshja
+    int cellWidth() const;
+    qint64 position() const;        // the first visible row
+    void setPosition(qint64 row);   // runs livritiChange when the row changes
+    qint64 scrollMaximum() const;
+    // The outer window size the layout rules count in.
+    int layoutWidth() const;
+    int layoutHeight() const;
+
+    void layoutRoutine();
+    void loadPage(qint64 offset);
+    void renderFilePage();
+    void refreshStatusBar();
+    QString statusPanelText() const;
+    void ndryshimicChange();
+    void fillComboLists();
+
+    // --- Files: open, save, close, command line (io/tform1_files.cpp) ------------------
+    void qeleskedarbClick();
+    void majemenbClick();
+    void majemensibClick();
+    // Opens path as the file document, without prompt or dialog; the caption shows
+    // shownPath. False when it could not be opened (the user was told why).
+    bool openFileDocument(const QString &path, const QString &shownPath);
+    // The save question for a modified document; false when the user cancelled.
+    bool askToSaveChanges();
+    // Save of the document; false when it failed or was cancelled (the user was told why).
+    bool saveDocument();
+    // Milliseconds a copy of open or save runs before its progress window with Cancel shows.
+    void setCopyProgressDelay(int milliseconds) { copyProgressDelay = milliseconds; }
+
+    // --- Editing and goto commands (edit/tform1_editing.cpp, io/tform1_goto.cpp) -------
+    void kopjobClick();
+    void ngjitezavencobClick();
+    void ngalartposhtbClick();
+    void ngagjysaposhtbClick();
+    void ngagjysanaltbClick();
+    void ngaposhtlartbClick();
+    void kalozerobClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     // --- Editor state -----------------------------------------------------------------
     DocumentState doc;
     ViewState view;
     PageBuffer page;
     bool auxWindowOpen = false;
     bool splashDone = false;
-    QString captionBase;
-    QString messageCaption;
-
-    // The message texts that other windows and the language routines replace.
-    QString saveChangesText = QStringLiteral("Save changes to ");
-    QString replaceExistingText = QStringLiteral(" already exists.\rDo you want to replace it?");
-    QString searchingText = QStringLiteral("Searching...   ");
+    QString m_captionBase;
+    QString m_messageCaption;
+    QByteArray copyBuffer; // the program's own copy buffer
+    int copyProgressDelay = 500;
 
     // --- Controls, each with its own name as objectName ---------------------------------
     QWidget *centralArea;
@@ -71,7 +165,7 @@ public:
     ImageButton *qeleskedarb, *qelediskunb, *majemenb, *majemensib, *kopjob, *ngjitezavencob,
         *lypb, *lypmasb, *lypparab, *lypzavencob, *ngalartposhtb, *ngagjysaposhtb,
         *ngagjysanaltb, *ngaposhtlartb, *kalozerob, *facebookb, *donacionb;
-    QList<ImageButton *> toolbarButtons;
+    QList<ImageButton *> m_toolbarButtons;
 
     ImageButton *sectorfillimb, *sectormasb, *sectorparab, *sectorfunb;
     QLabel *Label1, *Label2, *Label3;
@@ -91,29 +185,22 @@ public:
     QTimer *Timer3; // device skip-zero scan
     QTimer *Timer4; // hand-over to the splash
 
-    // --- View: layout, rendering, scrolling, status bar (app/tform1.cpp) ---------------
-    Base base() const;              // from the text of ndryshimic
-    OffsetRadix offsetRadix() const; // from the text of dhetshja
-    int cellWidth() const;
-    qint64 position() const;        // the first visible row
-    void setPosition(qint64 row);   // runs livritiChange when the row changes
-    qint64 scrollMaximum() const;
-    // The outer window size the layout rules count in.
-    int layoutWidth() const;
-    int layoutHeight() const;
+    // --- Building ---------------------------------------------------------------------
+    void buildControls();
+    void buildMenus();
+    void connectPanes();
+    ImageButton *makeToolbarButton(const QString &name, int x, int y);
+    // The steps of the main window's showing after the splash: fill the combo lists,
+    // open what the command line names. Runs once.
+    void secondShowing();
+    void Timer4Timer();
 
-    void layoutRoutine();
-    void loadPage(qint64 offset);
+    // --- View -------------------------------------------------------------------------
     // Reads length bytes of the document at offset into the page buffer.
     void readPage(qint64 offset, qint64 length);
-    void renderFilePage();
     void renderDevicePage(qint64 start);
     qint64 fileScrollMaximum() const;
     qint64 deviceScrollMaximum() const;
-    void refreshStatusBar();
-    QString statusPanelText() const;
-
-    void ndryshimicChange();
     void dhetshjaChange();
     void livritiChange(qint64 newPosition);
     void scrollStepDown();
@@ -121,38 +208,32 @@ public:
     void restoreCaret();
     void restoreSelection();
 
-    // Start-up.
-    void Timer4Timer();
-    // Start-up has run to its end, the command-line open included.
-    bool startupComplete() const { return m_startupComplete; }
-    void fillComboLists();
-
-    // --- Files: open, save, close, command line (io/tform1_files.cpp) ------------------
-    void qeleskedarbClick();
+    // The menu items that have a toolbar twin run its handler.
     void qelemClick() { qeleskedarbClick(); }
-    void majemenbClick();
     void majemenmClick() { majemenbClick(); }
-    void majemensibClick();
     void majemensimClick() { majemensibClick(); }
+    void kopjomClick() { kopjobClick(); }
+    void kopjopmClick() { kopjobClick(); }
+    void ngjitzavencomClick() { ngjitezavencobClick(); }
+    void ngjitepmClick() { ngjitezavencobClick(); }
+    void shkotemClick() { ngalartposhtbClick(); }
+    void shkoteposhtmClick() { ngagjysaposhtbClick(); }
+    void shkotenaltmClick() { ngagjysanaltbClick(); }
+    void shkotenaltprejfunimClick() { ngaposhtlartbClick(); }
+    void kalojzerotmClick() { kalozerobClick(); }
+
+    // --- Files ------------------------------------------------------------------------
     void mshelemClick();
     // The close of the window (Exit or the close box): asks about unsaved changes.
     void FormClose(QCloseEvent *event);
-    // Opens path as the file document, without prompt or dialog; the caption shows
-    // shownPath. False when it could not be opened (the user was told why).
-    bool openFileDocument(const QString &path, const QString &shownPath, bool fromStartup);
-    // The save question for a modified document; false when the user cancelled.
-    bool askToSaveChanges();
-    // Save of the document; false when it failed or was cancelled (the user was told why).
-    bool saveDocument();
     void commandLineOpen();
-    // Milliseconds a copy of open or save runs before its progress window with Cancel shows.
-    int copyProgressDelay = 500;
 
-    // --- Editing: caret, selection, keys, copy and paste (edit/tform1_editing.cpp) -----
+    // --- Editing (edit/tform1_editing.cpp) ---------------------------------------------
     void hextekMouseDown(QMouseEvent *event);
     void tekstiMouseDown(QMouseEvent *event);
-    void hextekMouseMove(QMouseEvent *event);
-    void tekstiMouseMove(QMouseEvent *event);
+    // Both panes: a drag steers the timers that scroll it on; the wheel scrolls a row.
+    void paneMouseMove(QMouseEvent *event);
+    void paneMouseWheel(bool down);
     void hextekMouseUp(QMouseEvent *event);
     void tekstiMouseUp(QMouseEvent *event);
     void hextekClick();
@@ -162,8 +243,6 @@ public:
     void mirrorToHextek();
     void mirrorToTeksti();
     void updateSelectionLength();
-    void hextekMouseWheel(bool down);
-    void tekstiMouseWheel(bool down);
     void Timer1Timer();
     void Timer2Timer();
     void hextekKeyDown(int key, Qt::KeyboardModifiers modifiers);
@@ -172,54 +251,32 @@ public:
     void tekstiKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void tekstiKeyPress(QChar character);
     void tekstiKeyUp(int key, Qt::KeyboardModifiers modifiers);
-    void kopjobClick();
-    void kopjomClick() { kopjobClick(); }
-    void kopjopmClick() { kopjobClick(); }
-    void ngjitezavencobClick();
-    void ngjitzavencomClick() { ngjitezavencobClick(); }
-    void ngjitepmClick() { ngjitezavencobClick(); }
-    QByteArray copyBuffer; // the program's own copy buffer
 
-    // --- Goto and skip-zero (io/tform1_goto.cpp) ----------------------------------------
-    void ngalartposhtbClick();
-    void shkotemClick() { ngalartposhtbClick(); }
-    void ngagjysaposhtbClick();
-    void shkoteposhtmClick() { ngagjysaposhtbClick(); }
-    void ngagjysanaltbClick();
-    void shkotenaltmClick() { ngagjysanaltbClick(); }
-    void ngaposhtlartbClick();
-    void shkotenaltprejfunimClick() { ngaposhtlartbClick(); }
-    void kalozerobClick();
-    void kalojzerotmClick() { kalozerobClick(); }
-    void Timer3Timer();
+    bool hasDocument() const;
+    bool writable() const;
+    qint64 pageFirstByte() const;
+    void textCaretToNumberCaret();
+    void numberCaretToTextCaret();
+    void noteCaretOffset();
+    void noteNumberCaretOffset();
+    void noteTextCaretOffset();
+    bool scrollRows(int rows);
+    void restNumberCaret(bool movedLeft);
+    void restTextCaret(bool movedLeft);
+    // Writes bytes over the document at offset; true when written (the document is then
+    // modified). A failure is reported; a read-only document takes nothing, silently.
+    bool writeDocument(qint64 offset, const char *data, qint64 length);
+    void steerDragTimers(const QMouseEvent *event);
+    void noteFocusedPane();
+
+    // --- Goto and skip-zero (io/tform1_goto.cpp) -----------------------------------------
+    void runGoto(GotoRules::Command command);
+    GotoRules::View gotoView() const;
+    void refuseGoto();
     // The goto box: its key filter, last key and click; true when the event was handled.
     bool shkotetekEvent(QEvent *event);
     // Gives the goto box its lower-case text.
     void setUpGotoBox();
-
-    UserServices &services() { return m_services; }
-    // An error box with the program's caption.
-    void showError(const QString &text);
-    // The sentences of every failed open, read, write and save: "Cannot <action> <path>:"
-    // and the system's reason on the next line.
-    enum class IoAction { Open, Read, Write, Save, SaveCopy };
-    static QString ioFailureText(IoAction action, const QString &path, const IoStatus &status);
-    void reportIoFailure(IoAction action, const QString &path, const IoStatus &status);
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    void buildControls();
-    void buildMenus();
-    void connectPanes();
-    ImageButton *makeToolbarButton(const QString &name, int x, int y);
-    // The steps of the main window's showing after the splash: fill the combo lists,
-    // open what the command line names. Runs once.
-    void secondShowing();
 
     UserServices &m_services;
     QStringList m_arguments;
@@ -227,7 +284,6 @@ private:
     TForm8 *m_splash = nullptr;
     bool m_startupDone = false;
     bool m_startupComplete = false;
-    bool m_closing = false;
     QString m_pageReadError; // the last page read failure shown, so it is told once
 
     // Editing state (edit/tform1_editing.cpp).

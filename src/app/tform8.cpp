@@ -54,9 +54,6 @@ void TForm8::Timer1Timer()
     // command line and ask questions, which must not sit under the splash.
     Timer1->stop();
     hide();
-    if (m_form1) {
-        m_form1->splashDone = true;
-        m_form1->layoutRoutine();
-        m_form1->show();
-    }
+    if (m_form1)
+        m_form1->splashFinished();
 }

@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
-#include <climits>
 #include <new>
 
 #include "app/pane_edit.h"
@@ -19,24 +18,9 @@ namespace {
 
 using namespace CaretGeometry;
 
-int toInt(qint64 value)
-{
-    return int(std::clamp<qint64>(value, INT_MIN, INT_MAX));
-}
-
 bool anyModifier(Qt::KeyboardModifiers modifiers)
 {
     return modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-}
-
-bool hasDocument(const TForm1 &f)
-{
-    return f.doc.isFile() || f.doc.isDevice();
-}
-
-qint64 pageFirstByte(const TForm1 &f)
-{
-    return f.position() * f.view.bytesPerRow;
 }
 
 int columnOf(const PaneEdit *pane, int position)
@@ -62,119 +46,7 @@ PaneSelection selectionOf(const PaneEdit *pane)
 
 void setPaneSelection(PaneEdit *pane, const DragSelection &selection)
 {
-    pane->setSelection(toInt(selection.anchor), toInt(selection.caret - selection.anchor));
-}
-
-// The text pane's caret goes onto the byte under the number pane's caret.
-void textCaretToNumberCaret(TForm1 &f)
-{
-    const int p = f.hextek->selStart();
-    f.teksti->setCaret(toInt(numberToText(p, f.hextek->lineOf(p), f.cellWidth())));
-}
-
-// The number pane's caret goes onto the first digit of the byte under the text pane's caret.
-void numberCaretToTextCaret(TForm1 &f)
-{
-    const int q = f.teksti->selStart();
-    f.hextek->setCaret(toInt(textToNumber(q, f.teksti->lineOf(q), f.cellWidth())));
-}
-
-// caretOffset from the text pane's caret; for a file the status bar shows it.
-void noteCaretOffset(TForm1 &f)
-{
-    if (f.doc.isFile()) {
-        f.refreshStatusBar();
-        return;
-    }
-    const int q = f.teksti->selStart();
-    f.view.caretOffset = textOffset(pageFirstByte(f), q, f.teksti->lineOf(q));
-}
-
-// caretOffset from the number pane's caret, when nothing is selected there; the status bar
-// is left alone.
-void noteNumberCaretOffset(TForm1 &f)
-{
-    if (f.hextek->selLength() != 0)
-        return;
-    const int p = f.hextek->selStart();
-    const int row = f.hextek->lineOf(p);
-    f.view.caretOffset = textOffset(pageFirstByte(f), numberToText(p, row, f.cellWidth()), row);
-}
-
-void noteTextCaretOffset(TForm1 &f)
-{
-    if (f.teksti->selLength() != 0)
-        return;
-    const int q = f.teksti->selStart();
-    f.view.caretOffset = textOffset(pageFirstByte(f), q, f.teksti->lineOf(q));
-}
-
-// Scrolls by one row; true when the view moved.
-bool scrollRows(TForm1 &f, int rows)
-{
-    const qint64 before = f.position();
-    f.setPosition(before + rows);
-    return f.position() != before;
-}
-
-// Moves a caret left by a key on a separator or a row break to where it rests.
-void restNumberCaret(TForm1 &f, bool movedLeft)
-{
-    PaneEdit *pane = f.hextek;
-    const int p = pane->selStart();
-    const int row = pane->lineOf(p);
-    const int column = p - pane->lineStart(row);
-    const qint64 length = pane->lineText(row).size();
-    const int step = movedLeft
-        ? numberRestBack(column, length, f.cellWidth(), f.view.bytesPerRow)
-        : numberRestForward(column, length, f.cellWidth(), f.view.bytesPerRow);
-    if (step != 0)
-        pane->setCaret(p + step);
-}
-
-void restTextCaret(TForm1 &f, bool movedLeft)
-{
-    PaneEdit *pane = f.teksti;
-    const int q = pane->selStart();
-    const int column = columnOf(pane, q);
-    const int step = movedLeft ? textRestBack(column, f.view.bytesPerRow)
-                               : textRestForward(column, f.view.bytesPerRow);
-    if (step != 0)
-        pane->setCaret(q + step);
-}
-
-// Repaints the page after its bytes changed: a file's page is read again from the working
-// copy, a device's page is drawn from the sector in memory.
-void repaintPage(TForm1 &f)
-{
-    if (f.doc.isFile()) {
-        f.loadPage(pageFirstByte(f));
-        f.renderFilePage();
-    } else if (f.doc.isDevice()) {
-        f.renderDevicePage(pageFirstByte(f));
-    }
-}
-
-// Writes bytes over the document at offset. True when they were written; the document is
-// then modified. A failed write is reported and leaves the marker alone; a read-only
-// document takes nothing, silently.
-bool writeDocument(TForm1 &f, qint64 offset, const char *data, qint64 length)
-{
-    Document *document = f.doc.document.get();
-    if (!hasDocument(f) || !document || document->isReadOnly())
-        return false;
-    const IoStatus written = document->write(offset, data, length);
-    if (!written.ok()) {
-        f.reportIoFailure(TForm1::IoAction::Write, document->path(), written);
-        return false;
-    }
-    f.doc.modified = Marker::Modified;
-    return true;
-}
-
-bool writable(const TForm1 &f)
-{
-    return hasDocument(f) && f.doc.document && !f.doc.document->isReadOnly();
+    pane->setSelection(clampToInt(selection.anchor), clampToInt(selection.caret - selection.anchor));
 }
 
 void runWhile(QTimer *timer, bool on)
@@ -185,25 +57,135 @@ void runWhile(QTimer *timer, bool on)
         timer->start();
 }
 
-// The drag timers run while the pointer is below the panes' lower edge zone or above them.
-void steerDragTimers(TForm1 &f, const QMouseEvent *event)
+} // namespace
+
+// --- Helpers of the handlers -------------------------------------------------------------
+
+bool TForm1::hasDocument() const
 {
-    if (!f.view.mouseSelecting)
+    return doc.isFile() || doc.isDevice();
+}
+
+qint64 TForm1::pageFirstByte() const
+{
+    return position() * view.bytesPerRow;
+}
+
+// The text pane's caret goes onto the byte under the number pane's caret.
+void TForm1::textCaretToNumberCaret()
+{
+    const int p = hextek->selStart();
+    teksti->setCaret(clampToInt(numberToText(p, hextek->lineOf(p), cellWidth())));
+}
+
+// The number pane's caret goes onto the first digit of the byte under the text pane's caret.
+void TForm1::numberCaretToTextCaret()
+{
+    const int q = teksti->selStart();
+    hextek->setCaret(clampToInt(textToNumber(q, teksti->lineOf(q), cellWidth())));
+}
+
+// caretOffset from the text pane's caret; for a file the status bar shows it.
+void TForm1::noteCaretOffset()
+{
+    if (doc.isFile()) {
+        refreshStatusBar();
+        return;
+    }
+    const int q = teksti->selStart();
+    view.caretOffset = textOffset(pageFirstByte(), q, teksti->lineOf(q));
+}
+
+// caretOffset from the number pane's caret, when nothing is selected there; the status bar
+// is left alone.
+void TForm1::noteNumberCaretOffset()
+{
+    if (hextek->selLength() != 0)
+        return;
+    const int p = hextek->selStart();
+    const int row = hextek->lineOf(p);
+    view.caretOffset = textOffset(pageFirstByte(), numberToText(p, row, cellWidth()), row);
+}
+
+void TForm1::noteTextCaretOffset()
+{
+    if (teksti->selLength() != 0)
+        return;
+    const int q = teksti->selStart();
+    view.caretOffset = textOffset(pageFirstByte(), q, teksti->lineOf(q));
+}
+
+// Scrolls by one row; true when the view moved.
+bool TForm1::scrollRows(int rows)
+{
+    const qint64 before = position();
+    setPosition(before + rows);
+    return position() != before;
+}
+
+// Moves a caret left by a key on a separator or a row break to where it rests.
+void TForm1::restNumberCaret(bool movedLeft)
+{
+    PaneEdit *pane = hextek;
+    const int p = pane->selStart();
+    const int row = pane->lineOf(p);
+    const int column = p - pane->lineStart(row);
+    const qint64 length = pane->lineText(row).size();
+    const int step = movedLeft
+        ? numberRestBack(column, length, cellWidth(), view.bytesPerRow)
+        : numberRestForward(column, length, cellWidth(), view.bytesPerRow);
+    if (step != 0)
+        pane->setCaret(p + step);
+}
+
+void TForm1::restTextCaret(bool movedLeft)
+{
+    PaneEdit *pane = teksti;
+    const int q = pane->selStart();
+    const int column = columnOf(pane, q);
+    const int step = movedLeft ? textRestBack(column, view.bytesPerRow)
+                               : textRestForward(column, view.bytesPerRow);
+    if (step != 0)
+        pane->setCaret(q + step);
+}
+
+bool TForm1::writeDocument(qint64 offset, const char *data, qint64 length)
+{
+    Document *document = doc.document.get();
+    if (!writable())
+        return false;
+    const IoStatus written = document->write(offset, data, length);
+    if (!written.ok()) {
+        reportIoFailure(IoAction::Write, document->path(), written);
+        return false;
+    }
+    doc.modified = Marker::Modified;
+    return true;
+}
+
+// Typing, Paste and Replace change nothing in a read-only document.
+bool TForm1::writable() const
+{
+    return hasDocument() && doc.document && !doc.document->isReadOnly();
+}
+
+// The drag timers run while the pointer is below the panes' lower edge zone or above them.
+void TForm1::steerDragTimers(const QMouseEvent *event)
+{
+    if (!view.mouseSelecting)
         return;
     const qreal y = event->position().y();
-    runWhile(f.Timer1, y > f.teksti->height() - 45);
-    runWhile(f.Timer2, y <= 0);
+    runWhile(Timer1, y > teksti->height() - 45);
+    runWhile(Timer2, y <= 0);
 }
 
-void noteFocusedPane(TForm1 &f)
+void TForm1::noteFocusedPane()
 {
-    if (f.teksti->hasFocus())
-        f.view.focusedPane = Marker::TextPane;
-    else if (f.hextek->hasFocus())
-        f.view.focusedPane = Marker::NumberPane;
+    if (teksti->hasFocus())
+        view.focusedPane = Marker::TextPane;
+    else if (hextek->hasFocus())
+        view.focusedPane = Marker::NumberPane;
 }
-
-} // namespace
 
 // --- Mouse --------------------------------------------------------------------------------
 
@@ -219,8 +201,8 @@ void TForm1::hextekMouseDown(QMouseEvent *event)
     if (hextek->selLength() > 0)
         mirrorToTeksti(); // a click with Shift extended the selection
     else
-        textCaretToNumberCaret(*this);
-    noteCaretOffset(*this);
+        textCaretToNumberCaret();
+    noteCaretOffset();
 }
 
 void TForm1::tekstiMouseDown(QMouseEvent *event)
@@ -233,17 +215,12 @@ void TForm1::tekstiMouseDown(QMouseEvent *event)
     view.focusedPane = Marker::TextPane;
     if (teksti->selLength() > 0)
         mirrorToHextek();
-    noteCaretOffset(*this);
+    noteCaretOffset();
 }
 
-void TForm1::hextekMouseMove(QMouseEvent *event)
+void TForm1::paneMouseMove(QMouseEvent *event)
 {
-    steerDragTimers(*this, event);
-}
-
-void TForm1::tekstiMouseMove(QMouseEvent *event)
-{
-    steerDragTimers(*this, event);
+    steerDragTimers(event);
 }
 
 void TForm1::hextekMouseUp(QMouseEvent *event)
@@ -255,14 +232,14 @@ void TForm1::hextekMouseUp(QMouseEvent *event)
     if (caretOnly) {
         // A caret on a separator or a row break rests on the next digit; the text pane's
         // caret and the status bar follow it.
-        restNumberCaret(*this, false);
-        textCaretToNumberCaret(*this);
+        restNumberCaret(false);
+        textCaretToNumberCaret();
     }
     Timer1->stop();
     Timer2->stop();
     view.focusedPane = Marker::NumberPane;
     if (caretOnly)
-        noteCaretOffset(*this);
+        noteCaretOffset();
     updateSelectionLength();
     view.autoScrolling = false;
 }
@@ -276,8 +253,8 @@ void TForm1::tekstiMouseUp(QMouseEvent *event)
     Timer2->stop();
     updateSelectionLength();
     if (teksti->selLength() == 0) {
-        restTextCaret(*this, false);
-        numberCaretToTextCaret(*this);
+        restTextCaret(false);
+        numberCaretToTextCaret();
     }
     view.mouseSelecting = false;
     view.autoScrolling = false;
@@ -318,7 +295,7 @@ void TForm1::mirrorToHextek()
         return;
     const PaneSelection s = selectionOf(teksti);
     const Span span = textSelectionToNumber(s.start, s.row, s.length, s.breaks, ::cellWidth(*shown));
-    hextek->setSelection(toInt(span.start), toInt(span.length));
+    hextek->setSelection(clampToInt(span.start), clampToInt(span.length));
 }
 
 void TForm1::mirrorToTeksti()
@@ -328,13 +305,13 @@ void TForm1::mirrorToTeksti()
         return;
     const PaneSelection s = selectionOf(hextek);
     const Span span = numberSelectionToText(s.start, s.row, s.length, s.breaks, ::cellWidth(*shown));
-    teksti->setSelection(toInt(span.start), toInt(span.length));
+    teksti->setSelection(clampToInt(span.start), clampToInt(span.length));
 }
 
 void TForm1::updateSelectionLength()
 {
     const PaneSelection s = selectionOf(teksti);
-    const SelectionRecord record = recordSelection(view.caretOffset, pageFirstByte(*this),
+    const SelectionRecord record = recordSelection(view.caretOffset, pageFirstByte(),
                                                    s.start, s.row, s.length, s.breaks);
     view.caretOffset = record.caretOffset;
     view.selectionLength = record.selectionLength;
@@ -344,12 +321,7 @@ void TForm1::updateSelectionLength()
 
 // --- Wheel and drag timers ----------------------------------------------------------------
 
-void TForm1::hextekMouseWheel(bool down)
-{
-    setPosition(position() + (down ? 1 : -1));
-}
-
-void TForm1::tekstiMouseWheel(bool down)
+void TForm1::paneMouseWheel(bool down)
 {
     setPosition(position() + (down ? 1 : -1));
 }
@@ -360,11 +332,11 @@ void TForm1::Timer1Timer()
     if (position() >= scrollMaximum())
         return;
     setPosition(position() + 1);
-    const qint64 anchor = view.caretOffset - pageFirstByte(*this);
+    const qint64 anchor = view.caretOffset - pageFirstByte();
     const int bpr = view.bytesPerRow;
     setPaneSelection(teksti, dragDownSelection(anchor, bpr, 1, teksti->endPosition()));
     setPaneSelection(hextek, dragDownSelection(anchor, bpr, cellWidth(), hextek->endPosition()));
-    noteFocusedPane(*this);
+    noteFocusedPane();
 }
 
 void TForm1::Timer2Timer()
@@ -373,11 +345,11 @@ void TForm1::Timer2Timer()
         return;
     view.autoScrolling = true;
     setPosition(position() - 1);
-    const qint64 anchor = view.caretOffset - pageFirstByte(*this);
+    const qint64 anchor = view.caretOffset - pageFirstByte();
     const int bpr = view.bytesPerRow;
     setPaneSelection(teksti, dragUpSelection(anchor, bpr, 1, teksti->endPosition()));
     setPaneSelection(hextek, dragUpSelection(anchor, bpr, cellWidth(), hextek->endPosition()));
-    noteFocusedPane(*this);
+    noteFocusedPane();
 }
 
 // --- Number pane keys ---------------------------------------------------------------------
@@ -389,44 +361,44 @@ void TForm1::hextekKeyDown(int key, Qt::KeyboardModifiers modifiers)
     modifierHeld = anyModifier(modifiers);
     if (!modifierHeld && key == Qt::Key_Right && hextek->selLength() == 0) {
         // From a separator or a row break the pane's own step ends one cell further on.
-        restNumberCaret(*this, false);
+        restNumberCaret(false);
     }
-    if (!hasDocument(*this))
+    if (!hasDocument())
         return;
     // Scrolling puts the caret back on the byte it stands on now.
-    noteNumberCaretOffset(*this);
+    noteNumberCaretOffset();
     switch (key) {
     case Qt::Key_Down:
         if (hextek->lineOf(hextek->caretPosition()) >= hextek->lineCount() - 1)
-            scrollRows(*this, 1);
+            scrollRows(1);
         break;
     case Qt::Key_Up:
         if (hextek->lineOf(hextek->caretPosition()) == 0)
-            scrollRows(*this, -1);
+            scrollRows(-1);
         break;
     case Qt::Key_Left:
         // The pane's own step then leaves the row that came into view at its last byte.
-        if (p0 == 0 && scrollRows(*this, -1))
-            hextek->setCaret(toInt(rowBreakColumn(view.bytesPerRow, cellWidth())));
+        if (p0 == 0 && scrollRows(-1))
+            hextek->setCaret(clampToInt(rowBreakColumn(view.bytesPerRow, cellWidth())));
         break;
     case Qt::Key_Right:
         // Past the page's last byte: the pane's own step lands on the byte after the page.
-        if (!editAllowed && hextek->lineCount() > 0 && scrollRows(*this, 1))
+        if (!editAllowed && hextek->lineCount() > 0 && scrollRows(1))
             hextek->setCaret(hextek->selStart() - 1);
         break;
     default:
         break;
     }
     if (hextek->selLength() == 0)
-        textCaretToNumberCaret(*this);
-    noteCaretOffset(*this);
+        textCaretToNumberCaret();
+    noteCaretOffset();
     view.focusedPane = Marker::NumberPane;
 }
 
 void TForm1::hextekKeyPress(QChar character)
 {
     const std::optional<Base> shown = baseFromText(ndryshimic->currentText());
-    if (hextek->lineCount() == 0 || !editAllowed || !shown || !writable(*this))
+    if (hextek->lineCount() == 0 || !editAllowed || !shown || !writable())
         return;
     const int q0 = hextek->selStart();
     const int row = hextek->lineOf(q0);
@@ -434,13 +406,13 @@ void TForm1::hextekKeyPress(QChar character)
         typeDigit(hextek->lineText(row), q0 - hextek->lineStart(row), *shown, character);
     if (!edit)
         return; // not a digit of the base, or the caret is not on a digit
-    const qint64 offset = pageFirstByte(*this) + qint64(row) * view.bytesPerRow + edit->cell;
+    const qint64 offset = pageFirstByte() + qint64(row) * view.bytesPerRow + edit->cell;
     const char value = char(edit->value);
-    const bool written = writeDocument(*this, offset, &value, 1);
-    repaintPage(*this);
+    const bool written = writeDocument(offset, &value, 1);
+    repaintPage();
     hextek->setCaret(written ? q0 + 1 : q0);
     if (written)
-        restNumberCaret(*this, false);
+        restNumberCaret(false);
     hextek->setFocus();
 }
 
@@ -451,13 +423,13 @@ void TForm1::hextekKeyUp(int key, Qt::KeyboardModifiers modifiers)
         teksti->setSelLength(0);
         view.selectionLength = 0;
         if (!modifierHeld)
-            restNumberCaret(*this, key == Qt::Key_Left);
-        textCaretToNumberCaret(*this);
+            restNumberCaret(key == Qt::Key_Left);
+        textCaretToNumberCaret();
     }
     if (doc.isFile())
         refreshStatusBar();
     else if (caretOnly)
-        noteCaretOffset(*this);
+        noteCaretOffset();
     modifierHeld = anyModifier(modifiers);
     updateSelectionLength();
 }
@@ -469,48 +441,48 @@ void TForm1::tekstiKeyDown(int key, Qt::KeyboardModifiers modifiers)
     const int s0 = teksti->selStart();
     editAllowed = textCaretEditable(s0, teksti->endPosition(), teksti->lineCount());
     modifierHeld = anyModifier(modifiers);
-    if (!hasDocument(*this))
+    if (!hasDocument())
         return;
-    noteTextCaretOffset(*this);
+    noteTextCaretOffset();
     switch (key) {
     case Qt::Key_Down:
         if (teksti->lineOf(teksti->caretPosition()) >= teksti->lineCount() - 1)
-            scrollRows(*this, 1);
+            scrollRows(1);
         break;
     case Qt::Key_Up:
         if (teksti->lineOf(teksti->caretPosition()) == 0)
-            scrollRows(*this, -1);
+            scrollRows(-1);
         break;
     case Qt::Key_Left:
-        if (s0 == 0 && scrollRows(*this, -1))
+        if (s0 == 0 && scrollRows(-1))
             teksti->setCaret(view.bytesPerRow);
         break;
     case Qt::Key_Right:
-        if (!editAllowed && teksti->lineCount() > 0 && scrollRows(*this, 1))
+        if (!editAllowed && teksti->lineCount() > 0 && scrollRows(1))
             teksti->setCaret(teksti->selStart() - 1);
         break;
     default:
         break;
     }
-    noteCaretOffset(*this);
+    noteCaretOffset();
     view.focusedPane = Marker::TextPane;
 }
 
 void TForm1::tekstiKeyPress(QChar character)
 {
     const int s1 = teksti->selStart();
-    const qint64 offset = textOffset(pageFirstByte(*this), s1, teksti->lineOf(s1));
+    const qint64 offset = textOffset(pageFirstByte(), s1, teksti->lineOf(s1));
     bool moved = true;
-    if (editAllowed && writable(*this)) {
+    if (editAllowed && writable()) {
         const char value = char(typedByte(character));
-        moved = writeDocument(*this, offset, &value, 1);
-        repaintPage(*this);
+        moved = writeDocument(offset, &value, 1);
+        repaintPage();
     }
     teksti->setCaret(moved ? s1 + 1 : s1);
-    restTextCaret(*this, false);
+    restTextCaret(false);
     teksti->setFocus();
     const int q = teksti->selStart();
-    view.caretOffset = textOffset(pageFirstByte(*this), q, teksti->lineOf(q));
+    view.caretOffset = textOffset(pageFirstByte(), q, teksti->lineOf(q));
     view.restoreLength = 0;
 }
 
@@ -518,13 +490,13 @@ void TForm1::tekstiKeyUp(int key, Qt::KeyboardModifiers modifiers)
 {
     modifierHeld = anyModifier(modifiers);
     if (teksti->selLength() == 0)
-        restTextCaret(*this, key == Qt::Key_Left);
+        restTextCaret(key == Qt::Key_Left);
     if (doc.isFile())
         refreshStatusBar();
     else if (teksti->selLength() == 0)
-        noteCaretOffset(*this);
+        noteCaretOffset();
     if (teksti->selLength() == 0) {
-        numberCaretToTextCaret(*this);
+        numberCaretToTextCaret();
         view.selectionLength = 0;
     }
     view.focusedPane = Marker::TextPane;
@@ -535,7 +507,7 @@ void TForm1::tekstiKeyUp(int key, Qt::KeyboardModifiers modifiers)
 
 void TForm1::kopjobClick()
 {
-    if (!hasDocument(*this))
+    if (!hasDocument())
         return;
     copyBuffer.clear();
     const qint64 length = std::max<qint64>(0, view.selectionLength);
@@ -562,7 +534,7 @@ void TForm1::kopjobClick()
 
 void TForm1::ngjitezavencobClick()
 {
-    if (!writable(*this))
+    if (!writable())
         return;
     const qint64 length = copyBuffer.size();
     if (!fitsAt(view.caretOffset, length, doc.size())) {
@@ -571,8 +543,8 @@ void TForm1::ngjitezavencobClick()
     }
     if (length == 0)
         return; // nothing copied: nothing to write
-    writeDocument(*this, view.caretOffset, copyBuffer.constData(), length);
-    repaintPage(*this);
+    writeDocument(view.caretOffset, copyBuffer.constData(), length);
+    repaintPage();
     // The caret stays on the first pasted byte, the selection as it was.
     restoreCaret();
     restoreSelection();

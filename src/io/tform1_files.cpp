@@ -89,9 +89,8 @@ private:
 
 } // namespace
 
-bool TForm1::openFileDocument(const QString &path, const QString &shownPath, bool fromStartup)
+bool TForm1::openFileDocument(const QString &path, const QString &shownPath)
 {
-    Q_UNUSED(fromStartup);
     const QString copyPath = FileDocument::workingCopyPathOf(path);
 
     // The document open now stays open until the new working copy is complete. When the
@@ -104,13 +103,13 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath, boo
     const bool reopening = doc.document && copyPath == doc.document->path();
     if (!reopening && WorkingCopy::existingAt(copyPath) == WorkingCopy::Existing::Other) {
         const UserServices::Answer answer = m_services.message(
-            FileDocument::fileNameOf(copyPath) + replaceExistingText, messageCaption,
+            FileDocument::fileNameOf(copyPath) + replaceExistingText, m_messageCaption,
             UserServices::Icon::Warning, UserServices::Buttons::YesNo);
         if (answer != UserServices::Answer::Yes)
             return false;
     }
     {
-        CopyProgressWindow progress(this, messageCaption,
+        CopyProgressWindow progress(this, m_messageCaption,
                                     QStringLiteral("Opening ") + FileDocument::fileNameOf(path)
                                         + QStringLiteral("..."),
                                     copyProgressDelay);
@@ -135,7 +134,7 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath, boo
     doc.document = std::move(made.document);
     doc.kind = Marker::File;
     m_pageReadError.clear();
-    setWindowTitle(captionBase + QStringLiteral(" - ") + shownPath);
+    setWindowTitle(m_captionBase + QStringLiteral(" - ") + shownPath);
 
     {
         const QSignalBlocker blockBar(livriti);
@@ -176,7 +175,7 @@ void TForm1::qeleskedarbClick()
     const QString path = m_services.openFileName(QString());
     if (path.isEmpty())
         return;
-    openFileDocument(path, path, false);
+    openFileDocument(path, path);
 }
 
 bool TForm1::askToSaveChanges()
@@ -185,7 +184,7 @@ bool TForm1::askToSaveChanges()
         return true;
     const QString name = doc.document ? doc.document->displayName() : QString();
     const UserServices::Answer answer = m_services.message(
-        saveChangesText + name + QStringLiteral(" ?"), messageCaption,
+        saveChangesText + name + QStringLiteral(" ?"), m_messageCaption,
         UserServices::Icon::Information, UserServices::Buttons::YesNoCancel);
     if (answer == UserServices::Answer::Cancel)
         return false;
@@ -210,7 +209,7 @@ bool TForm1::saveDocument()
         return false;
     SaveResult saved;
     {
-        CopyProgressWindow progress(this, messageCaption,
+        CopyProgressWindow progress(this, m_messageCaption,
                                     QStringLiteral("Saving ") + doc.document->displayName()
                                         + QStringLiteral("..."),
                                     copyProgressDelay);
@@ -239,14 +238,14 @@ void TForm1::majemensibClick()
         if (!somethingAt(target))
             break;
         const UserServices::Answer answer = m_services.message(
-            FileDocument::fileNameOf(target) + replaceExistingText, messageCaption,
+            FileDocument::fileNameOf(target) + replaceExistingText, m_messageCaption,
             UserServices::Icon::Warning, UserServices::Buttons::YesNo);
         if (answer == UserServices::Answer::Yes)
             break;
     }
     SaveResult saved;
     {
-        CopyProgressWindow progress(this, messageCaption,
+        CopyProgressWindow progress(this, m_messageCaption,
                                     QStringLiteral("Saving a copy to ") + FileDocument::fileNameOf(target)
                                         + QStringLiteral("..."),
                                     copyProgressDelay);
@@ -278,5 +277,5 @@ void TForm1::commandLineOpen()
         return;
     // Every argument is a file path for now; a block-device path will open as a device
     // once device documents exist.
-    openFileDocument(m_arguments[1], m_arguments[1], true);
+    openFileDocument(m_arguments[1], m_arguments[1]);
 }

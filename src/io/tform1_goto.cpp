@@ -25,92 +25,77 @@ public:
     }
 };
 
-GotoRules::View viewOf(const TForm1 &form)
+} // namespace
+
+GotoRules::View TForm1::gotoView() const
 {
-    GotoRules::View view;
-    view.size = form.doc.size();
-    view.bytesPerRow = form.view.bytesPerRow;
-    view.pageSize = form.view.pageSize;
-    view.scrollMaximum = form.scrollMaximum();
-    view.position = form.position();
-    view.caretOffset = form.view.caretOffset;
-    view.linesShown = form.teksti->lineCount();
-    return view;
+    GotoRules::View v;
+    v.size = doc.size();
+    v.bytesPerRow = view.bytesPerRow;
+    v.pageSize = view.pageSize;
+    v.scrollMaximum = scrollMaximum();
+    v.position = position();
+    v.caretOffset = view.caretOffset;
+    v.linesShown = teksti->lineCount();
+    return v;
 }
 
-// Scrolls to the placement's row and puts the caret on its byte in the text pane, with
-// no selection; the number pane's caret goes to the same byte. The status bar follows.
-void placeCaret(TForm1 &form, const GotoRules::Placement &at)
+void TForm1::refuseGoto()
 {
-    const int w = form.view.bytesPerRow;
-    form.view.caretOffset = at.target;
-    form.view.selectionLength = 0;
-    form.view.restoreLength = 0;
-    form.setPosition(at.row);
-    form.hextek->setCaret(int(PaneGeometry::numberPosition(at.pageIndex, w, form.cellWidth())));
-    form.teksti->setCaret(int(PaneGeometry::textPosition(at.pageIndex, w)));
-    form.teksti->setFocus();
-    form.refreshStatusBar();
+    shkotetek->selectAll();
+    m_services.beep();
 }
 
-void refuse(TForm1 &form)
+void TForm1::runGoto(GotoRules::Command command)
 {
-    form.shkotetek->selectAll();
-    form.services().beep();
-}
-
-void runGoto(TForm1 &form, GotoRules::Command command)
-{
-    if (!form.doc.isFile())
+    if (!doc.isFile())
         return;
     if (command == GotoRules::Command::FromStart)
-        form.layoutRoutine();
-    if (form.view.bytesPerRow <= 0)
+        layoutRoutine();
+    if (view.bytesPerRow <= 0)
         return;
-    const QString text = form.shkotetek->text();
-    const OffsetRadix radix = form.offsetRadix();
+    const QString text = shkotetek->text();
+    const OffsetRadix radix = offsetRadix();
     const GotoRules::Number number = GotoRules::readNumber(text, radix);
     switch (number.status) {
     case GotoRules::Number::Status::Empty:
         return;
     case GotoRules::Number::Status::Unreadable:
-        form.showError(GotoRules::unreadableNumberText(text, radix));
+        showError(GotoRules::unreadableNumberText(text, radix));
         return;
     case GotoRules::Number::Status::TooLarge:
         // Beyond every document in every direction.
-        refuse(form);
+        refuseGoto();
         return;
     case GotoRules::Number::Status::Valid:
         break;
     }
-    const GotoRules::Placement at = GotoRules::place(command, viewOf(form), number.value);
+    const GotoRules::Placement at = GotoRules::place(command, gotoView(), number.value);
     if (at.refused) {
-        refuse(form);
+        refuseGoto();
         return;
     }
-    placeCaret(form, at);
+    showSelected(at.row, at.target, 0);
 }
-
-} // namespace
 
 void TForm1::ngalartposhtbClick()
 {
-    runGoto(*this, GotoRules::Command::FromStart);
+    runGoto(GotoRules::Command::FromStart);
 }
 
 void TForm1::ngagjysaposhtbClick()
 {
-    runGoto(*this, GotoRules::Command::Forwards);
+    runGoto(GotoRules::Command::Forwards);
 }
 
 void TForm1::ngagjysanaltbClick()
 {
-    runGoto(*this, GotoRules::Command::Backwards);
+    runGoto(GotoRules::Command::Backwards);
 }
 
 void TForm1::ngaposhtlartbClick()
 {
-    runGoto(*this, GotoRules::Command::FromEnd);
+    runGoto(GotoRules::Command::FromEnd);
 }
 
 void TForm1::kalozerobClick()
@@ -132,16 +117,12 @@ void TForm1::kalozerobClick()
         reportIoFailure(IoAction::Read, document.path(), found.status);
         return;
     }
-    if (found.offset >= 0)
-        placeCaret(*this, GotoRules::bringIntoView(found.offset - origin, viewOf(*this)));
-    else
+    if (found.offset < 0) {
         refreshStatusBar();
-}
-
-void TForm1::Timer3Timer()
-{
-    // One step of the device scan; the scan itself comes with device documents, and until
-    // then nothing starts this timer.
+        return;
+    }
+    const GotoRules::Placement at = GotoRules::bringIntoView(found.offset - origin, gotoView());
+    showSelected(at.row, at.target, 0);
 }
 
 void TForm1::setUpGotoBox()

@@ -9,6 +9,7 @@
 #include "app/pane_edit.h"
 #include "app/row_scroll_bar.h"
 #include "app/tform1.h"
+#include "support/form1_controls.h"
 #include "support/app_fixture.h"
 #include "support/gui_helpers.h"
 #include "support/gui_test_case.h"
@@ -34,10 +35,10 @@ private slots:
             "sectorfunb", "Label1", "Edit2", "shkotesektorib", "Label2", "Label3"};
         for (const QString &name : names)
             QVERIFY2(form->findChild<QWidget *>(name), qPrintable(name));
-        QCOMPARE(form->toolbarButtons.size(), 17);
-        for (ImageButton *button : form->toolbarButtons)
+        QCOMPARE(form->toolbarButtons().size(), 17);
+        for (ImageButton *button : form->toolbarButtons())
             QCOMPARE(button->size(), QSize(28, 28));
-        QCOMPARE(form->RichEdit2->toPlainText(), QStringLiteral(" offset:"));
+        QCOMPARE(RichEdit2(form)->toPlainText(), QStringLiteral(" offset:"));
     }
 
     void menuCaptionsAndShortcuts_data()
@@ -80,76 +81,76 @@ private slots:
     // The window's width decides the bytes per row, its height the rows per page.
     void resizingLaysOut()
     {
-        QCOMPARE(form->view.bytesPerRow, 21);
-        QCOMPARE(form->view.rowsPerPage, 23);
-        QCOMPARE(form->hextek->geometry(), QRect(84, 88, 571, 435));
-        QCOMPARE(form->teksti->geometry(), QRect(655, 88, 199, 435));
-        QCOMPARE(form->livriti->x(), 853);
-        chooseFromList(form->ndryshimic, QStringLiteral("Binary"));
-        QCOMPARE(form->view.bytesPerRow, 8);
-        chooseFromList(form->ndryshimic, QStringLiteral("Hex"));
+        QCOMPARE(form->viewState().bytesPerRow, 21);
+        QCOMPARE(form->viewState().rowsPerPage, 23);
+        QCOMPARE(hextek(form)->geometry(), QRect(84, 88, 571, 435));
+        QCOMPARE(teksti(form)->geometry(), QRect(655, 88, 199, 435));
+        QCOMPARE(livriti(form)->x(), 853);
+        chooseFromList(ndryshimic(form), QStringLiteral("Binary"));
+        QCOMPARE(form->viewState().bytesPerRow, 8);
+        chooseFromList(ndryshimic(form), QStringLiteral("Hex"));
         resizeToLayout(form, 600, 400);
-        QCOMPARE(form->view.bytesPerRow, (600 - 130) / 4 / 9);
-        QCOMPARE(form->view.rowsPerPage, (400 - 119) / 17 - 2);
-        QCOMPARE(form->hexnalt->toPlainText(), QStringLiteral("00 01 02 03 04 05 06 07 08 09 0a 0b 0c "));
-        QCOMPARE(form->teknalt->toPlainText(), QStringLiteral("0123456789abc"));
+        QCOMPARE(form->viewState().bytesPerRow, (600 - 130) / 4 / 9);
+        QCOMPARE(form->viewState().rowsPerPage, (400 - 119) / 17 - 2);
+        QCOMPARE(hexnalt(form)->toPlainText(), QStringLiteral("00 01 02 03 04 05 06 07 08 09 0a 0b 0c "));
+        QCOMPARE(teknalt(form)->toPlainText(), QStringLiteral("0123456789abc"));
         // The window cannot be made smaller than its limits.
         form->resize(100, 100);
         QApplication::processEvents();
         QVERIFY(form->layoutWidth() >= 455);
         QVERIFY(form->layoutHeight() >= 319);
-        QVERIFY(form->view.bytesPerRow >= 3);
-        QVERIFY(form->view.rowsPerPage >= 9);
+        QVERIFY(form->viewState().bytesPerRow >= 3);
+        QVERIFY(form->viewState().rowsPerPage >= 9);
     }
 
     // The panes' font gives the 9 x 17 cell the layout counts with, so a full row fits
     // its pane on one line.
     void paneFontCell()
     {
-        const QFontMetrics metrics(form->hextek->font());
+        const QFontMetrics metrics(hextek(form)->font());
         QCOMPARE(metrics.horizontalAdvance(QStringLiteral("0123456789")), 90);
         QCOMPARE(metrics.height(), 17);
     }
 
     void typingIntoComboChangesNothing()
     {
-        form->ndryshimic->setFocus();
-        QTest::keyClicks(form->ndryshimic, QStringLiteral("Octal"));
-        QCOMPARE(form->ndryshimic->currentText(), QStringLiteral("Hex"));
-        form->dhetshja->setFocus();
-        QTest::keyClicks(form->dhetshja, QStringLiteral("10"));
-        QCOMPARE(form->dhetshja->currentText(), QStringLiteral("16"));
-        QTest::keyClicks(form->dhetshja->lineEdit(), QStringLiteral("7"));
-        QCOMPARE(form->dhetshja->currentText(), QStringLiteral("16"));
+        ndryshimic(form)->setFocus();
+        QTest::keyClicks(ndryshimic(form), QStringLiteral("Octal"));
+        QCOMPARE(ndryshimic(form)->currentText(), QStringLiteral("Hex"));
+        dhetshja(form)->setFocus();
+        QTest::keyClicks(dhetshja(form), QStringLiteral("10"));
+        QCOMPARE(dhetshja(form)->currentText(), QStringLiteral("16"));
+        QTest::keyClicks(dhetshja(form)->lineEdit(), QStringLiteral("7"));
+        QCOMPARE(dhetshja(form)->currentText(), QStringLiteral("16"));
     }
 
     void headerClicksFocusPanes()
     {
         form->activateWindow();
-        QTest::mouseClick(form->centralArea, Qt::LeftButton, {}, form->teknalt->geometry().center());
-        QTRY_VERIFY(form->teksti->hasFocus());
-        QTest::mouseClick(form->centralArea, Qt::LeftButton, {}, form->hexnalt->geometry().center());
-        QTRY_VERIFY(form->hextek->hasFocus());
-        form->teksti->setFocus();
-        QTest::mouseClick(form->centralArea, Qt::LeftButton, {}, form->anashtek->geometry().center());
-        QTRY_VERIFY(form->hextek->hasFocus());
+        QTest::mouseClick(centralArea(form), Qt::LeftButton, {}, teknalt(form)->geometry().center());
+        QTRY_VERIFY(teksti(form)->hasFocus());
+        QTest::mouseClick(centralArea(form), Qt::LeftButton, {}, hexnalt(form)->geometry().center());
+        QTRY_VERIFY(hextek(form)->hasFocus());
+        teksti(form)->setFocus();
+        QTest::mouseClick(centralArea(form), Qt::LeftButton, {}, anashtek(form)->geometry().center());
+        QTRY_VERIFY(hextek(form)->hasFocus());
     }
 
     void toolbarFrames()
     {
-        ImageButton *button = form->kopjob;
+        ImageButton *button = kopjob(form);
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QApplication::sendEvent(button, &enter);
-        QVERIFY(form->perfunibutonib->isVisible());
-        QCOMPARE(form->perfunibutonib->pos(), button->pos() - QPoint(1, 1));
+        QVERIFY(perfunibutonib(form)->isVisible());
+        QCOMPARE(perfunibutonib(form)->pos(), button->pos() - QPoint(1, 1));
         QTest::mousePress(button, Qt::LeftButton);
-        QVERIFY(form->perfunib2->isVisible());
-        QCOMPARE(form->perfunib2->pos(), button->pos() - QPoint(1, 1));
+        QVERIFY(perfunib2(form)->isVisible());
+        QCOMPARE(perfunib2(form)->pos(), button->pos() - QPoint(1, 1));
         QTest::mouseRelease(button, Qt::LeftButton);
-        QVERIFY(!form->perfunib2->isVisible());
+        QVERIFY(!perfunib2(form)->isVisible());
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(button, &leave);
-        QVERIFY(!form->perfunibutonib->isVisible());
+        QVERIFY(!perfunibutonib(form)->isVisible());
     }
 
     // A file renders as offsets, cells and characters; the status bar reads the caret.
@@ -160,43 +161,43 @@ private slots:
         QCOMPARE(form->windowTitle(), QStringLiteral("Morvanex - ") + app->dir.filePath("thousand.bin"));
         QCOMPARE(form->statusPanelText(),
                  QStringLiteral("Caret(Hex): 0         Caret(Dec): 0         Bytes: 1000    _"));
-        QCOMPARE(form->hextek->lineCount(), 23);
-        QCOMPARE(form->hextek->lineText(0),
+        QCOMPARE(hextek(form)->lineCount(), 23);
+        QCOMPARE(hextek(form)->lineText(0),
                  QStringLiteral("00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f 10 11 12 13 14 "));
-        QCOMPARE(form->teksti->lineText(1), QString::fromLatin1(bytes.mid(21, 21)).replace(QRegularExpression("[^\\x20-\\x7f]"), "."));
-        QCOMPARE(form->anashtek->lineText(2), QStringLiteral("0000002a"));
+        QCOMPARE(teksti(form)->lineText(1), QString::fromLatin1(bytes.mid(21, 21)).replace(QRegularExpression("[^\\x20-\\x7f]"), "."));
+        QCOMPARE(anashtek(form)->lineText(2), QStringLiteral("0000002a"));
         QCOMPARE(form->scrollMaximum(), qint64((1000 + 20) / 21 - 23));
 
         // At the last position the short last row carries its own label.
         form->setPosition(form->scrollMaximum());
-        const int lastLine = form->hextek->lineCount() - 1;
-        QCOMPARE(form->anashtek->lineText(lastLine), QStringLiteral("000003db"));
-        QCOMPARE(form->hextek->lineText(lastLine),
+        const int lastLine = hextek(form)->lineCount() - 1;
+        QCOMPARE(anashtek(form)->lineText(lastLine), QStringLiteral("000003db"));
+        QCOMPARE(hextek(form)->lineText(lastLine),
                  QStringLiteral("db dc dd de df e0 e1 e2 e3 e4 e5 e6 e7 "));
 
         // Decimal sets the radix to 10 and keeps the first visible byte on the top row.
         form->setPosition(10);
         const qint64 firstByte = 10 * 21;
-        chooseFromList(form->ndryshimic, QStringLiteral("Decimal"));
-        QCOMPARE(form->dhetshja->currentText(), QStringLiteral("10"));
-        QCOMPARE(form->view.bytesPerRow, 16);
+        chooseFromList(ndryshimic(form), QStringLiteral("Decimal"));
+        QCOMPARE(dhetshja(form)->currentText(), QStringLiteral("10"));
+        QCOMPARE(form->viewState().bytesPerRow, 16);
         QCOMPARE(form->position(), firstByte / 16);
-        QCOMPARE(form->anashtek->lineText(0), QStringLiteral("00000208"));
-        QCOMPARE(form->hextek->lineText(0).left(8), QStringLiteral("208 209 "));
-        QCOMPARE(form->hexnalt->toPlainText().left(12), QStringLiteral("00  01  02  "));
+        QCOMPARE(anashtek(form)->lineText(0), QStringLiteral("00000208"));
+        QCOMPARE(hextek(form)->lineText(0).left(8), QStringLiteral("208 209 "));
+        QCOMPARE(hexnalt(form)->toPlainText().left(12), QStringLiteral("00  01  02  "));
 
         // Octal and Binary leave the radix as it is.
-        chooseFromList(form->ndryshimic, QStringLiteral("Octal"));
-        QCOMPARE(form->dhetshja->currentText(), QStringLiteral("10"));
-        chooseFromList(form->ndryshimic, QStringLiteral("Binary"));
-        QCOMPARE(form->dhetshja->currentText(), QStringLiteral("10"));
-        QCOMPARE(form->hextek->lineText(0).left(18), QStringLiteral("11010000 11010001 "));
+        chooseFromList(ndryshimic(form), QStringLiteral("Octal"));
+        QCOMPARE(dhetshja(form)->currentText(), QStringLiteral("10"));
+        chooseFromList(ndryshimic(form), QStringLiteral("Binary"));
+        QCOMPARE(dhetshja(form)->currentText(), QStringLiteral("10"));
+        QCOMPARE(hextek(form)->lineText(0).left(18), QStringLiteral("11010000 11010001 "));
 
         // The radix change relabels the offsets and empties the goto box.
-        form->shkotetek->setText(QStringLiteral("1f0"));
-        chooseFromList(form->dhetshja, QStringLiteral("16"));
-        QCOMPARE(form->anashtek->lineText(0), QStringLiteral("000000d0"));
-        QVERIFY(form->shkotetek->text().isEmpty());
+        shkotetek(form)->setText(QStringLiteral("1f0"));
+        chooseFromList(dhetshja(form), QStringLiteral("16"));
+        QCOMPARE(anashtek(form)->lineText(0), QStringLiteral("000000d0"));
+        QVERIFY(shkotetek(form)->text().isEmpty());
     }
 
     // Offsets of big files are written in full and the offset column grows to fit them.
@@ -207,10 +208,10 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize(0x100000000LL + 100)); // sparse
         file.close();
-        QVERIFY(form->openFileDocument(path, path, false));
-        QCOMPARE(form->anashtek->width(), 84 + 9);
+        QVERIFY(form->openFileDocument(path, path));
+        QCOMPARE(anashtek(form)->width(), 84 + 9);
         form->setPosition(form->scrollMaximum());
-        const QString last = form->anashtek->lineText(form->anashtek->lineCount() - 1);
+        const QString last = anashtek(form)->lineText(anashtek(form)->lineCount() - 1);
         QCOMPARE(last.size(), 9);
         QVERIFY(last.startsWith(QLatin1Char('1')));
     }

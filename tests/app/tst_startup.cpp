@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "app/tform1.h"
+#include "support/form1_controls.h"
 #include "app/tform8.h"
 #include "support/app_fixture.h"
 
@@ -20,7 +21,7 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(splash->isVisible(), 2000);
         QVERIFY(!form->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(form->isVisible() && !splash->isVisible(), 3000);
-        QVERIFY(form->splashDone);
+        QVERIFY(form->isSplashDone());
         QTRY_VERIFY(form->startupComplete());
     }
 
@@ -30,27 +31,27 @@ private slots:
         AppFixture app;
         startThroughSplash(app);
         TForm1 *form = app.form();
-        QCOMPARE(form->ndryshimic->currentText(), QStringLiteral("Hex"));
-        QCOMPARE(form->dhetshja->currentText(), QStringLiteral("16"));
+        QCOMPARE(ndryshimic(form)->currentText(), QStringLiteral("Hex"));
+        QCOMPARE(dhetshja(form)->currentText(), QStringLiteral("16"));
         QCOMPARE(form->windowTitle(), QStringLiteral("Morvanex"));
-        QVERIFY(form->doc.kind.isEmpty());
+        QVERIFY(form->documentState().kind.isEmpty());
         QVERIFY(app.services.messages.isEmpty());
         QVERIFY(form->statusPanelText().isEmpty());
 
         QStringList bases;
-        for (int i = 0; i < form->ndryshimic->count(); ++i)
-            bases << form->ndryshimic->itemText(i);
+        for (int i = 0; i < ndryshimic(form)->count(); ++i)
+            bases << ndryshimic(form)->itemText(i);
         QCOMPARE(bases, QStringList({"Hex", "Decimal", "Octal", "Binary"}));
         QStringList radixes;
-        for (int i = 0; i < form->dhetshja->count(); ++i)
-            radixes << form->dhetshja->itemText(i);
+        for (int i = 0; i < dhetshja(form)->count(); ++i)
+            radixes << dhetshja(form)->itemText(i);
         QCOMPARE(radixes, QStringList({"16", "10"}));
 
         // Showing the window again (after minimizing, say) fills nothing twice.
         form->hide();
         form->show();
-        QCOMPARE(form->ndryshimic->count(), 4);
-        QCOMPARE(form->dhetshja->count(), 2);
+        QCOMPARE(ndryshimic(form)->count(), 4);
+        QCOMPARE(dhetshja(form)->count(), 2);
     }
 
     // A missing or undecodable splash picture still reaches the main window, with the
@@ -78,7 +79,7 @@ private slots:
         startThroughSplash(app);
         QVERIFY(app.windows->form8->usedBuiltInImage());
         QVERIFY(!app.windows->form8->image().isNull());
-        QCOMPARE(app.form()->ndryshimic->currentText(), QStringLiteral("Hex"));
+        QCOMPARE(ndryshimic(app.form())->currentText(), QStringLiteral("Hex"));
     }
 
     // A file named on the command line that cannot be opened is reported once the splash
@@ -99,7 +100,7 @@ private slots:
         QVERIFY(app.services.messages[0].text.startsWith(QStringLiteral("Cannot open ") + missing));
         QVERIFY(!splashShownDuringMessage);
         QVERIFY(windowShownDuringMessage);
-        QVERIFY(app.form()->doc.kind.isEmpty());
+        QVERIFY(app.form()->documentState().kind.isEmpty());
         QCOMPARE(app.form()->windowTitle(), QStringLiteral("Morvanex"));
     }
 

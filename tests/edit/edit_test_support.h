@@ -140,14 +140,14 @@ protected:
     void open(const QString &name, const QByteArray &content)
     {
         original = content;
-        form->doc.modified = "kurgjo"; // no question about the previous test's document
+        form->setModifiedMarker("kurgjo"); // no question about the previous test's document
         path = app->openDocument(name, content);
-        form->doc.modified.clear();
+        form->setModifiedMarker({});
     }
 
     QByteArray workingCopy() const { return AppFixture::readFile(path + QStringLiteral(".temp")); }
 
-    int bpr() const { return form->view.bytesPerRow; }
+    int bpr() const { return form->viewState().bytesPerRow; }
 };
 
 } // namespace EditTest

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "app/row_scroll_bar.h"
+#include "support/form1_controls.h"
 #include "edit_test_support.h"
 
 using namespace EditTest;
@@ -20,7 +21,7 @@ private:
         app->openDocument(name, content);
     }
 
-    int bpr() const { return form->view.bytesPerRow; }
+    int bpr() const { return form->viewState().bytesPerRow; }
 
 private slots:
     void init() { resetView(form, 455, 319); }
@@ -43,38 +44,38 @@ private slots:
     {
         QFETCH(QString, base);
         QFETCH(QString, where);
-        chooseFromList(form->ndryshimic, base);
+        chooseFromList(ndryshimic(form), base);
         const int W = bpr();
         const int k = cellWidthOf(base);
-        open(QStringLiteral("click.bin"), AppFixture::counting(form->view.pageSize + 5));
+        open(QStringLiteral("click.bin"), AppFixture::counting(form->viewState().pageSize + 5));
         // On row 1: the third cell, or the end of the row.
-        const int cell = form->hextek->lineStart(1) + 2 * k;
-        const int rowBreak = form->hextek->lineStart(1) + W * k;
+        const int cell = hextek(form)->lineStart(1) + 2 * k;
+        const int rowBreak = hextek(form)->lineStart(1) + W * k;
         qint64 expected = W + 2;
         int caret = -1; // the cell's first digit unless set
         if (where == QLatin1String("first digit")) {
-            clickAt(form->hextek, cell);
+            clickAt(hextek(form), cell);
         } else if (where == QLatin1String("last digit")) {
-            clickAt(form->hextek, cell + k - 2);
+            clickAt(hextek(form), cell + k - 2);
             caret = cell + k - 2;
         } else if (where == QLatin1String("separator")) {
-            clickAt(form->hextek, cell + k - 1);
+            clickAt(hextek(form), cell + k - 1);
             expected = W + 3;
         } else if (where == QLatin1String("last separator")) {
-            clickAt(form->hextek, rowBreak - 1);
+            clickAt(hextek(form), rowBreak - 1);
             expected = 2 * W;
         } else {
-            clickPoint(form->hextek, pointBefore(form->hextek, rowBreak));
+            clickPoint(hextek(form), pointBefore(hextek(form), rowBreak));
             expected = 2 * W;
         }
-        QCOMPARE(form->hextek->selStart(), caret >= 0 ? caret : numberPos(int(expected), W, k));
-        QCOMPARE(form->hextek->selLength(), 0);
-        QCOMPARE(form->teksti->selStart(), textPos(int(expected), W));
-        QCOMPARE(form->view.caretOffset, expected);
-        QCOMPARE(form->view.selectionLength, qint64(0));
-        QCOMPARE(form->view.focusedPane, QByteArray("hextek"));
+        QCOMPARE(hextek(form)->selStart(), caret >= 0 ? caret : numberPos(int(expected), W, k));
+        QCOMPARE(hextek(form)->selLength(), 0);
+        QCOMPARE(teksti(form)->selStart(), textPos(int(expected), W));
+        QCOMPARE(form->viewState().caretOffset, expected);
+        QCOMPARE(form->viewState().selectionLength, qint64(0));
+        QCOMPARE(form->viewState().focusedPane, QByteArray("hextek"));
         QCOMPARE(form->statusPanelText(), expectedStatusText(expected, size));
-        QVERIFY(form->hextek->hasFocus());
+        QVERIFY(hextek(form)->hasFocus());
     }
 
     // Clicks in the text pane: on a character the caret stays; right after the last
@@ -84,33 +85,33 @@ private slots:
     {
         const int W = bpr();
         open(QStringLiteral("textclick.bin"), AppFixture::counting(3 * W + 2));
-        clickAt(form->teksti, textPos(W + 4, W));
-        QCOMPARE(form->teksti->selStart(), textPos(W + 4, W));
-        QCOMPARE(form->view.caretOffset, qint64(W + 4));
+        clickAt(teksti(form), textPos(W + 4, W));
+        QCOMPARE(teksti(form)->selStart(), textPos(W + 4, W));
+        QCOMPARE(form->viewState().caretOffset, qint64(W + 4));
         QCOMPARE(form->statusPanelText(), expectedStatusText(W + 4, 3 * W + 2));
-        QCOMPARE(form->view.focusedPane, QByteArray("teksti"));
+        QCOMPARE(form->viewState().focusedPane, QByteArray("teksti"));
 
         // Right half of a row's last character: the caret would stand on the row break.
-        clickPoint(form->teksti, pointBefore(form->teksti, form->teksti->lineStart(1) + W));
-        QCOMPARE(form->teksti->selStart(), form->teksti->lineStart(2));
-        QCOMPARE(form->view.caretOffset, qint64(2 * W));
+        clickPoint(teksti(form), pointBefore(teksti(form), teksti(form)->lineStart(1) + W));
+        QCOMPARE(teksti(form)->selStart(), teksti(form)->lineStart(2));
+        QCOMPARE(form->viewState().caretOffset, qint64(2 * W));
         QCOMPARE(form->statusPanelText(), expectedStatusText(2 * W, 3 * W + 2));
-        QCOMPARE(form->hextek->selStart(), numberPos(2 * W, W, 3));
+        QCOMPARE(hextek(form)->selStart(), numberPos(2 * W, W, 3));
 
         // Far right of the short last row: after the document's last character.
-        const QPoint end = pointOf(form->teksti, form->teksti->endPosition()) + QPoint(40, 0);
-        clickPoint(form->teksti, end);
-        QCOMPARE(form->teksti->selStart(), form->teksti->endPosition());
-        QCOMPARE(form->view.caretOffset, qint64(3 * W + 2));
+        const QPoint end = pointOf(teksti(form), teksti(form)->endPosition()) + QPoint(40, 0);
+        clickPoint(teksti(form), end);
+        QCOMPARE(teksti(form)->selStart(), teksti(form)->endPosition());
+        QCOMPARE(form->viewState().caretOffset, qint64(3 * W + 2));
         QCOMPARE(form->statusPanelText(), expectedStatusText(3 * W + 2, 3 * W + 2));
 
         // The same in the number pane: the caret stays after the last cell.
-        clickAt(form->hextek, 0);
-        QCOMPARE(form->view.caretOffset, qint64(0));
-        clickPoint(form->hextek, pointOf(form->hextek, form->hextek->endPosition()) + QPoint(40, 0));
-        QCOMPARE(form->hextek->selStart(), form->hextek->endPosition());
-        QCOMPARE(form->teksti->selStart(), form->teksti->endPosition());
-        QCOMPARE(form->view.caretOffset, qint64(3 * W + 2));
+        clickAt(hextek(form), 0);
+        QCOMPARE(form->viewState().caretOffset, qint64(0));
+        clickPoint(hextek(form), pointOf(hextek(form), hextek(form)->endPosition()) + QPoint(40, 0));
+        QCOMPARE(hextek(form)->selStart(), hextek(form)->endPosition());
+        QCOMPARE(teksti(form)->selStart(), teksti(form)->endPosition());
+        QCOMPARE(form->viewState().caretOffset, qint64(3 * W + 2));
         QCOMPARE(form->statusPanelText(), expectedStatusText(3 * W + 2, 3 * W + 2));
     }
 
@@ -130,25 +131,25 @@ private slots:
     {
         QFETCH(QString, base);
         QFETCH(bool, inTextPane);
-        chooseFromList(form->ndryshimic, base);
+        chooseFromList(ndryshimic(form), base);
         const int W = bpr();
         const int k = cellWidthOf(base);
-        open(QStringLiteral("mirror.bin"), AppFixture::counting(form->view.pageSize));
+        open(QStringLiteral("mirror.bin"), AppFixture::counting(form->viewState().pageSize));
         // From the second byte of row 1 to the second byte of row 2 (not included).
         const int first = W + 1;
         const int count = W;
         if (inTextPane)
-            drag(form->teksti, textPos(first, W), textPos(first + count, W));
+            drag(teksti(form), textPos(first, W), textPos(first + count, W));
         else
-            drag(form->hextek, numberPos(first, W, k), numberPos(first + count, W, k));
-        QCOMPARE(form->teksti->selStart(), textPos(first, W));
-        QCOMPARE(form->teksti->selLength(), count + 1);
-        QCOMPARE(form->hextek->selStart(), numberPos(first, W, k));
-        QCOMPARE(form->hextek->selLength(), count * k + 1);
-        QCOMPARE(form->view.caretOffset, qint64(first));
-        QCOMPARE(form->view.selectionLength, qint64(count));
-        QCOMPARE(form->view.focusedPane, inTextPane ? QByteArray("teksti") : QByteArray("hextek"));
-        QCOMPARE(form->statusPanelText(), expectedStatusText(first, form->view.pageSize));
+            drag(hextek(form), numberPos(first, W, k), numberPos(first + count, W, k));
+        QCOMPARE(teksti(form)->selStart(), textPos(first, W));
+        QCOMPARE(teksti(form)->selLength(), count + 1);
+        QCOMPARE(hextek(form)->selStart(), numberPos(first, W, k));
+        QCOMPARE(hextek(form)->selLength(), count * k + 1);
+        QCOMPARE(form->viewState().caretOffset, qint64(first));
+        QCOMPARE(form->viewState().selectionLength, qint64(count));
+        QCOMPARE(form->viewState().focusedPane, inTextPane ? QByteArray("teksti") : QByteArray("hextek"));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(first, form->viewState().pageSize));
     }
 
     // The example of two hex cells: six characters from the first digit of byte 0 are
@@ -156,13 +157,13 @@ private slots:
     void partialCellsMirrorWholeBytes()
     {
         open(QStringLiteral("partial.bin"), AppFixture::counting(40));
-        drag(form->hextek, 0, 6);
-        QCOMPARE(form->teksti->selStart(), 0);
-        QCOMPARE(form->teksti->selLength(), 2);
-        QCOMPARE(form->view.selectionLength, qint64(2));
-        drag(form->hextek, 0, 5);
-        QCOMPARE(form->teksti->selLength(), 1);
-        QCOMPARE(form->view.selectionLength, qint64(1));
+        drag(hextek(form), 0, 6);
+        QCOMPARE(teksti(form)->selStart(), 0);
+        QCOMPARE(teksti(form)->selLength(), 2);
+        QCOMPARE(form->viewState().selectionLength, qint64(2));
+        drag(hextek(form), 0, 5);
+        QCOMPARE(teksti(form)->selLength(), 1);
+        QCOMPARE(form->viewState().selectionLength, qint64(1));
     }
 
     // A selection dragged backwards is recorded from its first byte with a positive length,
@@ -177,19 +178,19 @@ private slots:
     {
         QFETCH(bool, inTextPane);
         const int W = bpr();
-        open(QStringLiteral("back.bin"), AppFixture::counting(form->view.pageSize));
+        open(QStringLiteral("back.bin"), AppFixture::counting(form->viewState().pageSize));
         const int from = 2 * W + 5;
         const int to = W + 3;
         if (inTextPane)
-            drag(form->teksti, textPos(from, W), textPos(to, W));
+            drag(teksti(form), textPos(from, W), textPos(to, W));
         else
-            drag(form->hextek, numberPos(from, W, 3), numberPos(to, W, 3));
-        QCOMPARE(form->view.caretOffset, qint64(to));
-        QCOMPARE(form->view.selectionLength, qint64(from - to));
-        QCOMPARE(form->teksti->selStart(), textPos(to, W));
-        QCOMPARE(form->teksti->selLength(), textPos(from, W) - textPos(to, W));
-        QCOMPARE(form->hextek->selStart(), numberPos(to, W, 3));
-        QCOMPARE(form->hextek->selLength(), numberPos(from, W, 3) - numberPos(to, W, 3));
+            drag(hextek(form), numberPos(from, W, 3), numberPos(to, W, 3));
+        QCOMPARE(form->viewState().caretOffset, qint64(to));
+        QCOMPARE(form->viewState().selectionLength, qint64(from - to));
+        QCOMPARE(teksti(form)->selStart(), textPos(to, W));
+        QCOMPARE(teksti(form)->selLength(), textPos(from, W) - textPos(to, W));
+        QCOMPARE(hextek(form)->selStart(), numberPos(to, W, 3));
+        QCOMPARE(hextek(form)->selLength(), numberPos(from, W, 3) - numberPos(to, W, 3));
     }
 
     // A whole row selected in the text pane, with or without its row break, is W bytes; in
@@ -207,69 +208,69 @@ private slots:
     {
         QFETCH(QString, base);
         QFETCH(bool, withBreak);
-        chooseFromList(form->ndryshimic, base);
+        chooseFromList(ndryshimic(form), base);
         const int W = bpr();
-        open(QStringLiteral("rows.bin"), AppFixture::counting(form->view.pageSize));
-        const int start = form->teksti->lineStart(2);
-        drag(form->teksti, start, start + W + (withBreak ? 1 : 0));
-        QCOMPARE(form->view.caretOffset, qint64(2 * W));
-        QCOMPARE(form->view.selectionLength, qint64(W));
-        QCOMPARE(form->teksti->selLength(), W + (withBreak ? 1 : 0));
+        open(QStringLiteral("rows.bin"), AppFixture::counting(form->viewState().pageSize));
+        const int start = teksti(form)->lineStart(2);
+        drag(teksti(form), start, start + W + (withBreak ? 1 : 0));
+        QCOMPARE(form->viewState().caretOffset, qint64(2 * W));
+        QCOMPARE(form->viewState().selectionLength, qint64(W));
+        QCOMPARE(teksti(form)->selLength(), W + (withBreak ? 1 : 0));
         // In the number pane, up to the row end.
         const int k = cellWidthOf(base);
-        const int numberStart = form->hextek->lineStart(3);
-        drag(form->hextek, numberStart, numberStart + W * k);
-        QCOMPARE(form->view.caretOffset, qint64(3 * W));
-        QCOMPARE(form->view.selectionLength, qint64(W));
-        QCOMPARE(form->hextek->selLength(), W * k);
-        QCOMPARE(form->teksti->selLength(), W);
+        const int numberStart = hextek(form)->lineStart(3);
+        drag(hextek(form), numberStart, numberStart + W * k);
+        QCOMPARE(form->viewState().caretOffset, qint64(3 * W));
+        QCOMPARE(form->viewState().selectionLength, qint64(W));
+        QCOMPARE(hextek(form)->selLength(), W * k);
+        QCOMPARE(teksti(form)->selLength(), W);
     }
 
     // A click without a selection clears the other pane's highlight and the record.
     void clickClearsTheSelection()
     {
         const int W = bpr();
-        open(QStringLiteral("clear.bin"), AppFixture::counting(form->view.pageSize));
-        drag(form->teksti, 1, 5);
-        QCOMPARE(form->hextek->selLength(), 12);
-        clickAt(form->hextek, numberPos(W + 1, W, 3));
-        QCOMPARE(form->teksti->selLength(), 0);
-        QCOMPARE(form->hextek->selLength(), 0);
-        QCOMPARE(form->view.selectionLength, qint64(0));
-        drag(form->hextek, 0, 9);
-        QCOMPARE(form->teksti->selLength(), 3);
-        clickAt(form->teksti, 7);
-        QCOMPARE(form->hextek->selLength(), 0);
-        QCOMPARE(form->view.selectionLength, qint64(0));
-        QCOMPARE(form->view.restoreLength, qint64(0));
+        open(QStringLiteral("clear.bin"), AppFixture::counting(form->viewState().pageSize));
+        drag(teksti(form), 1, 5);
+        QCOMPARE(hextek(form)->selLength(), 12);
+        clickAt(hextek(form), numberPos(W + 1, W, 3));
+        QCOMPARE(teksti(form)->selLength(), 0);
+        QCOMPARE(hextek(form)->selLength(), 0);
+        QCOMPARE(form->viewState().selectionLength, qint64(0));
+        drag(hextek(form), 0, 9);
+        QCOMPARE(teksti(form)->selLength(), 3);
+        clickAt(teksti(form), 7);
+        QCOMPARE(hextek(form)->selLength(), 0);
+        QCOMPARE(form->viewState().selectionLength, qint64(0));
+        QCOMPARE(form->viewState().restoreLength, qint64(0));
     }
 
     // Shift and the arrows select in either pane; the other pane follows.
     void keyboardSelections()
     {
         const int W = bpr();
-        open(QStringLiteral("keys.bin"), AppFixture::counting(form->view.pageSize));
-        clickAt(form->teksti, textPos(W - 2, W));
-        keys(form->teksti, Qt::Key_Right, 2, Qt::ShiftModifier);
+        open(QStringLiteral("keys.bin"), AppFixture::counting(form->viewState().pageSize));
+        clickAt(teksti(form), textPos(W - 2, W));
+        keys(teksti(form), Qt::Key_Right, 2, Qt::ShiftModifier);
         // Ending at the row end, the selection stays after the release.
-        QCOMPARE(form->teksti->selLength(), 2);
-        QCOMPARE(form->view.caretOffset, qint64(W - 2));
-        QCOMPARE(form->view.selectionLength, qint64(2));
-        QCOMPARE(form->hextek->selStart(), numberPos(W - 2, W, 3));
-        QCOMPARE(form->hextek->selLength(), 6);
+        QCOMPARE(teksti(form)->selLength(), 2);
+        QCOMPARE(form->viewState().caretOffset, qint64(W - 2));
+        QCOMPARE(form->viewState().selectionLength, qint64(2));
+        QCOMPARE(hextek(form)->selStart(), numberPos(W - 2, W, 3));
+        QCOMPARE(hextek(form)->selLength(), 6);
 
-        clickAt(form->hextek, numberPos(W + 2, W, 3));
-        keys(form->hextek, Qt::Key_Right, 6, Qt::ShiftModifier);
-        QCOMPARE(form->hextek->selLength(), 6);
-        QCOMPARE(form->teksti->selStart(), textPos(W + 2, W));
-        QCOMPARE(form->teksti->selLength(), 2);
-        QCOMPARE(form->view.caretOffset, qint64(W + 2));
-        QCOMPARE(form->view.selectionLength, qint64(2));
-        QCOMPARE(form->statusPanelText(), expectedStatusText(W + 2, form->view.pageSize));
+        clickAt(hextek(form), numberPos(W + 2, W, 3));
+        keys(hextek(form), Qt::Key_Right, 6, Qt::ShiftModifier);
+        QCOMPARE(hextek(form)->selLength(), 6);
+        QCOMPARE(teksti(form)->selStart(), textPos(W + 2, W));
+        QCOMPARE(teksti(form)->selLength(), 2);
+        QCOMPARE(form->viewState().caretOffset, qint64(W + 2));
+        QCOMPARE(form->viewState().selectionLength, qint64(2));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(W + 2, form->viewState().pageSize));
         // Ctrl on its own changes none of it.
-        keys(form->hextek, Qt::Key_Control);
-        QCOMPARE(form->teksti->selLength(), 2);
-        QCOMPARE(form->view.selectionLength, qint64(2));
+        keys(hextek(form), Qt::Key_Control);
+        QCOMPARE(teksti(form)->selLength(), 2);
+        QCOMPARE(form->viewState().selectionLength, qint64(2));
     }
 
     // A right click in either pane shows the pop-up menu at the pointer and keeps the
@@ -283,24 +284,24 @@ private slots:
     void rightClickShowsThePopup()
     {
         QFETCH(bool, inTextPane);
-        open(QStringLiteral("popup.bin"), AppFixture::counting(form->view.pageSize));
-        drag(form->teksti, 2, 6);
-        PaneEdit *pane = inTextPane ? form->teksti : form->hextek;
+        open(QStringLiteral("popup.bin"), AppFixture::counting(form->viewState().pageSize));
+        drag(teksti(form), 2, 6);
+        PaneEdit *pane = inTextPane ? teksti(form) : hextek(form);
         const QPoint at = pointOf(pane, inTextPane ? 12 : 30);
         QTest::mouseClick(pane->viewport(), Qt::RightButton, {}, at);
-        QTRY_VERIFY(form->PopupMenu1->isVisible());
-        QCOMPARE(form->PopupMenu1->pos(), pane->viewport()->mapToGlobal(at));
-        const QList<QAction *> actions = form->PopupMenu1->actions();
+        QTRY_VERIFY(PopupMenu1(form)->isVisible());
+        QCOMPARE(PopupMenu1(form)->pos(), pane->viewport()->mapToGlobal(at));
+        const QList<QAction *> actions = PopupMenu1(form)->actions();
         QCOMPARE(actions.size(), 2);
         QCOMPARE(actions[0]->text(), QStringLiteral("Copy"));
         QCOMPARE(actions[1]->text(), QStringLiteral("Paste (Replace)"));
-        form->PopupMenu1->close();
-        QTRY_VERIFY(!form->PopupMenu1->isVisible());
-        QCOMPARE(form->view.caretOffset, qint64(2));
-        QCOMPARE(form->view.selectionLength, qint64(4));
-        QCOMPARE(form->teksti->selLength(), 4);
-        QCOMPARE(form->hextek->selLength(), 12);
-        QVERIFY(!form->view.mouseSelecting);
+        PopupMenu1(form)->close();
+        QTRY_VERIFY(!PopupMenu1(form)->isVisible());
+        QCOMPARE(form->viewState().caretOffset, qint64(2));
+        QCOMPARE(form->viewState().selectionLength, qint64(4));
+        QCOMPARE(teksti(form)->selLength(), 4);
+        QCOMPARE(hextek(form)->selLength(), 12);
+        QVERIFY(!form->viewState().mouseSelecting);
     }
 };
 

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "app/image_button.h"
+#include "support/form1_controls.h"
 #include "app/row_scroll_bar.h"
 #include "edit_test_support.h"
 
@@ -16,30 +17,30 @@ private:
     void select(int from, int count, bool inNumberPane = false)
     {
         if (inNumberPane)
-            drag(form->hextek, numberPos(from, bpr(), 3), numberPos(from + count, bpr(), 3));
+            drag(hextek(form), numberPos(from, bpr(), 3), numberPos(from + count, bpr(), 3));
         else
-            drag(form->teksti, textPos(from, bpr()), textPos(from + count, bpr()));
-        QCOMPARE(form->view.selectionLength, qint64(count));
+            drag(teksti(form), textPos(from, bpr()), textPos(from + count, bpr()));
+        QCOMPARE(form->viewState().selectionLength, qint64(count));
     }
 
     void choosePopupItem(QAction *item)
     {
-        QTest::mouseClick(form->teksti->viewport(), Qt::RightButton, {}, pointOf(form->teksti, 0));
-        QTRY_VERIFY(form->PopupMenu1->isVisible());
-        QTest::mouseClick(form->PopupMenu1, Qt::LeftButton, {},
-                          form->PopupMenu1->actionGeometry(item).center());
-        QTRY_VERIFY(!form->PopupMenu1->isVisible());
+        QTest::mouseClick(teksti(form)->viewport(), Qt::RightButton, {}, pointOf(teksti(form), 0));
+        QTRY_VERIFY(PopupMenu1(form)->isVisible());
+        QTest::mouseClick(PopupMenu1(form), Qt::LeftButton, {},
+                          PopupMenu1(form)->actionGeometry(item).center());
+        QTRY_VERIFY(!PopupMenu1(form)->isVisible());
     }
 
     // Copy or Paste the way the user chose.
     void run(const QString &route, bool paste)
     {
         if (route == QLatin1String("keys"))
-            QTest::keyClick(form->teksti, paste ? Qt::Key_V : Qt::Key_C, Qt::ControlModifier);
+            QTest::keyClick(teksti(form), paste ? Qt::Key_V : Qt::Key_C, Qt::ControlModifier);
         else if (route == QLatin1String("toolbar"))
-            QTest::mouseClick(paste ? form->ngjitezavencob : form->kopjob, Qt::LeftButton);
+            QTest::mouseClick(paste ? ngjitezavencob(form) : kopjob(form), Qt::LeftButton);
         else
-            choosePopupItem(paste ? form->ngjitepm : form->kopjopm);
+            choosePopupItem(paste ? ngjitepm(form) : kopjopm(form));
     }
 
 private slots:
@@ -63,23 +64,23 @@ private slots:
     {
         QFETCH(QString, route);
         const int W = bpr();
-        open(QStringLiteral("copy.bin"), AppFixture::counting(form->view.pageSize * 2));
+        open(QStringLiteral("copy.bin"), AppFixture::counting(form->viewState().pageSize * 2));
         select(3, 4);
         run(route, false);
-        QCOMPARE(form->copyBuffer, original.mid(3, 4));
+        QCOMPARE(form->copiedBytes(), original.mid(3, 4));
         QCOMPARE(workingCopy(), original);
-        QCOMPARE(form->doc.modified, QByteArray());
-        clickAt(form->teksti, textPos(13, W));
+        QCOMPARE(form->documentState().modified, QByteArray());
+        clickAt(teksti(form), textPos(13, W));
         run(route, true);
         QByteArray expected = original;
         expected.replace(13, 4, original.mid(3, 4));
         QCOMPARE(workingCopy(), expected);
-        QCOMPARE(form->doc.modified, QByteArray("undryshu"));
-        QCOMPARE(form->hextek->lineText(1).mid(3 * (13 - W), 12),
+        QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
+        QCOMPARE(hextek(form)->lineText(1).mid(3 * (13 - W), 12),
                  cellOf(3, "Hex") + cellOf(4, "Hex") + cellOf(5, "Hex") + cellOf(6, "Hex"));
-        QCOMPARE(form->teksti->selStart(), textPos(13, W));
-        QCOMPARE(form->hextek->selStart(), numberPos(13, W, 3));
-        QCOMPARE(form->view.caretOffset, qint64(13));
+        QCOMPARE(teksti(form)->selStart(), textPos(13, W));
+        QCOMPARE(hextek(form)->selStart(), numberPos(13, W, 3));
+        QCOMPARE(form->viewState().caretOffset, qint64(13));
         QCOMPARE(form->statusPanelText(), expectedStatusText(13, original.size()));
         QVERIFY(app->services.messages.isEmpty());
         QCOMPARE(app->services.beeps, 0);
@@ -90,25 +91,25 @@ private slots:
     void pasteUpToTheLastByte()
     {
         const int W = bpr();
-        open(QStringLiteral("end.bin"), AppFixture::counting(form->view.pageSize + 2 * W + 3));
+        open(QStringLiteral("end.bin"), AppFixture::counting(form->viewState().pageSize + 2 * W + 3));
         select(2, 4);
-        QTest::keyClick(form->teksti, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(teksti(form), Qt::Key_C, Qt::ControlModifier);
         form->setPosition(form->scrollMaximum());
         const qint64 firstByte = form->position() * W;
         const int last = int(original.size() - firstByte) - 1;
-        clickAt(form->teksti, textPos(last - 2, W));
-        QTest::keyClick(form->teksti, Qt::Key_V, Qt::ControlModifier);
+        clickAt(teksti(form), textPos(last - 2, W));
+        QTest::keyClick(teksti(form), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(app->services.beeps, 1);
         QCOMPARE(workingCopy(), original);
-        QCOMPARE(form->doc.modified, QByteArray());
-        clickAt(form->teksti, textPos(last - 3, W));
-        QTest::keyClick(form->teksti, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form->documentState().modified, QByteArray());
+        clickAt(teksti(form), textPos(last - 3, W));
+        QTest::keyClick(teksti(form), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(app->services.beeps, 1);
         QByteArray expected = original;
         expected.replace(original.size() - 4, 4, original.mid(2, 4));
         QCOMPARE(workingCopy(), expected);
         QCOMPARE(workingCopy().size(), original.size());
-        QCOMPARE(form->doc.modified, QByteArray("undryshu"));
+        QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
     }
 
     // Zero bytes are copied and pasted like any other; with a selection in place Paste
@@ -124,53 +125,53 @@ private slots:
     {
         QFETCH(bool, inNumberPane);
         const int W = bpr();
-        QByteArray content = AppFixture::counting(form->view.pageSize);
+        QByteArray content = AppFixture::counting(form->viewState().pageSize);
         content[W] = 0;
         content[W + 1] = 0;
         open(QStringLiteral("zeros.bin"), content);
         select(W - 1, 3);
-        QTest::keyClick(form->teksti, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(form->copyBuffer, QByteArray("\x08\x00\x00", 3));
+        QTest::keyClick(teksti(form), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(form->copiedBytes(), QByteArray("\x08\x00\x00", 3));
         select(20, 7, inNumberPane);
-        PaneEdit *pane = inNumberPane ? form->hextek : form->teksti;
+        PaneEdit *pane = inNumberPane ? hextek(form) : teksti(form);
         QTest::keyClick(pane, Qt::Key_V, Qt::ControlModifier);
         QByteArray expected = original;
         expected.replace(20, 3, QByteArray("\x08\x00\x00", 3));
         QCOMPARE(workingCopy(), expected);
         // The selection is still shown over the same bytes.
-        QCOMPARE(form->view.caretOffset, qint64(20));
-        QCOMPARE(form->view.selectionLength, qint64(7));
-        QCOMPARE(form->teksti->selStart(), textPos(20, W));
-        QCOMPARE(form->teksti->selLength(), textPos(26, W) + 1 - textPos(20, W));
-        QCOMPARE(form->hextek->selStart(), numberPos(20, W, 3));
-        QCOMPARE(form->hextek->selLength(), numberPos(26, W, 3) + 2 - numberPos(20, W, 3));
+        QCOMPARE(form->viewState().caretOffset, qint64(20));
+        QCOMPARE(form->viewState().selectionLength, qint64(7));
+        QCOMPARE(teksti(form)->selStart(), textPos(20, W));
+        QCOMPARE(teksti(form)->selLength(), textPos(26, W) + 1 - textPos(20, W));
+        QCOMPARE(hextek(form)->selStart(), numberPos(20, W, 3));
+        QCOMPARE(hextek(form)->selLength(), numberPos(26, W, 3) + 2 - numberPos(20, W, 3));
         // Copy takes the selection as shown.
         QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(form->copyBuffer, expected.mid(20, 7));
+        QCOMPARE(form->copiedBytes(), expected.mid(20, 7));
 
-        open(QStringLiteral("same.bin"), AppFixture::counting(form->view.pageSize));
+        open(QStringLiteral("same.bin"), AppFixture::counting(form->viewState().pageSize));
         select(5, 2);
-        QTest::keyClick(form->teksti, Qt::Key_C, Qt::ControlModifier);
-        QTest::keyClick(form->teksti, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(teksti(form), Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(teksti(form), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(workingCopy(), original);
-        QCOMPARE(form->doc.modified, QByteArray("undryshu"));
+        QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
     }
 
     // Copy with nothing selected empties the copy buffer; a Paste then writes nothing and
     // leaves the document unmodified.
     void copyWithoutSelection()
     {
-        open(QStringLiteral("empty.bin"), AppFixture::counting(form->view.pageSize));
+        open(QStringLiteral("empty.bin"), AppFixture::counting(form->viewState().pageSize));
         select(1, 2);
-        QTest::keyClick(form->teksti, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(form->copyBuffer.size(), 2);
-        clickAt(form->hextek, 9);
-        QCOMPARE(form->view.selectionLength, qint64(0));
-        QTest::keyClick(form->hextek, Qt::Key_C, Qt::ControlModifier);
-        QVERIFY(form->copyBuffer.isEmpty());
-        QTest::keyClick(form->hextek, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(teksti(form), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(form->copiedBytes().size(), 2);
+        clickAt(hextek(form), 9);
+        QCOMPARE(form->viewState().selectionLength, qint64(0));
+        QTest::keyClick(hextek(form), Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(form->copiedBytes().isEmpty());
+        QTest::keyClick(hextek(form), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(workingCopy(), original);
-        QCOMPARE(form->doc.modified, QByteArray());
+        QCOMPARE(form->documentState().modified, QByteArray());
         QCOMPARE(app->services.beeps, 0);
     }
 
@@ -180,14 +181,14 @@ private slots:
         const int W = bpr();
         open(QStringLiteral("from.bin"), QByteArray("ABCDEFGHIJ"));
         select(2, 3);
-        QTest::keyClick(form->hextek, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(hextek(form), Qt::Key_C, Qt::ControlModifier);
         open(QStringLiteral("to.bin"), QByteArray(30, 'x'));
-        clickAt(form->teksti, textPos(W + 1, W));
-        QTest::keyClick(form->teksti, Qt::Key_V, Qt::ControlModifier);
+        clickAt(teksti(form), textPos(W + 1, W));
+        QTest::keyClick(teksti(form), Qt::Key_V, Qt::ControlModifier);
         QByteArray expected(30, 'x');
         expected.replace(W + 1, 3, "CDE");
         QCOMPARE(workingCopy(), expected);
-        QCOMPARE(form->teksti->lineText(1).mid(1, 3), QStringLiteral("CDE"));
+        QCOMPARE(teksti(form)->lineText(1).mid(1, 3), QStringLiteral("CDE"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "app/row_scroll_bar.h"
+#include "support/form1_controls.h"
 #include "edit_test_support.h"
 #include "support/file_helpers.h"
 
@@ -35,9 +36,9 @@ private:
     void checkCaret(qint64 offset, int k)
     {
         const int onPage = int(offset - first());
-        QCOMPARE(form->hextek->selStart(), numberPos(onPage, bpr(), k));
-        QCOMPARE(form->teksti->selStart(), textPos(onPage, bpr()));
-        QCOMPARE(form->view.caretOffset, offset);
+        QCOMPARE(hextek(form)->selStart(), numberPos(onPage, bpr(), k));
+        QCOMPARE(teksti(form)->selStart(), textPos(onPage, bpr()));
+        QCOMPARE(form->viewState().caretOffset, offset);
         QCOMPARE(form->statusPanelText(), expectedStatusText(offset, original.size()));
     }
 
@@ -52,22 +53,22 @@ private slots:
     void hexDigitsWalkThroughTheCells()
     {
         const int W = bpr();
-        QByteArray content = AppFixture::counting(form->view.pageSize * 2);
+        QByteArray content = AppFixture::counting(form->viewState().pageSize * 2);
         content[W + 1] = 0x41;
         open(QStringLiteral("hex.bin"), content);
-        clickAt(form->hextek, numberPos(W + 1, W, 3));
-        QTest::keyClick(form->hextek, 'F');
+        clickAt(hextek(form), numberPos(W + 1, W, 3));
+        QTest::keyClick(hextek(form), 'F');
         QVERIFY(onlyChanged({{W + 1, 0xf1}}));
-        QCOMPARE(form->hextek->lineText(1).mid(3, 3), QStringLiteral("f1 "));
-        QCOMPARE(form->teksti->lineText(1).at(1), QChar(u'.'));
-        QCOMPARE(form->hextek->selStart(), numberPos(W + 1, W, 3) + 1);
-        QCOMPARE(form->teksti->selStart(), textPos(W + 1, W));
+        QCOMPARE(hextek(form)->lineText(1).mid(3, 3), QStringLiteral("f1 "));
+        QCOMPARE(teksti(form)->lineText(1).at(1), QChar(u'.'));
+        QCOMPARE(hextek(form)->selStart(), numberPos(W + 1, W, 3) + 1);
+        QCOMPARE(teksti(form)->selStart(), textPos(W + 1, W));
         QCOMPARE(form->statusPanelText(), expectedStatusText(W + 1, content.size()));
-        QCOMPARE(form->doc.modified, QByteArray("undryshu"));
-        QTest::keyClick(form->hextek, '0');
+        QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
+        QTest::keyClick(hextek(form), '0');
         QVERIFY(onlyChanged({{W + 1, 0xf0}}));
         checkCaret(W + 2, 3);
-        QVERIFY(form->hextek->hasFocus());
+        QVERIFY(hextek(form)->hasFocus());
     }
 
     // One digit typed over a cell in each base, and the keys each base refuses.
@@ -99,25 +100,25 @@ private slots:
         QFETCH(QChar, key);
         QFETCH(int, stored);
         QFETCH(QString, cell);
-        chooseFromList(form->ndryshimic, base);
+        chooseFromList(ndryshimic(form), base);
         const int W = bpr();
         const int k = cellWidthOf(base);
-        QByteArray content = AppFixture::counting(form->view.pageSize);
+        QByteArray content = AppFixture::counting(form->viewState().pageSize);
         content[W + 2] = char(value);
         open(QStringLiteral("digit.bin"), content);
         const int at = numberPos(W + 2, W, k) + digit;
-        clickAt(form->hextek, at);
-        QTest::keyClick(form->hextek, key.toLatin1());
-        QCOMPARE(form->hextek->lineText(1).mid(2 * k, k), cell);
+        clickAt(hextek(form), at);
+        QTest::keyClick(hextek(form), key.toLatin1());
+        QCOMPARE(hextek(form)->lineText(1).mid(2 * k, k), cell);
         if (stored < 0) {
             QVERIFY(onlyChanged({}));
-            QCOMPARE(form->doc.modified, QByteArray());
-            QCOMPARE(form->hextek->selStart(), at);
+            QCOMPARE(form->documentState().modified, QByteArray());
+            QCOMPARE(hextek(form)->selStart(), at);
         } else {
             QVERIFY(onlyChanged({{W + 2, uchar(stored)}}));
-            QCOMPARE(form->doc.modified, QByteArray("undryshu"));
+            QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
             // After a cell's last digit the caret passes the separator.
-            QCOMPARE(form->hextek->selStart(), digit == k - 2 ? at + 2 : at + 1);
+            QCOMPARE(hextek(form)->selStart(), digit == k - 2 ? at + 2 : at + 1);
         }
         const bool movedOn = stored >= 0 && digit == k - 2;
         QCOMPARE(form->statusPanelText(), expectedStatusText(W + 2 + (movedOn ? 1 : 0), content.size()));
@@ -140,34 +141,34 @@ private slots:
         QFETCH(QString, base);
         QFETCH(int, allOnes);
         QFETCH(int, oneThenZeros);
-        chooseFromList(form->ndryshimic, base);
+        chooseFromList(ndryshimic(form), base);
         const int W = bpr();
         const int k = cellWidthOf(base);
-        QByteArray content = AppFixture::counting(form->view.pageSize);
+        QByteArray content = AppFixture::counting(form->viewState().pageSize);
         content[W] = 0;
         open(QStringLiteral("rowend.bin"), content);
-        clickAt(form->hextek, numberPos(W - 1, W, k));
+        clickAt(hextek(form), numberPos(W - 1, W, k));
         for (int i = 0; i < k - 1; ++i)
-            QTest::keyClick(form->hextek, '1');
+            QTest::keyClick(hextek(form), '1');
         QVERIFY(onlyChanged({{W - 1, uchar(allOnes)}}));
         checkCaret(W, k);
-        QCOMPARE(form->hextek->lineOf(form->hextek->selStart()), 1);
-        QTest::keyClick(form->hextek, '1');
+        QCOMPARE(hextek(form)->lineOf(hextek(form)->selStart()), 1);
+        QTest::keyClick(hextek(form), '1');
         QVERIFY(onlyChanged({{W - 1, uchar(allOnes)}, {W, uchar(oneThenZeros)}}));
-        QCOMPARE(form->hextek->selStart(), form->hextek->lineStart(1) + 1);
+        QCOMPARE(hextek(form)->selStart(), hextek(form)->lineStart(1) + 1);
     }
 
     // Digits typed with Shift held (upper-case A-F) walk on through the cells as well.
     void shiftedDigitsWalkOn()
     {
         const int W = bpr();
-        open(QStringLiteral("shift.bin"), AppFixture::counting(form->view.pageSize));
-        clickAt(form->hextek, numberPos(3, W, 3));
-        QTest::keyClick(form->hextek, 'F', Qt::ShiftModifier);
-        QTest::keyClick(form->hextek, 'E', Qt::ShiftModifier);
-        QTest::keyClick(form->hextek, 'D', Qt::ShiftModifier);
+        open(QStringLiteral("shift.bin"), AppFixture::counting(form->viewState().pageSize));
+        clickAt(hextek(form), numberPos(3, W, 3));
+        QTest::keyClick(hextek(form), 'F', Qt::ShiftModifier);
+        QTest::keyClick(hextek(form), 'E', Qt::ShiftModifier);
+        QTest::keyClick(hextek(form), 'D', Qt::ShiftModifier);
         QVERIFY(onlyChanged({{3, 0xfe}, {4, 0xd4}}));
-        QCOMPARE(form->hextek->selStart(), numberPos(4, W, 3) + 1);
+        QCOMPARE(hextek(form)->selStart(), numberPos(4, W, 3) + 1);
     }
 
     // Typing across the page end: the page's last byte is written, the next digit is
@@ -183,27 +184,27 @@ private slots:
     void typingAcrossThePageEnd()
     {
         QFETCH(QString, base);
-        chooseFromList(form->ndryshimic, base);
+        chooseFromList(ndryshimic(form), base);
         const int W = bpr();
         const int k = cellWidthOf(base);
-        const int page = form->view.pageSize;
+        const int page = form->viewState().pageSize;
         QByteArray content(page + 3 * W, '\0');
         open(QStringLiteral("pageend.bin"), content);
-        clickAt(form->hextek, numberPos(page - 1, W, k));
+        clickAt(hextek(form), numberPos(page - 1, W, k));
         for (int i = 0; i < k - 1; ++i)
-            QTest::keyClick(form->hextek, '1');
+            QTest::keyClick(hextek(form), '1');
         const uchar ones = base == "Hex" ? 0x11 : base == "Decimal" ? 111 : base == "Octal" ? 0111 : 0xff;
         QVERIFY(onlyChanged({{page - 1, ones}}));
         // Past the page's last byte: its offset is the byte after the page.
-        QCOMPARE(form->hextek->selStart(), form->hextek->endPosition());
+        QCOMPARE(hextek(form)->selStart(), hextek(form)->endPosition());
         QCOMPARE(form->statusPanelText(), expectedStatusText(page, content.size()));
-        QTest::keyClick(form->hextek, '1');
+        QTest::keyClick(hextek(form), '1');
         QVERIFY(onlyChanged({{page - 1, ones}}));
         QCOMPARE(form->position(), qint64(0));
-        QTest::keyClick(form->hextek, Qt::Key_Right);
+        QTest::keyClick(hextek(form), Qt::Key_Right);
         QCOMPARE(form->position(), qint64(1));
         checkCaret(page, k);
-        QTest::keyClick(form->hextek, '1');
+        QTest::keyClick(hextek(form), '1');
         QVERIFY(onlyChanged({{page - 1, ones}, {page, base == "Hex" ? 0x10 : base == "Decimal" ? 100 : base == "Octal" ? 0100 : 0x80}}));
     }
 
@@ -219,10 +220,10 @@ private slots:
     {
         QFETCH(bool, inTextPane);
         const int W = bpr();
-        const int page = form->view.pageSize;
+        const int page = form->viewState().pageSize;
         const QByteArray content = AppFixture::counting(page + 2 * W + 4);
         open(QStringLiteral("edges.bin"), content);
-        PaneEdit *pane = inTextPane ? form->teksti : form->hextek;
+        PaneEdit *pane = inTextPane ? teksti(form) : hextek(form);
         // On the page's last byte (its last digit in the number pane).
         clickAt(pane, inTextPane ? textPos(page - 1, W) : numberPos(page - 1, W, 3) + 1);
         QTest::keyClick(pane, Qt::Key_Right);
@@ -236,16 +237,16 @@ private slots:
         // the number pane on its last digit.
         QTest::keyClick(pane, Qt::Key_Left);
         QCOMPARE(form->position(), qint64(1));
-        QCOMPARE(form->view.caretOffset, qint64(page - 1));
+        QCOMPARE(form->viewState().caretOffset, qint64(page - 1));
         QCOMPARE(form->statusPanelText(), expectedStatusText(page - 1, content.size()));
         QCOMPARE(pane->selStart(), inTextPane ? textPos(page - 1 - W, W) : numberPos(page - 1 - W, W, 3) + 1);
         // Left from the page's first byte scrolls up and lands on the last byte of the row
         // that came into view.
         clickAt(pane, 0);
-        QCOMPARE(form->view.caretOffset, qint64(W));
+        QCOMPARE(form->viewState().caretOffset, qint64(W));
         QTest::keyClick(pane, Qt::Key_Left);
         QCOMPARE(form->position(), qint64(0));
-        QCOMPARE(form->view.caretOffset, qint64(W - 1));
+        QCOMPARE(form->viewState().caretOffset, qint64(W - 1));
         QCOMPARE(pane->selStart(), inTextPane ? textPos(W - 1, W) : numberPos(W - 1, W, 3) + 1);
         QCOMPARE(form->statusPanelText(), expectedStatusText(W - 1, content.size()));
         // At the end of the document.
@@ -273,15 +274,15 @@ private slots:
     {
         QFETCH(bool, inTextPane);
         const int W = bpr();
-        const int rows = form->view.rowsPerPage;
-        const QByteArray content = AppFixture::counting(form->view.pageSize + 2 * W);
+        const int rows = form->viewState().rowsPerPage;
+        const QByteArray content = AppFixture::counting(form->viewState().pageSize + 2 * W);
         open(QStringLiteral("updown.bin"), content);
-        PaneEdit *pane = inTextPane ? form->teksti : form->hextek;
+        PaneEdit *pane = inTextPane ? teksti(form) : hextek(form);
         auto at = [&](int onPage) { return inTextPane ? textPos(onPage, W) : numberPos(onPage, W, 3); };
         clickAt(pane, at((rows - 2) * W + 2));
         QTest::keyClick(pane, Qt::Key_Down);
         QCOMPARE(form->position(), qint64(0));
-        QCOMPARE(form->view.caretOffset, qint64((rows - 1) * W + 2));
+        QCOMPARE(form->viewState().caretOffset, qint64((rows - 1) * W + 2));
         QTest::keyClick(pane, Qt::Key_Down);
         QCOMPARE(form->position(), qint64(1));
         checkCaret(rows * W + 2, 3);
@@ -291,7 +292,7 @@ private slots:
         // The maximum: Down changes no row.
         QTest::keyClick(pane, Qt::Key_Down);
         QCOMPARE(form->position(), qint64(2));
-        QCOMPARE(form->view.caretOffset, qint64((rows + 1) * W + 2));
+        QCOMPARE(form->viewState().caretOffset, qint64((rows + 1) * W + 2));
         // Up from the top row.
         clickAt(pane, at(2));
         QTest::keyClick(pane, Qt::Key_Up);
@@ -309,22 +310,22 @@ private slots:
     void leftOverSeparators()
     {
         const int W = bpr();
-        open(QStringLiteral("left.bin"), AppFixture::counting(form->view.pageSize));
-        clickAt(form->hextek, numberPos(3, W, 3));
-        QTest::keyClick(form->hextek, Qt::Key_Left);
-        QCOMPARE(form->hextek->selStart(), numberPos(2, W, 3) + 1);
-        QCOMPARE(form->statusPanelText(), expectedStatusText(2, form->view.pageSize));
-        QTest::keyClick(form->hextek, Qt::Key_Left);
-        QCOMPARE(form->hextek->selStart(), numberPos(2, W, 3));
-        QCOMPARE(form->view.caretOffset, qint64(2));
-        clickAt(form->hextek, numberPos(2 * W, W, 3));
-        QTest::keyClick(form->hextek, Qt::Key_Left);
-        QCOMPARE(form->hextek->selStart(), numberPos(2 * W - 1, W, 3) + 1);
-        QCOMPARE(form->view.caretOffset, qint64(2 * W - 1));
+        open(QStringLiteral("left.bin"), AppFixture::counting(form->viewState().pageSize));
+        clickAt(hextek(form), numberPos(3, W, 3));
+        QTest::keyClick(hextek(form), Qt::Key_Left);
+        QCOMPARE(hextek(form)->selStart(), numberPos(2, W, 3) + 1);
+        QCOMPARE(form->statusPanelText(), expectedStatusText(2, form->viewState().pageSize));
+        QTest::keyClick(hextek(form), Qt::Key_Left);
+        QCOMPARE(hextek(form)->selStart(), numberPos(2, W, 3));
+        QCOMPARE(form->viewState().caretOffset, qint64(2));
+        clickAt(hextek(form), numberPos(2 * W, W, 3));
+        QTest::keyClick(hextek(form), Qt::Key_Left);
+        QCOMPARE(hextek(form)->selStart(), numberPos(2 * W - 1, W, 3) + 1);
+        QCOMPARE(form->viewState().caretOffset, qint64(2 * W - 1));
         // Right from a last digit passes the separator.
-        QTest::keyClick(form->hextek, Qt::Key_Right);
-        QCOMPARE(form->hextek->selStart(), numberPos(2 * W, W, 3));
-        QCOMPARE(form->view.caretOffset, qint64(2 * W));
+        QTest::keyClick(hextek(form), Qt::Key_Right);
+        QCOMPARE(hextek(form)->selStart(), numberPos(2 * W, W, 3));
+        QCOMPARE(form->viewState().caretOffset, qint64(2 * W));
     }
 
     // Typing over a selection changes only its first digit or character.
@@ -338,24 +339,24 @@ private slots:
     {
         QFETCH(bool, inTextPane);
         const int W = bpr();
-        open(QStringLiteral("over.bin"), AppFixture::counting(form->view.pageSize));
+        open(QStringLiteral("over.bin"), AppFixture::counting(form->viewState().pageSize));
         if (inTextPane) {
-            drag(form->teksti, textPos(4, W), textPos(7, W));
-            QTest::keyClick(form->teksti, 'Z');
+            drag(teksti(form), textPos(4, W), textPos(7, W));
+            QTest::keyClick(teksti(form), 'Z');
             QVERIFY(onlyChanged({{4, 'Z'}}));
-            QCOMPARE(form->teksti->selStart(), textPos(5, W));
-            QCOMPARE(form->teksti->selLength(), 0);
+            QCOMPARE(teksti(form)->selStart(), textPos(5, W));
+            QCOMPARE(teksti(form)->selLength(), 0);
         } else {
-            drag(form->hextek, numberPos(4, W, 3), numberPos(7, W, 3));
-            QCOMPARE(form->view.selectionLength, qint64(3));
-            QTest::keyClick(form->hextek, '7');
+            drag(hextek(form), numberPos(4, W, 3), numberPos(7, W, 3));
+            QCOMPARE(form->viewState().selectionLength, qint64(3));
+            QTest::keyClick(hextek(form), '7');
             QVERIFY(onlyChanged({{4, 0x74}}));
-            QCOMPARE(form->hextek->selStart(), numberPos(4, W, 3) + 1);
-            QCOMPARE(form->hextek->selLength(), 0);
+            QCOMPARE(hextek(form)->selStart(), numberPos(4, W, 3) + 1);
+            QCOMPARE(hextek(form)->selLength(), 0);
         }
-        QCOMPARE(form->view.selectionLength, qint64(0));
-        QCOMPARE(form->teksti->selLength(), 0);
-        QCOMPARE(form->hextek->selLength(), 0);
+        QCOMPARE(form->viewState().selectionLength, qint64(0));
+        QCOMPARE(teksti(form)->selLength(), 0);
+        QCOMPARE(hextek(form)->selLength(), 0);
     }
 
     // The text pane: every typed character overwrites one byte and moves on, control
@@ -363,48 +364,48 @@ private slots:
     void typingInTheTextPane()
     {
         const int W = bpr();
-        open(QStringLiteral("text.bin"), AppFixture::counting(form->view.pageSize + W));
-        clickAt(form->teksti, textPos(W, W));
-        QTest::keyClick(form->teksti, 'A');
-        QTest::keyClick(form->teksti, 'B');
+        open(QStringLiteral("text.bin"), AppFixture::counting(form->viewState().pageSize + W));
+        clickAt(teksti(form), textPos(W, W));
+        QTest::keyClick(teksti(form), 'A');
+        QTest::keyClick(teksti(form), 'B');
         QVERIFY(onlyChanged({{W, 0x41}, {W + 1, 0x42}}));
         checkCaret(W + 2, 3);
-        QCOMPARE(form->teksti->lineText(1).left(2), QStringLiteral("AB"));
-        QCOMPARE(form->hextek->lineText(1).left(6), QStringLiteral("41 42 "));
-        QCOMPARE(form->doc.modified, QByteArray("undryshu"));
-        QTest::keyClick(form->teksti, Qt::Key_Backspace);
-        QTest::keyClick(form->teksti, Qt::Key_Return);
-        QTest::keyClick(form->teksti, Qt::Key_Tab);
+        QCOMPARE(teksti(form)->lineText(1).left(2), QStringLiteral("AB"));
+        QCOMPARE(hextek(form)->lineText(1).left(6), QStringLiteral("41 42 "));
+        QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
+        QTest::keyClick(teksti(form), Qt::Key_Backspace);
+        QTest::keyClick(teksti(form), Qt::Key_Return);
+        QTest::keyClick(teksti(form), Qt::Key_Tab);
         QVERIFY(onlyChanged({{W, 0x41}, {W + 1, 0x42}, {W + 2, 0x08}, {W + 3, 0x0d}, {W + 4, 0x09}}));
         checkCaret(W + 5, 3);
-        const QString numbers = form->hextek->toPlainText();
-        const QString text = form->teksti->toPlainText();
-        QTest::keyClick(form->teksti, Qt::Key_Delete);
+        const QString numbers = hextek(form)->toPlainText();
+        const QString text = teksti(form)->toPlainText();
+        QTest::keyClick(teksti(form), Qt::Key_Delete);
         QVERIFY(onlyChanged({{W, 0x41}, {W + 1, 0x42}, {W + 2, 0x08}, {W + 3, 0x0d}, {W + 4, 0x09}}));
-        QCOMPARE(form->teksti->toPlainText(), text);
-        QCOMPARE(form->hextek->toPlainText(), numbers);
+        QCOMPARE(teksti(form)->toPlainText(), text);
+        QCOMPARE(hextek(form)->toPlainText(), numbers);
         checkCaret(W + 5, 3);
 
         // The last byte of a full row: the caret goes on to the next row's start.
-        clickAt(form->teksti, textPos(2 * W - 1, W));
-        QTest::keyClick(form->teksti, 'z');
+        clickAt(teksti(form), textPos(2 * W - 1, W));
+        QTest::keyClick(teksti(form), 'z');
         QVERIFY(onlyChanged({{W, 0x41}, {W + 1, 0x42}, {W + 2, 0x08}, {W + 3, 0x0d}, {W + 4, 0x09},
                              {2 * W - 1, 'z'}}));
         checkCaret(2 * W, 3);
-        QCOMPARE(form->teksti->selStart(), form->teksti->lineStart(2));
+        QCOMPARE(teksti(form)->selStart(), teksti(form)->lineStart(2));
     }
 
     // Past the page's last character nothing is written; the caret stays past the end.
     void textPaneStopsAtThePageEnd()
     {
         const int W = bpr();
-        const int page = form->view.pageSize;
+        const int page = form->viewState().pageSize;
         open(QStringLiteral("textend.bin"), AppFixture::counting(page + W));
-        clickAt(form->teksti, textPos(page - 1, W));
-        QTest::keyClick(form->teksti, 'x');
-        QTest::keyClick(form->teksti, 'y');
+        clickAt(teksti(form), textPos(page - 1, W));
+        QTest::keyClick(teksti(form), 'x');
+        QTest::keyClick(teksti(form), 'y');
         QVERIFY(onlyChanged({{page - 1, 'x'}}));
-        QCOMPARE(form->teksti->selStart(), form->teksti->endPosition());
+        QCOMPARE(teksti(form)->selStart(), teksti(form)->endPosition());
         QCOMPARE(form->statusPanelText(), expectedStatusText(page, page + W));
         QCOMPARE(form->position(), qint64(0));
     }
@@ -413,17 +414,17 @@ private slots:
     void numberPaneDeleteAndBackspace()
     {
         const int W = bpr();
-        open(QStringLiteral("delete.bin"), AppFixture::counting(form->view.pageSize));
-        clickAt(form->hextek, numberPos(W + 3, W, 3));
-        const QString numbers = form->hextek->toPlainText();
-        const QString text = form->teksti->toPlainText();
-        QTest::keyClick(form->hextek, Qt::Key_Delete);
-        QTest::keyClick(form->hextek, Qt::Key_Backspace);
+        open(QStringLiteral("delete.bin"), AppFixture::counting(form->viewState().pageSize));
+        clickAt(hextek(form), numberPos(W + 3, W, 3));
+        const QString numbers = hextek(form)->toPlainText();
+        const QString text = teksti(form)->toPlainText();
+        QTest::keyClick(hextek(form), Qt::Key_Delete);
+        QTest::keyClick(hextek(form), Qt::Key_Backspace);
         QVERIFY(onlyChanged({}));
-        QCOMPARE(form->hextek->toPlainText(), numbers);
-        QCOMPARE(form->teksti->toPlainText(), text);
-        QCOMPARE(form->hextek->selStart(), numberPos(W + 3, W, 3));
-        QCOMPARE(form->doc.modified, QByteArray());
+        QCOMPARE(hextek(form)->toPlainText(), numbers);
+        QCOMPARE(teksti(form)->toPlainText(), text);
+        QCOMPARE(hextek(form)->selStart(), numberPos(W + 3, W, 3));
+        QCOMPARE(form->documentState().modified, QByteArray());
     }
 
     // A write the working copy refuses is reported; the document is not marked modified
@@ -438,7 +439,7 @@ private slots:
     {
         QFETCH(bool, inTextPane);
         const int W = bpr();
-        open(QStringLiteral("readonly.bin"), AppFixture::counting(form->view.pageSize));
+        open(QStringLiteral("readonly.bin"), AppFixture::counting(form->viewState().pageSize));
         const int fd = descriptorOpenOn(path + QStringLiteral(".temp"));
         QVERIFY(fd >= 0);
         const int readOnly = ::open(QFile::encodeName(path + QStringLiteral(".temp")).constData(),
@@ -446,13 +447,13 @@ private slots:
         QVERIFY(readOnly >= 0);
         QVERIFY(::dup3(readOnly, fd, O_CLOEXEC) == fd);
         ::close(readOnly);
-        const QString numbers = form->hextek->toPlainText();
+        const QString numbers = hextek(form)->toPlainText();
         if (inTextPane) {
-            clickAt(form->teksti, textPos(W, W));
-            QTest::keyClick(form->teksti, 'Q');
+            clickAt(teksti(form), textPos(W, W));
+            QTest::keyClick(teksti(form), 'Q');
         } else {
-            clickAt(form->hextek, numberPos(W, W, 3));
-            QTest::keyClick(form->hextek, 'e');
+            clickAt(hextek(form), numberPos(W, W, 3));
+            QTest::keyClick(hextek(form), 'e');
         }
         QCOMPARE(app->services.messages.size(), 1);
         const ScriptedUserServices::Message message = app->services.messages.first();
@@ -460,9 +461,9 @@ private slots:
                  qPrintable(message.text));
         QCOMPARE(message.caption, QStringLiteral("Morvanex"));
         QCOMPARE(message.icon, UserServices::Icon::Error);
-        QCOMPARE(form->doc.modified, QByteArray());
+        QCOMPARE(form->documentState().modified, QByteArray());
         QVERIFY(onlyChanged({}));
-        QCOMPARE(form->hextek->toPlainText(), numbers);
+        QCOMPARE(hextek(form)->toPlainText(), numbers);
         // Give the document its read-write descriptor back.
         const int readWrite = ::open(QFile::encodeName(path + QStringLiteral(".temp")).constData(),
                                      O_RDWR | O_CLOEXEC);

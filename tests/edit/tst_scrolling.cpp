@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "app/row_scroll_bar.h"
+#include "support/form1_controls.h"
 #include "edit_test_support.h"
 
 using namespace EditTest;
@@ -21,18 +22,18 @@ private:
     // The panes equal a fresh render of the page at the current position.
     bool panesShowPage(const QString &base, const QString &radix)
     {
-        const int bpr = form->view.bytesPerRow;
+        const int bpr = form->viewState().bytesPerRow;
         const qint64 first = form->position() * bpr;
-        const qint64 count = std::clamp<qint64>(bytes.size() - first, 0, form->view.pageSize);
+        const qint64 count = std::clamp<qint64>(bytes.size() - first, 0, form->viewState().pageSize);
         const PanesText expected = expectedPanes(bytes, first, count, bpr, base, radix);
-        const bool same = form->hextek->toPlainText() == expected.numbers
-            && form->teksti->toPlainText() == expected.text
-            && form->anashtek->toPlainText() == expected.offsets;
+        const bool same = hextek(form)->toPlainText() == expected.numbers
+            && teksti(form)->toPlainText() == expected.text
+            && anashtek(form)->toPlainText() == expected.offsets;
         if (!same) {
             qWarning("position %lld: numbers\n%s\nexpected\n%s\ntext\n%s\nexpected\n%s\noffsets\n%s\nexpected\n%s",
-                     form->position(), qPrintable(form->hextek->toPlainText()), qPrintable(expected.numbers),
-                     qPrintable(form->teksti->toPlainText()), qPrintable(expected.text),
-                     qPrintable(form->anashtek->toPlainText()), qPrintable(expected.offsets));
+                     form->position(), qPrintable(hextek(form)->toPlainText()), qPrintable(expected.numbers),
+                     qPrintable(teksti(form)->toPlainText()), qPrintable(expected.text),
+                     qPrintable(anashtek(form)->toPlainText()), qPrintable(expected.offsets));
         }
         return same;
     }
@@ -45,8 +46,8 @@ private slots:
             QTRY_VERIFY(!form->isMaximized());
         }
         resetView(form, 455, 319);
-        form->Timer1->stop();
-        form->Timer2->stop();
+        Timer1(form)->stop();
+        Timer2(form)->stop();
     }
 
     // Row by row down to the end and back, and in jumps of several rows: every page shows
@@ -64,10 +65,10 @@ private slots:
     {
         QFETCH(QString, base);
         QFETCH(QString, radix);
-        chooseFromList(form->ndryshimic, base);
-        chooseFromList(form->dhetshja, radix);
-        const int bpr = form->view.bytesPerRow;
-        const int rows = form->view.rowsPerPage;
+        chooseFromList(ndryshimic(form), base);
+        chooseFromList(dhetshja(form), radix);
+        const int bpr = form->viewState().bytesPerRow;
+        const int rows = form->viewState().rowsPerPage;
         QVERIFY(bpr >= 2);
         // Seven rows more than a page and a short last row.
         QByteArray content = AppFixture::counting(qint64(bpr) * (rows + 7) + bpr / 2 + 1);
@@ -81,10 +82,10 @@ private slots:
             QVERIFY(panesShowPage(base, radix));
         }
         // At the maximum the short row is the last line, labelled with its own first byte.
-        const QString lastLabel = form->anashtek->lineText(form->anashtek->lineCount() - 1);
+        const QString lastLabel = anashtek(form)->lineText(anashtek(form)->lineCount() - 1);
         QCOMPARE(lastLabel, QString::number((maximum + rows - 1) * bpr, radix.toInt())
                                 .rightJustified(8, QLatin1Char('0')));
-        QCOMPARE(form->teksti->lineText(form->teksti->lineCount() - 1).size(), bpr / 2 + 1);
+        QCOMPARE(teksti(form)->lineText(teksti(form)->lineCount() - 1).size(), bpr / 2 + 1);
         for (qint64 p = maximum - 1; p >= 0; --p) {
             form->setPosition(p);
             QVERIFY(panesShowPage(base, radix));
@@ -102,9 +103,9 @@ private slots:
         form->showMaximized();
         if (!QTest::qWaitFor([this] { return form->isMaximized(); }, 2000))
             QSKIP("this platform does not maximize windows");
-        QTRY_VERIFY(form->view.rowsPerPage > 2);
-        const int bpr = form->view.bytesPerRow;
-        const int rows = form->view.rowsPerPage;
+        QTRY_VERIFY(form->viewState().rowsPerPage > 2);
+        const int bpr = form->viewState().bytesPerRow;
+        const int rows = form->viewState().rowsPerPage;
         const QByteArray content = AppFixture::counting(qint64(bpr) * (rows + 3) + 1);
         open(QStringLiteral("maximized.bin"), content);
         form->layoutRoutine(); // as a resize of the maximized window does
@@ -113,7 +114,7 @@ private slots:
             form->setPosition(p);
             QVERIFY(panesShowPage("Hex", "16"));
         }
-        QCOMPARE(form->hextek->lineCount(), rows - 1);
+        QCOMPARE(hextek(form)->lineCount(), rows - 1);
         for (qint64 p = 4; p >= 0; --p) {
             form->setPosition(p);
             QVERIFY(panesShowPage("Hex", "16"));
@@ -125,25 +126,25 @@ private slots:
     // The same with the wheel, which moves one row a notch and stops at both ends.
     void wheelStopsAtBothEnds()
     {
-        open(QStringLiteral("wheel.bin"), AppFixture::counting(form->view.pageSize + 3 * form->view.bytesPerRow));
+        open(QStringLiteral("wheel.bin"), AppFixture::counting(form->viewState().pageSize + 3 * form->viewState().bytesPerRow));
         QCOMPARE(form->scrollMaximum(), qint64(3));
-        wheel(form->hextek, -1);
+        wheel(hextek(form), -1);
         QCOMPARE(form->position(), qint64(0));
         QVERIFY(panesShowPage("Hex", "16"));
-        wheel(form->teksti, 2);
+        wheel(teksti(form), 2);
         QCOMPARE(form->position(), qint64(2));
         QVERIFY(panesShowPage("Hex", "16"));
-        wheel(form->hextek, 5);
+        wheel(hextek(form), 5);
         QCOMPARE(form->position(), qint64(3));
         QVERIFY(panesShowPage("Hex", "16"));
-        const QString before = form->hextek->toPlainText();
-        wheel(form->hextek, 1);
+        const QString before = hextek(form)->toPlainText();
+        wheel(hextek(form), 1);
         QCOMPARE(form->position(), qint64(3));
-        QCOMPARE(form->hextek->toPlainText(), before);
-        wheel(form->teksti, -3);
+        QCOMPARE(hextek(form)->toPlainText(), before);
+        wheel(teksti(form), -3);
         QCOMPARE(form->position(), qint64(0));
         QVERIFY(panesShowPage("Hex", "16"));
-        wheel(form->teksti, -1);
+        wheel(teksti(form), -1);
         QCOMPARE(form->position(), qint64(0));
     }
 
@@ -158,37 +159,37 @@ private slots:
     void caretFollowsItsByte()
     {
         QFETCH(bool, rowByRow);
-        const int bpr = form->view.bytesPerRow;
-        open(QStringLiteral("caret.bin"), AppFixture::counting(form->view.pageSize * 3));
+        const int bpr = form->viewState().bytesPerRow;
+        open(QStringLiteral("caret.bin"), AppFixture::counting(form->viewState().pageSize * 3));
         const int byte = 5 * bpr + 4;
-        clickAt(form->teksti, textPos(byte, bpr));
-        QCOMPARE(form->view.caretOffset, qint64(byte));
+        clickAt(teksti(form), textPos(byte, bpr));
+        QCOMPARE(form->viewState().caretOffset, qint64(byte));
         if (rowByRow)
-            wheel(form->teksti, 3);
+            wheel(teksti(form), 3);
         else
             form->setPosition(3);
         QCOMPARE(form->position(), qint64(3));
-        QCOMPARE(form->teksti->selStart(), textPos(2 * bpr + 4, bpr));
-        QCOMPARE(form->teksti->lineOf(form->teksti->selStart()), 2);
-        QCOMPARE(form->hextek->selStart(), numberPos(2 * bpr + 4, bpr, 3));
-        QCOMPARE(form->view.focusedPane, QByteArray("kurjgo"));
+        QCOMPARE(teksti(form)->selStart(), textPos(2 * bpr + 4, bpr));
+        QCOMPARE(teksti(form)->lineOf(teksti(form)->selStart()), 2);
+        QCOMPARE(hextek(form)->selStart(), numberPos(2 * bpr + 4, bpr, 3));
+        QCOMPARE(form->viewState().focusedPane, QByteArray("kurjgo"));
     }
 
     // A caret scrolled off the page is parked at the end of the text pane, the number
     // pane's caret at 0, and the text pane has the focus; scrolling back brings it back.
     void caretOffThePageIsParked()
     {
-        const int bpr = form->view.bytesPerRow;
-        open(QStringLiteral("parked.bin"), AppFixture::counting(form->view.pageSize * 3));
-        clickAt(form->hextek, numberPos(bpr + 2, bpr, 3));
-        QCOMPARE(form->view.caretOffset, qint64(bpr + 2));
+        const int bpr = form->viewState().bytesPerRow;
+        open(QStringLiteral("parked.bin"), AppFixture::counting(form->viewState().pageSize * 3));
+        clickAt(hextek(form), numberPos(bpr + 2, bpr, 3));
+        QCOMPARE(form->viewState().caretOffset, qint64(bpr + 2));
         form->setPosition(2);
-        QCOMPARE(form->teksti->selStart(), form->teksti->endPosition());
-        QCOMPARE(form->hextek->selStart(), 0);
-        QVERIFY(form->teksti->hasFocus());
+        QCOMPARE(teksti(form)->selStart(), teksti(form)->endPosition());
+        QCOMPARE(hextek(form)->selStart(), 0);
+        QVERIFY(teksti(form)->hasFocus());
         form->setPosition(1);
-        QCOMPARE(form->teksti->selStart(), textPos(2, bpr));
-        QCOMPARE(form->hextek->selStart(), numberPos(2, bpr, 3));
+        QCOMPARE(teksti(form)->selStart(), textPos(2, bpr));
+        QCOMPARE(hextek(form)->selStart(), numberPos(2, bpr, 3));
     }
 
     // A selection that crosses a row break from mid-row is shown again over exactly its
@@ -196,32 +197,32 @@ private slots:
     // the last separator.
     void selectionIsShownAgainAfterScrolling()
     {
-        const int bpr = form->view.bytesPerRow;
-        open(QStringLiteral("selection.bin"), AppFixture::counting(form->view.pageSize * 3));
+        const int bpr = form->viewState().bytesPerRow;
+        open(QStringLiteral("selection.bin"), AppFixture::counting(form->viewState().pageSize * 3));
         const int first = 3 * bpr + bpr - 2; // two bytes before a row break
         const int count = 5;
-        drag(form->teksti, textPos(first, bpr), textPos(first + count, bpr));
-        QCOMPARE(form->view.caretOffset, qint64(first));
-        QCOMPARE(form->view.selectionLength, qint64(count));
+        drag(teksti(form), textPos(first, bpr), textPos(first + count, bpr));
+        QCOMPARE(form->viewState().caretOffset, qint64(first));
+        QCOMPARE(form->viewState().selectionLength, qint64(count));
         for (int step : {1, 1, 0}) {
             if (step)
-                wheel(form->hextek, 1);
+                wheel(hextek(form), 1);
             else
                 form->setPosition(0);
             const int onPage = first - int(form->position()) * bpr;
-            QCOMPARE(form->teksti->selStart(), textPos(onPage, bpr));
-            QCOMPARE(form->teksti->selLength(), textPos(onPage + count - 1, bpr) + 1 - textPos(onPage, bpr));
-            QCOMPARE(form->hextek->selStart(), numberPos(onPage, bpr, 3));
-            QCOMPARE(form->hextek->selLength(),
+            QCOMPARE(teksti(form)->selStart(), textPos(onPage, bpr));
+            QCOMPARE(teksti(form)->selLength(), textPos(onPage + count - 1, bpr) + 1 - textPos(onPage, bpr));
+            QCOMPARE(hextek(form)->selStart(), numberPos(onPage, bpr, 3));
+            QCOMPARE(hextek(form)->selLength(),
                      numberPos(onPage + count - 1, bpr, 3) + 2 - numberPos(onPage, bpr, 3));
-            QCOMPARE(form->view.restoreLength, qint64(count));
+            QCOMPARE(form->viewState().restoreLength, qint64(count));
         }
         // A selection that begins above the page is highlighted from the top of the page.
         form->setPosition(4);
         const int shownBytes = first + count - 4 * bpr;
         QVERIFY(shownBytes > 0 && shownBytes < count);
-        QCOMPARE(form->teksti->selStart(), 0);
-        QCOMPARE(form->teksti->selLength(), textPos(shownBytes - 1, bpr) + 1);
+        QCOMPARE(teksti(form)->selStart(), 0);
+        QCOMPARE(teksti(form)->selLength(), textPos(shownBytes - 1, bpr) + 1);
     }
 
     // Dragging a selection below the panes scrolls one row per tick until the maximum and
@@ -229,63 +230,63 @@ private slots:
     // first row and selects up to where the drag began.
     void draggingPastThePanesScrolls()
     {
-        const int bpr = form->view.bytesPerRow;
-        const QByteArray content = AppFixture::counting(form->view.pageSize + 6 * bpr + 2);
+        const int bpr = form->viewState().bytesPerRow;
+        const QByteArray content = AppFixture::counting(form->viewState().pageSize + 6 * bpr + 2);
         open(QStringLiteral("drag.bin"), content);
         const qint64 maximum = form->scrollMaximum();
         QCOMPARE(maximum, qint64(7));
         const int anchor = bpr + 3;
-        QWidget *viewport = form->hextek->viewport();
-        QTest::mousePress(viewport, Qt::LeftButton, {}, pointOf(form->hextek, numberPos(anchor, bpr, 3)));
-        QVERIFY(form->view.mouseSelecting);
-        const QPoint below(pointOf(form->hextek, numberPos(anchor, bpr, 3)).x(), form->teksti->height() - 10);
+        QWidget *viewport = hextek(form)->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, pointOf(hextek(form), numberPos(anchor, bpr, 3)));
+        QVERIFY(form->viewState().mouseSelecting);
+        const QPoint below(pointOf(hextek(form), numberPos(anchor, bpr, 3)).x(), teksti(form)->height() - 10);
         QTest::mouseMove(viewport, below);
-        QVERIFY(form->Timer1->isActive());
-        QCOMPARE(form->Timer1->interval(), 66);
+        QVERIFY(Timer1(form)->isActive());
+        QCOMPARE(Timer1(form)->interval(), 66);
         QTRY_COMPARE_WITH_TIMEOUT(form->position(), maximum, 5000);
-        QVERIFY(form->view.autoScrolling);
+        QVERIFY(form->viewState().autoScrolling);
         QVERIFY(panesShowPage("Hex", "16"));
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, below);
-        QVERIFY(!form->Timer1->isActive());
-        QVERIFY(!form->view.autoScrolling);
-        QVERIFY(!form->view.mouseSelecting);
-        QCOMPARE(form->view.caretOffset, qint64(anchor));
-        QCOMPARE(form->view.selectionLength, qint64(content.size() - anchor));
-        QCOMPARE(form->teksti->selStart(), 0);
-        QCOMPARE(form->teksti->selLength(), form->teksti->endPosition());
-        QCOMPARE(form->hextek->selStart(), 0);
-        QCOMPARE(form->hextek->selLength(), form->hextek->endPosition());
+        QVERIFY(!Timer1(form)->isActive());
+        QVERIFY(!form->viewState().autoScrolling);
+        QVERIFY(!form->viewState().mouseSelecting);
+        QCOMPARE(form->viewState().caretOffset, qint64(anchor));
+        QCOMPARE(form->viewState().selectionLength, qint64(content.size() - anchor));
+        QCOMPARE(teksti(form)->selStart(), 0);
+        QCOMPARE(teksti(form)->selLength(), teksti(form)->endPosition());
+        QCOMPARE(hextek(form)->selStart(), 0);
+        QCOMPARE(hextek(form)->selLength(), hextek(form)->endPosition());
 
         // And back up from the last page.
         const int lastAnchor = int(maximum * bpr) + 4 * bpr + 1;
         QTest::mousePress(viewport, Qt::LeftButton, {},
-                          pointOf(form->hextek, numberPos(lastAnchor - int(maximum) * bpr, bpr, 3)));
+                          pointOf(hextek(form), numberPos(lastAnchor - int(maximum) * bpr, bpr, 3)));
         QTest::mouseMove(viewport, QPoint(below.x(), 0));
-        QVERIFY(form->Timer2->isActive());
-        QVERIFY(!form->Timer1->isActive());
+        QVERIFY(Timer2(form)->isActive());
+        QVERIFY(!Timer1(form)->isActive());
         QTRY_COMPARE_WITH_TIMEOUT(form->position(), qint64(0), 5000);
         QVERIFY(panesShowPage("Hex", "16"));
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(below.x(), 0));
-        QVERIFY(!form->Timer2->isActive());
-        QCOMPARE(form->view.caretOffset, qint64(0));
-        QCOMPARE(form->view.selectionLength, qint64(lastAnchor));
-        QCOMPARE(form->teksti->selStart(), 0);
-        QCOMPARE(form->teksti->selLength(), form->teksti->endPosition());
+        QVERIFY(!Timer2(form)->isActive());
+        QCOMPARE(form->viewState().caretOffset, qint64(0));
+        QCOMPARE(form->viewState().selectionLength, qint64(lastAnchor));
+        QCOMPARE(teksti(form)->selStart(), 0);
+        QCOMPARE(teksti(form)->selLength(), teksti(form)->endPosition());
     }
 
     // Moving the pointer back into the panes stops the timers; nothing scrolls without a
     // pressed button.
     void timersRunOnlyWhileDragging()
     {
-        open(QStringLiteral("still.bin"), AppFixture::counting(form->view.pageSize * 2));
-        QWidget *viewport = form->teksti->viewport();
-        QTest::mousePress(viewport, Qt::LeftButton, {}, pointOf(form->teksti, 0));
-        QTest::mouseMove(viewport, QPoint(5, form->teksti->height() - 10));
-        QVERIFY(form->Timer1->isActive());
-        QTest::mouseMove(viewport, QPoint(5, form->teksti->height() / 2));
-        QVERIFY(!form->Timer1->isActive());
-        QVERIFY(!form->Timer2->isActive());
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(5, form->teksti->height() / 2));
+        open(QStringLiteral("still.bin"), AppFixture::counting(form->viewState().pageSize * 2));
+        QWidget *viewport = teksti(form)->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, pointOf(teksti(form), 0));
+        QTest::mouseMove(viewport, QPoint(5, teksti(form)->height() - 10));
+        QVERIFY(Timer1(form)->isActive());
+        QTest::mouseMove(viewport, QPoint(5, teksti(form)->height() / 2));
+        QVERIFY(!Timer1(form)->isActive());
+        QVERIFY(!Timer2(form)->isActive());
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(5, teksti(form)->height() / 2));
         QCOMPARE(form->position(), qint64(0));
     }
 };

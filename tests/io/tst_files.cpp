@@ -14,6 +14,7 @@
 #include "app/image_button.h"
 #include "app/pane_edit.h"
 #include "app/tform1.h"
+#include "support/form1_controls.h"
 #include "io/file_document.h"
 #include "platform/working_copy.h"
 #include "support/byte_reading.h"
@@ -71,8 +72,8 @@ private:
     // An edit of the document, as the editing commands make it.
     void edit(qint64 offset, const QByteArray &bytes)
     {
-        QVERIFY(form->doc.document->write(offset, bytes.constData(), bytes.size()).ok());
-        form->doc.modified = "undryshu";
+        QVERIFY(form->documentState().document->write(offset, bytes.constData(), bytes.size()).ok());
+        form->setModifiedMarker("undryshu");
     }
 
     void activate()
@@ -103,13 +104,13 @@ private:
     void checkDocument(const QString &p, const QByteArray &firstBytes = {})
     {
         QCOMPARE(form->windowTitle(), caption(p));
-        const auto *document = dynamic_cast<const FileDocument *>(form->doc.document.get());
+        const auto *document = dynamic_cast<const FileDocument *>(form->documentState().document.get());
         QVERIFY(document);
         QCOMPARE(document->sourcePath(), p);
         QCOMPARE(document->workingCopyPath(), p + QStringLiteral(".temp"));
         QCOMPARE(document->backupPath(), p + QStringLiteral(".bak"));
         QCOMPARE(document->displayName(), p.mid(p.lastIndexOf(QLatin1Char('/')) + 1));
-        QCOMPARE(form->teksti->lineText(0).left(firstBytes.size()), QString::fromLatin1(firstBytes));
+        QCOMPARE(teksti(form)->lineText(0).left(firstBytes.size()), QString::fromLatin1(firstBytes));
     }
 
 private slots:
@@ -121,24 +122,24 @@ private slots:
             form->show();
             QVERIFY(QTest::qWaitForWindowExposed(form));
         }
-        form->doc.modified = "kurgjo";
-        form->copyProgressDelay = 500;
+        form->setModifiedMarker("kurgjo");
+        form->setCopyProgressDelay(500);
         services().reset();
     }
     void cleanup()
     {
-        form->doc.modified = "kurgjo";
+        form->setModifiedMarker("kurgjo");
         dir.reset();
     }
 
     // Before anything is opened, Save, Save As and closing do nothing and ask nothing.
     void nothingOpen()
     {
-        QVERIFY(form->doc.kind.isEmpty());
-        QTest::mouseClick(form->majemenb, Qt::LeftButton);
-        form->majemenm->trigger();
-        QTest::mouseClick(form->majemensib, Qt::LeftButton);
-        form->majemensim->trigger();
+        QVERIFY(form->documentState().kind.isEmpty());
+        QTest::mouseClick(majemenb(form), Qt::LeftButton);
+        majemenm(form)->trigger();
+        QTest::mouseClick(majemensib(form), Qt::LeftButton);
+        majemensim(form)->trigger();
         QCOMPARE(services().saveDialogs, 0);
         QVERIFY(services().messages.isEmpty());
         QVERIFY(form->close());
@@ -163,9 +164,9 @@ private slots:
         writeFile(second, "Second file, 28 bytes long.");
         services().openAnswers << second;
         if (how == QLatin1String("toolbar")) {
-            QTest::mouseClick(form->qeleskedarb, Qt::LeftButton);
+            QTest::mouseClick(qeleskedarb(form), Qt::LeftButton);
         } else if (how == QLatin1String("menu")) {
-            form->qelem->trigger();
+            qelem(form)->trigger();
         } else {
             activate();
             QTest::keyClick(form, Qt::Key_O, Qt::ControlModifier);
@@ -173,7 +174,7 @@ private slots:
         QCOMPARE(services().openDialogs, 1);
         QVERIFY(services().messages.isEmpty());
         checkDocument(second, "Second file");
-        QCOMPARE(form->doc.size(), qint64(27));
+        QCOMPARE(form->documentState().size(), qint64(27));
         QCOMPARE(form->statusPanelText(),
                  QStringLiteral("Caret(Hex): 0         Caret(Dec): 0         Bytes: 27    _"));
         QCOMPARE(readFile(second + QStringLiteral(".temp")), QByteArray("Second file, 28 bytes long."));
@@ -220,13 +221,13 @@ private slots:
         services().answers << Answer(answer);
         services().openAnswers << (choice == QLatin1String("same") ? first
                                    : choice == QLatin1String("other") ? other : QString());
-        form->qelem->trigger();
+        qelem(form)->trigger();
 
         QCOMPARE(services().messages.size(), 1);
         checkMessage(0, QStringLiteral("Save changes to a.bin ?"), UserServices::Icon::Information,
                      UserServices::Buttons::YesNoCancel);
         QCOMPARE(services().openDialogs, dialogs);
-        QCOMPARE(form->doc.modified, modified);
+        QCOMPARE(form->documentState().modified, modified);
         QCOMPARE(readFile(first), fileAfter);
         QCOMPARE(readFile(first + QStringLiteral(".temp")), copyAfter);
         QCOMPARE(exists(first + QStringLiteral(".bak")), answer == int(Answer::Yes));
@@ -253,9 +254,9 @@ private slots:
         const QString file = open(QStringLiteral("doc.bin"), "version 0");
         auto save = [&] {
             if (how == QLatin1String("toolbar")) {
-                QTest::mouseClick(form->majemenb, Qt::LeftButton);
+                QTest::mouseClick(majemenb(form), Qt::LeftButton);
             } else if (how == QLatin1String("menu")) {
-                form->majemenm->trigger();
+                majemenm(form)->trigger();
             } else {
                 activate();
                 QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
@@ -264,7 +265,7 @@ private slots:
         edit(8, "1");
         save();
         QVERIFY(services().messages.isEmpty());
-        QCOMPARE(form->doc.modified, QByteArray("kurgjo"));
+        QCOMPARE(form->documentState().modified, QByteArray("kurgjo"));
         QCOMPARE(readFile(file), QByteArray("version 1"));
         QCOMPARE(readFile(file + QStringLiteral(".bak")), QByteArray("version 0"));
         QCOMPARE(readFile(file + QStringLiteral(".temp")), QByteArray("version 1"));
@@ -276,7 +277,7 @@ private slots:
         save();
         QCOMPARE(readFile(file), QByteArray("version 2"));
         QCOMPARE(readFile(file + QStringLiteral(".bak")), QByteArray("version 1"));
-        QCOMPARE(form->doc.modified, QByteArray("kurgjo"));
+        QCOMPARE(form->documentState().modified, QByteArray("kurgjo"));
 
         // Edits after a save go on landing in the working copy.
         edit(0, "V");
@@ -322,9 +323,9 @@ private slots:
         for (int a : questionAnswers)
             services().answers << Answer(a);
         if (viaMenu)
-            form->majemensim->trigger();
+            majemensim(form)->trigger();
         else
-            QTest::mouseClick(form->majemensib, Qt::LeftButton);
+            QTest::mouseClick(majemensib(form), Qt::LeftButton);
 
         QCOMPARE(services().saveDialogs, dialogAnswers.size());
         for (const QString &filter : services().saveFilters)
@@ -339,8 +340,8 @@ private slots:
         QCOMPARE(readFile(target), expected);
         QCOMPARE(readFile(file), QByteArray("original"));
         QCOMPARE(form->windowTitle(), caption(file));
-        QCOMPARE(form->doc.modified, QByteArray("undryshu"));
-        QCOMPARE(form->doc.document->sourcePath(), file);
+        QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
+        QCOMPARE(form->documentState().document->sourcePath(), file);
 
         // A later Save still writes the document's own file.
         services().reset();
@@ -394,7 +395,7 @@ private slots:
             services().answers << Answer(answer);
         }
         if (viaExit)
-            form->mshelem->trigger();
+            mshelem(form)->trigger();
         else
             form->close();
 
@@ -411,9 +412,9 @@ private slots:
         if (answer == int(Answer::Yes))
             QCOMPARE(readFile(file + QStringLiteral(".bak")), QByteArray("original"));
         if (closes) {
-            QVERIFY(form->doc.modified != "undryshu");
+            QVERIFY(form->documentState().modified != "undryshu");
         } else {
-            QCOMPARE(form->doc.modified, QByteArray("undryshu"));
+            QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
             QCOMPARE(form->windowTitle(), caption(file));
             QCOMPARE(readFile(file + QStringLiteral(".temp")), QByteArray("EDITinal"));
         }
@@ -432,7 +433,7 @@ private slots:
         const QString big = small + QStringLiteral("/big.bin");
         writeFile(big, QByteArray(40 * 1024, 'b')); // fits once, not twice
         services().openAnswers << big;
-        form->qelem->trigger();
+        qelem(form)->trigger();
         checkErrorMessage(QStringLiteral("Cannot open ") + big + QStringLiteral(":\nThe working copy ")
                           + big + QStringLiteral(".temp cannot be made: No space left on device"));
         checkDocument(previous, "previous document");
@@ -446,19 +447,19 @@ private slots:
         const QString file = small + QStringLiteral("/doc.bin");
         const QByteArray original(12 * 1024, 'o');
         writeFile(file, original);
-        QVERIFY(form->openFileDocument(file, file, false));
+        QVERIFY(form->openFileDocument(file, file));
         services().reset();
         edit(0, "EDIT");
         form->majemenbClick();
         checkErrorMessage(QStringLiteral("Cannot save ") + file
                           + QStringLiteral(":\nNo space left on device"));
-        QCOMPARE(form->doc.modified, QByteArray("undryshu"));
+        QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
         QVERIFY(readFile(file) == original);
         QCOMPARE(namesIn(small), QStringList({"big.bin", "doc.bin", "doc.bin.temp"}));
 
         services().reset();
         services().saveAnswers << small + QStringLiteral("/copy.bin");
-        form->majemensim->trigger();
+        majemensim(form)->trigger();
         checkErrorMessage(QStringLiteral("Cannot save a copy to ") + small
                           + QStringLiteral("/copy.bin:\nNo space left on device"));
 
@@ -470,14 +471,14 @@ private slots:
         QCOMPARE(services().messages.size(), 2);
         checkMessage(1, QStringLiteral("Cannot save ") + file + QStringLiteral(":\nNo space left on device"),
                      UserServices::Icon::Error, UserServices::Buttons::Ok);
-        QCOMPARE(form->doc.modified, QByteArray("undryshu"));
-        QCOMPARE(readBytes(*form->doc.document, 0, 4), QByteArray("EDIT"));
+        QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
+        QCOMPARE(readBytes(*form->documentState().document, 0, 4), QByteArray("EDIT"));
 
         QVERIFY(QFile::remove(big));
         services().reset();
         form->majemenbClick();
         QVERIFY(services().messages.isEmpty());
-        QCOMPARE(form->doc.modified, QByteArray("kurgjo"));
+        QCOMPARE(form->documentState().modified, QByteArray("kurgjo"));
         QCOMPARE(readFile(file), QByteArray("EDIT") + original.mid(4));
         QVERIFY(readFile(file + QStringLiteral(".bak")) == original);
     }
@@ -492,7 +493,7 @@ private slots:
         writeFile(file, "version 0");
         const QString other = folder + QStringLiteral("/other.bin");
         writeFile(other, "other");
-        QVERIFY(form->openFileDocument(file, file, false));
+        QVERIFY(form->openFileDocument(file, file));
         TestMounts mounts;
         if (!mounts.readOnly(folder))
             QSKIP(qPrintable(mounts.error));
@@ -501,19 +502,19 @@ private slots:
 
         form->majemenbClick();
         checkErrorMessage(QStringLiteral("Cannot save ") + file + QStringLiteral(":\nRead-only file system"));
-        QCOMPARE(form->doc.modified, QByteArray("undryshu"));
+        QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
         QCOMPARE(readFile(file), QByteArray("version 0"));
 
         services().reset();
         services().saveAnswers << folder + QStringLiteral("/copy.bin");
-        QTest::mouseClick(form->majemensib, Qt::LeftButton);
+        QTest::mouseClick(majemensib(form), Qt::LeftButton);
         checkErrorMessage(QStringLiteral("Cannot save a copy to ") + folder
                           + QStringLiteral("/copy.bin:\nRead-only file system"));
 
         services().reset();
         services().answers << Answer::No;
         services().openAnswers << other;
-        form->qelem->trigger();
+        qelem(form)->trigger();
         QCOMPARE(services().messages.size(), 2);
         checkMessage(1, QStringLiteral("Cannot open ") + other + QStringLiteral(":\nThe working copy ")
                          + other + QStringLiteral(".temp cannot be made: Read-only file system"),
@@ -524,7 +525,7 @@ private slots:
         // Nothing was lost: a copy elsewhere has the edits.
         services().reset();
         services().saveAnswers << path(QStringLiteral("rescued.bin"));
-        form->majemensim->trigger();
+        majemensim(form)->trigger();
         QVERIFY(services().messages.isEmpty());
         QCOMPARE(readFile(path(QStringLiteral("rescued.bin"))), QByteArray("version 1"));
     }
@@ -538,7 +539,7 @@ private slots:
         QVERIFY(QFile::remove(file));
         services().answers << Answer::No;
         services().openAnswers << file;
-        form->qelem->trigger();
+        qelem(form)->trigger();
         QCOMPARE(services().messages.size(), 2);
         checkMessage(1, QStringLiteral("Cannot open ") + file + QStringLiteral(":\nNo such file or directory"),
                      UserServices::Icon::Error, UserServices::Buttons::Ok);
@@ -564,7 +565,7 @@ private slots:
         QVERIFY(other.copy->write(0, "S", 1).ok());
 
         services().openAnswers << file;
-        QTest::mouseClick(form->qeleskedarb, Qt::LeftButton);
+        QTest::mouseClick(qeleskedarb(form), Qt::LeftButton);
         checkErrorMessage(QStringLiteral("Cannot open ") + file
                           + QStringLiteral(":\nIt is open in another Morvanex"));
         checkDocument(previous, "previous document");
@@ -576,7 +577,7 @@ private slots:
         services().reset();
         services().openAnswers << file;
         services().answers << UserServices::Answer::Yes;
-        QTest::mouseClick(form->qeleskedarb, Qt::LeftButton);
+        QTest::mouseClick(qeleskedarb(form), Qt::LeftButton);
         QCOMPARE(services().messages.size(), 1);
         QCOMPARE(services().messages[0].text,
                  QStringLiteral("shared.bin.temp already exists.\rDo you want to replace it?"));
@@ -594,7 +595,7 @@ private slots:
         QVERIFY(QFile::link(victim, file + QStringLiteral(".temp")));
         services().openAnswers << file;
         services().answers << UserServices::Answer::Yes;
-        form->qelem->trigger();
+        qelem(form)->trigger();
         QCOMPARE(services().messages.size(), 1);
         QCOMPARE(services().messages[0].text,
                  QStringLiteral("doc.bin.temp already exists.\rDo you want to replace it?"));
@@ -612,7 +613,7 @@ private slots:
     {
         const QString previous = path(QStringLiteral("previous.bin"));
         writeFile(previous, "previous");
-        QVERIFY(form->openFileDocument(previous, previous, false));
+        QVERIFY(form->openFileDocument(previous, previous));
         const QString file = path(QStringLiteral("doc.bin"));
         writeFile(file, "document");
         writeFile(file + QStringLiteral(".temp"), "the user's own notes");
@@ -620,7 +621,7 @@ private slots:
         services().reset();
         services().openAnswers << file;
         services().answers << UserServices::Answer::No;
-        form->qelem->trigger();
+        qelem(form)->trigger();
         QCOMPARE(services().messages.size(), 1);
         QCOMPARE(services().messages[0].icon, UserServices::Icon::Warning);
         QCOMPARE(services().messages[0].buttons, UserServices::Buttons::YesNo);
@@ -630,7 +631,7 @@ private slots:
         services().reset();
         services().openAnswers << file;
         services().answers << UserServices::Answer::Yes;
-        form->qelem->trigger();
+        qelem(form)->trigger();
         checkDocument(file, "document");
         QCOMPARE(readFile(file + QStringLiteral(".temp")), QByteArray("document"));
     }
@@ -642,14 +643,14 @@ private slots:
         const QString previous = open(QStringLiteral("previous.bin"), "previous document");
         const QString file = path(QStringLiteral("long.bin"));
         writeFile(file, AppFixture::counting(1024 * 1024));
-        form->copyProgressDelay = 0; // every copy counts as long
+        form->setCopyProgressDelay(0); // every copy counts as long
         QString label;
         whenShown<QProgressDialog>([&](QProgressDialog *progress) {
             label = progress->labelText();
             QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
         });
         services().openAnswers << file;
-        form->qelem->trigger();
+        qelem(form)->trigger();
         QCOMPARE(label, QStringLiteral("Opening long.bin..."));
         QVERIFY(services().messages.isEmpty());
         checkDocument(previous, "previous document");
@@ -660,11 +661,11 @@ private slots:
         bool shown = false;
         whenShown<QProgressDialog>([&](QProgressDialog *) { shown = true; });
         services().openAnswers << file;
-        form->qelem->trigger();
+        qelem(form)->trigger();
         QVERIFY(shown);
         QVERIFY(!QApplication::activeModalWidget());
         checkDocument(file);
-        QCOMPARE(form->doc.size(), qint64(1024 * 1024));
+        QCOMPARE(form->documentState().size(), qint64(1024 * 1024));
         QCOMPARE(namesIn(dir->path()), QStringList({"long.bin", "long.bin.temp", "previous.bin"}));
 
         // Cancel during Save writes nothing and keeps the document modified.
@@ -676,7 +677,7 @@ private slots:
         form->majemenbClick();
         QCOMPARE(label, QStringLiteral("Saving long.bin..."));
         QVERIFY(services().messages.isEmpty());
-        QCOMPARE(form->doc.modified, QByteArray("undryshu"));
+        QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
         QVERIFY(readFile(file) == AppFixture::counting(1024 * 1024));
         QCOMPARE(namesIn(dir->path()), QStringList({"long.bin", "long.bin.temp", "previous.bin"}));
     }
@@ -693,15 +694,15 @@ private slots:
             QVERIFY(f.seek(size - 5));
             QCOMPARE(f.write("ABCDE"), qint64(5));
         }
-        QVERIFY(form->openFileDocument(file, file, false));
-        QCOMPARE(form->doc.size(), size);
+        QVERIFY(form->openFileDocument(file, file));
+        QCOMPARE(form->documentState().size(), size);
         QCOMPARE(form->statusPanelText(),
                  QStringLiteral("Caret(Hex): 0         Caret(Dec): 0         Bytes: 2147483653    _"));
         form->setPosition(form->scrollMaximum());
-        const int last = form->teksti->lineCount() - 1;
-        QVERIFY2(form->teksti->lineText(last).endsWith(QStringLiteral("ABCDE")),
-                 qPrintable(form->teksti->lineText(last)));
-        QVERIFY(form->hextek->lineText(last).endsWith(QStringLiteral("41 42 43 44 45 ")));
+        const int last = teksti(form)->lineCount() - 1;
+        QVERIFY2(teksti(form)->lineText(last).endsWith(QStringLiteral("ABCDE")),
+                 qPrintable(teksti(form)->lineText(last)));
+        QVERIFY(hextek(form)->lineText(last).endsWith(QStringLiteral("41 42 43 44 45 ")));
 
         edit(size - 1, "Z");
         form->majemenbClick();
@@ -746,12 +747,12 @@ private slots:
         TForm1 *f = started.form();
         if (opens) {
             QCOMPARE(f->windowTitle(), caption(arguments[0]));
-            QCOMPARE(f->doc.document->sourcePath(), arguments[0]);
-            QCOMPARE(f->teksti->lineText(0).left(8), QStringLiteral("from the"));
+            QCOMPARE(f->documentState().document->sourcePath(), arguments[0]);
+            QCOMPARE(teksti(f)->lineText(0).left(8), QStringLiteral("from the"));
             QCOMPARE(namesIn(dir->path()), QStringList({"cmd.bin", "cmd.bin.temp", "sub"}));
         } else {
             QCOMPARE(f->windowTitle(), QStringLiteral("Morvanex"));
-            QVERIFY(f->doc.kind.isEmpty());
+            QVERIFY(f->documentState().kind.isEmpty());
             QCOMPARE(namesIn(dir->path()), QStringList({"cmd.bin", "sub"}));
         }
         if (message.isEmpty()) {

@@ -10,6 +10,7 @@
 #include "app/image_button.h"
 #include "app/pane_edit.h"
 #include "app/tform1.h"
+#include "support/form1_controls.h"
 #include "support/app_fixture.h"
 #include "support/gui_helpers.h"
 #include "support/gui_test_case.h"
@@ -27,26 +28,26 @@ private:
     {
         form->setPosition(row);
         QCOMPARE(form->position(), row);
-        const int w = form->view.bytesPerRow;
-        form->teksti->setCaret(textPos(int(offset - row * w), w));
+        const int w = form->viewState().bytesPerRow;
+        teksti(form)->setCaret(textPos(int(offset - row * w), w));
         form->refreshStatusBar();
-        QCOMPARE(form->view.caretOffset, offset);
+        QCOMPARE(form->viewState().caretOffset, offset);
     }
 
     void typeIntoBox(const QString &text)
     {
-        form->shkotetek->clear();
-        form->shkotetek->setFocus();
-        QTest::keyClicks(form->shkotetek, text);
-        QCOMPARE(form->shkotetek->text(), text.toLower());
+        shkotetek(form)->clear();
+        shkotetek(form)->setFocus();
+        QTest::keyClicks(shkotetek(form), text);
+        QCOMPARE(shkotetek(form)->text(), text.toLower());
     }
 
 private slots:
     void init()
     {
         resetView(form, 888, 554);
-        QCOMPARE(form->view.bytesPerRow, 21);
-        QCOMPARE(form->view.rowsPerPage, 23);
+        QCOMPARE(form->viewState().bytesPerRow, 21);
+        QCOMPARE(form->viewState().rowsPerPage, 23);
         app->services.reset();
     }
 
@@ -119,7 +120,7 @@ private slots:
         QFETCH(bool, refused);
 
         app->openDocument(QStringLiteral("commands.bin"), AppFixture::counting(size));
-        chooseFromList(form->dhetshja, radix);
+        chooseFromList(dhetshja(form), radix);
         putCaret(startRow, startOffset);
         const QString statusBefore = form->statusPanelText();
         typeIntoBox(text);
@@ -128,15 +129,15 @@ private slots:
         form->findChild<QAction *>(action)->trigger();
 
         QVERIFY(app->services.messages.isEmpty());
-        QCOMPARE(form->shkotetek->text(), text.toLower());
+        QCOMPARE(shkotetek(form)->text(), text.toLower());
         if (refused) {
             QCOMPARE(app->services.beeps, 1);
-            QCOMPARE(form->shkotetek->selectedText(), text.toLower());
+            QCOMPARE(shkotetek(form)->selectedText(), text.toLower());
             QCOMPARE(form->position(), startRow);
-            QCOMPARE(form->view.caretOffset, startOffset);
+            QCOMPARE(form->viewState().caretOffset, startOffset);
             QCOMPARE(form->statusPanelText(), statusBefore);
-            const qint64 index = startOffset - startRow * form->view.bytesPerRow;
-            QCOMPARE(form->teksti->caretPosition(), int(index + index / form->view.bytesPerRow));
+            const qint64 index = startOffset - startRow * form->viewState().bytesPerRow;
+            QCOMPARE(teksti(form)->caretPosition(), int(index + index / form->viewState().bytesPerRow));
             return;
         }
         QFETCH(qint64, target);
@@ -144,8 +145,8 @@ private slots:
         QCOMPARE(app->services.beeps, 0);
         verifyCaretOn(form, target, row);
         // The page shown is the page of that row.
-        QCOMPARE(form->anashtek->lineText(0),
-                 QStringLiteral("%1").arg(row * form->view.bytesPerRow, 8, radix.toInt(), QLatin1Char('0')));
+        QCOMPARE(anashtek(form)->lineText(0),
+                 QStringLiteral("%1").arg(row * form->viewState().bytesPerRow, 8, radix.toInt(), QLatin1Char('0')));
     }
 
     // The toolbar images and the shortcuts run the same commands as the menu items.
@@ -171,13 +172,13 @@ private slots:
         putCaret(100, 2110);
         typeIntoBox(text);
         QTest::mouseClick(form->findChild<ImageButton *>(image), Qt::LeftButton);
-        QCOMPARE(form->view.caretOffset, target);
+        QCOMPARE(form->viewState().caretOffset, target);
         QCOMPARE(form->statusPanelText(), expectedStatusText(target, 5000));
 
         putCaret(100, 2110);
-        form->shkotetek->setFocus();
-        QTest::keySequence(form->shkotetek, keys);
-        QCOMPARE(form->view.caretOffset, target);
+        shkotetek(form)->setFocus();
+        QTest::keySequence(shkotetek(form), keys);
+        QCOMPARE(form->viewState().caretOffset, target);
         QCOMPARE(form->statusPanelText(), expectedStatusText(target, 5000));
         QCOMPARE(app->services.beeps, 0);
     }
@@ -186,11 +187,11 @@ private slots:
     {
         app->openDocument(QStringLiteral("empty-box.bin"), AppFixture::counting(5000));
         putCaret(10, 215);
-        form->shkotetek->clear();
+        shkotetek(form)->clear();
         for (const char *name : {"shkotem", "shkoteposhtm", "shkotenaltm", "shkotenaltprejfunim"}) {
             form->findChild<QAction *>(QLatin1String(name))->trigger();
             QCOMPARE(form->position(), qint64(10));
-            QCOMPARE(form->view.caretOffset, qint64(215));
+            QCOMPARE(form->viewState().caretOffset, qint64(215));
         }
         QCOMPARE(app->services.beeps, 0);
         QVERIFY(app->services.messages.isEmpty());
@@ -218,87 +219,87 @@ private slots:
         QFETCH(QString, pasted);
         QFETCH(QString, message);
         app->openDocument(QStringLiteral("unreadable.bin"), AppFixture::counting(5000));
-        chooseFromList(form->dhetshja, radix);
+        chooseFromList(dhetshja(form), radix);
         putCaret(10, 215);
         const QString statusBefore = form->statusPanelText();
 
         // Pasted through the box's own menu, which the key filter does not see.
         QGuiApplication::clipboard()->setText(pasted);
-        form->shkotetek->clear();
-        form->shkotetek->paste();
-        QCOMPARE(form->shkotetek->text(), pasted.toLower());
+        shkotetek(form)->clear();
+        shkotetek(form)->paste();
+        QCOMPARE(shkotetek(form)->text(), pasted.toLower());
         app->services.reset();
 
         form->findChild<QAction *>(action)->trigger();
 
         QCOMPARE(app->services.messages.size(), 1);
         QCOMPARE(app->services.messages[0].text, message);
-        QCOMPARE(app->services.messages[0].caption, form->messageCaption);
+        QCOMPARE(app->services.messages[0].caption, form->messageCaption());
         QCOMPARE(app->services.messages[0].icon, UserServices::Icon::Error);
         QCOMPARE(app->services.messages[0].buttons, UserServices::Buttons::Ok);
         QCOMPARE(app->services.beeps, 0);
         QCOMPARE(form->position(), qint64(10));
-        QCOMPARE(form->view.caretOffset, qint64(215));
+        QCOMPARE(form->viewState().caretOffset, qint64(215));
         QCOMPARE(form->statusPanelText(), statusBefore);
-        QCOMPARE(form->shkotetek->text(), pasted.toLower());
+        QCOMPARE(shkotetek(form)->text(), pasted.toLower());
     }
 
     void keyFilterInHex()
     {
-        form->shkotetek->clear();
-        form->shkotetek->setFocus();
-        QTest::keyClicks(form->shkotetek, QStringLiteral("1g"));
-        QCOMPARE(form->shkotetek->text(), QStringLiteral("1"));
+        shkotetek(form)->clear();
+        shkotetek(form)->setFocus();
+        QTest::keyClicks(shkotetek(form), QStringLiteral("1g"));
+        QCOMPARE(shkotetek(form)->text(), QStringLiteral("1"));
         QCOMPARE(app->services.beeps, 1);
-        QTest::keyClicks(form->shkotetek, QStringLiteral("Ab9"));
-        QCOMPARE(form->shkotetek->text(), QStringLiteral("1ab9"));
+        QTest::keyClicks(shkotetek(form), QStringLiteral("Ab9"));
+        QCOMPARE(shkotetek(form)->text(), QStringLiteral("1ab9"));
         QCOMPARE(app->services.beeps, 1);
-        QTest::keyClick(form->shkotetek, Qt::Key_Backspace);
-        QCOMPARE(form->shkotetek->text(), QStringLiteral("1ab"));
+        QTest::keyClick(shkotetek(form), Qt::Key_Backspace);
+        QCOMPARE(shkotetek(form)->text(), QStringLiteral("1ab"));
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Space, Qt::Key_Minus})
-            QTest::keyClick(form->shkotetek, key);
-        QCOMPARE(form->shkotetek->text(), QStringLiteral("1ab"));
+            QTest::keyClick(shkotetek(form), key);
+        QCOMPARE(shkotetek(form)->text(), QStringLiteral("1ab"));
         QCOMPARE(app->services.beeps, 5);
         // The clipboard shortcuts are refused too.
         QGuiApplication::clipboard()->setText(QStringLiteral("77"));
-        QTest::keyClick(form->shkotetek, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(form->shkotetek->text(), QStringLiteral("1ab"));
+        QTest::keyClick(shkotetek(form), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(shkotetek(form)->text(), QStringLiteral("1ab"));
         QCOMPARE(app->services.beeps, 6);
         // Keys that type nothing are the box's own.
-        QTest::keyClick(form->shkotetek, Qt::Key_Home);
-        QTest::keyClick(form->shkotetek, Qt::Key_Delete);
-        QTest::keyClick(form->shkotetek, Qt::Key_End);
-        QTest::keyClick(form->shkotetek, Qt::Key_Backspace);
-        QCOMPARE(form->shkotetek->text(), QStringLiteral("a"));
+        QTest::keyClick(shkotetek(form), Qt::Key_Home);
+        QTest::keyClick(shkotetek(form), Qt::Key_Delete);
+        QTest::keyClick(shkotetek(form), Qt::Key_End);
+        QTest::keyClick(shkotetek(form), Qt::Key_Backspace);
+        QCOMPARE(shkotetek(form)->text(), QStringLiteral("a"));
         QCOMPARE(app->services.beeps, 6);
     }
 
     void keyFilterInDecimal()
     {
-        chooseFromList(form->dhetshja, QStringLiteral("10"));
-        form->shkotetek->setFocus();
-        QTest::keyClicks(form->shkotetek, QStringLiteral("4a9f6"));
-        QCOMPARE(form->shkotetek->text(), QStringLiteral("496"));
+        chooseFromList(dhetshja(form), QStringLiteral("10"));
+        shkotetek(form)->setFocus();
+        QTest::keyClicks(shkotetek(form), QStringLiteral("4a9f6"));
+        QCOMPARE(shkotetek(form)->text(), QStringLiteral("496"));
         QCOMPARE(app->services.beeps, 2);
-        QTest::keyClick(form->shkotetek, Qt::Key_Backspace);
-        QCOMPARE(form->shkotetek->text(), QStringLiteral("49"));
+        QTest::keyClick(shkotetek(form), Qt::Key_Backspace);
+        QCOMPARE(shkotetek(form)->text(), QStringLiteral("49"));
         QCOMPARE(app->services.beeps, 2);
     }
 
     void pastedLettersShowInLowerCase()
     {
         QGuiApplication::clipboard()->setText(QStringLiteral("1ABCDEF"));
-        form->shkotetek->clear();
-        form->shkotetek->paste();
-        QCOMPARE(form->shkotetek->text(), QStringLiteral("1abcdef"));
+        shkotetek(form)->clear();
+        shkotetek(form)->paste();
+        QCOMPARE(shkotetek(form)->text(), QStringLiteral("1abcdef"));
     }
 
     void clickSelectsTheNumber()
     {
-        form->shkotetek->setText(QStringLiteral("1f0"));
-        form->shkotetek->deselect();
-        QTest::mouseClick(form->shkotetek, Qt::LeftButton, {}, QPoint(5, 5));
-        QTRY_COMPARE(form->shkotetek->selectedText(), QStringLiteral("1f0"));
+        shkotetek(form)->setText(QStringLiteral("1f0"));
+        shkotetek(form)->deselect();
+        QTest::mouseClick(shkotetek(form), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_COMPARE(shkotetek(form)->selectedText(), QStringLiteral("1f0"));
     }
 
     // Offsets beyond 4 GiB are reached exactly, in either radix and by every command.
@@ -317,45 +318,45 @@ private slots:
             QVERIFY(file.seek(size - 1));
             QCOMPARE(file.write("E", 1), qint64(1));
         }
-        QVERIFY(form->openFileDocument(path, path, false));
+        QVERIFY(form->openFileDocument(path, path));
         app->services.reset();
         // The offset column is wider for offsets of nine digits.
-        const int w = form->view.bytesPerRow;
-        auto charAtCaret = [this] { return form->teksti->charAt(form->teksti->caretPosition()); };
+        const int w = form->viewState().bytesPerRow;
+        auto charAtCaret = [this] { return teksti(form)->charAt(teksti(form)->caretPosition()); };
 
         typeIntoBox(QStringLiteral("100000123"));
-        form->shkotem->trigger();
+        shkotem(form)->trigger();
         verifyCaretOn(form, 0x100000123LL, 0x100000123LL / w);
         QCOMPARE(charAtCaret(), QChar(u'Z'));
         QCOMPARE(form->statusPanelText(),
                  QStringLiteral("Caret(Hex): 100000123         Caret(Dec): 4294967587         Bytes: 4294971392    _"));
 
         typeIntoBox(QStringLiteral("124"));
-        form->shkotenaltm->trigger();
-        QCOMPARE(form->view.caretOffset, qint64(0xffffffffLL));
+        shkotenaltm(form)->trigger();
+        QCOMPARE(form->viewState().caretOffset, qint64(0xffffffffLL));
         QCOMPARE(charAtCaret(), QChar(u'Y'));
 
-        form->shkoteposhtm->trigger();
-        QCOMPARE(form->view.caretOffset, qint64(0x100000123LL));
+        shkoteposhtm(form)->trigger();
+        QCOMPARE(form->viewState().caretOffset, qint64(0x100000123LL));
         QCOMPARE(charAtCaret(), QChar(u'Z'));
 
         typeIntoBox(QStringLiteral("1"));
-        form->shkotenaltprejfunim->trigger();
-        QCOMPARE(form->view.caretOffset, size - 1);
+        shkotenaltprejfunim(form)->trigger();
+        QCOMPARE(form->viewState().caretOffset, size - 1);
         QCOMPARE(charAtCaret(), QChar(u'E'));
         QCOMPARE(form->position(), form->scrollMaximum());
 
-        chooseFromList(form->dhetshja, QStringLiteral("10"));
+        chooseFromList(dhetshja(form), QStringLiteral("10"));
         typeIntoBox(QStringLiteral("4294967587"));
-        form->shkotem->trigger();
-        QCOMPARE(form->view.caretOffset, qint64(0x100000123LL));
+        shkotem(form)->trigger();
+        QCOMPARE(form->viewState().caretOffset, qint64(0x100000123LL));
         QCOMPARE(charAtCaret(), QChar(u'Z'));
 
         // One beyond the end, in 64 bits and wrapped into 32 bits, is refused.
         typeIntoBox(QString::number(size));
-        form->shkotem->trigger();
+        shkotem(form)->trigger();
         QCOMPARE(app->services.beeps, 1);
-        QCOMPARE(form->view.caretOffset, qint64(0x100000123LL));
+        QCOMPARE(form->viewState().caretOffset, qint64(0x100000123LL));
         QVERIFY(app->services.messages.isEmpty());
     }
 };

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "app/tform1.h"
+#include "support/form1_controls.h"
 #include "io/progress_scale.h"
 #include "io/tform6.h"
 #include "support/app_fixture.h"
@@ -29,7 +30,7 @@ private slots:
     void init()
     {
         progress->hide();
-        form->Timer3->stop();
+        Timer3(form)->stop();
     }
 
     void controls()
@@ -55,10 +56,10 @@ private slots:
         QCOMPARE(progress->pos(), form->pos() + QPoint(300, 300));
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QVERIFY(form->isEnabled());
-        form->shkotetek->clear();
-        form->shkotetek->setFocus();
-        QTest::keyClicks(form->shkotetek, QStringLiteral("1f"));
-        QCOMPARE(form->shkotetek->text(), QStringLiteral("1f"));
+        shkotetek(form)->clear();
+        shkotetek(form)->setFocus();
+        QTest::keyClicks(shkotetek(form), QStringLiteral("1f"));
+        QCOMPARE(shkotetek(form)->text(), QStringLiteral("1f"));
         QVERIFY(progress->isVisible());
     }
 
@@ -77,14 +78,14 @@ private slots:
     {
         QFETCH(std::function<void(TForm6 *)>, stop);
         QSignalSpy stopped(progress, &TForm6::stopRequested);
-        form->Timer3->start();
+        Timer3(form)->start();
         progress->showBeside(form);
         QVERIFY(progress->isVisible());
 
         stop(progress);
 
         QCOMPARE(stopped.count(), 1);
-        QVERIFY(!form->Timer3->isActive());
+        QVERIFY(!Timer3(form)->isActive());
         QVERIFY(!progress->isVisible());
     }
 

@@ -6,6 +6,7 @@
 #include "app/image_button.h"
 #include "app/pane_edit.h"
 #include "app/tform1.h"
+#include "support/form1_controls.h"
 #include "support/app_fixture.h"
 #include "support/gui_helpers.h"
 #include "support/gui_test_case.h"
@@ -44,19 +45,19 @@ private:
     {
         form->setPosition(row);
         QCOMPARE(form->position(), row);
-        const int w = form->view.bytesPerRow;
+        const int w = form->viewState().bytesPerRow;
         const int index = int(offset - row * w);
-        form->hextek->setCaret(numberPos(index, w, 3));
-        form->teksti->setCaret(textPos(index, w));
-        form->statusPanel0->clear();
+        hextek(form)->setCaret(numberPos(index, w, 3));
+        teksti(form)->setCaret(textPos(index, w));
+        statusPanel0(form)->clear();
     }
 
 private slots:
     void init()
     {
         resetView(form, 888, 554);
-        QCOMPARE(form->view.bytesPerRow, 21);
-        QCOMPARE(form->view.rowsPerPage, 23);
+        QCOMPARE(form->viewState().bytesPerRow, 21);
+        QCOMPARE(form->viewState().rowsPerPage, 23);
     }
 
     void skip_data()
@@ -109,14 +110,14 @@ private slots:
         app->openExisting(makeFile(QStringLiteral("skip.bin"), size, nonZero));
         putCaret(startRow, startOffset);
 
-        form->kalojzerotm->trigger();
+        kalojzerotm(form)->trigger();
 
         verifyCaretOn(form, target, row);
         QCOMPARE(app->services.beeps, 0);
         QVERIFY(app->services.messages.isEmpty());
         // The caret stands on the byte the scan stopped at.
         if (nonZero.contains(target))
-            QCOMPARE(form->hextek->lineText(int((target - row * 21) / 21)).mid(int(target % 21) * 3, 2),
+            QCOMPARE(hextek(form)->lineText(int((target - row * 21) / 21)).mid(int(target % 21) * 3, 2),
                      QStringLiteral("5a"));
     }
 
@@ -125,12 +126,12 @@ private slots:
     {
         app->openExisting(makeFile(QStringLiteral("keys.bin"), 5000, {3000, 4000}));
         putCaret(0, 0);
-        QTest::mouseClick(form->kalozerob, Qt::LeftButton);
+        QTest::mouseClick(kalozerob(form), Qt::LeftButton);
         verifyCaretOn(form, 3000, 142);
         // From a non-zero byte the caret stays; one further on, F2 goes on to the next.
         putCaret(142, 3001);
-        form->teksti->setFocus();
-        QTest::keyClick(form->teksti, Qt::Key_F2);
+        teksti(form)->setFocus();
+        QTest::keyClick(teksti(form), Qt::Key_F2);
         verifyCaretOn(form, 4000, 190);
     }
 
@@ -140,11 +141,11 @@ private slots:
         const qint64 size = 0x100000000LL + 0x1000;
         app->openExisting(makeFile(QStringLiteral("big.bin"), size, {0xffffff00LL, 0x100000123LL}));
         // The offset column is wider for offsets of nine digits.
-        const int w = form->view.bytesPerRow;
+        const int w = form->viewState().bytesPerRow;
         putCaret(0xffffff10LL / w, 0xffffff10LL);
-        form->kalojzerotm->trigger();
+        kalojzerotm(form)->trigger();
         verifyCaretOn(form, 0x100000123LL, 0x100000123LL / w);
-        QCOMPARE(form->teksti->charAt(form->teksti->caretPosition()), QChar(u'Z'));
+        QCOMPARE(teksti(form)->charAt(teksti(form)->caretPosition()), QChar(u'Z'));
     }
 };
 

@@ -21,7 +21,7 @@ AppFixture::~AppFixture()
 {
     // Leave nothing modified behind: no question when the windows go.
     if (windows && windows->form1)
-        windows->form1->doc.modified = QByteArray("kurgjo");
+        windows->form1->setModifiedMarker(QByteArray("kurgjo"));
     windows.reset();
 }
 
@@ -59,7 +59,7 @@ QString AppFixture::openDocumentAt(const QString &path, const QByteArray &bytes)
 void AppFixture::openExisting(const QString &path)
 {
     services.reset();
-    if (!form()->openFileDocument(path, path, false))
+    if (!form()->openFileDocument(path, path))
         qFatal("could not open %s", qPrintable(path));
     services.reset();
 }

@@ -5,6 +5,7 @@
 
 #include "app/pane_edit.h"
 #include "app/tform1.h"
+#include "support/form1_controls.h"
 
 void chooseFromList(QComboBox *combo, const QString &text)
 {
@@ -30,8 +31,8 @@ void resizeToLayout(TForm1 *form, int outerWidth, int outerHeight)
 
 void resetView(TForm1 *form, int outerWidth, int outerHeight)
 {
-    chooseFromList(form->ndryshimic, QStringLiteral("Hex"));
-    chooseFromList(form->dhetshja, QStringLiteral("16"));
+    chooseFromList(ndryshimic(form), QStringLiteral("Hex"));
+    chooseFromList(dhetshja(form), QStringLiteral("16"));
     resizeToLayout(form, outerWidth, outerHeight);
 }
 
@@ -53,13 +54,13 @@ int numberPos(int k, int bytesPerRow, int cellWidth)
 
 void verifyCaretOn(TForm1 *form, qint64 target, qint64 row)
 {
-    const int w = form->view.bytesPerRow;
+    const int w = form->viewState().bytesPerRow;
     const qint64 index = target - row * w;
     QCOMPARE(form->position(), row);
-    QCOMPARE(form->teksti->selLength(), 0);
-    QCOMPARE(form->teksti->caretPosition(), int(index + index / w));
-    QCOMPARE(form->hextek->caretPosition(), int((index / w) * (3 * w + 1) + (index % w) * 3));
-    QCOMPARE(form->view.caretOffset, target);
-    QCOMPARE(form->statusPanelText(), expectedStatusText(target, form->doc.size()));
-    QCOMPARE(form->focusWidget(), form->teksti);
+    QCOMPARE(teksti(form)->selLength(), 0);
+    QCOMPARE(teksti(form)->caretPosition(), int(index + index / w));
+    QCOMPARE(hextek(form)->caretPosition(), int((index / w) * (3 * w + 1) + (index % w) * 3));
+    QCOMPARE(form->viewState().caretOffset, target);
+    QCOMPARE(form->statusPanelText(), expectedStatusText(target, form->documentState().size()));
+    QCOMPARE(form->focusWidget(), teksti(form));
 }
