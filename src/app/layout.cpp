@@ -31,7 +31,7 @@ Layout computeLayout(int windowWidth, int windowHeight, Base base, int offsetLab
     l.livritiLeft = l.hextekWidth + l.tekstiWidth + 83 + extra;
 
     l.paneHeight = windowHeight - 119;
-    l.livritiHeight = windowHeight - 165;
+    l.livritiHeight = l.paneHeight; // the scroll bar runs beside the whole panes
     const int maxHeight = Layout::LineHeight * Layout::MaximumRowsPerPage;
     l.rowsPerPage = l.paneHeight < maxHeight ? l.paneHeight / Layout::LineHeight - 2
                                              : Layout::MaximumRowsPerPage;

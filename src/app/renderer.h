@@ -10,9 +10,10 @@
 // a pane follows from row and column alone (a row break counts as one position).
 namespace Renderer {
 
-// The display character of a byte in the text pane: 0x20 to 0x7f as themselves, every
-// other byte as '.'.
-inline char displayChar(uchar value) { return (value >= 0x20 && value <= 0x7f) ? char(value) : '.'; }
+// The display character of a byte in the text pane: the printable characters 0x20 to 0x7e
+// as themselves, every other byte as '.'. 0x7f (delete) is a control character that the
+// font draws with no width, which would shift the rest of its row out of its columns.
+inline char displayChar(uchar value) { return (value >= 0x20 && value < 0x7f) ? char(value) : '.'; }
 
 // The cell text of a byte: its digits in the base, zero-padded, then one space.
 QString cellText(uchar value, Base base);

@@ -44,13 +44,29 @@ void RowScrollBar::setRowMaximum(qint64 maximum)
     m_maximum = maximum;
     m_settingBar = true;
     setRange(0, scaled() ? ScaledRange : int(maximum));
-    setPageStep(scaled() ? std::max(1, ScaledRange / 64) : 10);
+    applyPageStep();
     setValue(barValueOf(std::min(m_row, maximum)));
     m_settingBar = false;
     if (m_row > maximum) {
         m_row = maximum;
         emit rowValueChanged(m_row);
     }
+}
+
+void RowScrollBar::setPageRows(int rows)
+{
+    m_pageRows = std::max(1, rows);
+    applyPageStep();
+}
+
+void RowScrollBar::applyPageStep()
+{
+    if (!scaled()) {
+        setPageStep(m_pageRows);
+        return;
+    }
+    // In the scaled range a page is its share of all rows.
+    setPageStep(int(std::clamp<__int128>(__int128(m_pageRows) * ScaledRange / m_maximum, 1, ScaledRange)));
 }
 
 void RowScrollBar::onBarValueChanged(int value)
@@ -78,8 +94,8 @@ void RowScrollBar::onActionTriggered(int action)
     switch (action) {
     case SliderSingleStepAdd: target = m_row + 1; break;
     case SliderSingleStepSub: target = m_row - 1; break;
-    case SliderPageStepAdd: target = m_row + 10; break;
-    case SliderPageStepSub: target = m_row - 10; break;
+    case SliderPageStepAdd: target = m_row + m_pageRows; break;
+    case SliderPageStepSub: target = m_row - m_pageRows; break;
     default: return;
     }
     target = std::clamp<qint64>(target, 0, m_maximum);

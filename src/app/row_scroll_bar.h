@@ -18,6 +18,10 @@ public:
     void setRowValue(qint64 row);
     // Sets the maximum; a position beyond it moves down to it (and emits the change).
     void setRowMaximum(qint64 maximum);
+    // The rows one page shows: a click in the trough moves by them, and the thumb's
+    // length stands for them.
+    void setPageRows(int rows);
+    int pageRows() const { return m_pageRows; }
 
 signals:
     void rowValueChanged(qint64 row);
@@ -29,9 +33,11 @@ private:
     qint64 rowOfBarValue(int value) const;
     void onBarValueChanged(int value);
     void onActionTriggered(int action);
+    void applyPageStep();
 
     qint64 m_row = 0;
     qint64 m_maximum = 0;
+    int m_pageRows = 1;
     bool m_settingBar = false;
     qint64 m_pendingRow = -1;
 };

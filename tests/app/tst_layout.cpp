@@ -46,7 +46,7 @@ private slots:
         QCOMPARE(l.tekstiLeft, 655);
         QCOMPARE(l.livritiLeft, 853);
         QCOMPARE(l.paneHeight, 435);
-        QCOMPARE(l.livritiHeight, 389);
+        QCOMPARE(l.livritiHeight, 435); // as tall as the panes
         QCOMPARE(l.rowsPerPage, 23);
         QCOMPARE(l.pageSize, 21 * 23);
         QCOMPARE(l.offsetWidth, 84);

@@ -37,7 +37,8 @@ private slots:
 
     void displayCharacters()
     {
-        QCOMPARE(Renderer::displayChar(0x7f), char(0x7f));
+        QCOMPARE(Renderer::displayChar(0x7f), '.');
+        QCOMPARE(Renderer::displayChar(0x7e), '~');
         QCOMPARE(Renderer::displayChar(0xa0), '.');
         QCOMPARE(Renderer::displayChar(0xff), '.');
         QCOMPARE(Renderer::displayChar(0x1f), '.');

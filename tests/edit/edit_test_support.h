@@ -97,7 +97,7 @@ inline QString cellOf(uchar value, const QString &base)
 
 inline QChar charOf(uchar value)
 {
-    return (value >= 0x20 && value <= 0x7f) ? QChar(value) : QChar(u'.');
+    return (value >= 0x20 && value < 0x7f) ? QChar(value) : QChar(u'.');
 }
 
 // The three panes of the page that starts at `first`, `count` bytes of `bytes`.
