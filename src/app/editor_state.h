@@ -44,6 +44,8 @@ struct ViewState {
     qint64 caretOffset = 0;
     qint64 selectionLength = 0;
     qint64 restoreLength = 0;
+    qint64 selectionAnchor = 0; // where the selection was begun: its first or its end offset
+    qint64 firstShownByte = 0;  // the first byte shown when the user last scrolled
     bool mouseSelecting = false;
     bool autoScrolling = false;
 };

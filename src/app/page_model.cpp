@@ -43,4 +43,49 @@ qint64 shownCount(qint64 size, qint64 pageOffset, int pageSize)
     return std::clamp<qint64>(size - pageOffset, 0, pageSize);
 }
 
+qint64 rowShowing(qint64 offset, qint64 preferred, int bytesPerRow, int rowsPerPage,
+                  qint64 scrollMaximum)
+{
+    qint64 row = preferred;
+    if (bytesPerRow > 0) {
+        const qint64 target = std::max<qint64>(0, offset) / bytesPerRow;
+        if (target < row)
+            row = target;
+        else if (target > row + std::max(1, rowsPerPage) - 1)
+            row = target - std::max(1, rowsPerPage) + 1;
+    }
+    return std::clamp<qint64>(row, 0, std::max<qint64>(0, scrollMaximum));
+}
+
+Move jump(Jump kind, qint64 caret, qint64 position, int bytesPerRow, int rowsPerPage,
+          qint64 size, qint64 scrollMaximum, bool extending)
+{
+    if (bytesPerRow <= 0)
+        return {position, caret};
+    const qint64 w = bytesPerRow;
+    const qint64 rows = std::max(1, rowsPerPage);
+    caret = std::clamp<qint64>(caret, 0, std::max<qint64>(0, size));
+    qint64 preferred = position;
+    switch (kind) {
+    case Jump::PageDown:
+        caret += std::min(rows, (size - caret) / w) * w;
+        preferred = position + rows;
+        break;
+    case Jump::PageUp:
+        caret -= std::min(rows, caret / w) * w;
+        preferred = position - rows;
+        break;
+    case Jump::DocumentStart:
+        caret = 0;
+        preferred = 0;
+        break;
+    case Jump::DocumentEnd:
+        caret = extending ? size : std::max<qint64>(0, size - 1);
+        preferred = scrollMaximum;
+        break;
+    }
+    preferred = std::clamp<qint64>(preferred, 0, std::max<qint64>(0, scrollMaximum));
+    return {rowShowing(caret, preferred, bytesPerRow, rowsPerPage, scrollMaximum), caret};
+}
+
 } // namespace PageModel

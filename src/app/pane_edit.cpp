@@ -11,22 +11,29 @@
 
 namespace {
 
-// Keys whose caret movement the pane performs itself.
-bool isNavigationKey(int key)
+// Keys whose caret movement the pane performs itself. The page keys and Ctrl+Home and
+// Ctrl+End go beyond the page, so the window carries them out.
+bool isNavigationKey(int key, Qt::KeyboardModifiers modifiers)
 {
     switch (key) {
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Up:
     case Qt::Key_Down:
+        return true;
     case Qt::Key_Home:
     case Qt::Key_End:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        return true;
+        return !(modifiers & Qt::ControlModifier);
     default:
         return false;
     }
+}
+
+// Keys that stand for no byte: typing them never overwrites one.
+bool typesNoByte(int key)
+{
+    return key == Qt::Key_Delete || key == Qt::Key_Escape || key == Qt::Key_PageUp
+        || key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End;
 }
 
 } // namespace
@@ -196,10 +203,11 @@ bool PaneEdit::event(QEvent *e)
         e->ignore();
         return true;
     case QEvent::KeyPress: {
-        // Tab and Backtab are typed characters here, not focus changes.
+        // Tab and Shift+Tab move the focus along the window's tab order; they never type.
         auto *key = static_cast<QKeyEvent *>(e);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            keyPressEvent(key);
+            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            focusNextPrevChild(!back);
             return true;
         }
         break;
@@ -218,12 +226,12 @@ void PaneEdit::keyPressEvent(QKeyEvent *e)
     const Qt::KeyboardModifiers modifiers = e->modifiers();
     if (handlers.keyDown)
         handlers.keyDown(key, modifiers);
-    if (isNavigationKey(key))
+    const bool navigation = isNavigationKey(key, modifiers);
+    if (navigation)
         QPlainTextEdit::keyPressEvent(e);
     const QString typed = e->text();
     const bool commandChord = modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (!typed.isEmpty() && !commandChord && !isNavigationKey(key) && key != Qt::Key_Delete
-        && handlers.keyPress) {
+    if (!typed.isEmpty() && !commandChord && !navigation && !typesNoByte(key) && handlers.keyPress) {
         for (const QChar c : typed)
             handlers.keyPress(c);
     }

@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <algorithm>
 #include <climits>
 
@@ -24,6 +27,7 @@
 #include "app/row_scroll_bar.h"
 #include "app/status_text.h"
 #include "app/tform8.h"
+#include "edit/caret_geometry.h"
 #include "edit/pane_geometry.h"
 #include "io/tform6.h"
 #include "platform/user_services.h"
@@ -49,6 +53,46 @@ QFont paneFont()
     // filling a large page.
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
+}
+
+const QStringList &baseNames()
+{
+    static const QStringList names = {baseText(Base::Hex), baseText(Base::Decimal),
+                                      baseText(Base::Octal), baseText(Base::Binary)};
+    return names;
+}
+
+const QStringList &radixNames()
+{
+    static const QStringList names = {radixText(OffsetRadix::Hex), radixText(OffsetRadix::Decimal)};
+    return names;
+}
+
+// The width of a view box in which each of its entries reads whole, at least the designed
+// width: the style's frame and arrow around the longest entry and the edit's margins.
+int comboWidth(const QComboBox *combo, const QStringList &entries, int designed)
+{
+    int text = 0;
+    for (const QString &entry : entries)
+        text = std::max(text, combo->fontMetrics().horizontalAdvance(entry));
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = true;
+    const QSize contents(text + 6, combo->fontMetrics().height());
+    return std::max(designed, combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, combo).width());
+}
+
+// The width of the goto box: room for the 16 hexadecimal digits of the largest offset.
+int gotoBoxWidth(const QLineEdit *box, int designed)
+{
+    int digit = 0;
+    for (const QChar c : QStringLiteral("0123456789abcdef"))
+        digit = std::max(digit, box->fontMetrics().horizontalAdvance(c));
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+    const QSize contents(16 * digit + 6, box->fontMetrics().height());
+    return std::max(designed, box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, box).width());
 }
 
 } // namespace
@@ -152,9 +196,10 @@ void TForm1::buildControls()
         combo->lineEdit()->installEventFilter(this);
         combo->installEventFilter(this);
     }
-    ndryshimic->setGeometry(70, 2, 65, 22);
+    const int baseBoxWidth = comboWidth(ndryshimic, baseNames(), 65);
+    ndryshimic->setGeometry(70, 2, baseBoxWidth, 22);
     ndryshimic->setEditText(QStringLiteral("Hex"));
-    dhetshja->setGeometry(132, 2, 39, 22);
+    dhetshja->setGeometry(70 + baseBoxWidth + 2, 2, comboWidth(dhetshja, radixNames(), 39), 22);
     dhetshja->setEditText(QStringLiteral("16"));
     connect(ndryshimic, &QComboBox::textActivated, this, [this] { ndryshimicChange(); });
     connect(dhetshja, &QComboBox::textActivated, this, [this] { dhetshjaChange(); });
@@ -208,9 +253,12 @@ void TForm1::buildControls()
 
     shkotetek = new QLineEdit(centralArea);
     shkotetek->setObjectName(QStringLiteral("shkotetek"));
-    shkotetek->setGeometry(522, 36, 56, 21);
+    shkotetek->setGeometry(522, 36, gotoBoxWidth(shkotetek, 56), 21);
     shkotetek->installEventFilter(this);
     setUpGotoBox();
+    // Tab goes from the number pane to the text pane to the goto box, Shift+Tab back.
+    setTabOrder(hextek, teksti);
+    setTabOrder(teksti, shkotetek);
 
     // The frames lie below the buttons, so they show as a border around them.
     perfunibutonib = new QLabel(centralArea);
@@ -240,12 +288,16 @@ void TForm1::buildControls()
     lypparab = makeToolbarButton(QStringLiteral("lypparab"), 396, 30);
     lypzavencob = makeToolbarButton(QStringLiteral("lypzavencob"), 430, 30);
     ngalartposhtb = makeToolbarButton(QStringLiteral("ngalartposhtb"), 488, 30);
-    ngagjysaposhtb = makeToolbarButton(QStringLiteral("ngagjysaposhtb"), 584, 30);
-    ngagjysanaltb = makeToolbarButton(QStringLiteral("ngagjysanaltb"), 618, 30);
-    ngaposhtlartb = makeToolbarButton(QStringLiteral("ngaposhtlartb"), 652, 30);
-    kalozerob = makeToolbarButton(QStringLiteral("kalozerob"), 702, 30);
-    facebookb = makeToolbarButton(QStringLiteral("facebookb"), 751, 29);
-    donacionb = makeToolbarButton(QStringLiteral("donacionb"), 793, 29);
+    // The buttons after the goto box move right by as much as it is wider than designed.
+    const int gotoGrowth = shkotetek->width() - 56;
+    ngagjysaposhtb = makeToolbarButton(QStringLiteral("ngagjysaposhtb"), 584 + gotoGrowth, 30);
+    ngagjysanaltb = makeToolbarButton(QStringLiteral("ngagjysanaltb"), 618 + gotoGrowth, 30);
+    ngaposhtlartb = makeToolbarButton(QStringLiteral("ngaposhtlartb"), 652 + gotoGrowth, 30);
+    kalozerob = makeToolbarButton(QStringLiteral("kalozerob"), 702 + gotoGrowth, 30);
+    facebookb = makeToolbarButton(QStringLiteral("facebookb"), 751 + gotoGrowth, 29);
+    donacionb = makeToolbarButton(QStringLiteral("donacionb"), 793 + gotoGrowth, 29);
+    Image2->setScaledContents(true);
+    Image2->resize(Image2->width() + gotoGrowth, Image2->height());
     facebookb->setCursor(Qt::PointingHandCursor);
     donacionb->setCursor(Qt::PointingHandCursor);
 
@@ -415,6 +467,8 @@ void TForm1::buildMenus()
 
 void TForm1::connectPanes()
 {
+    hextek->installEventFilter(this);
+    teksti->installEventFilter(this);
     hextek->handlers.keyDown = [this](int key, Qt::KeyboardModifiers m) { hextekKeyDown(key, m); };
     hextek->handlers.keyPress = [this](QChar c) { hextekKeyPress(c); };
     hextek->handlers.keyUp = [this](int key, Qt::KeyboardModifiers m) { hextekKeyUp(key, m); };
@@ -501,6 +555,21 @@ void TForm1::layoutRoutine()
         ? Renderer::offsetLabelLength(std::max<qint64>(0, doc.size() - 1), radix) : 8;
     const Layout l = computeLayout(layoutWidth(), layoutHeight(), b, labelChars);
 
+    // The byte the user is looking at stays in view when the rows change width: the
+    // caret's byte when it is on the page, else the first byte the user scrolled to, which
+    // is kept across changes so that going back and forth does not drift the view.
+    const qint64 oldWidth = view.bytesPerRow;
+    const bool unmoved = oldWidth > 0
+        && (view.firstShownByte / oldWidth == position() || position() == m_layoutRow);
+    const qint64 firstShown = unmoved ? view.firstShownByte : position() * std::max<qint64>(oldWidth, 0);
+    qint64 keptByte = firstShown;
+    if (oldWidth > 0) {
+        const qint64 caret = CaretGeometry::endsOf(view.caretOffset, view.selectionLength,
+                                                   view.selectionAnchor).caret;
+        if (caret / oldWidth >= position() && caret / oldWidth < position() + view.rowsPerPage)
+            keptByte = caret;
+    }
+
     view.bytesPerRow = l.bytesPerRow;
     view.rowsPerPage = l.rowsPerPage;
     view.pageSize = l.pageSize;
@@ -513,11 +582,21 @@ void TForm1::layoutRoutine()
     teksti->setGeometry(l.tekstiLeft, Layout::PaneTop, l.tekstiWidth, l.paneHeight);
     livriti->setGeometry(l.livritiLeft, Layout::PaneTop, 17, std::max(0, l.livritiHeight));
 
+    livriti->setPageRows(view.rowsPerPage);
+
     hexnalt->setPaneText(Renderer::numberHeader(b, radix, view.bytesPerRow));
     teknalt->setPaneText(Renderer::textHeader(radix, view.bytesPerRow));
 
     if (doc.isFile()) {
+        m_layingOut = true;
         livriti->setRowMaximum(fileScrollMaximum());
+        if (hextek->lineCount() > 0) {
+            keepInView(firstShown, keptByte);
+        } else {
+            view.firstShownByte = 0; // a document opening: it shows from its start
+            m_layoutRow = -1;
+        }
+        m_layingOut = false;
         if (hextek->lineCount() > 0) {
             loadPage(position() * view.bytesPerRow);
             renderFilePage();
@@ -525,17 +604,26 @@ void TForm1::layoutRoutine()
             restoreSelection();
         }
     } else if (doc.isDevice()) {
+        m_layingOut = true;
         livriti->setRowMaximum(deviceScrollMaximum());
+        keepInView(firstShown, keptByte);
+        m_layingOut = false;
         renderDevicePage(position() * view.bytesPerRow);
     }
 }
 
+void TForm1::keepInView(qint64 firstShown, qint64 keptByte)
+{
+    setPosition(PageModel::rowShowing(keptByte, firstShown / view.bytesPerRow, view.bytesPerRow,
+                                      view.rowsPerPage, scrollMaximum()));
+    // Until the user scrolls, the next change of the rows starts from the same byte.
+    view.firstShownByte = firstShown;
+    m_layoutRow = position();
+}
+
 void TForm1::ndryshimicChange()
 {
-    qint64 firstByte = 0;
-    const bool fileOpen = doc.isFile();
-    if (fileOpen) {
-        firstByte = position() * view.bytesPerRow;
+    if (doc.isFile()) {
         const std::optional<Base> chosen = baseFromText(ndryshimic->currentText());
         if (chosen == Base::Hex)
             dhetshja->setEditText(QStringLiteral("16"));
@@ -546,15 +634,15 @@ void TForm1::ndryshimicChange()
         view.selectionLength = 0;
         view.restoreLength = 0;
     }
-    layoutRoutine();
-    if (fileOpen)
-        setPosition(firstByte / view.bytesPerRow);
+    layoutRoutine(); // keeps the byte in view
+    returnFocusToPane();
 }
 
 void TForm1::dhetshjaChange()
 {
     layoutRoutine();
     shkotetek->clear();
+    returnFocusToPane();
 }
 
 // --- Page load and rendering -----------------------------------------------------------
@@ -624,6 +712,10 @@ void TForm1::livritiChange(qint64 newPosition)
     const qint64 delta = newPosition - view.pageFirstRow;
     view.pageFirstRow = newPosition;
     const int bpr = view.bytesPerRow;
+    if (m_layingOut)
+        return; // the layout routine paints the page once it is laid out
+    view.firstShownByte = newPosition * bpr;
+    m_layoutRow = -1;
     if (doc.isFile()) {
         if (delta == 1) {
             loadPage(view.pageSize + qint64(bpr) * (newPosition - 1));
@@ -685,9 +777,12 @@ void TForm1::restoreCaret()
     const int bpr = view.bytesPerRow;
     if (bpr <= 0)
         return;
+    // The caret end of a selection: where the user moves it with Shift and a key.
+    const qint64 caret = CaretGeometry::endsOf(view.caretOffset, view.selectionLength,
+                                               view.selectionAnchor).caret;
     const qint64 p = position();
-    const qint64 r = view.caretOffset / bpr;
-    const qint64 c = view.caretOffset - r * bpr;
+    const qint64 r = caret / bpr;
+    const qint64 c = caret - r * bpr;
     const int cw = cellWidth();
     if (p <= r && r <= p + view.rowsPerPage) {
         teksti->setCaret(clampToInt((r - p) * (bpr + 1) + c));
@@ -705,37 +800,24 @@ void TForm1::restoreCaret()
 
 void TForm1::restoreSelection()
 {
-    if (view.selectionLength < 1)
+    if (view.selectionLength < 1 || view.bytesPerRow <= 0)
         return;
-    const qint64 l = view.selectionLength;
-    view.restoreLength = l;
-    const int bpr = view.bytesPerRow;
-    const int cw = cellWidth();
-    const qint64 p = position();
-    const qint64 r = view.caretOffset / bpr;
-    const qint64 pageStart = p * bpr;
-    const qint64 pageEnd = pageStart + view.pageSize;
-    const qint64 w = view.caretOffset + l - pageStart;
-
-    // The highlight covers page indexes first to last; the text pane takes whole
-    // characters, the number pane stops before the space of the last cell.
-    auto highlight = [&](qint64 first, qint64 last) {
-        const qint64 textStart = PaneGeometry::textPosition(first, bpr);
-        const qint64 textEnd = PaneGeometry::textPosition(last, bpr) + 1;
-        const qint64 numberStart = PaneGeometry::numberPosition(first, bpr, cw);
-        const qint64 numberEnd = PaneGeometry::numberPosition(last, bpr, cw) + cw - 1;
-        // Both highlights are set here; neither may be mirrored into the other pane.
-        const QSignalBlocker b1(hextek), b2(teksti);
-        teksti->setSelection(clampToInt(textStart), clampToInt(textEnd - textStart));
-        hextek->setSelection(clampToInt(numberStart), clampToInt(numberEnd - numberStart));
-    };
-    if (r < p || view.caretOffset > pageEnd) {
-        if (0 < w && w < l)
-            highlight(0, w - 1);
-    } else {
-        const qint64 first = view.caretOffset - pageStart;
-        highlight(first, first + l - 1);
-    }
+    view.restoreLength = view.selectionLength;
+    const CaretGeometry::SelectionEnds ends =
+        CaretGeometry::endsOf(view.caretOffset, view.selectionLength, view.selectionAnchor);
+    const int lines = teksti->lineCount();
+    const qint64 shown = lines == 0 ? 0 : teksti->endPosition() - (lines - 1);
+    const qint64 pageStart = position() * view.bytesPerRow;
+    const auto text = CaretGeometry::selectionOnPage(ends, pageStart, shown, view.bytesPerRow, 1);
+    const auto numbers = CaretGeometry::selectionOnPage(ends, pageStart, shown, view.bytesPerRow, cellWidth());
+    if (!text || !numbers)
+        return;
+    // Both highlights are set here; neither may be mirrored into the other pane. Each
+    // pane's anchor stands where the selection was begun, so that Shift and a key move
+    // the end the user moves.
+    const QSignalBlocker b1(hextek), b2(teksti);
+    teksti->setSelection(clampToInt(text->anchor), clampToInt(text->caret - text->anchor));
+    hextek->setSelection(clampToInt(numbers->anchor), clampToInt(numbers->caret - numbers->anchor));
 }
 
 qint64 TForm1::searchStart() const
@@ -748,13 +830,17 @@ void TForm1::showSelected(qint64 row, qint64 offset, qint64 length)
 {
     const int w = view.bytesPerRow;
     view.caretOffset = offset;
+    view.selectionAnchor = offset;
     view.selectionLength = 0;
     view.restoreLength = 0;
     setPosition(row);
     const qint64 index = offset - row * w;
     hextek->setCaret(clampToInt(PaneGeometry::numberPosition(index, w, cellWidth())));
     teksti->setCaret(clampToInt(PaneGeometry::textPosition(index, w)));
-    teksti->setFocus();
+    if (length > 0)
+        teksti->setFocus();
+    else
+        returnFocusToPane(); // typing goes on in the pane the user worked in
     if (length > 0) {
         view.selectionLength = length;
         restoreSelection();
@@ -795,9 +881,13 @@ void TForm1::reportIoFailure(IoAction action, const QString &path, const IoStatu
 
 void TForm1::refreshStatusBar()
 {
-    const int q = teksti->selStart();
-    const int r = teksti->lineOf(q);
-    view.caretOffset = q - r + position() * view.bytesPerRow;
+    // A selection's first byte is kept in the record: it may lie above the page.
+    if (view.selectionLength <= 0) {
+        const int q = teksti->selStart();
+        const int r = teksti->lineOf(q);
+        view.caretOffset = q - r + position() * view.bytesPerRow;
+        view.selectionAnchor = view.caretOffset;
+    }
     statusPanel0->setText(statusText(view.caretOffset, doc.size()));
 }
 
@@ -860,9 +950,8 @@ void TForm1::fillComboLists()
 {
     const QString baseText = ndryshimic->currentText();
     const QString radix = dhetshja->currentText();
-    ndryshimic->addItems({QStringLiteral("Hex"), QStringLiteral("Decimal"),
-                          QStringLiteral("Octal"), QStringLiteral("Binary")});
-    dhetshja->addItems({QStringLiteral("16"), QStringLiteral("10")});
+    ndryshimic->addItems(baseNames());
+    dhetshja->addItems(radixNames());
     ndryshimic->setEditText(baseText);
     dhetshja->setEditText(radix);
 }
@@ -874,8 +963,21 @@ void TForm1::closeEvent(QCloseEvent *event)
     FormClose(event);
 }
 
+void TForm1::returnFocusToPane()
+{
+    (m_lastPane ? m_lastPane : teksti)->setFocus();
+}
+
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((watched == hextek || watched == teksti) && event->type() == QEvent::FocusIn) {
+        // Only the user's own moves count, not the focus the program gives a pane.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason
+            || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+            m_lastPane = static_cast<PaneEdit *>(watched);
+        return false;
+    }
     if (watched == centralArea) {
         if (event->type() == QEvent::Resize) {
             layoutRoutine();

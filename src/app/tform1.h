@@ -6,7 +6,9 @@
 #include <QTimer>
 
 #include "app/editor_state.h"
+#include "app/page_model.h"
 #include "app/view_options.h"
+#include "edit/caret_geometry.h"
 #include "io/goto_rules.h"
 
 class ImageButton;
@@ -125,6 +127,10 @@ public:
     void ngaposhtlartbClick();
     void kalozerobClick();
 
+    // Gives the keyboard focus back to the pane the user worked in last, after a command
+    // run from the toolbar, the menus or the goto box.
+    void returnFocusToPane();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -207,6 +213,8 @@ private:
     void scrollStepUp();
     void restoreCaret();
     void restoreSelection();
+    // Scrolls to the row that shows keptByte, nearest the row of firstShown.
+    void keepInView(qint64 firstShown, qint64 keptByte);
 
     // The menu items that have a toolbar twin run its handler.
     void qelemClick() { qeleskedarbClick(); }
@@ -216,7 +224,7 @@ private:
     void kopjopmClick() { kopjobClick(); }
     void ngjitzavencomClick() { ngjitezavencobClick(); }
     void ngjitepmClick() { ngjitezavencobClick(); }
-    void shkotemClick() { ngalartposhtbClick(); }
+    void shkotemClick(); // Goto, or the goto box when it holds no number
     void shkoteposhtmClick() { ngagjysaposhtbClick(); }
     void shkotenaltmClick() { ngagjysanaltbClick(); }
     void shkotenaltprejfunimClick() { ngaposhtlartbClick(); }
@@ -257,12 +265,22 @@ private:
     qint64 pageFirstByte() const;
     void textCaretToNumberCaret();
     void numberCaretToTextCaret();
-    void noteCaretOffset();
-    void noteNumberCaretOffset();
-    void noteTextCaretOffset();
     bool scrollRows(int rows);
     void restNumberCaret(bool movedLeft);
     void restTextCaret(bool movedLeft);
+    void restNumberCaretAtRowEnd();
+    void restTextCaretAtRowEnd();
+    bool scrollPastPageEnd();
+    // The selection as its anchor and its caret end, and a new one put into the record.
+    CaretGeometry::SelectionEnds selectionEnds() const;
+    void setSelectionEnds(CaretGeometry::SelectionEnds ends);
+    // The document offset of each pane's caret.
+    qint64 numberCaretOffset() const;
+    qint64 textCaretOffset() const;
+    void extendToClick(qint64 clicked);
+    void showRecordAt(qint64 row);
+    void bringCaretIntoView();
+    void jump(PageModel::Jump kind, bool extending);
     // Writes bytes over the document at offset; true when written (the document is then
     // modified). A failure is reported; a read-only document takes nothing, silently.
     bool writeDocument(qint64 offset, const char *data, qint64 length);
@@ -289,6 +307,12 @@ private:
     // Editing state (edit/tform1_editing.cpp).
     bool editAllowed = false;
     bool modifierHeld = false;
+    bool keyMovesCaret = false; // the key now down moves the caret or types
+    PaneEdit *m_lastPane = nullptr; // the pane the user gave the focus to last
+
+    // View state (app/tform1.cpp).
+    bool m_layingOut = false; // the layout routine moves the view and paints it itself
+    qint64 m_layoutRow = -1;  // the row the layout last chose to keep a byte in view
 
     // Goto and skip-zero state (io/tform1_goto.cpp).
     int shkotetekLastKey = 0;

@@ -129,17 +129,33 @@ std::optional<CellEdit> typeDigit(const QString &line, qint64 column, Base base,
     return CellEdit{cell, cellValue(base, digits)};
 }
 
-SelectionRecord recordSelection(qint64 anchorOffset, qint64 pageFirstByte, qint64 start,
-                                qint64 row, qint64 length, qint64 breaks)
+SelectionRecord recordOf(SelectionEnds ends)
 {
-    if (length <= 0)
-        return {anchorOffset, 0, true};
-    const qint64 first = textOffset(pageFirstByte, start, row);
-    const qint64 end = first + (length - breaks);
-    if (end - anchorOffset > 0)
-        return {anchorOffset, end - anchorOffset, false};
-    // Made backwards: the anchor is the selection's far end.
-    return {first, std::max(anchorOffset, end) - first, false};
+    const qint64 first = std::min(ends.anchor, ends.caret);
+    const qint64 length = std::max(ends.anchor, ends.caret) - first;
+    return {first, length, length == 0};
+}
+
+SelectionEnds endsOf(qint64 caretOffset, qint64 selectionLength, qint64 storedAnchor)
+{
+    const qint64 length = std::max<qint64>(0, selectionLength);
+    if (length > 0 && storedAnchor == caretOffset + length)
+        return {storedAnchor, caretOffset};
+    return {caretOffset, caretOffset + length};
+}
+
+std::optional<PaneEnds> selectionOnPage(SelectionEnds ends, qint64 pageFirstByte, qint64 shown,
+                                        int bytesPerRow, int cellWidth)
+{
+    const qint64 low = std::max(std::min(ends.anchor, ends.caret), pageFirstByte) - pageFirstByte;
+    const qint64 high = std::min(std::max(ends.anchor, ends.caret), pageFirstByte + shown) - pageFirstByte;
+    if (bytesPerRow <= 0 || low >= high)
+        return std::nullopt;
+    const qint64 lowPosition = PaneGeometry::numberPosition(low, bytesPerRow, cellWidth);
+    const qint64 highPosition = PaneGeometry::numberPosition(high - 1, bytesPerRow, cellWidth) + cellWidth;
+    if (ends.anchor <= ends.caret)
+        return PaneEnds{lowPosition, highPosition};
+    return PaneEnds{highPosition, lowPosition};
 }
 
 namespace {
@@ -151,19 +167,22 @@ qint64 positionOf(qint64 index, int bytesPerRow, int cellWidth, qint64 endPositi
 
 } // namespace
 
-DragSelection dragDownSelection(qint64 anchorIndex, int bytesPerRow, int cellWidth,
-                                qint64 endPosition)
+PaneEnds dragDownSelection(qint64 anchorIndex, int bytesPerRow, int cellWidth, qint64 endPosition)
 {
     const qint64 anchor = anchorIndex <= 0 ? 0 : positionOf(anchorIndex, bytesPerRow, cellWidth, endPosition);
     return {anchor, endPosition};
 }
 
-DragSelection dragUpSelection(qint64 anchorIndex, int bytesPerRow, int cellWidth,
-                              qint64 endPosition)
+PaneEnds dragUpSelection(qint64 anchorIndex, int bytesPerRow, int cellWidth, qint64 endPosition)
 {
     if (anchorIndex < 0)
         return {0, 0};
     return {positionOf(anchorIndex, bytesPerRow, cellWidth, endPosition), 0};
+}
+
+int endKeyRest(qint64 column, qint64 lineLength, int cellWidth)
+{
+    return lineLength > 0 && column == lineLength ? -cellWidth : 0;
 }
 
 bool fitsAt(qint64 offset, qint64 length, qint64 size)

@@ -74,34 +74,56 @@ std::optional<CellEdit> typeDigit(const QString &line, qint64 column, Base base,
 // The byte a character typed in the text pane writes: the low eight bits of its code.
 inline uchar typedByte(QChar character) { return uchar(character.unicode() & 0xff); }
 
-// The record of a selection in the text pane. anchorOffset is the offset where the
-// selection was begun (the caret offset before); start, row, length and breaks describe
-// the pane's selection on the page whose first byte is pageFirstByte. A selection lying
-// before its anchor is recorded from its first byte, up to the anchor when the anchor has
-// scrolled out below the page.
+// A selection as its two ends, each a byte boundary given as a document offset: the
+// anchor stays where the selection was begun, the caret end follows the keys and the
+// pointer. Equal ends are a caret with nothing selected.
+struct SelectionEnds {
+    qint64 anchor = 0;
+    qint64 caret = 0;
+    bool operator==(const SelectionEnds &) const = default;
+};
+
+// The record of a selection: its first byte and its length. empty: nothing is selected,
+// and the length to restore is cleared as well.
 struct SelectionRecord {
     qint64 caretOffset = 0;
     qint64 selectionLength = 0;
-    bool empty = false; // nothing selected: the length to restore is cleared as well
+    bool empty = false;
 };
-SelectionRecord recordSelection(qint64 anchorOffset, qint64 pageFirstByte, qint64 start,
-                                qint64 row, qint64 length, qint64 breaks);
+SelectionRecord recordOf(SelectionEnds ends);
 
-// The selection the drag timers put into a pane after scrolling one row, as the anchor
-// (the end that stays) and the caret (the end that follows the pointer). anchorIndex is
+// The ends of a recorded selection. storedAnchor is the anchor noted when the selection
+// was made; it counts only while it is one of the record's ends (a selection made by
+// program, such as a found match, runs forwards from its first byte).
+SelectionEnds endsOf(qint64 caretOffset, qint64 selectionLength, qint64 storedAnchor);
+
+// Both ends of a pane's selection as pane positions.
+struct PaneEnds {
+    qint64 anchor = 0;
+    qint64 caret = 0;
+    bool operator==(const PaneEnds &) const = default;
+};
+
+// Where a pane shows the part of a selection that lies on a page of `shown` bytes from
+// pageFirstByte: the lower end on the first character of its byte, the upper end after the
+// whole cell of the last selected byte (separator included; cellWidth 1 for the text
+// pane), the pane's anchor on the side of the selection's anchor, so that Shift and a key
+// move the end the user moves. Nothing when no selected byte is on the page.
+std::optional<PaneEnds> selectionOnPage(SelectionEnds ends, qint64 pageFirstByte, qint64 shown,
+                                        int bytesPerRow, int cellWidth);
+
+// The selection the drag timers put into a pane after scrolling one row. anchorIndex is
 // the page index of the byte where the drag began: negative when it lies above the page,
 // past the end when below it. endPosition is the pane's end.
 // Dragging down: from the anchor, or the top of the page, to the end of the page.
 // Dragging up: from the anchor, or the end of the page, back to its top; nothing when the
 // anchor lies above the page.
-struct DragSelection {
-    qint64 anchor = 0;
-    qint64 caret = 0;
-};
-DragSelection dragDownSelection(qint64 anchorIndex, int bytesPerRow, int cellWidth,
-                                qint64 endPosition);
-DragSelection dragUpSelection(qint64 anchorIndex, int bytesPerRow, int cellWidth,
-                              qint64 endPosition);
+PaneEnds dragDownSelection(qint64 anchorIndex, int bytesPerRow, int cellWidth, qint64 endPosition);
+PaneEnds dragUpSelection(qint64 anchorIndex, int bytesPerRow, int cellWidth, qint64 endPosition);
+
+// The move that brings a caret left on the end of a row by the End key back onto the
+// row's last byte (its first digit in the number pane): 0 or -cellWidth.
+int endKeyRest(qint64 column, qint64 lineLength, int cellWidth);
 
 // Whether `length` bytes written at `offset` stay within a document of `size` bytes.
 bool fitsAt(qint64 offset, qint64 length, qint64 size);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <new>
 
+#include "app/page_model.h"
 #include "app/pane_edit.h"
 #include "app/row_scroll_bar.h"
 #include "app/tform1.h"
@@ -44,9 +45,57 @@ PaneSelection selectionOf(const PaneEdit *pane)
     return {start, length, row, pane->lineOf(start + length) - row};
 }
 
-void setPaneSelection(PaneEdit *pane, const DragSelection &selection)
+void setPaneSelection(PaneEdit *pane, const PaneEnds &selection)
 {
     pane->setSelection(clampToInt(selection.anchor), clampToInt(selection.caret - selection.anchor));
+}
+
+// Whether the pane's caret stands before its selection's anchor (selected backwards).
+bool selectedBackwards(const PaneEdit *pane)
+{
+    return pane->caretPosition() < pane->textCursor().anchor();
+}
+
+// Puts a mirrored span into a pane, its caret on the side of the other pane's caret.
+void setMirroredSpan(PaneEdit *pane, const Span &span, bool backwards)
+{
+    if (backwards)
+        pane->setSelection(clampToInt(span.start + span.length), clampToInt(-span.length));
+    else
+        pane->setSelection(clampToInt(span.start), clampToInt(span.length));
+}
+
+// The keys that move the caret or the selection's end; every other key moves nothing and
+// leaves the record alone.
+bool isCaretKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The keys the window carries out itself, across pages: PageDown, PageUp, Ctrl+Home and
+// Ctrl+End.
+std::optional<PageModel::Jump> jumpOf(int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool control = modifiers & Qt::ControlModifier;
+    switch (key) {
+    case Qt::Key_PageDown: return PageModel::Jump::PageDown;
+    case Qt::Key_PageUp: return PageModel::Jump::PageUp;
+    case Qt::Key_Home: return control ? std::optional(PageModel::Jump::DocumentStart) : std::nullopt;
+    case Qt::Key_End: return control ? std::optional(PageModel::Jump::DocumentEnd) : std::nullopt;
+    default: return std::nullopt;
+    }
 }
 
 void runWhile(QTimer *timer, bool on)
@@ -85,36 +134,6 @@ void TForm1::numberCaretToTextCaret()
     hextek->setCaret(clampToInt(textToNumber(q, teksti->lineOf(q), cellWidth())));
 }
 
-// caretOffset from the text pane's caret; for a file the status bar shows it.
-void TForm1::noteCaretOffset()
-{
-    if (doc.isFile()) {
-        refreshStatusBar();
-        return;
-    }
-    const int q = teksti->selStart();
-    view.caretOffset = textOffset(pageFirstByte(), q, teksti->lineOf(q));
-}
-
-// caretOffset from the number pane's caret, when nothing is selected there; the status bar
-// is left alone.
-void TForm1::noteNumberCaretOffset()
-{
-    if (hextek->selLength() != 0)
-        return;
-    const int p = hextek->selStart();
-    const int row = hextek->lineOf(p);
-    view.caretOffset = textOffset(pageFirstByte(), numberToText(p, row, cellWidth()), row);
-}
-
-void TForm1::noteTextCaretOffset()
-{
-    if (teksti->selLength() != 0)
-        return;
-    const int q = teksti->selStart();
-    view.caretOffset = textOffset(pageFirstByte(), q, teksti->lineOf(q));
-}
-
 // Scrolls by one row; true when the view moved.
 bool TForm1::scrollRows(int rows)
 {
@@ -147,6 +166,103 @@ void TForm1::restTextCaret(bool movedLeft)
                                : textRestForward(column, view.bytesPerRow);
     if (step != 0)
         pane->setCaret(q + step);
+}
+
+// The End key leaves the caret at the end of its row; it rests on the row's last byte.
+void TForm1::restNumberCaretAtRowEnd()
+{
+    const int p = hextek->selStart();
+    const int row = hextek->lineOf(p);
+    hextek->setCaret(p + endKeyRest(p - hextek->lineStart(row), hextek->lineText(row).size(), cellWidth()));
+}
+
+void TForm1::restTextCaretAtRowEnd()
+{
+    const int q = teksti->selStart();
+    const int row = teksti->lineOf(q);
+    teksti->setCaret(q + endKeyRest(q - teksti->lineStart(row), teksti->lineText(row).size(), 1));
+}
+
+// A key typed past the page's last byte: the next row scrolls into view with the caret on
+// its byte. False at the end of the document.
+bool TForm1::scrollPastPageEnd()
+{
+    return teksti->lineCount() > 0 && scrollRows(1);
+}
+
+CaretGeometry::SelectionEnds TForm1::selectionEnds() const
+{
+    return endsOf(view.caretOffset, view.selectionLength, view.selectionAnchor);
+}
+
+void TForm1::setSelectionEnds(SelectionEnds ends)
+{
+    const SelectionRecord record = recordOf(ends);
+    view.caretOffset = record.caretOffset;
+    view.selectionLength = record.selectionLength;
+    view.selectionAnchor = ends.anchor;
+    if (record.empty)
+        view.restoreLength = 0;
+}
+
+// The document offset of the caret's byte in the number pane, where a click there would
+// leave it: a separator or the row break stands for the byte after it.
+qint64 TForm1::numberCaretOffset() const
+{
+    const int p = hextek->caretPosition();
+    const int row = hextek->lineOf(p);
+    const qint64 column = p - hextek->lineStart(row);
+    const int k = cellWidth();
+    const qint64 cell = std::min<qint64>(column / k + (column % k == k - 1 ? 1 : 0), view.bytesPerRow);
+    return pageFirstByte() + qint64(row) * view.bytesPerRow + cell;
+}
+
+qint64 TForm1::textCaretOffset() const
+{
+    const int q = teksti->caretPosition();
+    return textOffset(pageFirstByte(), q, teksti->lineOf(q));
+}
+
+// A click with Shift extends the recorded selection from its anchor to the clicked byte,
+// in both panes alike, whatever either pane's own anchor was after a scroll.
+void TForm1::extendToClick(qint64 clicked)
+{
+    setSelectionEnds({selectionEnds().anchor, clicked});
+    if (view.selectionLength > 0)
+        restoreSelection();
+}
+
+// Shows the recorded caret and selection at the view's row, scrolling there if needed.
+void TForm1::showRecordAt(qint64 row)
+{
+    if (row != position()) {
+        setPosition(row); // repaints and puts caret and selection back
+        return;
+    }
+    restoreCaret();
+    restoreSelection();
+}
+
+// A caret end scrolled out of view comes back into it before a key moves it; a caret
+// just past the page's last row counts as in view, as the keys at the page's end expect.
+void TForm1::bringCaretIntoView()
+{
+    const qint64 caret = selectionEnds().caret;
+    const qint64 caretRow = caret / view.bytesPerRow;
+    const qint64 p = position();
+    if (caretRow < p || caretRow > p + view.rowsPerPage)
+        showRecordAt(PageModel::rowShowing(caret, p, view.bytesPerRow, view.rowsPerPage, scrollMaximum()));
+}
+
+// PageDown, PageUp, Ctrl+Home and Ctrl+End: the caret end moves, the view follows; with
+// Shift the selection's anchor stays.
+void TForm1::jump(PageModel::Jump kind, bool extending)
+{
+    const SelectionEnds ends = selectionEnds();
+    const PageModel::Move move = PageModel::jump(kind, ends.caret, position(), view.bytesPerRow,
+                                                 view.rowsPerPage, doc.size(), scrollMaximum(), extending);
+    setSelectionEnds({extending ? ends.anchor : move.caret, move.caret});
+    showRecordAt(move.position);
 }
 
 bool TForm1::writeDocument(qint64 offset, const char *data, qint64 length)
@@ -198,11 +314,15 @@ void TForm1::hextekMouseDown(QMouseEvent *event)
     }
     view.focusedPane = Marker::NumberPane;
     view.mouseSelecting = true;
-    if (hextek->selLength() > 0)
-        mirrorToTeksti(); // a click with Shift extended the selection
-    else
+    if (event->modifiers() & Qt::ShiftModifier) {
+        extendToClick(numberCaretOffset());
+    } else {
         textCaretToNumberCaret();
-    noteCaretOffset();
+        const qint64 clicked = textCaretOffset();
+        setSelectionEnds({clicked, clicked});
+    }
+    if (doc.isFile())
+        refreshStatusBar();
 }
 
 void TForm1::tekstiMouseDown(QMouseEvent *event)
@@ -213,9 +333,13 @@ void TForm1::tekstiMouseDown(QMouseEvent *event)
     }
     view.mouseSelecting = true;
     view.focusedPane = Marker::TextPane;
-    if (teksti->selLength() > 0)
-        mirrorToHextek();
-    noteCaretOffset();
+    const qint64 clicked = textCaretOffset();
+    if (event->modifiers() & Qt::ShiftModifier)
+        extendToClick(clicked);
+    else
+        setSelectionEnds({clicked, clicked});
+    if (doc.isFile())
+        refreshStatusBar();
 }
 
 void TForm1::paneMouseMove(QMouseEvent *event)
@@ -228,8 +352,7 @@ void TForm1::hextekMouseUp(QMouseEvent *event)
     if (event->button() == Qt::RightButton)
         return;
     view.mouseSelecting = false;
-    const bool caretOnly = hextek->selLength() == 0;
-    if (caretOnly) {
+    if (hextek->selLength() == 0) {
         // A caret on a separator or a row break rests on the next digit; the text pane's
         // caret and the status bar follow it.
         restNumberCaret(false);
@@ -238,9 +361,9 @@ void TForm1::hextekMouseUp(QMouseEvent *event)
     Timer1->stop();
     Timer2->stop();
     view.focusedPane = Marker::NumberPane;
-    if (caretOnly)
-        noteCaretOffset();
     updateSelectionLength();
+    if (doc.isFile())
+        refreshStatusBar();
     view.autoScrolling = false;
 }
 
@@ -251,11 +374,13 @@ void TForm1::tekstiMouseUp(QMouseEvent *event)
     view.focusedPane = Marker::TextPane;
     Timer1->stop();
     Timer2->stop();
-    updateSelectionLength();
     if (teksti->selLength() == 0) {
         restTextCaret(false);
         numberCaretToTextCaret();
     }
+    updateSelectionLength();
+    if (doc.isFile())
+        refreshStatusBar();
     view.mouseSelecting = false;
     view.autoScrolling = false;
 }
@@ -295,7 +420,7 @@ void TForm1::mirrorToHextek()
         return;
     const PaneSelection s = selectionOf(teksti);
     const Span span = textSelectionToNumber(s.start, s.row, s.length, s.breaks, ::cellWidth(*shown));
-    hextek->setSelection(clampToInt(span.start), clampToInt(span.length));
+    setMirroredSpan(hextek, span, selectedBackwards(teksti));
 }
 
 void TForm1::mirrorToTeksti()
@@ -305,18 +430,18 @@ void TForm1::mirrorToTeksti()
         return;
     const PaneSelection s = selectionOf(hextek);
     const Span span = numberSelectionToText(s.start, s.row, s.length, s.breaks, ::cellWidth(*shown));
-    teksti->setSelection(clampToInt(span.start), clampToInt(span.length));
+    setMirroredSpan(teksti, span, selectedBackwards(hextek));
 }
 
 void TForm1::updateSelectionLength()
 {
-    const PaneSelection s = selectionOf(teksti);
-    const SelectionRecord record = recordSelection(view.caretOffset, pageFirstByte(),
-                                                   s.start, s.row, s.length, s.breaks);
-    view.caretOffset = record.caretOffset;
-    view.selectionLength = record.selectionLength;
-    if (record.empty)
-        view.restoreLength = 0;
+    // The caret end is where the text pane's caret stands; the anchor stays where the
+    // selection was begun, on this page or off it.
+    const qint64 caret = textCaretOffset();
+    if (teksti->selLength() == 0)
+        setSelectionEnds({caret, caret});
+    else
+        setSelectionEnds({selectionEnds().anchor, caret});
 }
 
 // --- Wheel and drag timers ----------------------------------------------------------------
@@ -332,7 +457,7 @@ void TForm1::Timer1Timer()
     if (position() >= scrollMaximum())
         return;
     setPosition(position() + 1);
-    const qint64 anchor = view.caretOffset - pageFirstByte();
+    const qint64 anchor = selectionEnds().anchor - pageFirstByte();
     const int bpr = view.bytesPerRow;
     setPaneSelection(teksti, dragDownSelection(anchor, bpr, 1, teksti->endPosition()));
     setPaneSelection(hextek, dragDownSelection(anchor, bpr, cellWidth(), hextek->endPosition()));
@@ -345,7 +470,7 @@ void TForm1::Timer2Timer()
         return;
     view.autoScrolling = true;
     setPosition(position() - 1);
-    const qint64 anchor = view.caretOffset - pageFirstByte();
+    const qint64 anchor = selectionEnds().anchor - pageFirstByte();
     const int bpr = view.bytesPerRow;
     setPaneSelection(teksti, dragUpSelection(anchor, bpr, 1, teksti->endPosition()));
     setPaneSelection(hextek, dragUpSelection(anchor, bpr, cellWidth(), hextek->endPosition()));
@@ -359,31 +484,40 @@ void TForm1::hextekKeyDown(int key, Qt::KeyboardModifiers modifiers)
     const int p0 = hextek->selStart();
     editAllowed = numberCaretEditable(p0, hextek->endPosition(), hextek->lineCount());
     modifierHeld = anyModifier(modifiers);
+    keyMovesCaret = isCaretKey(key);
+    if (!keyMovesCaret || !hasDocument())
+        return; // a key that moves nothing changes nothing
+    if (const std::optional<PageModel::Jump> kind = jumpOf(key, modifiers)) {
+        jump(*kind, modifiers & Qt::ShiftModifier);
+        view.focusedPane = Marker::NumberPane;
+        return;
+    }
+    bringCaretIntoView();
     if (!modifierHeld && key == Qt::Key_Right && hextek->selLength() == 0) {
         // From a separator or a row break the pane's own step ends one cell further on.
         restNumberCaret(false);
     }
-    if (!hasDocument())
-        return;
-    // Scrolling puts the caret back on the byte it stands on now.
-    noteNumberCaretOffset();
+    // The caret end moves; with Shift the restored selection keeps its anchor.
+    const int p = hextek->caretPosition();
+    const bool caretOnly = hextek->selLength() == 0;
     switch (key) {
     case Qt::Key_Down:
-        if (hextek->lineOf(hextek->caretPosition()) >= hextek->lineCount() - 1)
+        if (hextek->lineOf(p) >= hextek->lineCount() - 1)
             scrollRows(1);
         break;
     case Qt::Key_Up:
-        if (hextek->lineOf(hextek->caretPosition()) == 0)
+        if (hextek->lineOf(p) == 0)
             scrollRows(-1);
         break;
     case Qt::Key_Left:
         // The pane's own step then leaves the row that came into view at its last byte.
-        if (p0 == 0 && scrollRows(-1))
+        if (p == 0 && scrollRows(-1) && caretOnly)
             hextek->setCaret(clampToInt(rowBreakColumn(view.bytesPerRow, cellWidth())));
         break;
     case Qt::Key_Right:
         // Past the page's last byte: the pane's own step lands on the byte after the page.
-        if (!editAllowed && hextek->lineCount() > 0 && scrollRows(1))
+        if (!numberCaretEditable(p, hextek->endPosition(), hextek->lineCount())
+            && hextek->lineCount() > 0 && scrollRows(1) && caretOnly)
             hextek->setCaret(hextek->selStart() - 1);
         break;
     default:
@@ -391,21 +525,30 @@ void TForm1::hextekKeyDown(int key, Qt::KeyboardModifiers modifiers)
     }
     if (hextek->selLength() == 0)
         textCaretToNumberCaret();
-    noteCaretOffset();
     view.focusedPane = Marker::NumberPane;
 }
 
 void TForm1::hextekKeyPress(QChar character)
 {
+    keyMovesCaret = true;
     const std::optional<Base> shown = baseFromText(ndryshimic->currentText());
-    if (hextek->lineCount() == 0 || !editAllowed || !shown || !writable())
+    if (hextek->lineCount() == 0 || !shown || !writable() || !isDigitOf(*shown, character))
         return;
+    if (!editAllowed) {
+        // Past the page's last byte: typing goes on in the row that scrolls into view, and
+        // beeps at the end of the document.
+        if (!scrollPastPageEnd()) {
+            services().beep();
+            return;
+        }
+        editAllowed = true;
+    }
     const int q0 = hextek->selStart();
     const int row = hextek->lineOf(q0);
     const std::optional<CellEdit> edit =
         typeDigit(hextek->lineText(row), q0 - hextek->lineStart(row), *shown, character);
     if (!edit)
-        return; // not a digit of the base, or the caret is not on a digit
+        return; // the caret is not on a digit
     const qint64 offset = pageFirstByte() + qint64(row) * view.bytesPerRow + edit->cell;
     const char value = char(edit->value);
     const bool written = writeDocument(offset, &value, 1);
@@ -418,20 +561,24 @@ void TForm1::hextekKeyPress(QChar character)
 
 void TForm1::hextekKeyUp(int key, Qt::KeyboardModifiers modifiers)
 {
-    const bool caretOnly = hextek->selLength() == 0;
-    if (caretOnly) {
+    const bool moved = keyMovesCaret;
+    keyMovesCaret = false;
+    if (!moved) {
+        modifierHeld = anyModifier(modifiers);
+        return; // a key that moved nothing leaves the record as it is
+    }
+    if (hextek->selLength() == 0) {
         teksti->setSelLength(0);
-        view.selectionLength = 0;
-        if (!modifierHeld)
+        if (key == Qt::Key_End && !modifierHeld)
+            restNumberCaretAtRowEnd();
+        else if (!modifierHeld)
             restNumberCaret(key == Qt::Key_Left);
         textCaretToNumberCaret();
     }
-    if (doc.isFile())
-        refreshStatusBar();
-    else if (caretOnly)
-        noteCaretOffset();
     modifierHeld = anyModifier(modifiers);
     updateSelectionLength();
+    if (doc.isFile())
+        refreshStatusBar();
 }
 
 // --- Text pane keys -----------------------------------------------------------------------
@@ -441,35 +588,53 @@ void TForm1::tekstiKeyDown(int key, Qt::KeyboardModifiers modifiers)
     const int s0 = teksti->selStart();
     editAllowed = textCaretEditable(s0, teksti->endPosition(), teksti->lineCount());
     modifierHeld = anyModifier(modifiers);
-    if (!hasDocument())
+    keyMovesCaret = isCaretKey(key);
+    if (!keyMovesCaret || !hasDocument())
+        return; // a key that moves nothing changes nothing
+    if (const std::optional<PageModel::Jump> kind = jumpOf(key, modifiers)) {
+        jump(*kind, modifiers & Qt::ShiftModifier);
+        view.focusedPane = Marker::TextPane;
         return;
-    noteTextCaretOffset();
+    }
+    bringCaretIntoView();
+    const int q = teksti->caretPosition();
+    const bool caretOnly = teksti->selLength() == 0;
     switch (key) {
     case Qt::Key_Down:
-        if (teksti->lineOf(teksti->caretPosition()) >= teksti->lineCount() - 1)
+        if (teksti->lineOf(q) >= teksti->lineCount() - 1)
             scrollRows(1);
         break;
     case Qt::Key_Up:
-        if (teksti->lineOf(teksti->caretPosition()) == 0)
+        if (teksti->lineOf(q) == 0)
             scrollRows(-1);
         break;
     case Qt::Key_Left:
-        if (s0 == 0 && scrollRows(-1))
+        if (q == 0 && scrollRows(-1) && caretOnly)
             teksti->setCaret(view.bytesPerRow);
         break;
     case Qt::Key_Right:
-        if (!editAllowed && teksti->lineCount() > 0 && scrollRows(1))
+        if (!textCaretEditable(q, teksti->endPosition(), teksti->lineCount())
+            && teksti->lineCount() > 0 && scrollRows(1) && caretOnly)
             teksti->setCaret(teksti->selStart() - 1);
         break;
     default:
         break;
     }
-    noteCaretOffset();
     view.focusedPane = Marker::TextPane;
 }
 
 void TForm1::tekstiKeyPress(QChar character)
 {
+    keyMovesCaret = true;
+    if (!editAllowed && hasDocument() && teksti->lineCount() > 0) {
+        // Past the page's last byte: typing goes on in the row that scrolls into view, and
+        // beeps at the end of the document.
+        if (!scrollPastPageEnd()) {
+            services().beep();
+            return;
+        }
+        editAllowed = true;
+    }
     const int s1 = teksti->selStart();
     const qint64 offset = textOffset(pageFirstByte(), s1, teksti->lineOf(s1));
     bool moved = true;
@@ -481,26 +646,29 @@ void TForm1::tekstiKeyPress(QChar character)
     teksti->setCaret(moved ? s1 + 1 : s1);
     restTextCaret(false);
     teksti->setFocus();
-    const int q = teksti->selStart();
-    view.caretOffset = textOffset(pageFirstByte(), q, teksti->lineOf(q));
-    view.restoreLength = 0;
+    const qint64 caret = textCaretOffset();
+    setSelectionEnds({caret, caret});
 }
 
 void TForm1::tekstiKeyUp(int key, Qt::KeyboardModifiers modifiers)
 {
+    const bool moved = keyMovesCaret;
+    keyMovesCaret = false;
+    const bool endKey = key == Qt::Key_End && !modifierHeld;
     modifierHeld = anyModifier(modifiers);
-    if (teksti->selLength() == 0)
-        restTextCaret(key == Qt::Key_Left);
-    if (doc.isFile())
-        refreshStatusBar();
-    else if (teksti->selLength() == 0)
-        noteCaretOffset();
+    if (!moved)
+        return; // a key that moved nothing leaves the record as it is
     if (teksti->selLength() == 0) {
+        if (endKey)
+            restTextCaretAtRowEnd();
+        else
+            restTextCaret(key == Qt::Key_Left);
         numberCaretToTextCaret();
-        view.selectionLength = 0;
     }
     view.focusedPane = Marker::TextPane;
     updateSelectionLength();
+    if (doc.isFile())
+        refreshStatusBar();
 }
 
 // --- Copy and paste-replace -----------------------------------------------------------------

@@ -83,6 +83,16 @@ void TForm1::ngalartposhtbClick()
     runGoto(GotoRules::Command::FromStart);
 }
 
+void TForm1::shkotemClick()
+{
+    // With no number to go to, Ctrl+G takes the user to the box to type one.
+    if (shkotetek->text().isEmpty()) {
+        shkotetek->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    ngalartposhtbClick();
+}
+
 void TForm1::ngagjysaposhtbClick()
 {
     runGoto(GotoRules::Command::Forwards);
@@ -119,6 +129,7 @@ void TForm1::kalozerobClick()
     }
     if (found.offset < 0) {
         refreshStatusBar();
+        returnFocusToPane();
         return;
     }
     const GotoRules::Placement at = GotoRules::bringIntoView(found.offset - origin, gotoView());
@@ -136,6 +147,11 @@ bool TForm1::shkotetekEvent(QEvent *event)
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
         shkotetekLastKey = key->key();
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            ngalartposhtbClick();
+            return true;
+        }
         const QString typed = key->text();
         // Keys that type no character (arrows, Home, End, Delete) and the focus keys
         // are the box's own.

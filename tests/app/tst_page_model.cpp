@@ -2,6 +2,8 @@
 
 #include "app/page_model.h"
 
+Q_DECLARE_METATYPE(PageModel::Jump)
+
 class TestPageModel : public QObject
 {
     Q_OBJECT
@@ -82,6 +84,68 @@ private slots:
         QCOMPARE(PageModel::shownCount(321, 320, 320), qint64(1));
         QCOMPARE(PageModel::shownCount(0, 0, 320), qint64(0));
         QCOMPARE(PageModel::shownCount(100, 200, 320), qint64(0));
+    }
+
+    // The first visible row that keeps a byte in view: the preferred row while the byte's
+    // row is among its rows, else the nearest row that shows it. 10 bytes a row, 5 rows a
+    // page, scroll maximum 16.
+    void rowShowing_data()
+    {
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<qint64>("preferred");
+        QTest::addColumn<qint64>("row");
+        QTest::newRow("on the page") << qint64(55) << qint64(3) << qint64(3);
+        QTest::newRow("on the last row") << qint64(79) << qint64(3) << qint64(3);
+        QTest::newRow("above") << qint64(12) << qint64(3) << qint64(1);
+        QTest::newRow("below") << qint64(95) << qint64(3) << qint64(5);
+        QTest::newRow("near the end") << qint64(202) << qint64(3) << qint64(16);
+        QTest::newRow("preferred beyond the ends") << qint64(0) << qint64(-2) << qint64(0);
+    }
+    void rowShowing()
+    {
+        QFETCH(qint64, offset);
+        QFETCH(qint64, preferred);
+        QFETCH(qint64, row);
+        QCOMPARE(PageModel::rowShowing(offset, preferred, 10, 5, 16), row);
+    }
+
+    // Page keys and the ends of the document, in a document of 203 bytes in rows of 10, a
+    // page of 5 rows (scroll maximum 16).
+    void jumps_data()
+    {
+        QTest::addColumn<PageModel::Jump>("kind");
+        QTest::addColumn<qint64>("caret");
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<bool>("extending");
+        QTest::addColumn<qint64>("newCaret");
+        QTest::addColumn<qint64>("newPosition");
+        using J = PageModel::Jump;
+        QTest::newRow("page down") << J::PageDown << qint64(23) << qint64(0) << false << qint64(73) << qint64(5);
+        QTest::newRow("page down to after the last byte") << J::PageDown << qint64(183) << qint64(14) << false
+                                                          << qint64(203) << qint64(16);
+        QTest::newRow("page down on the last row") << J::PageDown << qint64(201) << qint64(16) << false
+                                                   << qint64(201) << qint64(16);
+        QTest::newRow("page down, caret scrolled away") << J::PageDown << qint64(23) << qint64(10) << false
+                                                        << qint64(73) << qint64(7);
+        QTest::newRow("page up") << J::PageUp << qint64(73) << qint64(5) << false << qint64(23) << qint64(0);
+        QTest::newRow("page up to the first row") << J::PageUp << qint64(27) << qint64(2) << false
+                                                  << qint64(7) << qint64(0);
+        QTest::newRow("first byte") << J::DocumentStart << qint64(150) << qint64(12) << false << qint64(0) << qint64(0);
+        QTest::newRow("last byte") << J::DocumentEnd << qint64(15) << qint64(0) << false << qint64(202) << qint64(16);
+        QTest::newRow("last byte, extending") << J::DocumentEnd << qint64(15) << qint64(0) << true
+                                              << qint64(203) << qint64(16);
+    }
+    void jumps()
+    {
+        QFETCH(PageModel::Jump, kind);
+        QFETCH(qint64, caret);
+        QFETCH(qint64, position);
+        QFETCH(bool, extending);
+        QFETCH(qint64, newCaret);
+        QFETCH(qint64, newPosition);
+        const PageModel::Move move = PageModel::jump(kind, caret, position, 10, 5, 203, 16, extending);
+        QCOMPARE(move.caret, newCaret);
+        QCOMPARE(move.position, newPosition);
     }
 };
 

@@ -213,44 +213,87 @@ private slots:
         QCOMPARE(typedByte(QChar('\b')), uchar(0x08));
     }
 
+    // A selection's record is its first byte and its length, whichever way it was made;
+    // the ends come back from the record with the anchor where it was begun. An anchor
+    // that is no end of the record (a selection made by program) counts as the first byte.
     void selectionRecords_data()
     {
         QTest::addColumn<qint64>("anchor");
-        QTest::addColumn<qint64>("start");
-        QTest::addColumn<qint64>("row");
-        QTest::addColumn<qint64>("length");
-        QTest::addColumn<qint64>("breaks");
+        QTest::addColumn<qint64>("caret");
         QTest::addColumn<qint64>("caretOffset");
         QTest::addColumn<qint64>("selectionLength");
-        QTest::addColumn<bool>("empty");
-        // 10 bytes a row, the page starting at offset 100.
-        QTest::newRow("nothing selected") << qint64(105) << qint64(5) << qint64(0) << qint64(0)
-                                          << qint64(0) << qint64(105) << qint64(0) << true;
-        QTest::newRow("forwards") << qint64(102) << qint64(2) << qint64(0) << qint64(3)
-                                  << qint64(0) << qint64(102) << qint64(3) << false;
-        QTest::newRow("a row with its break") << qint64(110) << qint64(11) << qint64(1)
-                                              << qint64(11) << qint64(1) << qint64(110) << qint64(10) << false;
-        QTest::newRow("backwards") << qint64(115) << qint64(12) << qint64(1) << qint64(4)
-                                   << qint64(0) << qint64(111) << qint64(4) << false;
-        QTest::newRow("from above the page") << qint64(40) << qint64(0) << qint64(0) << qint64(5)
-                                             << qint64(0) << qint64(40) << qint64(65) << false;
-        QTest::newRow("back from below the page") << qint64(500) << qint64(0) << qint64(0)
-                                                  << qint64(21) << qint64(2) << qint64(100) << qint64(400) << false;
+        QTest::newRow("nothing selected") << qint64(105) << qint64(105) << qint64(105) << qint64(0);
+        QTest::newRow("forwards") << qint64(102) << qint64(105) << qint64(102) << qint64(3);
+        QTest::newRow("backwards") << qint64(115) << qint64(111) << qint64(111) << qint64(4);
+        QTest::newRow("to the document's start") << qint64(630) << qint64(0) << qint64(0) << qint64(630);
     }
     void selectionRecords()
     {
         QFETCH(qint64, anchor);
-        QFETCH(qint64, start);
-        QFETCH(qint64, row);
-        QFETCH(qint64, length);
-        QFETCH(qint64, breaks);
+        QFETCH(qint64, caret);
         QFETCH(qint64, caretOffset);
         QFETCH(qint64, selectionLength);
-        QFETCH(bool, empty);
-        const SelectionRecord record = recordSelection(anchor, 100, start, row, length, breaks);
+        const SelectionRecord record = recordOf({anchor, caret});
         QCOMPARE(record.caretOffset, caretOffset);
         QCOMPARE(record.selectionLength, selectionLength);
-        QCOMPARE(record.empty, empty);
+        QCOMPARE(record.empty, selectionLength == 0);
+        const SelectionEnds ends{anchor, caret};
+        QCOMPARE(endsOf(caretOffset, selectionLength, anchor), ends);
+        // A stale anchor: the selection runs forwards from its first byte.
+        const SelectionEnds forwards{caretOffset, caretOffset + selectionLength};
+        QCOMPARE(endsOf(caretOffset, selectionLength, caretOffset + selectionLength + 7), forwards);
+    }
+
+    // The part of a selection on the page, in both panes: the lower end on its byte's
+    // first character, the upper end after the last selected cell with its separator, the
+    // pane's anchor on the anchor's side. 10 bytes a row; the page shows 30 bytes from 100.
+    void selectionsOnThePage_data()
+    {
+        QTest::addColumn<qint64>("anchor");
+        QTest::addColumn<qint64>("caret");
+        QTest::addColumn<int>("cellWidth");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<qint64>("paneAnchor");
+        QTest::addColumn<qint64>("paneCaret");
+        QTest::newRow("text, on the page") << qint64(102) << qint64(105) << 1 << true << qint64(2) << qint64(5);
+        QTest::newRow("hex, whole cells") << qint64(102) << qint64(105) << 3 << true << qint64(6) << qint64(15);
+        QTest::newRow("hex, backwards") << qint64(105) << qint64(102) << 3 << true << qint64(15) << qint64(6);
+        QTest::newRow("text, up to a row end") << qint64(115) << qint64(120) << 1 << true << qint64(16) << qint64(21);
+        QTest::newRow("hex, up to a row end") << qint64(115) << qint64(120) << 3 << true << qint64(46) << qint64(61);
+        QTest::newRow("text, from a row start back") << qint64(120) << qint64(112) << 1 << true << qint64(21) << qint64(13);
+        QTest::newRow("text, anchor above the page") << qint64(40) << qint64(113) << 1 << true << qint64(0) << qint64(14);
+        QTest::newRow("hex, anchor above, caret back up") << qint64(40) << qint64(112) << 3 << true << qint64(0) << qint64(37);
+        QTest::newRow("binary, anchor below the page") << qint64(500) << qint64(125) << 9 << true << qint64(272) << qint64(227);
+        QTest::newRow("text, anchor below, caret above") << qint64(500) << qint64(60) << 1 << true << qint64(32) << qint64(0);
+        QTest::newRow("wholly above") << qint64(40) << qint64(100) << 1 << false << qint64(0) << qint64(0);
+        QTest::newRow("wholly below") << qint64(130) << qint64(140) << 3 << false << qint64(0) << qint64(0);
+        QTest::newRow("nothing selected") << qint64(110) << qint64(110) << 1 << false << qint64(0) << qint64(0);
+    }
+    void selectionsOnThePage()
+    {
+        QFETCH(qint64, anchor);
+        QFETCH(qint64, caret);
+        QFETCH(int, cellWidth);
+        QFETCH(bool, shown);
+        QFETCH(qint64, paneAnchor);
+        QFETCH(qint64, paneCaret);
+        const std::optional<PaneEnds> ends = selectionOnPage({anchor, caret}, 100, 30, 10, cellWidth);
+        QCOMPARE(ends.has_value(), shown);
+        if (shown) {
+            QCOMPARE(ends->anchor, paneAnchor);
+            QCOMPARE(ends->caret, paneCaret);
+        }
+    }
+
+    // End leaves the caret at the end of its row; it comes back onto the row's last byte,
+    // a short last row included.
+    void endKeyRests()
+    {
+        QCOMPARE(endKeyRest(10, 10, 1), -1);
+        QCOMPARE(endKeyRest(30, 30, 3), -3);
+        QCOMPARE(endKeyRest(12, 12, 4), -4);
+        QCOMPARE(endKeyRest(4, 10, 1), 0);
+        QCOMPARE(endKeyRest(0, 0, 3), 0);
     }
 
     void dragSelections_data()
@@ -276,7 +319,7 @@ private slots:
         QFETCH(qint64, anchor);
         QFETCH(qint64, caret);
         const qint64 end = 3 * (4 * qint64(cellWidth) + 1) - 1;
-        const DragSelection s = down ? dragDownSelection(anchorIndex, 4, cellWidth, end)
+        const PaneEnds s = down ? dragDownSelection(anchorIndex, 4, cellWidth, end)
                                      : dragUpSelection(anchorIndex, 4, cellWidth, end);
         QCOMPARE(s.anchor, anchor);
         QCOMPARE(s.caret, caret);

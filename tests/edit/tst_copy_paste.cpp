@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(teksti(form)->selStart(), textPos(20, W));
         QCOMPARE(teksti(form)->selLength(), textPos(26, W) + 1 - textPos(20, W));
         QCOMPARE(hextek(form)->selStart(), numberPos(20, W, 3));
-        QCOMPARE(hextek(form)->selLength(), numberPos(26, W, 3) + 2 - numberPos(20, W, 3));
+        QCOMPARE(hextek(form)->selLength(), numberPos(26, W, 3) + 3 - numberPos(20, W, 3));
         // Copy takes the selection as shown.
         QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(form->copiedBytes(), expected.mid(20, 7));

@@ -171,8 +171,8 @@ private slots:
         QCOMPARE(hextek(form)->selStart(), numberPos(4, W, 3) + 1);
     }
 
-    // Typing across the page end: the page's last byte is written, the next digit is
-    // refused, Right scrolls one row and typing goes on at the byte after the old page.
+    // Typing across the page end: the page's last byte is written, and the next digit
+    // scrolls one row and goes on at the byte after the old page.
     void typingAcrossThePageEnd_data()
     {
         QTest::addColumn<QString>("base");
@@ -198,13 +198,9 @@ private slots:
         // Past the page's last byte: its offset is the byte after the page.
         QCOMPARE(hextek(form)->selStart(), hextek(form)->endPosition());
         QCOMPARE(form->statusPanelText(), expectedStatusText(page, content.size()));
-        QTest::keyClick(hextek(form), '1');
-        QVERIFY(onlyChanged({{page - 1, ones}}));
         QCOMPARE(form->position(), qint64(0));
-        QTest::keyClick(hextek(form), Qt::Key_Right);
-        QCOMPARE(form->position(), qint64(1));
-        checkCaret(page, k);
         QTest::keyClick(hextek(form), '1');
+        QCOMPARE(form->position(), qint64(1));
         QVERIFY(onlyChanged({{page - 1, ones}, {page, base == "Hex" ? 0x10 : base == "Decimal" ? 100 : base == "Octal" ? 0100 : 0x80}}));
     }
 
@@ -375,39 +371,39 @@ private slots:
         QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
         QTest::keyClick(teksti(form), Qt::Key_Backspace);
         QTest::keyClick(teksti(form), Qt::Key_Return);
-        QTest::keyClick(teksti(form), Qt::Key_Tab);
-        QVERIFY(onlyChanged({{W, 0x41}, {W + 1, 0x42}, {W + 2, 0x08}, {W + 3, 0x0d}, {W + 4, 0x09}}));
-        checkCaret(W + 5, 3);
+        QVERIFY(onlyChanged({{W, 0x41}, {W + 1, 0x42}, {W + 2, 0x08}, {W + 3, 0x0d}}));
+        checkCaret(W + 4, 3);
         const QString numbers = hextek(form)->toPlainText();
         const QString text = teksti(form)->toPlainText();
         QTest::keyClick(teksti(form), Qt::Key_Delete);
-        QVERIFY(onlyChanged({{W, 0x41}, {W + 1, 0x42}, {W + 2, 0x08}, {W + 3, 0x0d}, {W + 4, 0x09}}));
+        QVERIFY(onlyChanged({{W, 0x41}, {W + 1, 0x42}, {W + 2, 0x08}, {W + 3, 0x0d}}));
         QCOMPARE(teksti(form)->toPlainText(), text);
         QCOMPARE(hextek(form)->toPlainText(), numbers);
-        checkCaret(W + 5, 3);
+        checkCaret(W + 4, 3);
 
         // The last byte of a full row: the caret goes on to the next row's start.
         clickAt(teksti(form), textPos(2 * W - 1, W));
         QTest::keyClick(teksti(form), 'z');
-        QVERIFY(onlyChanged({{W, 0x41}, {W + 1, 0x42}, {W + 2, 0x08}, {W + 3, 0x0d}, {W + 4, 0x09},
-                             {2 * W - 1, 'z'}}));
+        QVERIFY(onlyChanged({{W, 0x41}, {W + 1, 0x42}, {W + 2, 0x08}, {W + 3, 0x0d}, {2 * W - 1, 'z'}}));
         checkCaret(2 * W, 3);
         QCOMPARE(teksti(form)->selStart(), teksti(form)->lineStart(2));
     }
 
-    // Past the page's last character nothing is written; the caret stays past the end.
-    void textPaneStopsAtThePageEnd()
+    // Past the page's last character typing scrolls one row and goes on.
+    void textPaneTypesOnPastThePageEnd()
     {
         const int W = bpr();
         const int page = form->viewState().pageSize;
         open(QStringLiteral("textend.bin"), AppFixture::counting(page + W));
         clickAt(teksti(form), textPos(page - 1, W));
         QTest::keyClick(teksti(form), 'x');
-        QTest::keyClick(teksti(form), 'y');
-        QVERIFY(onlyChanged({{page - 1, 'x'}}));
         QCOMPARE(teksti(form)->selStart(), teksti(form)->endPosition());
         QCOMPARE(form->statusPanelText(), expectedStatusText(page, page + W));
         QCOMPARE(form->position(), qint64(0));
+        QTest::keyClick(teksti(form), 'y');
+        QVERIFY(onlyChanged({{page - 1, 'x'}, {page, 'y'}}));
+        QCOMPARE(form->position(), qint64(1));
+        checkCaret(page + 1, 3);
     }
 
     // Delete and Backspace in the number pane write nothing and leave the pane whole.

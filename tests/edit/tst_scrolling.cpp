@@ -193,8 +193,8 @@ private slots:
     }
 
     // A selection that crosses a row break from mid-row is shown again over exactly its
-    // bytes after one-row steps and after a jump: the number pane's highlight stops before
-    // the last separator.
+    // bytes after one-row steps and after a jump: the number pane's highlight covers whole
+    // cells, the last separator included, as a selection mirrored from the text pane does.
     void selectionIsShownAgainAfterScrolling()
     {
         const int bpr = form->viewState().bytesPerRow;
@@ -214,7 +214,7 @@ private slots:
             QCOMPARE(teksti(form)->selLength(), textPos(onPage + count - 1, bpr) + 1 - textPos(onPage, bpr));
             QCOMPARE(hextek(form)->selStart(), numberPos(onPage, bpr, 3));
             QCOMPARE(hextek(form)->selLength(),
-                     numberPos(onPage + count - 1, bpr, 3) + 2 - numberPos(onPage, bpr, 3));
+                     numberPos(onPage + count - 1, bpr, 3) + 3 - numberPos(onPage, bpr, 3));
             QCOMPARE(form->viewState().restoreLength, qint64(count));
         }
         // A selection that begins above the page is highlighted from the top of the page.

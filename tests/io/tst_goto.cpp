@@ -256,22 +256,23 @@ private slots:
         QCOMPARE(app->services.beeps, 1);
         QTest::keyClick(shkotetek(form), Qt::Key_Backspace);
         QCOMPARE(shkotetek(form)->text(), QStringLiteral("1ab"));
-        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Space, Qt::Key_Minus})
+        // Return runs Goto (see tst_keys_and_view); other control keys are refused.
+        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Space, Qt::Key_Minus})
             QTest::keyClick(shkotetek(form), key);
         QCOMPARE(shkotetek(form)->text(), QStringLiteral("1ab"));
-        QCOMPARE(app->services.beeps, 5);
+        QCOMPARE(app->services.beeps, 4);
         // The clipboard shortcuts are refused too.
         QGuiApplication::clipboard()->setText(QStringLiteral("77"));
         QTest::keyClick(shkotetek(form), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(shkotetek(form)->text(), QStringLiteral("1ab"));
-        QCOMPARE(app->services.beeps, 6);
+        QCOMPARE(app->services.beeps, 5);
         // Keys that type nothing are the box's own.
         QTest::keyClick(shkotetek(form), Qt::Key_Home);
         QTest::keyClick(shkotetek(form), Qt::Key_Delete);
         QTest::keyClick(shkotetek(form), Qt::Key_End);
         QTest::keyClick(shkotetek(form), Qt::Key_Backspace);
         QCOMPARE(shkotetek(form)->text(), QStringLiteral("a"));
-        QCOMPARE(app->services.beeps, 6);
+        QCOMPARE(app->services.beeps, 5);
     }
 
     void keyFilterInDecimal()
