@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "app/app_ending.h"
 #include "app/app_windows.h"
 #include "app/tform1.h"
 #include "platform/qt_user_services.h"
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Morvanex"));
     QtUserServices services;
     AppWindows windows(services, QApplication::arguments());
+    installEndingHandlers(application, *windows.form1);
     windows.form1->show();
     return QApplication::exec();
 }

@@ -134,7 +134,13 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     layoutRoutine();
 }
 
-TForm1::~TForm1() = default;
+// The program ends without the close box (a signal, a logout, the application quitting):
+// a working copy without unsaved changes goes, one with changes stays for the next start.
+TForm1::~TForm1()
+{
+    if (doc.document && !doc.isModified())
+        doc.document->close();
+}
 
 void TForm1::setAuxiliaryWindows(TForm6 *progress, TForm8 *splash)
 {

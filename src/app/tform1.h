@@ -117,6 +117,14 @@ public:
     bool saveDocument();
     // Milliseconds a copy of open or save runs before its progress window with Cancel shows.
     void setCopyProgressDelay(int milliseconds) { copyProgressDelay = milliseconds; }
+    // Ends the program at once and without a question, as a terminal signal asks; the
+    // program's exit status becomes exitCode. A copy of open or save that is running stops
+    // as by its Cancel. The working copy of a modified document stays on disk for the next
+    // start to recover; a clean one goes with the window.
+    void endWithoutQuestion(int exitCode);
+    // A desktop logout: the close box's question when the session lets the program ask.
+    // False when the user cancelled (the logout should stop).
+    bool endOfSession(bool mayAsk);
 
     // --- Editing and goto commands (edit/tform1_editing.cpp, io/tform1_goto.cpp) -------
     void kopjobClick();
@@ -302,6 +310,7 @@ private:
     TForm8 *m_splash = nullptr;
     bool m_startupDone = false;
     bool m_startupComplete = false;
+    bool m_ending = false; // endWithoutQuestion ran: running copies stop, nothing is asked
     QString m_pageReadError; // the last page read failure shown, so it is told once
 
     // Editing state (edit/tform1_editing.cpp).

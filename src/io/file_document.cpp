@@ -9,12 +9,22 @@ FileDocument::FileDocument(std::unique_ptr<WorkingCopy> copy, QString sourcePath
 {
 }
 
-FileDocument::Opened FileDocument::open(const QString &sourcePath, const CopyProgress &progress,
-                                        const Document *current)
+FileDocument::Opened FileDocument::open(const QString &sourcePath, const QString &copyPath,
+                                        const CopyProgress &progress, const Document *current)
 {
     const auto *held = dynamic_cast<const FileDocument *>(current);
-    WorkingCopy::Result made = WorkingCopy::create(sourcePath, workingCopyPathOf(sourcePath),
-                                                   progress, held ? held->m_copy.get() : nullptr);
+    return opened(WorkingCopy::create(sourcePath, copyPath, progress,
+                                      held ? held->m_copy.get() : nullptr),
+                  sourcePath);
+}
+
+FileDocument::Opened FileDocument::recover(const QString &sourcePath, const QString &copyPath)
+{
+    return opened(WorkingCopy::adopt(sourcePath, copyPath), sourcePath);
+}
+
+FileDocument::Opened FileDocument::opened(WorkingCopy::Result made, const QString &sourcePath)
+{
     Opened opened;
     opened.status = made.status;
     opened.cancelled = made.cancelled;

@@ -18,11 +18,16 @@ public:
         std::unique_ptr<FileDocument> document; // null on failure or cancel
         IoStatus status;                        // why it failed
         bool cancelled = false;
-        bool lockedElsewhere = false; // another Morvanex holds this file's working copy
+        bool lockedElsewhere = false; // another program holds the file or its working copy
         bool sourceFailed = false;    // the file itself could not be read
     };
-    static Opened open(const QString &sourcePath, const CopyProgress &progress,
-                       const Document *current);
+    // copyPath: where the working copy is made (workingCopyPathOf(sourcePath) beside the
+    // file, or a path in the user's cache folder when that folder cannot be written).
+    static Opened open(const QString &sourcePath, const QString &copyPath,
+                       const CopyProgress &progress, const Document *current);
+    // Takes the working copy that a run which did not end normally left at copyPath as the
+    // document, as it stands: its unsaved changes are the document's.
+    static Opened recover(const QString &sourcePath, const QString &copyPath);
 
     static QString workingCopyPathOf(const QString &sourcePath);
     static QString backupPathOf(const QString &sourcePath);
@@ -41,10 +46,17 @@ public:
     void close() override;
 
     QString workingCopyPath() const { return m_copy->path(); }
+    // Whether the working copy lies beside the file (and not in the cache folder).
+    bool workingCopyBesideFile() const { return m_copy->path() == workingCopyPathOf(m_sourcePath); }
+    // Whether path names the working copy itself.
+    bool isWorkingCopy(const QString &path) const { return m_copy->isAt(path); }
+    // The file as it was opened or last saved, for telling another program's change.
+    FileState sourceState() const { return m_copy->sourceState(); }
     QString backupPath() const { return backupPathOf(m_sourcePath); }
 
 private:
     FileDocument(std::unique_ptr<WorkingCopy> copy, QString sourcePath);
+    static Opened opened(WorkingCopy::Result made, const QString &sourcePath);
     std::unique_ptr<WorkingCopy> m_copy;
     QString m_sourcePath;
 };

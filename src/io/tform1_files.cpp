@@ -1,13 +1,17 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <cerrno>
+#include <climits>
 #include <memory>
+#include <unistd.h>
 
 #include "app/image_button.h"
 #include "app/page_model.h"
@@ -15,10 +19,25 @@
 #include "app/row_scroll_bar.h"
 #include "app/tform1.h"
 #include "io/file_document.h"
+#include "platform/file_state.h"
 #include "platform/user_services.h"
 #include "platform/working_copy.h"
 
 namespace {
+
+// The file that path names, every symbolic link followed; path itself when it names
+// nothing (the open then says why).
+QString resolvedPath(const QString &path)
+{
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    return resolved.isEmpty() ? path : resolved;
+}
+
+// Whether the user may make files in the folder of path.
+bool folderWritable(const QString &path)
+{
+    return ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) == 0;
+}
 
 // Anything at path, a dangling symbolic link included.
 bool somethingAt(const QString &path)
@@ -33,11 +52,14 @@ bool somethingAt(const QString &path)
 class CopyProgressWindow
 {
 public:
-    CopyProgressWindow(QWidget *owner, const QString &caption, const QString &label, int delay)
+    // stop: while it reads true, the copy is cancelled as by the window's Cancel.
+    CopyProgressWindow(QWidget *owner, const QString &caption, const QString &label, int delay,
+                       const bool *stop)
         : m_owner(owner)
         , m_caption(caption)
         , m_label(label)
         , m_delay(delay)
+        , m_stop(stop)
     {
         m_clock.start();
     }
@@ -59,6 +81,8 @@ private:
 
     bool step(qint64 done, qint64 total)
     {
+        if (*m_stop)
+            return false;
         if (!m_dialog && m_clock.elapsed() >= m_delay) {
             m_dialog = std::make_unique<QProgressDialog>(m_label, QStringLiteral("Cancel"), 0,
                                                          Steps, m_owner);
@@ -76,13 +100,14 @@ private:
         m_dialog->setValue(int(part * Steps));
         // The window is modal, so only its Cancel and the painting get through.
         QCoreApplication::processEvents();
-        return !m_dialog->wasCanceled();
+        return !m_dialog->wasCanceled() && !*m_stop;
     }
 
     QWidget *m_owner;
     QString m_caption;
     QString m_label;
     int m_delay;
+    const bool *m_stop;
     QElapsedTimer m_clock;
     std::unique_ptr<QProgressDialog> m_dialog;
 };
@@ -91,29 +116,81 @@ private:
 
 bool TForm1::openFileDocument(const QString &path, const QString &shownPath)
 {
-    const QString copyPath = FileDocument::workingCopyPathOf(path);
+    const auto *current = dynamic_cast<const FileDocument *>(doc.document.get());
+    auto refuse = [&](const QString &why) {
+        reportIoFailure(IoAction::Open, path, IoStatus::failure(EINVAL, why));
+        return false;
+    };
+    // Taken as a document, the working copy would be replaced by a copy of itself.
+    if (current && current->isWorkingCopy(path))
+        return refuse(QStringLiteral("It is the working copy of the open document"));
+    // A symbolic link is followed to its file: Save writes there, and the working copy and
+    // its lock belong to that file, whatever name it was opened by. Another name (a hard
+    // link) of the open document's file opens that file again.
+    QString resolved = resolvedPath(path);
+    if (current && namesFile(resolved, current->sourceState()))
+        resolved = current->sourcePath();
+    const QString copyName = FileDocument::fileNameOf(resolved) + QStringLiteral(".temp");
+    const bool besideFile = folderWritable(resolved);
+    QString copyPath = FileDocument::workingCopyPathOf(resolved);
+    if (!besideFile) {
+        // Nothing is written beside a file in a folder the user cannot write; its working
+        // copy lives in the user's own cache folder.
+        copyPath = WorkingCopy::cachePathFor(resolved);
+        if (copyPath.isEmpty())
+            return refuse(QStringLiteral("Its folder cannot be written, and no working copy "
+                                         "can be made in the cache folder"));
+    } else if (QFile::encodeName(copyName).size() > NAME_MAX) {
+        return refuse(QStringLiteral("The name of its working copy ") + copyName
+                      + QStringLiteral(" is too long"));
+    }
 
     // The document open now stays open until the new working copy is complete. When the
     // same file is opened again, the new copy is built beside the held one and takes its
     // place only once it is complete.
-    FileDocument::Opened made;
-    // Something already bearing the working copy's name is most likely the leftover of a
-    // run that did not end normally, but it may be a file of the user's: it is replaced
-    // only when the user says so.
+    bool recover = false;
     const bool reopening = doc.document && copyPath == doc.document->path();
-    if (!reopening && WorkingCopy::existingAt(copyPath) == WorkingCopy::Existing::Other) {
-        const UserServices::Answer answer = m_services.message(
-            FileDocument::fileNameOf(copyPath) + replaceExistingText, m_messageCaption,
-            UserServices::Icon::Warning, UserServices::Buttons::YesNo);
-        if (answer != UserServices::Answer::Yes)
-            return false;
+    if (!reopening) {
+        const WorkingCopy::Existing existing = WorkingCopy::existingAt(resolved, copyPath);
+        if (existing.kind == WorkingCopy::Existing::Kind::Leftover && !existing.sameAsFile) {
+            // The working copy of a run that did not end normally: its changes were never
+            // saved. Nothing is replaced unless the user says so twice.
+            const int choice = m_services.choose(
+                copyName + QStringLiteral(" holds changes that were not saved (last changed ")
+                    + existing.lastChanged.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                    + QStringLiteral(")."),
+                m_messageCaption, UserServices::Icon::Question,
+                {QStringLiteral("&Recover"), QStringLiteral("&Discard"), QStringLiteral("Cancel")},
+                0, 2);
+            if (choice == 2)
+                return false;
+            recover = choice == 0;
+            if (choice == 1
+                && m_services.choose(QStringLiteral("The changes in ") + copyName
+                                         + QStringLiteral(" will be lost. Discard them?"),
+                                     m_messageCaption, UserServices::Icon::Warning,
+                                     {QStringLiteral("&Discard"), QStringLiteral("Cancel")}, 1, 1)
+                    != 0)
+                return false;
+        } else if (existing.kind == WorkingCopy::Existing::Kind::Other) {
+            // Something that is no working copy bears its name (a link, say): it is
+            // replaced only when the user says so.
+            const UserServices::Answer answer = m_services.message(
+                copyName + replaceExistingText, m_messageCaption, UserServices::Icon::Warning,
+                UserServices::Buttons::YesNo);
+            if (answer != UserServices::Answer::Yes)
+                return false;
+        }
     }
-    {
+    FileDocument::Opened made;
+    if (recover) {
+        made = FileDocument::recover(resolved, copyPath);
+    } else {
         CopyProgressWindow progress(this, m_messageCaption,
                                     QStringLiteral("Opening ") + FileDocument::fileNameOf(path)
                                         + QStringLiteral("..."),
-                                    copyProgressDelay);
-        made = FileDocument::open(path, progress.callback(), doc.document.get());
+                                    copyProgressDelay, &m_ending);
+        made = FileDocument::open(resolved, copyPath, progress.callback(), doc.document.get());
     }
     if (!made.document) {
         if (made.cancelled)
@@ -133,8 +210,12 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath)
         doc.document->close();
     doc.document = std::move(made.document);
     doc.kind = Marker::File;
+    if (recover)
+        doc.modified = Marker::Modified; // Save writes the recovered changes
     m_pageReadError.clear();
-    setWindowTitle(m_captionBase + QStringLiteral(" - ") + shownPath);
+    setWindowTitle(m_captionBase + QStringLiteral(" - ") + shownPath
+                   + (besideFile ? QString()
+                                 : QStringLiteral(" (read-only folder: Save As to keep changes)")));
 
     {
         const QSignalBlocker blockBar(livriti);
@@ -207,19 +288,42 @@ bool TForm1::saveDocument()
 {
     if (!doc.document)
         return false;
+    const auto *file = dynamic_cast<const FileDocument *>(doc.document.get());
+    // Another program's version is never replaced without a word (a file removed
+    // meanwhile is simply written again).
+    if (file && changeOnDisk(file->sourcePath(), file->sourceState()) == DiskChange::Changed) {
+        const QString name = file->displayName();
+        if (m_services.choose(name + QStringLiteral(" was changed on disk since it was opened. "
+                                                    "Save anyway? The version on disk will become ")
+                                  + name + QStringLiteral(".bak."),
+                              m_messageCaption, UserServices::Icon::Warning,
+                              {QStringLiteral("&Yes"), QStringLiteral("&No")}, 1, 1)
+            != 0)
+            return false;
+    }
     SaveResult saved;
     {
         CopyProgressWindow progress(this, m_messageCaption,
                                     QStringLiteral("Saving ") + doc.document->displayName()
                                         + QStringLiteral("..."),
-                                    copyProgressDelay);
+                                    copyProgressDelay, &m_ending);
         saved = doc.document->save(progress.callback());
     }
-    if (!saved.ok()) {
-        if (!saved.cancelled)
-            reportIoFailure(IoAction::Save, doc.document->sourcePath(), saved.status);
-        return false;
+    if (!saved.ok() && !saved.cancelled) {
+        const QString why = ioFailureText(IoAction::Save, doc.document->sourcePath(), saved.status);
+        if (file && !file->workingCopyBesideFile()) {
+            // The folder cannot be written: the changes can only be kept elsewhere.
+            if (m_services.message(why + QStringLiteral("\rSave a copy elsewhere with Save As?"),
+                                   m_messageCaption, UserServices::Icon::Warning,
+                                   UserServices::Buttons::YesNo)
+                == UserServices::Answer::Yes)
+                majemensibClick();
+        } else {
+            showError(why);
+        }
     }
+    if (!saved.ok())
+        return false;
     doc.modified = Marker::Unchanged;
     return true;
 }
@@ -235,6 +339,12 @@ void TForm1::majemensibClick()
         target = m_services.saveFileName(QStringLiteral("All Files (*.*)|*.*"), QString());
         if (target.isEmpty())
             return;
+        const auto *file = dynamic_cast<const FileDocument *>(doc.document.get());
+        if (file && file->isWorkingCopy(target)) {
+            reportIoFailure(IoAction::SaveCopy, target,
+                            IoStatus::failure(EINVAL, QStringLiteral("It is the working copy of the open document")));
+            return;
+        }
         if (!somethingAt(target))
             break;
         const UserServices::Answer answer = m_services.message(
@@ -248,7 +358,7 @@ void TForm1::majemensibClick()
         CopyProgressWindow progress(this, m_messageCaption,
                                     QStringLiteral("Saving a copy to ") + FileDocument::fileNameOf(target)
                                         + QStringLiteral("..."),
-                                    copyProgressDelay);
+                                    copyProgressDelay, &m_ending);
         saved = doc.document->saveCopyAs(target, progress.callback());
     }
     if (!saved.ok() && !saved.cancelled)
@@ -259,6 +369,10 @@ void TForm1::mshelemClick() { close(); }
 
 void TForm1::FormClose(QCloseEvent *event)
 {
+    if (m_ending) {
+        event->accept();
+        return;
+    }
     // Cancel, or a save that failed, keeps the window and the document open.
     if (!askToSaveChanges()) {
         event->ignore();
@@ -278,4 +392,20 @@ void TForm1::commandLineOpen()
     // Every argument is a file path for now; a block-device path will open as a device
     // once device documents exist.
     openFileDocument(m_arguments[1], m_arguments[1]);
+}
+
+void TForm1::endWithoutQuestion(int exitCode)
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    // Every event loop ends, the modal ones included; the working copy is kept or removed
+    // when the window goes, once nothing uses it any more.
+    QCoreApplication::exit(exitCode);
+}
+
+bool TForm1::endOfSession(bool mayAsk)
+{
+    // Without leave to ask, the working copy of unsaved changes stays for the next start.
+    return !mayAsk || askToSaveChanges();
 }

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 namespace {
@@ -25,26 +26,32 @@ QString qtFilter(const QString &filter)
     return filters.join(QLatin1String(";;"));
 }
 
-} // namespace
-
-UserServices::Answer QtUserServices::message(const QString &text, const QString &caption,
-                                             Icon icon, Buttons buttons)
+// Caption, icon and text of a box. The texts are plain (a file name may look like
+// markup), and a carriage return breaks the line.
+void prepareBox(QMessageBox &box, const QString &text, const QString &caption,
+                UserServices::Icon icon)
 {
-    QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(caption);
-    // The texts are plain (a file name may look like markup), and a carriage return
-    // breaks the line.
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setTextFormat(Qt::PlainText);
     box.setText(shown);
     switch (icon) {
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case UserServices::Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case UserServices::Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case UserServices::Icon::Error: box.setIcon(QMessageBox::Critical); break;
+    case UserServices::Icon::Question: box.setIcon(QMessageBox::Question); break;
     }
+}
+
+} // namespace
+
+UserServices::Answer QtUserServices::message(const QString &text, const QString &caption,
+                                             Icon icon, Buttons buttons)
+{
+    QMessageBox box(QApplication::activeWindow());
+    prepareBox(box, text, caption, icon);
     switch (buttons) {
     case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
     case Buttons::YesNo:
@@ -65,6 +72,23 @@ UserServices::Answer QtUserServices::message(const QString &text, const QString 
     if (buttons == Buttons::YesNoCancel)
         return Answer::Cancel;
     return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+}
+
+int QtUserServices::choose(const QString &text, const QString &caption, Icon icon,
+                           const QStringList &buttons, int defaultButton, int escapeButton)
+{
+    QMessageBox box(QApplication::activeWindow());
+    prepareBox(box, text, caption, icon);
+    QList<QPushButton *> shown;
+    for (const QString &label : buttons)
+        shown << box.addButton(label, QMessageBox::ActionRole);
+    if (defaultButton >= 0 && defaultButton < shown.size())
+        box.setDefaultButton(shown[defaultButton]);
+    if (escapeButton >= 0 && escapeButton < shown.size())
+        box.setEscapeButton(shown[escapeButton]);
+    box.exec();
+    const qsizetype chosen = shown.indexOf(qobject_cast<QPushButton *>(box.clickedButton()));
+    return chosen >= 0 ? int(chosen) : escapeButton;
 }
 
 void QtUserServices::beep()

@@ -8,6 +8,8 @@ class QtUserServices : public UserServices
 public:
     Answer message(const QString &text, const QString &caption, Icon icon,
                    Buttons buttons) override;
+    int choose(const QString &text, const QString &caption, Icon icon,
+               const QStringList &buttons, int defaultButton, int escapeButton) override;
     void beep() override;
     QString openFileName(const QString &directory) override;
     QString saveFileName(const QString &filter, const QString &proposedName) override;

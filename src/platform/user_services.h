@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The user-facing services of the operating system: message boxes, the beep, the open
 // and save dialogs and opening a web address. The windows use them only through this
@@ -18,6 +19,20 @@ public:
     // is closed without a choice, whichever it offers).
     virtual Answer message(const QString &text, const QString &caption, Icon icon,
                            Buttons buttons) = 0;
+    // A modal message box with buttons of the caller's own texts ("&Recover", ...);
+    // returns the index of the button chosen, escapeButton when the box is closed without
+    // a choice. defaultButton is the one Enter presses. Services that show nothing (a
+    // benchmark's) answer as a box closed without a choice.
+    virtual int choose(const QString &text, const QString &caption, Icon icon,
+                       const QStringList &buttons, int defaultButton, int escapeButton)
+    {
+        Q_UNUSED(text);
+        Q_UNUSED(caption);
+        Q_UNUSED(icon);
+        Q_UNUSED(buttons);
+        Q_UNUSED(defaultButton);
+        return escapeButton;
+    }
     virtual void beep() = 0;
     // The open dialog; returns the chosen path, empty when cancelled.
     virtual QString openFileName(const QString &directory) = 0;

@@ -1,12 +1,20 @@
 #include "platform/working_copy.h"
 
+#include "platform/extended_attributes.h"
 #include "platform/fd_io.h"
+#include "platform/lock_holder.h"
+#include "platform/save_leftovers.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/file.h>
@@ -32,9 +40,10 @@ QByteArray nativeFolderOf(const QString &path)
     return nativePath(QFileInfo(path).absolutePath());
 }
 
-IoStatus heldElsewhere()
+// Another program holds the lock of the file open as fd.
+IoStatus heldElsewhere(int fd)
 {
-    return IoStatus::failure(EWOULDBLOCK, QStringLiteral("It is open in another Morvanex"));
+    return IoStatus::failure(EWOULDBLOCK, heldElsewhereReason(fd));
 }
 
 // True when path (not following a symbolic link) names the file open as fd.
@@ -156,7 +165,7 @@ IoStatus removeLeftover(const QByteArray &path, bool *lockedElsewhere)
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
             *lockedElsewhere = err == EWOULDBLOCK;
-            return *lockedElsewhere ? heldElsewhere() : IoStatus::fromErrno(err);
+            return *lockedElsewhere ? heldElsewhere(fd.get()) : IoStatus::fromErrno(err);
         }
     }
     // A symbolic link is removed itself, never followed.
@@ -165,33 +174,161 @@ IoStatus removeLeftover(const QByteArray &path, bool *lockedElsewhere)
     return {};
 }
 
+bool sameInode(int fd, const struct stat &st)
+{
+    struct stat open {};
+    return ::fstat(fd, &open) == 0 && open.st_dev == st.st_dev && open.st_ino == st.st_ino;
+}
+
+// Opens the file of a document for reading without waiting (a named pipe given as the
+// file cannot hang the open); only an ordinary file is taken.
+bool openSource(const QByteArray &source, UniqueFd *in, struct stat *st, WorkingCopy::Result *result)
+{
+    in->reset(::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (in->get() < 0 || ::fstat(in->get(), st) != 0) {
+        result->sourceFailed = true;
+        result->status = IoStatus::fromErrno(errno);
+        return false;
+    }
+    if (!S_ISREG(st->st_mode)) {
+        result->sourceFailed = true;
+        result->status = IoStatus::failure(EINVAL, QStringLiteral("It is not an ordinary file"));
+        return false;
+    }
+    return true;
+}
+
+// Takes the lock of the file itself, so that no second Morvanex takes it under another
+// name. A file system that keeps no locks leaves the file unlocked; the working copy's
+// lock still guards its own name.
+bool lockSource(int fd, WorkingCopy::Result *result)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+        return true;
+    result->lockedElsewhere = true;
+    result->status = heldElsewhere(fd);
+    return false;
+}
+
+// Whether the files open as a and b hold exactly the same bytes.
+bool sameContents(int a, int b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || sa.st_size != sb.st_size)
+        return false;
+    constexpr qint64 Step = 1024 * 1024;
+    std::vector<char> x(Step), y(Step);
+    for (qint64 at = 0; at < sa.st_size; at += Step) {
+        const qint64 want = std::min<qint64>(Step, sa.st_size - at);
+        const ReadResult gotA = FdIo::readFull(a, at, x.data(), want);
+        const ReadResult gotB = FdIo::readFull(b, at, y.data(), want);
+        if (!gotA.ok() || !gotB.ok() || gotA.count != want || gotB.count != want
+            || std::memcmp(x.data(), y.data(), size_t(want)) != 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-WorkingCopy::WorkingCopy(QString path, int fd, qint64 size)
+WorkingCopy::WorkingCopy(QString path, int fd, qint64 size, int sourceFd)
     : m_path(std::move(path))
     , m_fd(fd)
     , m_size(size)
+    , m_sourceFd(sourceFd)
+    , m_sourceState(fileStateOf(sourceFd))
 {
 }
 
-WorkingCopy::Existing WorkingCopy::existingAt(const QString &copyPath)
+WorkingCopy::Existing WorkingCopy::existingAt(const QString &sourcePath, const QString &copyPath)
 {
+    Existing existing;
     const QByteArray path = nativePath(copyPath);
     struct stat st {};
-    if (::lstat(path.constData(), &st) != 0)
-        return errno == ENOENT ? Existing::Nothing : Existing::Other;
-    if (S_ISREG(st.st_mode)) {
-        UniqueFd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-        if (fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-            return Existing::HeldByAnother;
+    if (::lstat(path.constData(), &st) != 0) {
+        if (errno != ENOENT)
+            existing.kind = Existing::Kind::Other;
+        return existing;
     }
-    return Existing::Other;
+    existing.kind = Existing::Kind::Other;
+    if (!S_ISREG(st.st_mode))
+        return existing;
+    UniqueFd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0)
+        return existing;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            existing.kind = Existing::Kind::HeldByAnother;
+        return existing;
+    }
+    existing.kind = Existing::Kind::Leftover;
+    existing.lastChanged = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000
+                                                          + st.st_mtim.tv_nsec / 1000000);
+    UniqueFd source(::open(nativePath(sourcePath).constData(),
+                           O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    existing.sameAsFile = source.valid() && sameContents(fd.get(), source.get());
+    return existing;
+}
+
+QString WorkingCopy::cachePathFor(const QString &sourcePath)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+        + QStringLiteral("/working-copies");
+    if (!QDir().mkpath(folder) || ::chmod(nativePath(folder).constData(), 0700) != 0)
+        return QString();
+    const QByteArray key = QCryptographicHash::hash(nativePath(QFileInfo(sourcePath).absoluteFilePath()),
+                                                    QCryptographicHash::Sha1)
+                               .toHex()
+                               .left(16);
+    // The file's own name, cut to what a name in the folder may hold, says what it is of.
+    const QByteArray name = nativePath(QFileInfo(sourcePath).fileName()).left(200);
+    return folder + QLatin1Char('/') + QString::fromLatin1(key) + QLatin1Char('-')
+        + QFile::decodeName(name) + QStringLiteral(".temp");
+}
+
+WorkingCopy::Result WorkingCopy::adopt(const QString &sourcePath, const QString &copyPath)
+{
+    Result result;
+    UniqueFd in;
+    struct stat st {};
+    if (!openSource(nativePath(sourcePath), &in, &st, &result) || !lockSource(in.get(), &result))
+        return result;
+    UniqueFd fd(::open(nativePath(copyPath).constData(),
+                       O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat copied {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &copied) != 0) {
+        result.status = IoStatus::fromErrno(errno);
+        return result;
+    }
+    if (!S_ISREG(copied.st_mode)) {
+        result.status = IoStatus::failure(EINVAL, QStringLiteral("It is not an ordinary file"));
+        return result;
+    }
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        result.lockedElsewhere = err == EWOULDBLOCK;
+        result.status = result.lockedElsewhere ? heldElsewhere(fd.get()) : IoStatus::fromErrno(err);
+        return result;
+    }
+    const int sourceFd = in.release();
+    result.copy.reset(new WorkingCopy(copyPath, fd.release(), copied.st_size, sourceFd));
+    removeSaveLeftovers(sourcePath);
+    return result;
 }
 
 WorkingCopy::~WorkingCopy()
 {
     if (m_fd >= 0)
         ::close(m_fd); // every write went through pwrite, whose results were checked
+    if (m_sourceFd >= 0)
+        ::close(m_sourceFd); // only read, and held for its lock
+}
+
+bool WorkingCopy::isAt(const QString &path) const
+{
+    struct stat named {};
+    return m_fd >= 0 && ::stat(nativePath(path).constData(), &named) == 0 && sameInode(m_fd, named);
 }
 
 WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString &copyPath,
@@ -202,19 +339,16 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
     const QByteArray source = nativePath(sourcePath);
     const QByteArray target = nativePath(copyPath);
 
-    // Non-blocking, so that a named pipe given as the file cannot hang the open.
-    UniqueFd in(::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    UniqueFd in;
     struct stat st {};
-    if (in.get() < 0 || ::fstat(in.get(), &st) != 0) {
-        result.sourceFailed = true;
-        result.status = IoStatus::fromErrno(errno);
+    if (!openSource(source, &in, &st, &result))
         return result;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        result.sourceFailed = true;
-        result.status = IoStatus::failure(EINVAL, QStringLiteral("It is not an ordinary file"));
+    // The same file opened again keeps the lock the held copy has on it.
+    UniqueFd sourceLock;
+    if (replacing && replacing->m_sourceFd >= 0 && sameInode(replacing->m_sourceFd, st))
+        sourceLock.reset(::fcntl(replacing->m_sourceFd, F_DUPFD_CLOEXEC, 0));
+    else if (!lockSource(in.get(), &result))
         return result;
-    }
 
     const bool inPlace = replacing && replacing->m_fd >= 0 && sameFile(target, replacing->m_fd);
     QByteArray building; // where the copy is made
@@ -240,7 +374,7 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
         if (result.lockedElsewhere) {
             // Another Morvanex is looking at the new file as a leftover of its own; the
             // path is its now.
-            result.status = heldElsewhere();
+            result.status = heldElsewhere(out.get());
             return result;
         }
         result.status = IoStatus::fromErrno(err);
@@ -274,10 +408,12 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
     } else if (!sameFile(target, out.get())) {
         // Another program removed or replaced the new copy while it was being made.
         result.lockedElsewhere = true;
-        result.status = heldElsewhere();
+        result.status = IoStatus::failure(EWOULDBLOCK, QStringLiteral("It is open in another program"));
         return result;
     }
-    result.copy.reset(new WorkingCopy(copyPath, out.release(), st.st_size));
+    const int sourceFd = sourceLock.valid() ? sourceLock.release() : in.release();
+    result.copy.reset(new WorkingCopy(copyPath, out.release(), st.st_size, sourceFd));
+    removeSaveLeftovers(sourcePath);
     return result;
 }
 
@@ -298,48 +434,78 @@ void WorkingCopy::discard()
     unlinkIfSame(nativePath(m_path), m_fd);
     ::close(m_fd); // the file is gone; nothing of it is kept
     m_fd = -1;
+    if (m_sourceFd >= 0)
+        ::close(m_sourceFd); // only read, and held for its lock: the file is free again
+    m_sourceFd = -1;
 }
+
+
+// What the Save functions change in the working copy: the file it holds and its state.
+struct SaveAccess {
+    static int sourceFd(const WorkingCopy &copy) { return copy.m_sourceFd; }
+    // The file at the document's path is now the one open as fd (the working copy takes
+    // it over, with the lock it carries).
+    static void tookOver(WorkingCopy &copy, int fd)
+    {
+        if (copy.m_sourceFd >= 0 && copy.m_sourceFd != fd)
+            ::close(copy.m_sourceFd); // only read, and held for its lock
+        copy.m_sourceFd = fd;
+        copy.m_sourceState = fileStateOf(fd);
+    }
+};
 
 namespace {
 
-// Writes the working copy into a new temporary file in targetPath's folder, flushed, with
-// the owner and permissions of the file it will replace (the user's defaults for a new
-// file). Returns the temporary path; empty on failure or cancel, with nothing left behind.
-QByteArray writeTemporary(const WorkingCopy &copy, const QString &targetPath, SaveResult *result,
-                          const CopyProgress &progress)
+// Gives the new file the owner, permissions and extended attributes of the file it will
+// replace (the user's defaults for a new file).
+IoStatus takeAttributes(int out, const QString &targetPath)
 {
-    QByteArray temporary = nativeFolderOf(targetPath) + "/.morvanex-save-XXXXXX";
-    UniqueFd out(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (out.get() < 0) {
+    UniqueFd existing(::open(nativePath(targetPath).constData(),
+                             O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat target {};
+    if (existing.valid() && ::fstat(existing.get(), &target) == 0 && S_ISREG(target.st_mode)) {
+        // Only root may give a file away; anyone else keeps the file as their own.
+        if ((target.st_uid != ::geteuid() || target.st_gid != ::getegid())
+            && ::fchown(out, target.st_uid, target.st_gid) != 0 && errno != EPERM)
+            return IoStatus::fromErrno(errno);
+        if (::fchmod(out, target.st_mode & 07777) != 0)
+            return IoStatus::fromErrno(errno);
+        return copyExtendedAttributes(existing.get(), out);
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(out, 0666 & ~mask) != 0)
+        return IoStatus::fromErrno(errno);
+    return {};
+}
+
+// Writes `size` bytes of `from` into a new temporary file made from the template, flushed,
+// with the attributes of the file at attributesOf. The temporary file stays open in *out
+// under an exclusive lock, so that no one takes it for a leftover while it is in use.
+// Returns its path; empty on failure or cancel, with nothing left behind.
+QByteArray writeTemporary(int from, qint64 size, QByteArray temporary, const QString &attributesOf,
+                          UniqueFd *out, SaveResult *result, const CopyProgress &progress)
+{
+    out->reset(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!out->valid()) {
         result->status = IoStatus::fromErrno(errno);
         return {};
     }
     auto fail = [&](const IoStatus &why) {
         result->status = why;
         ::unlink(temporary.constData());
+        out->reset();
         return QByteArray();
     };
-    struct stat target {};
-    if (::stat(nativePath(targetPath).constData(), &target) == 0) {
-        // Only root may give a file away; anyone else keeps the file as their own.
-        if ((target.st_uid != ::geteuid() || target.st_gid != ::getegid())
-            && ::fchown(out.get(), target.st_uid, target.st_gid) != 0 && errno != EPERM)
-            return fail(IoStatus::fromErrno(errno));
-        if (::fchmod(out.get(), target.st_mode & 07777) != 0)
-            return fail(IoStatus::fromErrno(errno));
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        if (::fchmod(out.get(), 0666 & ~mask) != 0)
-            return fail(IoStatus::fromErrno(errno));
-    }
-    const IoStatus copied = copyContents(copy.descriptor(), out.get(), copy.size(), progress,
-                                         &result->cancelled);
+    if (::flock(out->get(), LOCK_EX | LOCK_NB) != 0)
+        return fail(IoStatus::fromErrno(errno));
+    const IoStatus attributes = takeAttributes(out->get(), attributesOf);
+    if (!attributes.ok())
+        return fail(attributes);
+    const IoStatus copied = copyContents(from, out->get(), size, progress, &result->cancelled);
     if (!copied.ok() || result->cancelled)
         return fail(copied);
-    if (::fsync(out.get()) != 0)
-        return fail(IoStatus::fromErrno(errno));
-    if (::close(out.release()) != 0)
+    if (::fsync(out->get()) != 0)
         return fail(IoStatus::fromErrno(errno));
     return temporary;
 }
@@ -354,41 +520,153 @@ void syncFolder(const QString &path)
     }
 }
 
-} // namespace
+// Gives the file a second name beside it, from which it becomes the backup; empty (with
+// errno set) when the file system refuses.
+QByteArray linkForBackup(const QByteArray &file, const QString &filePath)
+{
+    static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = backupLinkPrefix(filePath);
+        for (int i = 0; i < 6; ++i)
+            name += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)];
+        if (::link(file.constData(), name.constData()) == 0)
+            return name;
+        if (errno != EEXIST)
+            return {};
+    }
+    errno = EEXIST;
+    return {};
+}
 
-SaveResult saveWithBackup(const WorkingCopy &copy, const QString &filePath,
-                          const QString &backupPath, const CopyProgress &progress)
+// The errors of link() that mean the file system gives this file no second name.
+bool noHardLinks(int error)
+{
+    return error == EPERM || error == EMLINK || error == EXDEV || error == ENOTSUP
+        || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+const IoStatus stopped = IoStatus::failure(EINTR, QStringLiteral("Stopped after the backup"));
+
+// Save of a file with more names than one: a copy of the file as it is becomes the
+// backup, then the working copy is written into the file itself, which keeps its inode
+// and so every name.
+SaveResult saveInPlace(WorkingCopy &copy, const QString &filePath, const QString &backupPath,
+                       const CopyProgress &progress, SaveStop stop)
 {
     SaveResult result;
-    const QByteArray temporary = writeTemporary(copy, filePath, &result, progress);
+    UniqueFd current(::open(nativePath(filePath).constData(),
+                            O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat st {};
+    if (!current.valid() || ::fstat(current.get(), &st) != 0) {
+        result.status = IoStatus::fromErrno(errno);
+        return result;
+    }
+    UniqueFd backupOut;
+    const QByteArray temporary = writeTemporary(current.get(), st.st_size,
+                                                saveTemporaryTemplate(filePath), filePath,
+                                                &backupOut, &result, progress);
     if (temporary.isEmpty())
         return result;
-    const QByteArray file = nativePath(filePath);
-    const QByteArray backup = nativePath(backupPath);
-
-    // The rename replaces the previous backup in one step, so until the file has become
-    // the backup the previous one stays.
-    bool hadFile = true;
-    if (::rename(file.constData(), backup.constData()) != 0) {
-        if (errno != ENOENT) {
-            result.status = IoStatus::fromErrno(errno);
-            ::unlink(temporary.constData());
-            return result;
-        }
-        hadFile = false; // the file was removed meanwhile: the save makes it again
-    }
-    if (::rename(temporary.constData(), file.constData()) != 0) {
+    if (::rename(temporary.constData(), nativePath(backupPath).constData()) != 0) {
         result.status = IoStatus::fromErrno(errno);
-        if (hadFile && ::rename(backup.constData(), file.constData()) != 0) {
-            // The file stays complete under the backup's name.
-        }
         ::unlink(temporary.constData());
         return result;
+    }
+    syncFolder(backupPath);
+    if (stop == SaveStop::AfterBackup) {
+        result.status = stopped;
+        return result;
+    }
+    // From here the file changes: the backup holds it whole, and the writing runs to its
+    // end (a cancel now would leave the file half old, half new).
+    const CopyProgress toTheEnd = [&progress](qint64 done, qint64 total) {
+        if (progress)
+            progress(done, total);
+        return true;
+    };
+    bool cancelled = false;
+    if (::ftruncate(current.get(), 0) != 0) {
+        result.status = IoStatus::fromErrno(errno);
+        return result;
+    }
+    result.status = copyContents(copy.descriptor(), current.get(), copy.size(), toTheEnd, &cancelled);
+    if (result.status.ok() && ::fsync(current.get()) != 0)
+        result.status = IoStatus::fromErrno(errno);
+    if (!result.status.ok())
+        return result;
+    const int held = SaveAccess::sourceFd(copy);
+    SaveAccess::tookOver(copy, held >= 0 && sameInode(held, st) ? held : current.release());
+    return result;
+}
+
+} // namespace
+
+SaveResult saveWithBackup(WorkingCopy &copy, const QString &filePath, const QString &backupPath,
+                          const CopyProgress &progress, SaveStop stop)
+{
+    removeSaveLeftovers(filePath);
+    SaveResult result;
+    const QByteArray file = nativePath(filePath);
+    const QByteArray backup = nativePath(backupPath);
+    struct stat st {};
+    const bool hadFile = ::stat(file.constData(), &st) == 0;
+    // A Save killed after the backup was made leaves the backup as a second name of the
+    // file; that name is the backup's, not one that must keep seeing the file.
+    struct stat backupSt {};
+    const bool backupIsFile = hadFile && ::stat(backup.constData(), &backupSt) == 0
+        && backupSt.st_dev == st.st_dev && backupSt.st_ino == st.st_ino;
+    if (hadFile && S_ISREG(st.st_mode) && st.st_nlink - (backupIsFile ? 1 : 0) > 1)
+        return saveInPlace(copy, filePath, backupPath, progress, stop);
+
+    UniqueFd out;
+    const QByteArray temporary = writeTemporary(copy.descriptor(), copy.size(),
+                                                saveTemporaryTemplate(filePath), filePath, &out,
+                                                &result, progress);
+    if (temporary.isEmpty())
+        return result;
+    auto fail = [&](int error) {
+        result.status = IoStatus::fromErrno(error);
+        ::unlink(temporary.constData());
+        return result;
+    };
+
+    bool renamedToBackup = false;
+    if (hadFile) {
+        const QByteArray link = linkForBackup(file, filePath);
+        if (!link.isEmpty()) {
+            // The rename replaces the previous backup in one step, so until the file has a
+            // backup, the previous one stays.
+            if (::rename(link.constData(), backup.constData()) != 0) {
+                const int err = errno;
+                ::unlink(link.constData());
+                return fail(err);
+            }
+            // A backup that already was a name of the file leaves the link where it was.
+            ::unlink(link.constData());
+        } else if (noHardLinks(errno)) {
+            if (::rename(file.constData(), backup.constData()) != 0)
+                return fail(errno);
+            renamedToBackup = true;
+        } else {
+            return fail(errno);
+        }
+    }
+    if (stop == SaveStop::AfterBackup) {
+        result.status = stopped;
+        return result; // everything stays as a kill would leave it
+    }
+    if (::rename(temporary.constData(), file.constData()) != 0) {
+        const int err = errno;
+        if (renamedToBackup && ::rename(backup.constData(), file.constData()) != 0) {
+            // The file stays complete under the backup's name.
+        }
+        return fail(err);
     }
     if (!hadFile && ::unlink(backup.constData()) != 0 && errno != ENOENT) {
         // A backup older than the removed file could not be removed; the save is done.
     }
     syncFolder(filePath);
+    SaveAccess::tookOver(copy, out.release());
     return result;
 }
 
@@ -399,19 +677,20 @@ SaveResult saveCopyAs(const WorkingCopy &copy, const QString &targetPath,
     const QByteArray target = nativePath(targetPath);
     struct stat existing {};
     if (::stat(target.constData(), &existing) == 0) {
-        struct stat own {};
         if (S_ISDIR(existing.st_mode)) {
             result.status = IoStatus::fromErrno(EISDIR);
             return result;
         }
-        if (::fstat(copy.descriptor(), &own) == 0 && own.st_dev == existing.st_dev
-            && own.st_ino == existing.st_ino) {
+        if (copy.isAt(targetPath)) {
             result.status = IoStatus::failure(
                 EINVAL, QStringLiteral("It is the working copy of the open document"));
             return result;
         }
     }
-    const QByteArray temporary = writeTemporary(copy, targetPath, &result, progress);
+    UniqueFd out;
+    const QByteArray temporary = writeTemporary(copy.descriptor(), copy.size(),
+                                                saveTemporaryTemplate(targetPath), targetPath,
+                                                &out, &result, progress);
     if (temporary.isEmpty())
         return result;
     if (::rename(temporary.constData(), target.constData()) != 0) {

@@ -1,18 +1,21 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
 
+#include "platform/file_state.h"
 #include "platform/io_status.h"
 
 // The working copy of a file document: "<path>.temp" beside the file, made afresh by
 // exclusive create (a symbolic link at that path is never followed), filled by a reflink
 // clone where the file system supports it and by an in-kernel copy otherwise, and held
 // open read-write under an exclusive advisory lock for as long as it is the document, so
-// that a second Morvanex refuses to take the same file.
+// that a second Morvanex refuses to take the same file. The file itself is held under the
+// same lock, so that a second name of it (a hard link) is refused as well.
 class WorkingCopy
 {
 public:
@@ -20,7 +23,7 @@ public:
         std::unique_ptr<WorkingCopy> copy; // null on failure or cancel
         IoStatus status;                   // the system's reason, when it failed
         bool cancelled = false;            // the progress callback asked to stop
-        bool lockedElsewhere = false;      // another Morvanex holds this file's working copy
+        bool lockedElsewhere = false;      // another program holds the file or its working copy
         bool sourceFailed = false;         // the file itself could not be read
     };
 
@@ -36,12 +39,28 @@ public:
                          const CopyProgress &progress = {},
                          const WorkingCopy *replacing = nullptr);
 
-    // What stands at a working copy's path before a file is opened: nothing, a file of
-    // a Morvanex that holds it open now, or something else, which may be the leftover of
-    // a run that did not end normally or a file of the user's that happens to bear the
-    // name (create replaces it, so the user is asked first).
-    enum class Existing { Nothing, HeldByAnother, Other };
-    static Existing existingAt(const QString &copyPath);
+    // Takes the working copy that a run which did not end normally left at copyPath, as it
+    // stands, as the working copy of sourcePath (its unsaved changes become the document).
+    static Result adopt(const QString &sourcePath, const QString &copyPath);
+
+    // What stands at a working copy's path before a file is opened.
+    struct Existing {
+        enum class Kind {
+            Nothing,
+            HeldByAnother, // the working copy of a program that runs now
+            Leftover,      // an ordinary file that no program holds: changes not saved
+            Other,         // a link, a folder, something that cannot be read
+        };
+        Kind kind = Kind::Nothing;
+        QDateTime lastChanged;   // of a leftover
+        bool sameAsFile = false; // a leftover that holds exactly the bytes of the file
+    };
+    static Existing existingAt(const QString &sourcePath, const QString &copyPath);
+
+    // Where the working copy of sourcePath is made when its own folder cannot be written:
+    // in the user's cache folder, private to the user, under a name of its own for every
+    // path. The folder is made when missing; empty when that fails.
+    static QString cachePathFor(const QString &sourcePath);
 
     ~WorkingCopy(); // closes the descriptor; the file stays
     WorkingCopy(const WorkingCopy &) = delete;
@@ -51,6 +70,11 @@ public:
     int descriptor() const { return m_fd; }
     // Size of the working copy in bytes, as it was when it was made (the document never grows).
     qint64 size() const { return m_size; }
+    // The file as it was when it was opened or last saved: another program's change since
+    // shows against it.
+    FileState sourceState() const { return m_sourceState; }
+    // True when path names this working copy (through links too).
+    bool isAt(const QString &path) const;
 
     // Reads up to length bytes at offset; the count is short only at the end of the file.
     ReadResult read(qint64 offset, char *buffer, qint64 length) const;
@@ -58,23 +82,35 @@ public:
     IoStatus write(qint64 offset, const char *data, qint64 length);
 
     // Closes the working copy and deletes it from disk, provided its path still names
-    // this file (a copy that has since been replaced by another is left alone).
+    // this file (a copy that has since been replaced by another is left alone); the file
+    // is free for another program to take.
     void discard();
 
 private:
-    WorkingCopy(QString path, int fd, qint64 size);
+    WorkingCopy(QString path, int fd, qint64 size, int sourceFd);
+    friend struct SaveAccess;
     QString m_path;
     int m_fd = -1;
     qint64 m_size = 0;
+    int m_sourceFd = -1; // the file, held under the lock; -1 when it could not be locked
+    FileState m_sourceState;
 };
 
-// Save: the working copy is copied to a new temporary file in the file's folder and
-// flushed; then the file becomes backupPath (replacing the previous backup) and the
-// temporary file takes the file's name. On failure or cancel the file (or at worst its
-// backup) is complete and no temporary file is left. A file that was removed since it was
-// opened is written again; having no previous state, it gets no backup.
-SaveResult saveWithBackup(const WorkingCopy &copy, const QString &filePath,
-                          const QString &backupPath, const CopyProgress &progress = {});
+// Where a test stops a Save, as a kill at that moment would: right after the backup was made.
+enum class SaveStop { Never, AfterBackup };
+
+// Save: the working copy is copied to a new temporary file in the file's folder, with the
+// file's owner, permissions and extended attributes, and flushed; the backup becomes a
+// second name of the file (replacing the previous backup), and the temporary file takes
+// the file's name in one step, so that the name always holds a whole file. Where the file
+// system has no hard links, the file is renamed to the backup first. A file with more
+// than one name is copied to the backup and then written in place, so that every name
+// keeps seeing it. On failure or cancel the file (or at worst its backup) is complete and
+// no temporary file is left. A file that was removed since it was opened is written
+// again; having no previous state, it gets no backup. What killed Saves of the same file
+// left in its folder goes first. The working copy records the file's new state.
+SaveResult saveWithBackup(WorkingCopy &copy, const QString &filePath, const QString &backupPath,
+                          const CopyProgress &progress = {}, SaveStop stop = SaveStop::Never);
 
 // Save As: the working copy is written to targetPath through a temporary file in the
 // target's folder, which replaces targetPath only once it is complete and flushed. The

@@ -483,8 +483,8 @@ private slots:
         QVERIFY(readFile(file + QStringLiteral(".bak")) == original);
     }
 
-    // A folder that cannot be written: Save and Save As there fail with the reason and
-    // change nothing; no file there can be opened, and the document stays with its edits.
+    // A folder that became read-only while its file was open: Save and Save As there fail
+    // with the reason and change nothing, and the document stays with its edits.
     void readOnlyFolder()
     {
         const QString folder = path(QStringLiteral("sealed"));
@@ -511,15 +511,6 @@ private slots:
         checkErrorMessage(QStringLiteral("Cannot save a copy to ") + folder
                           + QStringLiteral("/copy.bin:\nRead-only file system"));
 
-        services().reset();
-        services().answers << Answer::No;
-        services().openAnswers << other;
-        qelem(form)->trigger();
-        QCOMPARE(services().messages.size(), 2);
-        checkMessage(1, QStringLiteral("Cannot open ") + other + QStringLiteral(":\nThe working copy ")
-                         + other + QStringLiteral(".temp cannot be made: Read-only file system"),
-                     UserServices::Icon::Error, UserServices::Buttons::Ok);
-        checkDocument(file, "version 0");
         QCOMPARE(namesIn(folder), QStringList({"doc.bin", "doc.bin.temp", "other.bin"}));
 
         // Nothing was lost: a copy elsewhere has the edits.
@@ -572,15 +563,15 @@ private slots:
         QCOMPARE(readFile(file + QStringLiteral(".temp")), QByteArray("Shared file"));
 
         // Once the other program has ended (abnormally: its copy stays), the file opens
-        // after the user agrees to replace the leftover.
+        // after the user chose to discard the leftover's changes, and said so twice.
         other.copy.reset();
         services().reset();
         services().openAnswers << file;
-        services().answers << UserServices::Answer::Yes;
+        services().choices << QStringLiteral("&Discard") << QStringLiteral("&Discard");
         QTest::mouseClick(qeleskedarb(form), Qt::LeftButton);
-        QCOMPARE(services().messages.size(), 1);
-        QCOMPARE(services().messages[0].text,
-                 QStringLiteral("shared.bin.temp already exists.\rDo you want to replace it?"));
+        QCOMPARE(services().messages.size(), 2);
+        QVERIFY(services().messages[0].text.startsWith(
+            QStringLiteral("shared.bin.temp holds changes that were not saved")));
         checkDocument(file, "shared file");
     }
 
@@ -608,7 +599,7 @@ private slots:
     }
 
     // A file already bearing the working copy's name (a leftover, or the user's own) is
-    // replaced only when the user says so; No keeps it and the open document.
+    // replaced only when the user says so; Cancel keeps it and the open document.
     void existingFileAtTheWorkingCopy()
     {
         const QString previous = path(QStringLiteral("previous.bin"));
@@ -620,17 +611,16 @@ private slots:
 
         services().reset();
         services().openAnswers << file;
-        services().answers << UserServices::Answer::No;
+        services().choices << QStringLiteral("Cancel");
         qelem(form)->trigger();
         QCOMPARE(services().messages.size(), 1);
-        QCOMPARE(services().messages[0].icon, UserServices::Icon::Warning);
-        QCOMPARE(services().messages[0].buttons, UserServices::Buttons::YesNo);
+        QCOMPARE(services().messages[0].icon, UserServices::Icon::Question);
         QCOMPARE(readFile(file + QStringLiteral(".temp")), QByteArray("the user's own notes"));
         checkDocument(previous, "previous");
 
         services().reset();
         services().openAnswers << file;
-        services().answers << UserServices::Answer::Yes;
+        services().choices << QStringLiteral("&Discard") << QStringLiteral("&Discard");
         qelem(form)->trigger();
         checkDocument(file, "document");
         QCOMPARE(readFile(file + QStringLiteral(".temp")), QByteArray("document"));
@@ -747,7 +737,7 @@ private slots:
         TForm1 *f = started.form();
         if (opens) {
             QCOMPARE(f->windowTitle(), caption(arguments[0]));
-            QCOMPARE(f->documentState().document->sourcePath(), arguments[0]);
+            QCOMPARE(f->documentState().document->sourcePath(), QFileInfo(arguments[0]).canonicalFilePath());
             QCOMPARE(teksti(f)->lineText(0).left(8), QStringLiteral("from the"));
             QCOMPARE(namesIn(dir->path()), QStringList({"cmd.bin", "cmd.bin.temp", "sub"}));
         } else {

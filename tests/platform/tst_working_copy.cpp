@@ -1,10 +1,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QProcess>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "platform/working_copy.h"
@@ -20,6 +26,61 @@ QByteArray counting(qint64 length)
     for (qint64 i = 0; i < length; ++i)
         bytes[i] = char((i * 7 + i / 256) & 0xff);
     return bytes;
+}
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+struct stat statOf(const QString &path)
+{
+    struct stat st {};
+    ::lstat(native(path).constData(), &st);
+    return st;
+}
+
+// The hidden files that Saves leave in a folder, sorted.
+QStringList saveLeftoversIn(const QString &folder)
+{
+    return namesIn(folder).filter(QRegularExpression(QStringLiteral("^\\.morvanex-")));
+}
+
+// An access control list in the kernel's form: the owner may read and write, user 4242
+// may read, the group and the mask read, others nothing.
+QByteArray sampleAcl()
+{
+    QByteArray acl;
+    auto u32 = [&acl](quint32 v) { acl.append(reinterpret_cast<const char *>(&v), 4); };
+    auto entry = [&](quint16 tag, quint16 perm, quint32 id) {
+        acl.append(reinterpret_cast<const char *>(&tag), 2);
+        acl.append(reinterpret_cast<const char *>(&perm), 2);
+        u32(id);
+    };
+    u32(2); // version
+    entry(0x01, 6, 0xffffffff);
+    entry(0x02, 4, 4242);
+    entry(0x04, 4, 0xffffffff);
+    entry(0x10, 4, 0xffffffff);
+    entry(0x20, 0, 0xffffffff);
+    return acl;
+}
+
+QByteArray attribute(const QString &path, const char *name)
+{
+    char value[256];
+    const ssize_t n = ::getxattr(native(path).constData(), name, value, sizeof value);
+    return n < 0 ? QByteArray("<none>") : QByteArray(value, int(n));
+}
+
+// Whether another open file holds the lock of the file at path.
+bool lockedElsewhere(const QString &path)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    if (fd >= 0)
+        ::close(fd);
+    return locked;
 }
 
 bool isRegularFile(const QString &path)
@@ -466,6 +527,219 @@ private slots:
         QVERIFY(!saved.ok());
         QCOMPARE(saved.status.reason(), QStringLiteral("Read-only file system"));
         QCOMPARE(namesIn(folder), QStringList({"doc.bin", "doc.bin.temp", "other.bin"}));
+    }
+
+    // The faults a Save must survive, each with what it leaves on disk.
+    // Killed right after the backup was made: the file's name still holds the whole old
+    // file, the backup the same, and only the hidden new content is left over, which the
+    // next Save (or open) of the file removes.
+    void killAfterTheBackup_data()
+    {
+        QTest::addColumn<bool>("secondName"); // the file has a hard link elsewhere
+        QTest::newRow("one name: backup by a link") << false;
+        QTest::newRow("two names: backup by a copy") << true;
+    }
+    void killAfterTheBackup()
+    {
+        QFETCH(bool, secondName);
+        const QString sub = dir->filePath(QStringLiteral("sub"));
+        QVERIFY(QDir().mkdir(sub));
+        const QString other = sub + QStringLiteral("/alias.bin");
+        writeFile(file, "version 0");
+        if (secondName)
+            QCOMPARE(::link(native(file).constData(), native(other).constData()), 0);
+        const ino_t inode = statOf(file).st_ino;
+        std::unique_ptr<WorkingCopy> copy = makeCopy("version 0");
+        QVERIFY(copy->write(8, "1", 1).ok());
+        const SaveResult stopped = saveWithBackup(*copy, file, backup, {}, SaveStop::AfterBackup);
+        QVERIFY(!stopped.ok());
+        QCOMPARE(readFile(file), QByteArray("version 0"));
+        QCOMPARE(readFile(backup), QByteArray("version 0"));
+        const QStringList left = saveLeftoversIn(dir->path());
+        QCOMPARE(left.size(), secondName ? 0 : 1);
+        if (!secondName)
+            QCOMPARE(readFile(dir->filePath(left[0])), QByteArray("version 1"));
+
+        const SaveResult saved = saveWithBackup(*copy, file, backup);
+        QVERIFY2(saved.ok(), qPrintable(saved.status.reason()));
+        QCOMPARE(readFile(file), QByteArray("version 1"));
+        QCOMPARE(readFile(backup), QByteArray("version 0"));
+        QCOMPARE(namesIn(dir->path()), QStringList({"doc.bin", "doc.bin.bak", "doc.bin.temp", "sub"}));
+        // A file of two names is written in place: both names see the new content.
+        QCOMPARE(statOf(file).st_ino == inode, secondName);
+        if (secondName) {
+            QCOMPARE(readFile(other), QByteArray("version 1"));
+            QCOMPARE(statOf(file).st_nlink, nlink_t(2));
+        } else {
+            QCOMPARE(statOf(file).st_nlink, nlink_t(1));
+        }
+    }
+
+    // Leftovers of killed Saves of the file go at its next open; the new content of a Save
+    // that still runs (it holds its lock) and the leftovers of other files stay.
+    void leftoversOfKilledSaves()
+    {
+        const QString neighbour = dir->filePath(QStringLiteral("neighbour.bin"));
+        writeFile(neighbour, "n0");
+        {
+            std::unique_ptr<WorkingCopy> n = WorkingCopy::create(neighbour, neighbour + ".temp").copy;
+            QVERIFY(n);
+            QVERIFY(!saveWithBackup(*n, neighbour, neighbour + ".bak", {}, SaveStop::AfterBackup).ok());
+            n->discard();
+        }
+        const QStringList neighbours = saveLeftoversIn(dir->path());
+        QCOMPARE(neighbours.size(), 1);
+
+        std::unique_ptr<WorkingCopy> copy = makeCopy("version 0");
+        QVERIFY(!saveWithBackup(*copy, file, backup, {}, SaveStop::AfterBackup).ok());
+        QStringList running = saveLeftoversIn(dir->path());
+        running.removeAll(neighbours[0]);
+        QCOMPARE(running.size(), 1);
+        // That one belongs to a Save that runs now (as far as the lock tells).
+        const int held = ::open(native(dir->filePath(running[0])).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX), 0);
+        QVERIFY(!saveWithBackup(*copy, file, backup, {}, SaveStop::AfterBackup).ok());
+        QCOMPARE(saveLeftoversIn(dir->path()).size(), 3);
+        copy->discard();
+        copy.reset();
+
+        copy = makeCopy("version 0");
+        QStringList expected{neighbours[0], running[0]};
+        expected.sort();
+        QCOMPARE(saveLeftoversIn(dir->path()), expected);
+        ::close(held);
+        QVERIFY(saveWithBackup(*copy, file, backup).ok());
+        QCOMPARE(saveLeftoversIn(dir->path()), neighbours);
+    }
+
+    // Save keeps the file's extended attributes and its access control list.
+    void saveKeepsExtendedAttributes()
+    {
+        writeFile(file, "version 0");
+        if (::setxattr(native(file).constData(), "user.origin", "camera", 6, 0) != 0)
+            QSKIP("the file system keeps no user attributes");
+        const QByteArray acl = sampleAcl();
+        QCOMPARE(::setxattr(native(file).constData(), "system.posix_acl_access", acl.constData(),
+                            size_t(acl.size()), 0), 0);
+        std::unique_ptr<WorkingCopy> copy = makeCopy("version 0");
+        QVERIFY(copy->write(8, "1", 1).ok());
+        QVERIFY(saveWithBackup(*copy, file, backup).ok());
+        QCOMPARE(readFile(file), QByteArray("version 1"));
+        QCOMPARE(attribute(file, "user.origin"), QByteArray("camera"));
+        QCOMPARE(attribute(file, "system.posix_acl_access"), acl);
+        QCOMPARE(attribute(backup, "user.origin"), QByteArray("camera"));
+    }
+
+    // Another program's change of the file since it was opened shows; the working copy
+    // takes the file's state anew at each Save.
+    void changesOnDisk_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("untouched") << "none" << int(DiskChange::Unchanged);
+        QTest::newRow("replaced by another file") << "replace" << int(DiskChange::Changed);
+        QTest::newRow("truncated") << "truncate" << int(DiskChange::Changed);
+        QTest::newRow("touched") << "touch" << int(DiskChange::Changed);
+        QTest::newRow("removed") << "remove" << int(DiskChange::Missing);
+    }
+    void changesOnDisk()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, expected);
+        std::unique_ptr<WorkingCopy> copy = makeCopy("version 0");
+        if (change == QLatin1String("replace")) {
+            writeFile(file + ".new", "version 0");
+            QCOMPARE(::rename(native(file + ".new").constData(), native(file).constData()), 0);
+        } else if (change == QLatin1String("truncate")) {
+            QCOMPARE(::truncate(native(file).constData(), 3), 0);
+        } else if (change == QLatin1String("touch")) {
+            const struct timespec times[2] = {{0, UTIME_NOW}, {12345, 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, native(file).constData(), times, 0), 0);
+        } else if (change == QLatin1String("remove")) {
+            QVERIFY(QFile::remove(file));
+        }
+        QCOMPARE(int(changeOnDisk(file, copy->sourceState())), expected);
+        QVERIFY(saveWithBackup(*copy, file, backup).ok());
+        QCOMPARE(int(changeOnDisk(file, copy->sourceState())), int(DiskChange::Unchanged));
+    }
+
+    // What stands at the working copy's path before an open, and Recover taking it.
+    void leftoverWorkingCopies_data()
+    {
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("sameAsFile");
+        using K = WorkingCopy::Existing::Kind;
+        QTest::newRow("nothing") << "" << int(K::Nothing) << false;
+        QTest::newRow("changes not saved") << "EDITED 0" << int(K::Leftover) << false;
+        QTest::newRow("same as the file") << "version 0" << int(K::Leftover) << true;
+        QTest::newRow("held by a running editor") << "held" << int(K::HeldByAnother) << false;
+        QTest::newRow("a symbolic link") << "link" << int(K::Other) << false;
+    }
+    void leftoverWorkingCopies()
+    {
+        QFETCH(QString, at);
+        QFETCH(int, kind);
+        QFETCH(bool, sameAsFile);
+        writeFile(file, "version 0");
+        std::unique_ptr<WorkingCopy> held;
+        if (at == QLatin1String("held")) {
+            held = WorkingCopy::create(file, copyPath).copy;
+            QVERIFY(held);
+        } else if (at == QLatin1String("link")) {
+            QVERIFY(QFile::link(file, copyPath));
+        } else if (!at.isEmpty()) {
+            writeFile(copyPath, at.toLatin1());
+            const struct timespec times[2] = {{0, UTIME_NOW}, {1700000000, 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, native(copyPath).constData(), times, 0), 0);
+        }
+        const WorkingCopy::Existing existing = WorkingCopy::existingAt(file, copyPath);
+        QCOMPARE(int(existing.kind), kind);
+        QCOMPARE(existing.sameAsFile, sameAsFile);
+        if (kind != int(WorkingCopy::Existing::Kind::Leftover))
+            return;
+        QCOMPARE(existing.lastChanged.toSecsSinceEpoch(), qint64(1700000000));
+        WorkingCopy::Result adopted = WorkingCopy::adopt(file, copyPath);
+        QVERIFY2(adopted.copy, qPrintable(adopted.status.reason()));
+        QCOMPARE(readBytes(*adopted.copy, 0, 20), at.toLatin1());
+        QCOMPARE(int(WorkingCopy::existingAt(file, copyPath).kind), int(WorkingCopy::Existing::Kind::HeldByAnother));
+        QVERIFY(saveWithBackup(*adopted.copy, file, backup).ok());
+        QCOMPARE(readFile(file), at.toLatin1());
+        QCOMPARE(readFile(backup), QByteArray("version 0"));
+    }
+
+    // The file is held as well as its working copy: a second name of an open file is
+    // refused like the same name; a lock that another program holds is told apart from
+    // one of a Morvanex.
+    void fileHeldElsewhere()
+    {
+        std::unique_ptr<WorkingCopy> first = makeCopy("shared");
+        const QString alias = dir->filePath(QStringLiteral("alias.bin"));
+        QCOMPARE(::link(native(file).constData(), native(alias).constData()), 0);
+        WorkingCopy::Result second = WorkingCopy::create(alias, alias + QStringLiteral(".temp"));
+        QVERIFY(!second.copy);
+        QVERIFY(second.lockedElsewhere);
+        QCOMPARE(second.status.reason(), QStringLiteral("It is open in another Morvanex"));
+        QVERIFY(!exists(alias + QStringLiteral(".temp")));
+        first->discard();
+        first.reset();
+
+        const QString other = dir->filePath(QStringLiteral("other.bin"));
+        writeFile(other, "other");
+        QProcess holder; // util-linux flock holds the file's lock while cat waits
+        holder.start(QStringLiteral("flock"), {QStringLiteral("--exclusive"), other, QStringLiteral("cat")});
+        if (!holder.waitForStarted())
+            QSKIP("the flock program of util-linux is missing");
+        QTRY_VERIFY(lockedElsewhere(other));
+        WorkingCopy::Result refused = WorkingCopy::create(other, other + QStringLiteral(".temp"));
+        QVERIFY(refused.lockedElsewhere);
+        QCOMPARE(refused.status.reason(), QStringLiteral("It is open in another program"));
+        QVERIFY(!exists(other + QStringLiteral(".temp")));
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished());
+        WorkingCopy::Result taken = WorkingCopy::create(other, other + QStringLiteral(".temp"));
+        QVERIFY2(taken.copy, qPrintable(taken.status.reason()));
     }
 };
 

@@ -3,7 +3,7 @@
 UserServices::Answer ScriptedUserServices::message(const QString &text, const QString &caption,
                                                    Icon icon, Buttons buttons)
 {
-    messages.append({text, caption, icon, buttons});
+    messages.append({text, caption, icon, buttons, {}, -1});
     if (onMessage)
         onMessage(messages.last());
     if (!answers.isEmpty())
@@ -14,6 +14,22 @@ UserServices::Answer ScriptedUserServices::message(const QString &text, const QS
     case Buttons::YesNoCancel: return Answer::Cancel;
     }
     return Answer::Cancel;
+}
+
+int ScriptedUserServices::choose(const QString &text, const QString &caption, Icon icon,
+                                 const QStringList &buttons, int defaultButton,
+                                 int escapeButton)
+{
+    messages.append({text, caption, icon, Buttons::Ok, buttons, defaultButton});
+    if (onMessage)
+        onMessage(messages.last());
+    if (choices.isEmpty())
+        return escapeButton;
+    const QString wanted = choices.takeFirst();
+    const qsizetype index = buttons.indexOf(wanted);
+    if (index < 0)
+        qFatal("the box offers no button %s", qPrintable(wanted));
+    return int(index);
 }
 
 QString ScriptedUserServices::openFileName(const QString &)
@@ -40,6 +56,7 @@ void ScriptedUserServices::reset()
 {
     messages.clear();
     answers.clear();
+    choices.clear();
     openAnswers.clear();
     saveAnswers.clear();
     saveFilters.clear();

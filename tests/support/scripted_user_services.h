@@ -10,7 +10,8 @@
 // User services for GUI tests: every message box is recorded with its text, caption,
 // icon and buttons and answered from a queue; dialogs answer from queues of paths; beeps
 // and opened addresses are counted. An unexpected message box (no answer queued) is
-// answered with the "safe" choice (Cancel, No or Ok) and still recorded.
+// answered with the "safe" choice (Cancel, No, Ok, or a choice's escape button) and still
+// recorded. A choice is answered by the text of the button to press.
 class ScriptedUserServices : public UserServices
 {
 public:
@@ -19,10 +20,14 @@ public:
         QString caption;
         Icon icon;
         Buttons buttons;
+        QStringList buttonTexts; // the caller's own buttons of a choice, in order
+        int defaultButton = -1;  // of a choice: the button Enter presses
     };
 
     Answer message(const QString &text, const QString &caption, Icon icon,
                    Buttons buttons) override;
+    int choose(const QString &text, const QString &caption, Icon icon,
+               const QStringList &buttons, int defaultButton, int escapeButton) override;
     void beep() override { ++beeps; }
     QString openFileName(const QString &directory) override;
     QString saveFileName(const QString &filter, const QString &proposedName) override;
@@ -34,6 +39,7 @@ public:
     QList<Message> messages;
     std::function<void(const Message &)> onMessage; // runs as each message box shows
     QList<Answer> answers;         // answers for the next message boxes, in order
+    QStringList choices;           // the buttons (by text) for the next choices, in order
     QStringList openAnswers;       // paths for the next open dialogs ("" = cancel)
     QStringList saveAnswers;       // paths for the next save dialogs ("" = cancel)
     QStringList saveFilters;       // the filter each save dialog was shown with

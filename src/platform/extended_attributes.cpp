@@ -1,0 +1,65 @@
+#include "platform/extended_attributes.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/xattr.h>
+#include <vector>
+
+namespace {
+
+// Asks for a list or a value, growing the buffer while it changes under us.
+template <typename Get>
+bool fetch(std::vector<char> &buffer, Get get, int *error)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const ssize_t needed = get(nullptr, 0);
+        if (needed < 0) {
+            *error = errno;
+            return false;
+        }
+        buffer.resize(size_t(needed));
+        const ssize_t got = get(buffer.data(), buffer.size());
+        if (got >= 0) {
+            buffer.resize(size_t(got));
+            return true;
+        }
+        if (errno != ERANGE) {
+            *error = errno;
+            return false;
+        }
+    }
+    *error = ERANGE;
+    return false;
+}
+
+bool mayBeSkipped(int error)
+{
+    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EACCES;
+}
+
+} // namespace
+
+IoStatus copyExtendedAttributes(int from, int to)
+{
+    std::vector<char> names;
+    int err = 0;
+    if (!fetch(names, [from](char *b, size_t n) { return ::flistxattr(from, b, n); }, &err)) {
+        if (err == ENOTSUP || err == EOPNOTSUPP)
+            return {}; // the file system keeps none
+        return IoStatus::fromErrno(err);
+    }
+    std::vector<char> value;
+    for (size_t at = 0; at < names.size();) {
+        const char *name = names.data() + at;
+        at += std::strlen(name) + 1;
+        if (!fetch(value, [from, name](char *b, size_t n) { return ::fgetxattr(from, name, b, n); },
+                   &err)) {
+            if (err == ENODATA)
+                continue; // removed meanwhile
+            return IoStatus::fromErrno(err);
+        }
+        if (::fsetxattr(to, name, value.data(), value.size(), 0) != 0 && !mayBeSkipped(errno))
+            return IoStatus::fromErrno(errno);
+    }
+    return {};
+}

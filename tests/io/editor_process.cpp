@@ -1,0 +1,58 @@
+// The editor in a process of its own, for the tests of how the program ends: the real
+// windows with the program's own ending handlers, started on the file the command line
+// names. With "edit" after the file, the first byte is overwritten with 0xFF by typing
+// "F" twice in the number pane, as the user does. Once that is done it writes "ready" and
+// a line break on its standard output, and runs until it is ended. Any question is
+// answered with its safe choice.
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/app_ending.h"
+#include "app/app_windows.h"
+#include "app/tform1.h"
+#include "support/form1_controls.h"
+#include "support/scripted_user_services.h"
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() < 2) {
+        std::fputs("usage: editor_process FILE [edit]\n", stderr);
+        return 2;
+    }
+    ScriptedUserServices services;
+    AppWindows windows(services, {arguments[0], arguments[1]});
+    installEndingHandlers(application, *windows.form1);
+    TForm1 *form = windows.form1.get();
+    const bool edit = arguments.value(2) == QLatin1String("edit");
+
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        if (!form->startupComplete() || !form->isVisible())
+            return;
+        poll.stop();
+        if (edit) {
+            form->activateWindow();
+            if (!QTest::qWaitForWindowActive(form))
+                std::fputs("the window did not become active\n", stderr);
+            PaneEdit *pane = hextek(form);
+            QTextCursor cursor(pane->document());
+            cursor.setPosition(0);
+            const QRect cell = pane->cursorRect(cursor);
+            QTest::mouseClick(pane->viewport(), Qt::LeftButton, {},
+                              QPoint(cell.left() + 2, cell.center().y()));
+            QTest::keyClick(pane, 'F');
+            QTest::keyClick(pane, 'F');
+        }
+        std::printf("ready %s\n", form->documentState().modified.constData());
+        std::fflush(stdout);
+    });
+    form->show();
+    poll.start();
+    return QApplication::exec();
+}
