@@ -3,6 +3,7 @@
 #include "app/tform1.h"
 #include "app/tform8.h"
 #include "dialogs/tform4.h"
+#include "i18n/language_switch.h"
 #include "i18n/tform7.h"
 #include "io/tform5.h"
 #include "io/tform6.h"
@@ -21,11 +22,16 @@ AppWindows::AppWindows(UserServices &services, const QStringList &arguments)
 {
     form1->setAuxiliaryWindows(form6.get(), form8.get());
     form8->setMainWindow(form1.get());
+    languages = std::make_unique<LanguageSwitch>(form1.get(), form2.get(), form3.get(),
+                                                 form6.get(), form7.get());
+    form1->setLanguageSwitch(languages.get());
 }
 
 // The secondary windows go first; the main window, which the others refer to, last.
 AppWindows::~AppWindows()
 {
+    form1->setLanguageSwitch(nullptr);
+    languages.reset();
     form8.reset();
     form7.reset();
     form6.reset();

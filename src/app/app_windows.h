@@ -12,6 +12,7 @@ class TForm5;
 class TForm6;
 class TForm7;
 class TForm8;
+class LanguageSwitch;
 
 // The program's eight windows, created once at start-up in their order (the main window
 // first) and destroyed at exit.
@@ -29,4 +30,6 @@ public:
     std::unique_ptr<TForm6> form6;
     std::unique_ptr<TForm7> form7;
     std::unique_ptr<TForm8> form8;
+    // The language routines over the windows above.
+    std::unique_ptr<LanguageSwitch> languages;
 };

@@ -29,6 +29,7 @@
 #include "app/tform8.h"
 #include "edit/caret_geometry.h"
 #include "edit/pane_geometry.h"
+#include "i18n/language_switch.h"
 #include "io/tform6.h"
 #include "platform/user_services.h"
 
@@ -469,6 +470,7 @@ void TForm1::buildMenus()
     connect(shkotenaltm, &QAction::triggered, this, &TForm1::shkotenaltmClick);
     connect(shkotenaltprejfunim, &QAction::triggered, this, &TForm1::shkotenaltprejfunimClick);
     connect(kalojzerotm, &QAction::triggered, this, &TForm1::kalojzerotmClick);
+    connect(vetitm, &QAction::triggered, this, &TForm1::vetitmClick);
 }
 
 void TForm1::connectPanes()
@@ -923,6 +925,8 @@ void TForm1::secondShowing()
     if (m_startupDone)
         return;
     m_startupDone = true;
+    if (m_languages)
+        m_languages->readLanguageCode();
     fillComboLists();
     // A file named on the command line opens once the window is on screen, so that any
     // question about it stands over the window.
@@ -950,6 +954,12 @@ void TForm1::Timer4Timer()
     }
     hide();
     m_splash->show();
+}
+
+void TForm1::vetitmClick()
+{
+    if (m_languages)
+        m_languages->showPicker();
 }
 
 void TForm1::fillComboLists()

@@ -15,6 +15,7 @@ class ImageButton;
 class PaneEdit;
 class RowScrollBar;
 class UserServices;
+class LanguageSwitch;
 class TForm6;
 class TForm8;
 class QAction;
@@ -36,6 +37,8 @@ public:
     ~TForm1() override;
 
     void setAuxiliaryWindows(TForm6 *progress, TForm8 *splash);
+    // The language routines, run at the second showing and by Options...
+    void setLanguageSwitch(LanguageSwitch *languages) { m_languages = languages; }
 
     // --- What other windows, the handlers and the tests use ------------------------------
     // The editor state, to read.
@@ -224,6 +227,8 @@ private:
     // Scrolls to the row that shows keptByte, nearest the row of firstShown.
     void keepInView(qint64 firstShown, qint64 keptByte);
 
+    // Options...: the language picker.
+    void vetitmClick();
     // The menu items that have a toolbar twin run its handler.
     void qelemClick() { qeleskedarbClick(); }
     void majemenmClick() { majemenbClick(); }
@@ -308,6 +313,7 @@ private:
     QStringList m_arguments;
     TForm6 *m_progress = nullptr;
     TForm8 *m_splash = nullptr;
+    LanguageSwitch *m_languages = nullptr;
     bool m_startupDone = false;
     bool m_startupComplete = false;
     bool m_ending = false; // endWithoutQuestion ran: running copies stop, nothing is asked

@@ -2,10 +2,37 @@
 
 #include <QDialog>
 
-// The language picker.
+class QComboBox;
+class QGroupBox;
+class QPushButton;
+
+// The language picker: a list of the sixteen languages and OK. It has no close button
+// and Escape does nothing: the user leaves it by choosing a language.
 class TForm7 : public QDialog
 {
     Q_OBJECT
 public:
     explicit TForm7(QWidget *parent = nullptr);
+
+    QGroupBox *RadioGroup1;
+    QComboBox *gjuhac;
+    QPushButton *Button1; // "OK"
+
+    // OK: asks for the chosen language and hides the picker.
+    void Button1Click();
+    // Shows the picker, not modal, 300 pixels right of and below the top-left corner of
+    // owner (its outer frame), above owner.
+    void showBeside(QWidget *owner);
+
+signals:
+    // The picker name in the list when OK was pressed.
+    void languageChosen(const QString &pickerName);
+    // The picker was shown or hidden.
+    void visibilityChanged(bool visible);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void reject() override;
 };

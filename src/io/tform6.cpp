@@ -3,9 +3,9 @@
 #include <QCloseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QWindow>
 #include <algorithm>
 
+#include "app/window_placement.h"
 #include "io/progress_scale.h"
 
 TForm6::TForm6(QWidget *parent)
@@ -79,14 +79,7 @@ void TForm6::stepBy(qint64 delta)
 
 void TForm6::showBeside(QWidget *owner)
 {
-    if (owner) {
-        move(owner->pos() + QPoint(300, 300));
-        winId(); // the native window, so that it can stay above its owner
-        if (windowHandle() && owner->window()->windowHandle())
-            windowHandle()->setTransientParent(owner->window()->windowHandle());
-    }
-    show();
-    raise();
+    showBesideOwner(this, owner, QPoint(300, 300));
 }
 
 void TForm6::updateBar()

@@ -6,6 +6,7 @@
 
 #include "app/tform1.h"
 #include "app/tform8.h"
+#include "i18n/language_switch.h"
 #include "support/file_helpers.h"
 
 AppFixture::AppFixture(const QStringList &extraArguments, const QString &splashPath)
@@ -15,6 +16,15 @@ AppFixture::AppFixture(const QStringList &extraArguments, const QString &splashP
     windows = std::make_unique<AppWindows>(services, arguments);
     windows->form8->setImagePath(splashPath.isEmpty() ? dir.filePath(QStringLiteral("shqip.qlt"))
                                                       : splashPath);
+    // An empty settings file: the windows keep their own English texts and no picker
+    // shows. A test of the start-up language writes or removes it before start().
+    windows->languages->setSettingsFile(SettingsFile(dir.path(), dir.path()));
+    ::writeFile(settingsPath(), QByteArray());
+}
+
+QString AppFixture::settingsPath() const
+{
+    return dir.filePath(QStringLiteral("Morvanex.ini"));
 }
 
 AppFixture::~AppFixture()

@@ -25,6 +25,8 @@ public:
     bool start();
 
     TForm1 *form() const;
+    // The settings file of the test's windows, in its temporary folder.
+    QString settingsPath() const;
     ScriptedUserServices services;
     QTemporaryDir dir;
     std::unique_ptr<AppWindows> windows;

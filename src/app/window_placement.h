@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QPoint>
+
+class QWidget;
+
+// Shows window, not modal, at offset from the top-left corner of owner's outer frame and
+// above owner (the way the small windows beside the main window open).
+void showBesideOwner(QWidget *window, QWidget *owner, QPoint offset);

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include "i18n/settings_file.h"
+
+class QWidget;
+class TForm1;
+class TForm2;
+class TForm3;
+class TForm6;
+class TForm7;
+
+// The language routines: each relabels the main window's menus, the Find and Replace
+// dialogs and the progress window from one column of the catalogue, hands the windows
+// their message texts, records the language in the settings file and shows its name in
+// the picker. Also runs the Language menu, the picker's OK and the settings file at start.
+class LanguageSwitch : public QObject
+{
+    Q_OBJECT
+public:
+    LanguageSwitch(TForm1 *form1, TForm2 *form2, TForm3 *form3, TForm6 *form6, TForm7 *form7);
+
+    // Where the language is recorded (the running program's by default).
+    void setSettingsFile(const SettingsFile &settings) { m_settings = settings; }
+    const SettingsFile &settingsFile() const { return m_settings; }
+
+    // Start-up: applies the recorded language; shows the picker when none is recorded.
+    void readLanguageCode();
+    // Shows the picker beside the main window.
+    void showPicker();
+
+    // Runs the routine of the language with this settings code; an unknown code runs none.
+    void applyLanguage(const QByteArray &code);
+    // Runs the routine of the language with this picker name; an unknown name runs none.
+    void applyPickerName(const QString &pickerName);
+
+    void applyDardan();
+    void applyAlban();
+    void applyChinese();
+    void applyDutch();
+    void applyEnglish();
+    void applyFrench();
+    void applyGerman();
+    void applyHindi();
+    void applyItalian();
+    void applyKorean();
+    void applyPolish();
+    void applyPortuguese();
+    void applyRussian();
+    void applySpanish();
+    void applyThai();
+    void applyTurkish();
+
+private:
+    using Routine = void (LanguageSwitch::*)();
+    // The routines in the order of languages().
+    static const Routine Routines[16];
+    void run(Routine routine);
+
+    void applyColumn(const char *code);
+    void setControlText(QWidget *window, const QString &name, const QString &text);
+
+    TForm1 *m_form1;
+    TForm2 *m_form2;
+    TForm3 *m_form3;
+    TForm7 *m_form7;
+    QHash<QString, QWidget *> m_windows; // by object name
+    SettingsFile m_settings;
+};

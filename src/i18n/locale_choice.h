@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+// The language the picker proposes at first start, from the system's locale.
+
+// The Windows language identifier of a locale (language and territory), for the locales
+// the picker knows; 0 for the others. Albanian and Chinese count in any territory
+// (Chinese as traditional or simplified by its script), Turkish too.
+int windowsLanguageId(const QLocale &locale);
+// The picker name proposed for a language identifier: "English" for those it does not know.
+QString pickerNameForLanguageId(int languageId);
+// Both steps together.
+QString pickerNameForLocale(const QLocale &locale);

@@ -1,0 +1,274 @@
+#include <QSet>
+#include <QTest>
+
+#include "i18n/catalogue.h"
+
+namespace {
+
+// What each row sets, and its English text, row by row.
+struct EnglishRow
+{
+    const char *target;
+    const char *text;
+};
+const EnglishRow EnglishRows[64] = {
+    {"settings", "Eng"},
+    {"Form7.gjuhac", "English"},
+    {"Form1.skedarim", "File"},
+    {"Form1.qelem", "Open..."},
+    {"Form1.qelediskunm", "Open Drive..."},
+    {"Form1.majemenm", "Save"},
+    {"Form1.majemensim", "Save As..."},
+    {"Form1.mshelem", "Exit"},
+    {"Form1.ndryshom", "Edit"},
+    {"Form1.kopjom", "Copy"},
+    {"Form1.kopjopm", "Copy"},
+    {"Form1.ngjitepm", "Paste (Replace)"},
+    {"Form1.ngjitzavencom", "Paste (Replace)"},
+    {"Form1.lypm", "Find..."},
+    {"Form1.lypposhtm", "Find Next"},
+    {"Form1.lypnaltm", "Find Previous"},
+    {"Form1.zavencom", "Replace..."},
+    {"Form1.shkotem", "Goto..."},
+    {"Form1.shkoteposhtm", "Goto Forwards"},
+    {"Form1.shkotenaltm", "Goto Backwards"},
+    {"Form1.shkotenaltprejfunim", "Goto Backwards (From end)"},
+    {"Form1.kalojzerotm", "Skip (00 00 00 00)"},
+    {"Form1.kopjopm", "Copy"},
+    {"Form1.ngjitepm", "Paste (Replace)"},
+    {"Form1.donacionm", "Donation"},
+    {"Form1.donacionblejm", "Donation/Buy"},
+    {"Form1.vetitm", "Options..."},
+    {"Form1.saveChangesText", "Save changes to "},
+    {"Form1.replaceExistingText", " already exists.\rDo you want to replace it?"},
+    {"Form1.searchingText", "Searching...   "},
+    {"Form2.cannotFindText", "Cannot find: "},
+    {"Form2.findCaptionText", "Find"},
+    {"Form2.searchingText", "Searching...   "},
+    {"Form3.cannotFindText", "Cannot find: "},
+    {"Form3.findCaptionText", "Find"},
+    {"Form3.saveChangesText", "Save changes to "},
+    {"Form3.searchingText", "Searching...   "},
+    {"Form3.replaceCaptionText", "Replace"},
+    {"Form3.replacedCountText", " occurences replaced."},
+    {"Form2.Label2", "Find"},
+    {"Form2.windowTitle", "Find"},
+    {"Form2.RadioGroup1", "Find what:"},
+    {"Form2.RadioGroup3", "Options"},
+    {"Form2.RadioGroup2", "Direction"},
+    {"Form2.Label1", "Type"},
+    {"Form2.nalt", "Up"},
+    {"Form2.posht", "Down"},
+    {"Form2.fjala", "Match Case"},
+    {"Form2.Button2", "Cancel"},
+    {"Form3.RadioGroup1", "Replace"},
+    {"Form3.RadioGroup2", "Direction"},
+    {"Form3.RadioGroup3", "Options"},
+    {"Form3.Label6", "Type"},
+    {"Form3.Label7", "Find"},
+    {"Form3.Label4", "Replace"},
+    {"Form3.fjala", "Match Case"},
+    {"Form3.posht", "Down"},
+    {"Form3.nalt", "Up"},
+    {"Form3.lypparab", "Find"},
+    {"Form3.zavencob", "Replace"},
+    {"Form3.zavencojtanab", "Replace All"},
+    {"Form3.anulob", "Cancel"},
+    {"Form3.windowTitle", "Replace"},
+    {"Form6.Button1", "Cancel"},
+};
+
+constexpr int FirstMessageRow = 28;
+constexpr int LastMessageRow = 39;
+
+// Characters of the Windows Western code page beyond Latin-1's printable range.
+bool inWesternCodePage(QChar c)
+{
+    static const QString extra = QStringLiteral(
+        "\u20ac\u201a\u0192\u201e\u2026\u2020\u2021\u02c6\u2030\u0160\u2039\u0152\u017d"
+        "\u2018\u2019\u201c\u201d\u2022\u2013\u2014\u02dc\u2122\u0161\u203a\u0153\u017e\u0178");
+    return c.unicode() < 0x80 || (c.unicode() >= 0xa0 && c.unicode() <= 0xff)
+        || c == QLatin1Char('\r') || extra.contains(c);
+}
+
+} // namespace
+
+class TestCatalogue : public QObject
+{
+    Q_OBJECT
+private slots:
+    void englishColumnIsTheProgramsOwnTexts()
+    {
+        const Catalogue &catalogue = Catalogue::builtIn();
+        QCOMPARE(catalogue.rows().size(), 64);
+        for (int i = 0; i < 64; ++i) {
+            const CatalogueRow &row = catalogue.rows()[i];
+            QCOMPARE(row.number, i + 1);
+            QCOMPARE(row.target, QString::fromLatin1(EnglishRows[i].target));
+            QCOMPARE(catalogue.text(row.number, QStringLiteral("Eng")),
+                     QString::fromUtf8(EnglishRows[i].text));
+        }
+    }
+
+    void everyLanguageHasAColumn()
+    {
+        QSet<QString> expected;
+        for (const Language &language : languages())
+            expected << QString::fromLatin1(language.code);
+        const QStringList codes = Catalogue::builtIn().codes();
+        QCOMPARE(codes.size(), 16);
+        QCOMPARE(QSet<QString>(codes.begin(), codes.end()), expected);
+    }
+
+    void column_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("pickerName");
+        QTest::addColumn<bool>("englishMessages");
+        QTest::addColumn<bool>("westernCodePage");
+        auto row = [](const char *code, const char *picker, bool englishMessages, bool western) {
+            QTest::newRow(code) << QString::fromLatin1(code) << QString::fromUtf8(picker)
+                                << englishMessages << western;
+        };
+        row("Dar", "Dardan (Illyrian)", false, true);
+        row("Alb", "Alban (Illyrian)", false, true);
+        row("Chi", "Chinese", true, false);
+        row("Dut", "Dutch", false, true);
+        row("Eng", "English", true, true);
+        row("Fra", "Français", false, true);
+        row("Ger", "German", false, true);
+        row("Hin", "Hindi", true, false);
+        row("Ita", "Italiano", false, true);
+        row("Kor", "Korean", true, false);
+        row("Pol", "Polish", true, false);
+        row("Por", "Portuguese", false, true);
+        row("Rus", "Russian", true, false);
+        row("Spa", "Spanish", false, true);
+        row("Tha", "Thai", true, false);
+        row("Tur", "Türkçe", true, false);
+    }
+    void column()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, pickerName);
+        QFETCH(bool, englishMessages);
+        QFETCH(bool, westernCodePage);
+        const Catalogue &catalogue = Catalogue::builtIn();
+        const auto texts = catalogue.column(code);
+        QCOMPARE(texts.size(), 64);
+        QCOMPARE(texts[0].second, code);
+        QCOMPARE(texts[1].second, pickerName);
+        for (int number = 1; number <= 64; ++number) {
+            const QString text = texts[number - 1].second;
+            const QString english = QString::fromUtf8(EnglishRows[number - 1].text);
+            QVERIFY2(!text.trimmed().isEmpty(), qPrintable(QStringLiteral("row %1").arg(number)));
+            // No access-letter markers: a relabelled menu shows none.
+            QVERIFY2(!text.contains(QLatin1Char('&')), qPrintable(text));
+            // Spaces that join a message to the name or number beside it are kept.
+            QCOMPARE(text.startsWith(QLatin1Char(' ')), english.startsWith(QLatin1Char(' ')));
+            QCOMPARE(text.endsWith(QLatin1Char(' ')), english.endsWith(QLatin1Char(' ')));
+            if (englishMessages && number >= FirstMessageRow && number <= LastMessageRow)
+                QCOMPARE(text, english);
+            if (westernCodePage) {
+                for (QChar c : text)
+                    QVERIFY2(inWesternCodePage(c), qPrintable(text));
+            }
+        }
+        // A target set by two rows gets the same text from both.
+        for (int a = 1; a <= 64; ++a) {
+            for (int b = a + 1; b <= 64; ++b) {
+                if (qstrcmp(EnglishRows[a - 1].target, EnglishRows[b - 1].target) == 0)
+                    QCOMPARE(texts[a - 1].second, texts[b - 1].second);
+            }
+        }
+    }
+
+    void tellingRows_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("dardan");
+        QTest::addColumn<QString>("alban");
+        auto row = [](int number, const char *dardan, const char *alban) {
+            QTest::addRow("row %d", number) << number << QString::fromUtf8(dardan)
+                                            << QString::fromUtf8(alban);
+        };
+        row(3, "Skedari", "Skedari");
+        row(4, "Qele...", "Hap...");
+        row(6, "Majemen", "Ruaj");
+        row(14, "Lyp...", "Gjej...");
+        row(22, "Kaloj (00 00 00 00)", "Kaloj (00 00 00 00)");
+        row(30, "Tu lyp...   ", "Duke kerkuar...   ");
+        row(39, " copa u zavencun.", " copa u zavencun.");
+        row(61, "Zavencoj Tana", "Zev. Te gjitha");
+    }
+    void tellingRows()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, dardan);
+        QFETCH(QString, alban);
+        QCOMPARE(Catalogue::builtIn().text(number, QStringLiteral("Dar")), dardan);
+        QCOMPARE(Catalogue::builtIn().text(number, QStringLiteral("Alb")), alban);
+    }
+
+    void languageCodes_data()
+    {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<int>("index");
+        QTest::newRow("first") << QByteArray("Alb") << 0;
+        QTest::newRow("last") << QByteArray("Tur") << 15;
+        QTest::newRow("lower case") << QByteArray("fra") << -1;
+        QTest::newRow("short") << QByteArray("Fr") << -1;
+        QTest::newRow("empty") << QByteArray() << -1;
+        QTest::newRow("unknown") << QByteArray("Xyz") << -1;
+        QTest::newRow("not ASCII") << QByteArray("\xff\xfe\x80", 3) << -1;
+        QTest::newRow("zero bytes") << QByteArray(3, '\0') << -1;
+    }
+    void languageCodes()
+    {
+        QFETCH(QByteArray, code);
+        QFETCH(int, index);
+        QCOMPARE(languageIndex(code), index);
+    }
+
+    void parse_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("text"); // row 1, second language
+        const QByteArray header = "# comment\nrow\ttarget\tEng\tFra\n";
+        QTest::newRow("escapes") << header + "1\tx\t\"a\"\t\"\\\"b\\\\\\rc \"\n" << QString()
+                                 << QStringLiteral("\"b\\\rc ");
+        QTest::newRow("line ends of another system") << header + "1\tx\t\"a\"\t\"b\"\r\n"
+                                                     << QString() << QStringLiteral("b");
+        QTest::newRow("missing cell") << header + "1\tx\t\"a\"\n"
+                                      << QStringLiteral("line 3: 3 cells instead of 4") << QString();
+        QTest::newRow("unquoted") << header + "1\tx\t\"a\"\tb\n"
+                                  << QStringLiteral("line 3: the text of Fra is not a quoted text") << QString();
+        QTest::newRow("unknown escape") << header + "1\tx\t\"a\"\t\"\\n\"\n"
+                                        << QStringLiteral("line 3: the text of Fra is not a quoted text") << QString();
+        QTest::newRow("bare quote inside") << header + "1\tx\t\"a\"\t\"a\"b\"\n"
+                                           << QStringLiteral("line 3: the text of Fra is not a quoted text") << QString();
+        QTest::newRow("row number") << header + "one\tx\t\"a\"\t\"b\"\n"
+                                    << QStringLiteral("line 3: the row number is not a number") << QString();
+        QTest::newRow("no header") << QByteArray("1\tx\t\"a\"\n")
+                                   << QStringLiteral("line 1: the header must name row, target and the languages") << QString();
+    }
+    void parse()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, error);
+        QFETCH(QString, text);
+        QString why;
+        const Catalogue catalogue = Catalogue::parse(data, &why);
+        QCOMPARE(why, error);
+        if (error.isEmpty()) {
+            QCOMPARE(catalogue.codes(), QStringList({QStringLiteral("Eng"), QStringLiteral("Fra")}));
+            QCOMPARE(catalogue.text(1, QStringLiteral("Fra")), text);
+        } else {
+            QVERIFY(catalogue.rows().isEmpty());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalogue)
+#include "tst_catalogue.moc"
