@@ -198,4 +198,64 @@ QImage splash()
     return image;
 }
 
+QPixmap aboutPicture()
+{
+    QPixmap pixmap(281, 265);
+    pixmap.fill(Qt::white);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, 0, 265);
+    fill.setColorAt(0, QColor(0x9b, 0x1b, 0x16));
+    fill.setColorAt(1, QColor(0x2a, 0x0b, 0x0a));
+    p.setBrush(fill);
+    p.setPen(Qt::NoPen);
+    p.drawRect(QRectF(0, 0, 261, 265));
+    QFont mono(QStringLiteral("Liberation Mono"));
+    mono.setPixelSize(13);
+    p.setFont(mono);
+    p.setPen(QColor(255, 255, 255, 45));
+    for (int row = 0; row < 16; ++row) {
+        QString line;
+        for (int col = 0; col < 8; ++col)
+            line += QString::asprintf("%02x ", (row * 29 + col * 13) & 0xff);
+        p.drawText(QPointF(14, 22 + row * 16), line);
+    }
+    p.save();
+    p.translate(66, 68);
+    p.scale(2, 2);
+    p.drawPixmap(0, 0, logo());
+    p.restore();
+    return pixmap;
+}
+
+QPixmap aboutBanner()
+{
+    QPixmap pixmap(330, 120);
+    pixmap.fill(Qt::white);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont title(QStringLiteral("DejaVu Sans"));
+    title.setPixelSize(46);
+    title.setBold(true);
+    p.setFont(title);
+    p.setPen(QColor(0x8e, 0x14, 0x10));
+    p.drawText(QRectF(0, 10, 330, 64), Qt::AlignCenter, QStringLiteral("Morvanex"));
+    QLinearGradient rule(20, 0, 310, 0);
+    rule.setColorAt(0, QColor(0x8e, 0x14, 0x10, 0));
+    rule.setColorAt(0.5, QColor(0x8e, 0x14, 0x10));
+    rule.setColorAt(1, QColor(0x8e, 0x14, 0x10, 0));
+    p.fillRect(QRectF(20, 78, 290, 2), rule);
+    QFont sub(QStringLiteral("DejaVu Sans"));
+    sub.setPixelSize(15);
+    p.setFont(sub);
+    p.setPen(QColor(0x44, 0x44, 0x44));
+    p.drawText(QRectF(0, 84, 330, 28), Qt::AlignCenter, QStringLiteral("raw byte editor"));
+    return pixmap;
+}
+
+QImage applicationIcon(int size)
+{
+    return logo().toImage().scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 } // namespace Artwork

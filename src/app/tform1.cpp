@@ -126,6 +126,7 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
 
     buildControls();
     buildMenus();
+    buildWebLinks();
     connectPanes();
 
     move(206, 154);

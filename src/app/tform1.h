@@ -16,6 +16,7 @@ class PaneEdit;
 class RowScrollBar;
 class UserServices;
 class LanguageSwitch;
+class TForm4;
 class TForm6;
 class TForm8;
 class QAction;
@@ -39,6 +40,8 @@ public:
     void setAuxiliaryWindows(TForm6 *progress, TForm8 *splash);
     // The language routines, run at the second showing and by Options...
     void setLanguageSwitch(LanguageSwitch *languages) { m_languages = languages; }
+    // The About box that F9 shows; placed beside the main window at once.
+    void setAboutBox(TForm4 *about);
 
     // --- What other windows, the handlers and the tests use ------------------------------
     // The editor state, to read.
@@ -309,11 +312,21 @@ private:
     // Gives the goto box its lower-case text.
     void setUpGotoBox();
 
+    // --- About box and the maker's web pages (dialogs/tform1_about.cpp) ----------------
+    // Fills the Facebook menu and connects the web links and the About command.
+    void buildWebLinks();
+    void izotimClick();
+    void shqiponjaClick();
+    void facebookbClick();
+    void donacionbClick();
+    void donacionmClick() { donacionbClick(); }
+
     UserServices &m_services;
     QStringList m_arguments;
     TForm6 *m_progress = nullptr;
     TForm8 *m_splash = nullptr;
     LanguageSwitch *m_languages = nullptr;
+    TForm4 *m_about = nullptr;
     bool m_startupDone = false;
     bool m_startupComplete = false;
     bool m_ending = false; // endWithoutQuestion ran: running copies stop, nothing is asked

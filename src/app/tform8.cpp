@@ -1,12 +1,11 @@
 #include "app/tform8.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QImageReader>
 #include <QPainter>
 #include <QScreen>
 
 #include "app/artwork.h"
+#include "app/data_files.h"
 #include "app/tform1.h"
 
 TForm8::TForm8(QWidget *parent)
@@ -17,7 +16,7 @@ TForm8::TForm8(QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     resize(542, 399);
-    m_imagePath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("shqip.qlt"));
+    m_imagePath = DataFiles::locate(QStringLiteral("shqip.qlt"));
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
     Timer1->setSingleShot(true);

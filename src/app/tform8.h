@@ -7,7 +7,7 @@
 class TForm1;
 
 // The start-up splash: a frameless window showing the picture "shqip.qlt" from the
-// executable's folder with its own per-pixel transparency, for one second. When that file
+// program's data files with its own per-pixel transparency, for one second. When that file
 // is missing or cannot be decoded, the built-in picture is shown.
 class TForm8 : public QWidget
 {
@@ -16,7 +16,8 @@ public:
     explicit TForm8(QWidget *parent = nullptr);
 
     void setMainWindow(TForm1 *form1) { m_form1 = form1; }
-    // Where the splash picture is looked for; the executable's folder by default.
+    // Where the splash picture is looked for; beside the executable or in the installed
+    // data folder by default.
     void setImagePath(const QString &path) { m_imagePath = path; }
     QString imagePath() const { return m_imagePath; }
     // The picture shown by the last showing.

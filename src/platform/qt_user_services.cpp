@@ -37,6 +37,8 @@ void prepareBox(QMessageBox &box, const QString &text, const QString &caption,
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setTextFormat(Qt::PlainText);
     box.setText(shown);
+    // Paths and addresses in a message can be selected and copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     switch (icon) {
     case UserServices::Icon::Information: box.setIcon(QMessageBox::Information); break;
     case UserServices::Icon::Warning: box.setIcon(QMessageBox::Warning); break;

@@ -49,7 +49,7 @@ QString ScriptedUserServices::saveFileName(const QString &filter, const QString 
 bool ScriptedUserServices::openUrl(const QString &url)
 {
     openedUrls << url;
-    return true;
+    return urlsOpen;
 }
 
 void ScriptedUserServices::reset()
@@ -65,4 +65,5 @@ void ScriptedUserServices::reset()
     saveDialogs = 0;
     beeps = 0;
     openedUrls.clear();
+    urlsOpen = true;
 }

@@ -9,7 +9,7 @@
 
 // User services for GUI tests: every message box is recorded with its text, caption,
 // icon and buttons and answered from a queue; dialogs answer from queues of paths; beeps
-// and opened addresses are counted. An unexpected message box (no answer queued) is
+// and opened addresses are recorded. An unexpected message box (no answer queued) is
 // answered with the "safe" choice (Cancel, No, Ok, or a choice's escape button) and still
 // recorded. A choice is answered by the text of the button to press.
 class ScriptedUserServices : public UserServices
@@ -48,4 +48,5 @@ public:
     int saveDialogs = 0;
     int beeps = 0;
     QStringList openedUrls;
+    bool urlsOpen = true;          // false: opening an address fails, as with no browser
 };

@@ -1,0 +1,18 @@
+// Writes the program's pictures that live outside the executable: the splash picture, a
+// PNG with transparency (the build puts "shqip.qlt" beside the executable), and the 48 px
+// application icon that is installed for the desktop.
+#include <QGuiApplication>
+#include <QImage>
+
+#include "app/artwork.h"
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    if (argc != 3)
+        return 2;
+    const bool splashSaved = Artwork::splash().save(QString::fromLocal8Bit(argv[1]), "PNG");
+    const bool iconSaved = Artwork::applicationIcon(48).save(QString::fromLocal8Bit(argv[2]), "PNG");
+    return splashSaved && iconSaved ? 0 : 1;
+}

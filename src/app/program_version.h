@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// The program's version, "major.minor.patch", as the build sets it.
+QString programVersion();

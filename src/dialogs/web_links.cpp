@@ -1,0 +1,37 @@
+#include "dialogs/web_links.h"
+
+#include "morvanex_web_addresses.h"
+#include "platform/user_services.h"
+
+namespace WebLinks {
+
+const Addresses &addresses()
+{
+    static const Addresses table{
+        QStringLiteral(MORVANEX_HOMEPAGE_URL),
+        QStringLiteral(MORVANEX_FACEBOOK_URL),
+        QStringLiteral(MORVANEX_DONATION_URL),
+        {QStringLiteral(MORVANEX_MAKER_NAME), QStringLiteral(MORVANEX_MAKER_FACEBOOK_URL)},
+        {MORVANEX_FACEBOOK_PRODUCT_PAGES},
+    };
+    return table;
+}
+
+namespace {
+
+QString failureText(const QString &address)
+{
+    return QStringLiteral("No web browser could be started to open this page:\n\n") + address
+        + QStringLiteral("\n\nCopy the address into a browser to visit it.");
+}
+
+} // namespace
+
+void open(UserServices &services, const QString &address)
+{
+    if (!services.openUrl(address))
+        services.message(failureText(address), QStringLiteral("Morvanex"),
+                         UserServices::Icon::Warning, UserServices::Buttons::Ok);
+}
+
+} // namespace WebLinks

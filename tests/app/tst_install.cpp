@@ -1,0 +1,134 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include "app/data_files.h"
+#include "support/file_helpers.h"
+
+// An installation into a folder of the test's own, made by `cmake --install` from this
+// build, and the places the program looks for its data.
+class TestInstall : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_prefix;
+
+    QString installed(const QString &relative) const { return m_prefix.filePath(relative); }
+
+    // The value of key in the desktop entry's main group.
+    static QString desktopValue(const QString &path, const QString &key)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return QStringLiteral("<missing>");
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            if (line.startsWith(key + QLatin1Char('=')))
+                return line.mid(key.size() + 1);
+        }
+        return QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_prefix.isValid());
+        QProcess install;
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.start(QStringLiteral(CMAKE_COMMAND),
+                      {QStringLiteral("--install"), QStringLiteral(BUILD_DIR),
+                       QStringLiteral("--prefix"), m_prefix.path()});
+        QVERIFY(install.waitForFinished(120000));
+        QVERIFY2(install.exitCode() == 0, install.readAll().constData());
+    }
+
+    // The installed program starts from its own folder, with the system's libraries.
+    void installedProgramRuns()
+    {
+        const QString program = installed(QStringLiteral("bin/morvanex"));
+        QVERIFY(QFileInfo(program).isExecutable());
+        QProcess run;
+        run.start(program, {QStringLiteral("--version")});
+        QVERIFY(run.waitForFinished(30000));
+        QCOMPARE(run.exitCode(), 0);
+        QCOMPARE(run.readAllStandardOutput(), QByteArray("Morvanex " EXPECTED_VERSION "\n"));
+    }
+
+    // From bin/ the program finds the splash picture in share/morvanex/.
+    void installedProgramFindsItsData()
+    {
+        const QString splash = DataFiles::locate(installed(QStringLiteral("bin")),
+                                                 QStringLiteral("shqip.qlt"));
+        QCOMPARE(splash, installed(QStringLiteral("share/morvanex/shqip.qlt")));
+        const QImage picture(splash, "PNG");
+        QVERIFY(!picture.isNull());
+        QVERIFY(picture.hasAlphaChannel());
+    }
+
+    // The desktop entry passes the validator and names the installed program and icon.
+    void desktopEntry()
+    {
+        const QString entry = installed(QStringLiteral("share/applications/morvanex.desktop"));
+        QVERIFY(QFileInfo::exists(entry));
+        QCOMPARE(desktopValue(entry, QStringLiteral("GenericName")), QStringLiteral("Hex Editor"));
+        const QString exec = desktopValue(entry, QStringLiteral("Exec"));
+        QVERIFY2(exec.startsWith(QStringLiteral("morvanex ")) && exec.endsWith(QStringLiteral(" %f")),
+                 qPrintable(exec));
+        const QString icon = desktopValue(entry, QStringLiteral("Icon"));
+        const QImage png(installed(QStringLiteral("share/icons/hicolor/48x48/apps/") + icon
+                                   + QStringLiteral(".png")));
+        QCOMPARE(png.size(), QSize(48, 48));
+        QFile svg(installed(QStringLiteral("share/icons/hicolor/scalable/apps/") + icon
+                            + QStringLiteral(".svg")));
+        QVERIFY(svg.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&svg);
+        QVERIFY(xml.readNextStartElement());
+        QCOMPARE(xml.name(), QStringLiteral("svg"));
+
+        const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+        if (validator.isEmpty())
+            QSKIP("desktop-file-validate is not installed (Debian package desktop-file-utils)");
+        QProcess validate;
+        validate.setProcessChannelMode(QProcess::MergedChannels);
+        validate.start(validator, {entry});
+        QVERIFY(validate.waitForFinished(30000));
+        QVERIFY2(validate.exitCode() == 0, validate.readAll().constData());
+    }
+
+    // Beside the executable first, then ../share/morvanex; when neither holds the file,
+    // the place beside the executable (where a missing file is then reported as missing).
+    void dataFileLookup_data()
+    {
+        QTest::addColumn<bool>("beside");
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("beside the executable") << true << false << "bin/data.png";
+        QTest::newRow("beside wins over shared") << true << true << "bin/data.png";
+        QTest::newRow("installed") << false << true << "share/morvanex/data.png";
+        QTest::newRow("nowhere") << false << false << "bin/data.png";
+    }
+    void dataFileLookup()
+    {
+        QFETCH(bool, beside);
+        QFETCH(bool, shared);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("bin")));
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("share/morvanex")));
+        if (beside)
+            writeFile(dir.filePath(QStringLiteral("bin/data.png")), "x");
+        if (shared)
+            writeFile(dir.filePath(QStringLiteral("share/morvanex/data.png")), "x");
+        QCOMPARE(DataFiles::locate(dir.filePath(QStringLiteral("bin")), QStringLiteral("data.png")),
+                 dir.filePath(expected));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInstall)
+#include "tst_install.moc"

@@ -1,0 +1,130 @@
+// Renders the program's windows offscreen into PNG files, so that the pictures in the
+// README show the program as it is built: the main window with a file open, the Find
+// dialog and the About box. Usage: morvanex_screenshots OUTPUT_FOLDER
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QWidget>
+#include <cstdio>
+#include <functional>
+
+#include "app/app_windows.h"
+#include "app/tform1.h"
+#include "app/tform8.h"
+#include "platform/user_services.h"
+#include "dialogs/tform4.h"
+#include "search/tform2.h"
+
+namespace {
+
+// No window may wait for an answer while the pictures are taken: every question is
+// answered with its safe choice and printed, so that a surprise shows in the output.
+class SilentUserServices : public UserServices
+{
+public:
+    Answer message(const QString &text, const QString &caption, Icon, Buttons buttons) override
+    {
+        std::fprintf(stderr, "message \"%s\": %s\n", qPrintable(caption), qPrintable(text));
+        return buttons == Buttons::Ok ? Answer::Ok
+             : buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    }
+    void beep() override {}
+    QString openFileName(const QString &) override { return QString(); }
+    QString saveFileName(const QString &, const QString &) override { return QString(); }
+    bool openUrl(const QString &) override { return true; }
+};
+
+// A small file that looks like what the program is used on: a PNG header, some text, a
+// run of zero bytes and a table of counting bytes.
+QByteArray sampleBytes()
+{
+    QByteArray bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\xe0\0\0\x01\x2c\x08\x06\0\0\0", 29);
+    bytes += "Morvanex shows every byte as a number and as a character. ";
+    bytes += "Nothing is inserted or deleted: typing overwrites. ";
+    bytes += QByteArray(96, '\0');
+    for (int i = 0; i < 512; ++i)
+        bytes += char((i * 7) & 0xff);
+    return bytes;
+}
+
+bool waitFor(const std::function<bool()> &condition, int milliseconds = 10000)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+bool save(QWidget *window, const QDir &folder, const QString &name)
+{
+    QCoreApplication::processEvents();
+    const QString path = folder.filePath(name);
+    if (!window->grab().save(path, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "Usage: morvanex_screenshots OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!folder.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "cannot make %s\n", argv[1]);
+        return 1;
+    }
+
+    QTemporaryDir work;
+    const QString sample = work.filePath(QStringLiteral("example.bin"));
+    QFile file(sample);
+    if (!file.open(QIODevice::WriteOnly) || file.write(sampleBytes()) != sampleBytes().size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(sample));
+        return 1;
+    }
+    file.close();
+
+    SilentUserServices services;
+    AppWindows windows(services, {QCoreApplication::applicationFilePath(), sample});
+    TForm1 *form1 = windows.form1.get();
+    windows.form8->setImagePath(work.filePath(QStringLiteral("no-splash-picture")));
+    form1->show();
+    if (!waitFor([form1] { return form1->startupComplete() && form1->isVisible(); })) {
+        std::fprintf(stderr, "the main window did not start\n");
+        return 1;
+    }
+    bool saved = save(form1, folder, QStringLiteral("main-window.png"));
+
+    // The Find dialog as its command shows it.
+    form1->findChild<QAction *>(QStringLiteral("lypm"))->trigger();
+    QWidget *find = windows.form2.get();
+    if (!find->isVisible())
+        find->show();
+    waitFor([find] { return find->isVisible(); });
+    saved = save(find, folder, QStringLiteral("find-dialog.png")) && saved;
+    find->hide();
+
+    // The About box as F9 shows it.
+    form1->findChild<QAction *>(QStringLiteral("izotim"))->trigger();
+    QWidget *about = windows.form4.get();
+    waitFor([about] { return about->isVisible(); });
+    saved = save(about, folder, QStringLiteral("about-box.png")) && saved;
+    about->hide();
+    return saved ? 0 : 1;
+}
