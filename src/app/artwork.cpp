@@ -78,6 +78,33 @@ QPixmap frame(int size, const QColor &color)
     return pixmap;
 }
 
+// Faint rows of two-digit numbers, the backdrop of the larger pictures.
+void drawByteRows(QPainter &p, QPointF origin, int rows, int columns, int pixelSize,
+                  int lineHeight, int alpha)
+{
+    QFont mono(QStringLiteral("Liberation Mono"));
+    mono.setPixelSize(pixelSize);
+    p.setFont(mono);
+    p.setPen(QColor(255, 255, 255, alpha));
+    for (int row = 0; row < rows; ++row) {
+        QString line;
+        for (int col = 0; col < columns; ++col)
+            line += QString::asprintf("%02x ", (row * 37 + col * 11) & 0xff);
+        p.drawText(origin + QPointF(0, row * lineHeight), line);
+    }
+}
+
+void drawCentredText(QPainter &p, const QRectF &box, const QString &text, int pixelSize,
+                     bool bold, const QColor &color)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(box, Qt::AlignCenter, text);
+}
+
 } // namespace
 
 QPixmap logo()
@@ -173,28 +200,11 @@ QImage splash()
     p.setPen(Qt::NoPen);
     p.drawRoundedRect(QRectF(0, 0, 480, 300), 36, 36);
 
-    QFont mono(QStringLiteral("Liberation Mono"));
-    mono.setPixelSize(14);
-    p.setFont(mono);
-    p.setPen(QColor(255, 255, 255, 40));
-    for (int row = 0; row < 14; ++row) {
-        QString line;
-        for (int col = 0; col < 16; ++col)
-            line += QString::asprintf("%02x ", (row * 37 + col * 11) & 0xff);
-        p.drawText(QPointF(30, 40 + row * 18), line);
-    }
+    drawByteRows(p, QPointF(30, 40), 14, 16, 14, 18, 40);
     p.drawPixmap(208, 60, logo());
-    QFont title(QStringLiteral("DejaVu Sans"));
-    title.setPixelSize(44);
-    title.setBold(true);
-    p.setFont(title);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(0, 140, 480, 60), Qt::AlignCenter, QStringLiteral("Morvanex"));
-    QFont sub(QStringLiteral("DejaVu Sans"));
-    sub.setPixelSize(15);
-    p.setFont(sub);
-    p.setPen(QColor(255, 255, 255, 200));
-    p.drawText(QRectF(0, 200, 480, 30), Qt::AlignCenter, QStringLiteral("raw byte editor"));
+    drawCentredText(p, QRectF(0, 140, 480, 60), QStringLiteral("Morvanex"), 44, true, Qt::white);
+    drawCentredText(p, QRectF(0, 200, 480, 30), QStringLiteral("raw byte editor"), 15, false,
+                    QColor(255, 255, 255, 200));
     return image;
 }
 
@@ -210,16 +220,7 @@ QPixmap aboutPicture()
     p.setBrush(fill);
     p.setPen(Qt::NoPen);
     p.drawRect(QRectF(0, 0, 261, 265));
-    QFont mono(QStringLiteral("Liberation Mono"));
-    mono.setPixelSize(13);
-    p.setFont(mono);
-    p.setPen(QColor(255, 255, 255, 45));
-    for (int row = 0; row < 16; ++row) {
-        QString line;
-        for (int col = 0; col < 8; ++col)
-            line += QString::asprintf("%02x ", (row * 29 + col * 13) & 0xff);
-        p.drawText(QPointF(14, 22 + row * 16), line);
-    }
+    drawByteRows(p, QPointF(14, 22), 16, 8, 13, 16, 45);
     p.save();
     p.translate(66, 68);
     p.scale(2, 2);
@@ -234,22 +235,15 @@ QPixmap aboutBanner()
     pixmap.fill(Qt::white);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    QFont title(QStringLiteral("DejaVu Sans"));
-    title.setPixelSize(46);
-    title.setBold(true);
-    p.setFont(title);
-    p.setPen(QColor(0x8e, 0x14, 0x10));
-    p.drawText(QRectF(0, 10, 330, 64), Qt::AlignCenter, QStringLiteral("Morvanex"));
+    drawCentredText(p, QRectF(0, 10, 330, 64), QStringLiteral("Morvanex"), 46, true,
+                    QColor(0x8e, 0x14, 0x10));
     QLinearGradient rule(20, 0, 310, 0);
     rule.setColorAt(0, QColor(0x8e, 0x14, 0x10, 0));
     rule.setColorAt(0.5, QColor(0x8e, 0x14, 0x10));
     rule.setColorAt(1, QColor(0x8e, 0x14, 0x10, 0));
     p.fillRect(QRectF(20, 78, 290, 2), rule);
-    QFont sub(QStringLiteral("DejaVu Sans"));
-    sub.setPixelSize(15);
-    p.setFont(sub);
-    p.setPen(QColor(0x44, 0x44, 0x44));
-    p.drawText(QRectF(0, 84, 330, 28), Qt::AlignCenter, QStringLiteral("raw byte editor"));
+    drawCentredText(p, QRectF(0, 84, 330, 28), QStringLiteral("raw byte editor"), 15, false,
+                    QColor(0x44, 0x44, 0x44));
     return pixmap;
 }
 
