@@ -389,8 +389,9 @@ void TForm1::commandLineOpen()
 {
     if (m_arguments.size() != 2)
         return;
-    // Every argument is a file path for now; a block-device path will open as a device
-    // once device documents exist.
+    // The one path the command line names (main has taken the options away). Here, and
+    // only here, it is decided how it opens: for now every path opens as a file; a
+    // block-device path is to open as a device once device documents exist.
     openFileDocument(m_arguments[1], m_arguments[1]);
 }
 
