@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_timing.h"
 #include "io/zero_scan.h"
 #include "platform/fd_io.h"
 
@@ -23,17 +24,6 @@ namespace {
 
 constexpr qint64 FileSize = qint64(1) << 30;
 constexpr int Rounds = 7;
-
-double seconds(std::chrono::steady_clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // Reads length bytes at offset, looping over short reads; the count read or -1.
 

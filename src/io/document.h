@@ -11,6 +11,12 @@
 // the same over a file, a device or bytes in memory.
 using ChunkReader = std::function<ReadResult(qint64 offset, char *buffer, qint64 length)>;
 
+// The first offset at or after the given one that may hold a byte other than 0: the
+// offset itself when it lies in data or when nothing is known, the end of a hole of a
+// sparse file (which reads as zeros without being stored) otherwise. The scans jump over
+// what lies before it.
+using DataFinder = std::function<qint64(qint64 offset)>;
+
 // An open document: the one way every command reads and writes its bytes. Errors come
 // back as IoStatus with the system's reason; the windows make the sentences.
 //
@@ -57,6 +63,8 @@ public:
     virtual qint64 scanSize() const { return size(); }
     virtual qint64 scanOrigin() const { return 0; }
     virtual ChunkReader scanReader() const;
+    // Where data lies in the scan space; empty when the document cannot tell.
+    virtual DataFinder scanDataFinder() const { return {}; }
 
     // Save: the edits reach what the document was opened from. Save As: the editable bytes
     // go to targetPath. Both may take long; progress reports and may cancel.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/sparse_file.h"
+
 FileDocument::FileDocument(std::unique_ptr<WorkingCopy> copy, QString sourcePath)
     : m_copy(std::move(copy))
     , m_sourcePath(std::move(sourcePath))
@@ -67,6 +69,11 @@ IoStatus FileDocument::write(qint64 offset, const char *data, qint64 length)
     if (offset < 0 || length < 0 || offset > size() || length > size() - offset)
         return IoStatus::fromErrno(EINVAL);
     return m_copy->write(offset, data, length);
+}
+
+DataFinder FileDocument::scanDataFinder() const
+{
+    return [fd = m_copy->descriptor(), size = size()](qint64 offset) { return nextDataOffset(fd, offset, size); };
 }
 
 SaveResult FileDocument::save(const CopyProgress &progress)

@@ -41,6 +41,7 @@ public:
     QString displayName() const override;
     ReadResult read(qint64 offset, char *buffer, qint64 length) const override;
     IoStatus write(qint64 offset, const char *data, qint64 length) override;
+    DataFinder scanDataFinder() const override;
     SaveResult save(const CopyProgress &progress) override;
     SaveResult saveCopyAs(const QString &targetPath, const CopyProgress &progress) const override;
     void close() override;

@@ -122,7 +122,8 @@ void TForm1::kalozerobClick()
     const Document &document = *doc.document;
     const qint64 origin = document.scanOrigin();
     const ZeroScan::Result found = ZeroScan::findNonZero(document.scanReader(), document.scanSize(),
-                                                         origin + start, origin + pageStart);
+                                                         origin + start, origin + pageStart,
+                                                         ZeroScan::FileChunkLength, document.scanDataFinder());
     if (found.failed()) {
         reportIoFailure(IoAction::Read, document.path(), found.status);
         return;

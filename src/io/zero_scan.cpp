@@ -32,7 +32,7 @@ qint64 firstNonZero(const char *data, qint64 length)
 }
 
 Result findNonZero(const ChunkReader &read, qint64 size, qint64 start, qint64 pageStart,
-                   qint64 chunkLength)
+                   qint64 chunkLength, const DataFinder &nextData)
 {
     Result result;
     if (size <= 0 || chunkLength <= 0)
@@ -48,15 +48,16 @@ Result findNonZero(const ChunkReader &read, qint64 size, qint64 start, qint64 pa
         // at the first byte of the page in view.
         const qint64 chunkEnd = std::min(chunkStart + std::min(chunkLength, size - chunkStart),
                                          wrapped ? pageStart : size);
-        if (chunkEnd > chunkStart) {
-            const ReadResult got = read(chunkStart, buffer.get(), chunkEnd - chunkStart);
+        const qint64 readStart = nextData ? std::clamp(nextData(chunkStart), chunkStart, chunkEnd) : chunkStart;
+        if (chunkEnd > readStart) {
+            const ReadResult got = read(readStart, buffer.get(), chunkEnd - readStart);
             if (!got.ok()) {
                 result.status = got.status;
                 return result;
             }
-            const qint64 i = firstNonZero(buffer.get(), std::min(got.count, chunkEnd - chunkStart));
+            const qint64 i = firstNonZero(buffer.get(), std::min(got.count, chunkEnd - readStart));
             if (i >= 0) {
-                result.offset = chunkStart + i;
+                result.offset = readStart + i;
                 return result;
             }
         }

@@ -22,8 +22,9 @@ struct Result {
 // Scans a document of size bytes in chunks of chunkLength, from start to the end and
 // then, wrapping, from offset 0 up to pageStart, the first byte of the page in view.
 // The bytes from pageStart up to start (the page in view before the caret) are never
-// looked at. A failed read ends the scan.
+// looked at. A failed read ends the scan. What nextData says holds zeros only (the holes
+// of a sparse file) is not read.
 Result findNonZero(const ChunkReader &read, qint64 size, qint64 start, qint64 pageStart,
-                   qint64 chunkLength = FileChunkLength);
+                   qint64 chunkLength = FileChunkLength, const DataFinder &nextData = {});
 
 } // namespace ZeroScan

@@ -438,11 +438,7 @@ private slots:
         open(QStringLiteral("readonly.bin"), AppFixture::counting(form->viewState().pageSize));
         const int fd = descriptorOpenOn(path + QStringLiteral(".temp"));
         QVERIFY(fd >= 0);
-        const int readOnly = ::open(QFile::encodeName(path + QStringLiteral(".temp")).constData(),
-                                    O_RDONLY | O_CLOEXEC);
-        QVERIFY(readOnly >= 0);
-        QVERIFY(::dup3(readOnly, fd, O_CLOEXEC) == fd);
-        ::close(readOnly);
+        QVERIFY(reopenAs(fd, path + QStringLiteral(".temp"), O_RDONLY));
         const QString numbers = hextek(form)->toPlainText();
         if (inTextPane) {
             clickAt(teksti(form), textPos(W, W));
@@ -461,11 +457,7 @@ private slots:
         QVERIFY(onlyChanged({}));
         QCOMPARE(hextek(form)->toPlainText(), numbers);
         // Give the document its read-write descriptor back.
-        const int readWrite = ::open(QFile::encodeName(path + QStringLiteral(".temp")).constData(),
-                                     O_RDWR | O_CLOEXEC);
-        QVERIFY(readWrite >= 0);
-        QVERIFY(::dup3(readWrite, fd, O_CLOEXEC) == fd);
-        ::close(readWrite);
+        QVERIFY(reopenAs(fd, path + QStringLiteral(".temp"), O_RDWR));
     }
 };
 

@@ -1,4 +1,6 @@
 #include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QList>
 #include <QPair>
 #include <QTest>
@@ -8,6 +10,8 @@
 
 #include "io/zero_scan.h"
 #include "support/memory_chunk_reader.h"
+#include "platform/fd_io.h"
+#include "platform/sparse_file.h"
 
 using Range = MemoryChunkReader::Range;
 
@@ -126,6 +130,31 @@ private slots:
         QCOMPARE(result.status.reason(), QStringLiteral("Input/output error"));
         QCOMPARE(result.offset, qint64(-1));
         QCOMPARE(doc.reads.last(), Range(50, 10));
+    }
+
+    // The holes of a sparse file are jumped over: only the data near its end is read.
+    void holesOfASparseFileAreNotRead()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("sparse")));
+        const qint64 size = qint64(64) << 20;
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(size));
+        QVERIFY(file.seek(size - 1));
+        QVERIFY(file.putChar('\x7f'));
+        QVERIFY(file.flush());
+        const int fd = file.handle();
+        if (nextDataOffset(fd, 0, size) == 0)
+            QSKIP("the file system of the temporary folder does not keep holes");
+        qint64 bytesRead = 0;
+        const ChunkReader read = [&](qint64 offset, char *buffer, qint64 length) {
+            bytesRead += length;
+            return FdIo::readFull(fd, offset, buffer, length);
+        };
+        const DataFinder nextData = [&](qint64 offset) { return nextDataOffset(fd, offset, size); };
+        const ZeroScan::Result result = ZeroScan::findNonZero(read, size, 0, 0, ZeroScan::FileChunkLength, nextData);
+        QCOMPARE(result.offset, size - 1);
+        QVERIFY2(bytesRead <= 1 << 20, qPrintable(QString::number(bytesRead)));
     }
 };
 

@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Writes bytes to path, replacing what is there; a file that cannot be written ends the
 // test program.
@@ -63,4 +65,17 @@ inline int descriptorOpenOn(const QString &path)
             return fd;
     }
     return -1;
+}
+
+// Puts a descriptor opened on path with flags (O_RDONLY, O_WRONLY, O_RDWR) in the place of
+// fd, so that the reads or writes the program makes through fd fail or work again; false
+// when it cannot.
+inline bool reopenAs(int fd, const QString &path, int flags)
+{
+    const int other = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (other < 0)
+        return false;
+    const bool done = ::dup3(other, fd, O_CLOEXEC) == fd;
+    ::close(other);
+    return done;
 }

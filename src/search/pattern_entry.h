@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include "search/search_pattern.h"
+
+// What the Find and Replace dialogs make of the text typed into their entry edits: which
+// characters each input type accepts, when the entry is a well-formed pattern, its echo
+// (one character per byte) and the bytes it stands for.
+namespace PatternEntry {
+
+enum class InputType { TextString, Hex, Decimal, Octal, Binary };
+
+// The longest pattern, in bytes.
+inline constexpr qsizetype MaxPatternLength = 998;
+
+// The items of the input type list, in list order.
+QStringList typeNames();
+// The type of an item of that list; "Hex" for any other text.
+InputType typeOf(const QString &name);
+
+// Characters that stand for one byte: 1 for text, 2 for Hex, 3 for Decimal and Octal,
+// 8 for Binary.
+int groupWidth(InputType type);
+
+// Whether the type accepts the typed character.
+bool admitsCharacter(InputType type, QChar character);
+
+// The most characters an entry of this type may hold: the digits of the longest pattern.
+qsizetype maxEntryLength(InputType type);
+
+// Whether text may stand in an entry edit of this type: only accepted characters, and
+// no more of them than maxEntryLength.
+bool admitsText(InputType type, const QString &text);
+
+struct Validation {
+    bool valid = true;
+    // One character per complete group: "." for a zero byte, otherwise the byte's
+    // character in the program's code page. An incomplete or out-of-range group and what
+    // follows it are left out.
+    QString echo;
+};
+Validation validate(InputType type, const QString &entry);
+
+// Folds a byte the way Match Case off compares: A-Z become a-z, all else is unchanged.
+constexpr uchar fold(uchar byte)
+{
+    return (byte >= 'A' && byte <= 'Z') ? uchar(byte | 0x20) : byte;
+}
+
+// The pattern of an entry and its echo: one byte per echo character. Number groups are
+// converted as validation converts them; text is lower-cased (when matchCase is off) and
+// converted to the code page. Without matchCase, number bytes are folded.
+SearchPattern build(InputType type, const QString &entry, const QString &echo, bool matchCase);
+
+} // namespace PatternEntry

@@ -1,0 +1,135 @@
+#include <QTest>
+
+#include "search/pattern_entry.h"
+#include "search/windows1252.h"
+
+using PatternEntry::InputType;
+Q_DECLARE_METATYPE(PatternEntry::InputType)
+
+class TestPatternEntry : public QObject
+{
+    Q_OBJECT
+private slots:
+    void validate_data()
+    {
+        QTest::addColumn<InputType>("type");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("echo");
+        auto row = [](const char *name, InputType type, const QString &entry, bool valid, const QString &echo) {
+            QTest::newRow(name) << type << entry << valid << echo;
+        };
+        row("hex: empty", InputType::Hex, "", true, "");
+        row("hex: one digit", InputType::Hex, "4", false, "");
+        row("hex: 41", InputType::Hex, "41", true, "A");
+        row("hex: 410", InputType::Hex, "410", false, "A");
+        row("hex: 4100", InputType::Hex, "4100", true, "A.");
+        row("hex: 2e echoes a dot too", InputType::Hex, "2e", true, ".");
+        row("hex: 80 is the euro sign", InputType::Hex, "80ff", true, QString::fromUtf16(u"\u20ac\u00ff"));
+        row("decimal: 255", InputType::Decimal, "255", true, QString::fromUtf16(u"\u00ff"));
+        row("decimal: 256", InputType::Decimal, "256", false, "");
+        row("decimal: 065066", InputType::Decimal, "065066", true, "AB");
+        row("decimal: stops at the bad group", InputType::Decimal, "065300066", false, "A");
+        row("decimal: 000", InputType::Decimal, "000", true, ".");
+        row("octal: 377", InputType::Octal, "377", true, QString::fromUtf16(u"\u00ff"));
+        row("octal: 400", InputType::Octal, "400", false, "");
+        row("octal: 101", InputType::Octal, "101", true, "A");
+        row("binary: 01000001", InputType::Binary, "01000001", true, "A");
+        row("binary: seven digits", InputType::Binary, "0100000", false, "");
+        row("binary: 00000000", InputType::Binary, "00000000", true, ".");
+        row("text: as typed", InputType::TextString, "Ab\u20ac\u0416", true, QString::fromUtf16(u"Ab\u20ac\u0416"));
+    }
+    void validate()
+    {
+        QFETCH(InputType, type);
+        QFETCH(QString, entry);
+        QFETCH(bool, valid);
+        QFETCH(QString, echo);
+        const PatternEntry::Validation v = PatternEntry::validate(type, entry);
+        QCOMPARE(v.valid, valid);
+        QCOMPARE(v.echo, echo);
+    }
+
+    void build_data()
+    {
+        QTest::addColumn<InputType>("type");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<QByteArray>("bytes");
+        auto row = [](const char *name, InputType type, const QString &entry, bool matchCase, const char *hex) {
+            QTest::newRow(name) << type << entry << matchCase << QByteArray::fromHex(hex);
+        };
+        row("hex 41, case on", InputType::Hex, "41", true, "41");
+        row("hex 41, case off folds", InputType::Hex, "41", false, "61");
+        row("hex: only A-Z fold", InputType::Hex, "405a5bc0", false, "407a5bc0");
+        row("hex: upper-case digits", InputType::Hex, "FF00", true, "ff00");
+        row("decimal", InputType::Decimal, "065000255", true, "4100ff");
+        row("octal", InputType::Octal, "101377", true, "41ff");
+        row("binary", InputType::Binary, "0100000111111111", true, "41ff");
+        row("text AbC, case off", InputType::TextString, "AbC", false, "616263");
+        row("text AbC, case on", InputType::TextString, "AbC", true, "416243");
+        row("text: code page bytes", InputType::TextString, QString::fromUtf16(u"\u20ac\u00e9"), true, "80e9");
+        row("text: no such character", InputType::TextString, QString::fromUtf16(u"a\u0416b"), true, "613f62");
+        row("text: lower-cased by the platform", InputType::TextString, QString::fromUtf16(u"\u00c9"), false, "e9");
+        row("text: a dot is a dot", InputType::TextString, ".", true, "2e");
+    }
+    void build()
+    {
+        QFETCH(InputType, type);
+        QFETCH(QString, entry);
+        QFETCH(bool, matchCase);
+        QFETCH(QByteArray, bytes);
+        const QString echo = PatternEntry::validate(type, entry).echo;
+        const SearchPattern p = PatternEntry::build(type, entry, echo, matchCase);
+        QCOMPARE(p.data.toHex(' '), bytes.toHex(' '));
+        QCOMPARE(p.length, bytes.size());
+        QCOMPARE(p.matchCase, matchCase);
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<InputType>("type");
+        QTest::addColumn<QString>("admitted");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("text") << InputType::TextString << QString::fromUtf16(u"aZ9 .\u20ac\u0416\x16") << QString();
+        QTest::newRow("hex") << InputType::Hex << "0123456789abcdefABCDEF" << "gG -\x16\x03";
+        QTest::newRow("decimal") << InputType::Decimal << "0123456789" << "aA-";
+        QTest::newRow("octal") << InputType::Octal << "01234567" << "89a";
+        QTest::newRow("binary") << InputType::Binary << "01" << "23a";
+    }
+    void keys()
+    {
+        QFETCH(InputType, type);
+        QFETCH(QString, admitted);
+        QFETCH(QString, refused);
+        for (const QChar c : admitted)
+            QVERIFY2(PatternEntry::admitsCharacter(type, c), qPrintable(QString(c)));
+        for (const QChar c : refused)
+            QVERIFY2(!PatternEntry::admitsCharacter(type, c), qPrintable(QString(c)));
+    }
+
+    // The entry holds at most the digits of 998 bytes; longer text is refused, never cut.
+    void longestEntry()
+    {
+        QCOMPARE(PatternEntry::maxEntryLength(InputType::Hex), 1996);
+        QCOMPARE(PatternEntry::maxEntryLength(InputType::Binary), 7984);
+        QVERIFY(PatternEntry::admitsText(InputType::Hex, QString(1996, u'a')));
+        QVERIFY(!PatternEntry::admitsText(InputType::Hex, QString(1997, u'a')));
+        QVERIFY(!PatternEntry::admitsText(InputType::Hex, "4x"));
+        QVERIFY(PatternEntry::admitsText(InputType::TextString, QString(998, u'x')));
+        QVERIFY(!PatternEntry::admitsText(InputType::TextString, QString(999, u'x')));
+        const QString entry(1996, u'f');
+        QCOMPARE(PatternEntry::build(InputType::Hex, entry, PatternEntry::validate(InputType::Hex, entry).echo, true).length,
+                 998);
+    }
+
+    void codePageRoundTrip()
+    {
+        for (int b = 0; b < 256; ++b)
+            QCOMPARE(Windows1252::byteOf(Windows1252::charOf(uchar(b))), b);
+        QCOMPARE(Windows1252::byteOf(QChar(0x0416)), -1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPatternEntry)
+#include "tst_pattern_entry.moc"

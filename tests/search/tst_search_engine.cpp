@@ -1,0 +1,395 @@
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QRandomGenerator>
+#include <QTest>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "search/search_engine.h"
+#include "support/memory_chunk_reader.h"
+
+using SearchEngine::Direction;
+using Range = MemoryChunkReader::Range;
+
+namespace {
+
+// A case written as hex bytes: "|" where the search starts (the end of the selection),
+// "[" and "]" around the occurrence the search must select. Spaces are for the eye.
+struct Markup {
+    QByteArray bytes;
+    qint64 start = -1;
+    qint64 matchStart = -1;
+    qint64 matchEnd = -1;
+};
+
+Markup parse(const QString &text)
+{
+    Markup m;
+    QByteArray digits;
+    for (const QChar c : text) {
+        if (c == u'|')
+            m.start = m.bytes.size();
+        else if (c == u'[')
+            m.matchStart = m.bytes.size();
+        else if (c == u']')
+            m.matchEnd = m.bytes.size();
+        else if (c.isLetterOrNumber()) {
+            digits += char(c.unicode());
+            if (digits.size() == 2) {
+                m.bytes += QByteArray::fromHex(digits);
+                digits.clear();
+            }
+        }
+    }
+    if (!digits.isEmpty())
+        qFatal("odd digit in %s", qPrintable(text));
+    return m;
+}
+
+SearchPattern pattern(const QByteArray &hex, bool matchCase)
+{
+    SearchPattern p;
+    p.data = QByteArray::fromHex(hex);
+    p.length = p.data.size();
+    p.matchCase = matchCase;
+    return p;
+}
+
+// A document in memory: reads as the scans' tests read, and writes that are recorded and
+// fail, the way a full disk does, when they reach failWriteAt.
+struct MemoryDocument : MemoryChunkReader {
+    explicit MemoryDocument(const QByteArray &content) { bytes = content; }
+    QList<Range> writes;
+    qint64 failWriteAt = -1;
+
+    SearchEngine::ChunkWriter writer()
+    {
+        return [this](qint64 offset, const char *data, qint64 length) {
+            if (failWriteAt >= 0 && offset <= failWriteAt && failWriteAt < offset + length)
+                return IoStatus::fromErrno(ENOSPC);
+            writes << Range(offset, length);
+            std::memcpy(bytes.data() + offset, data, size_t(length));
+            return IoStatus();
+        };
+    }
+};
+
+// The order in which a search looks at the candidates, one at a time, with the plain
+// comparison: the yardstick for the engine's fast scan.
+qint64 referenceFind(const QByteArray &doc, qint64 start, const SearchPattern &p, Direction d)
+{
+    const qint64 size = doc.size(), len = p.length;
+    if (len == 0 || size < len)
+        return -1;
+    auto at = [&](qint64 i) {
+        for (qint64 k = 0; k < len; ++k) {
+            uchar b = uchar(doc[i + k]);
+            if (!p.matchCase && b >= 'A' && b <= 'Z')
+                b |= 0x20;
+            if (b != uchar(p.data[k]))
+                return false;
+        }
+        return true;
+    };
+    if (d == Direction::Forward) {
+        qint64 i = size - start < len ? 0 : start;
+        for (qint64 n = 0; n <= size - len; ++n, i = (i + 1) % (size - len + 1)) {
+            if (at(i))
+                return i;
+        }
+    } else {
+        qint64 i = start - len;
+        for (qint64 n = 0; n <= size - len; ++n, --i) {
+            if (i < 0)
+                i = size - len;
+            if (at(i))
+                return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestSearchEngine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void find_data()
+    {
+        QTest::addColumn<QString>("markup");
+        QTest::addColumn<QByteArray>("pattern");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<qint64>("chunk"); // candidates per chunk; 0 for the program's own
+
+        auto row = [](const char *name, const char *markup, const char *pat, bool matchCase,
+                      bool forward, qint64 chunk = 0) {
+            QTest::newRow(name) << QString::fromLatin1(markup) << QByteArray(pat) << matchCase
+                                << forward << chunk;
+        };
+        // Forward.
+        row("on the caret", "00 |[41] 00 41", "41", true, true);
+        row("after the caret", "41 |00 [41] 00", "41", true, true);
+        row("only before the caret: wraps", "[41] 00 |00 00", "41", true, true);
+        row("selected occurrence: wraps to itself", "00 [41 42]| 00", "4142", true, true);
+        row("caret at the end: from the start", "[41] 00 00|", "41", true, true);
+        row("too few bytes after the caret: from the start", "[41 42] 00 |00", "4142", true, true);
+        row("ends at the last byte", "00 |00 [41 42]", "4142", true, true);
+        row("cut by the end: not found", "00 |00 00 41", "4142", true, true);
+        row("none", "00 |41 00 42", "4142", true, true);
+        row("longer than the document", "|41 42", "414243", true, true);
+        row("empty pattern finds nothing", "|41 42", "", true, true);
+        row("across a chunk end", "|00 00 [41 42] 00 00", "4142", true, true, 3);
+        row("across a chunk end, pattern of 5", "|00 00 [41 42 43 44 45] 00", "4142434445", true, true, 2);
+        row("too few bytes after the caret, chunks of 1", "00 [41 42 43] 00 |00 00", "414243", true, true, 1);
+        row("wraps, chunks of 1", "00 [41 42 43] 00 |00 00 00 00", "414243", true, true, 1);
+        // Backward.
+        row("up: ends at the start", "00 [41 42]| 00", "4142", true, false);
+        row("up: before the caret", "[41] 00 |00", "41", true, false);
+        row("up: reaches into the selection: after the wrap", "00 00 [41 4|2]", "4142", true, false);
+        row("up: caret at 0 wraps to the end", "|00 00 [41]", "41", true, false);
+        row("up: only after the caret", "00 |00 [41] 00", "41", true, false);
+        row("up: none", "41 00 |00 42", "4142", true, false);
+        row("up: across a chunk end", "00 00 00 [41 42] 00 00 00|", "4142", true, false, 3);
+        row("up: across chunk ends after the wrap", "|00 00 [41 42 43] 00", "414243", true, false, 1);
+        // Match Case off: A-Z fold, nothing else does.
+        row("case off: AbC", "|00 [41 62 43]", "616263", false, true);
+        row("case on: AbC is not abc", "|00 41 62 43", "616263", true, true);
+        row("case off: neighbours of the letters stay", "|60 7b 00 [40 5b]", "405b", false, true);
+        row("case off: Z and z", "|5b [5a 7a]", "7a7a", false, true);
+        row("case off: 80-ff only themselves", "|c1 e1 00 [e1 c1]", "e1c1", false, true);
+        row("case off up: a letter", "[4D] 00 6e|", "6d", false, false);
+    }
+
+    void find()
+    {
+        QFETCH(QString, markup);
+        QFETCH(QByteArray, pattern);
+        QFETCH(bool, matchCase);
+        QFETCH(bool, forward);
+        QFETCH(qint64, chunk);
+        const Markup m = parse(markup);
+        QVERIFY(m.start >= 0);
+        MemoryDocument doc{m.bytes};
+        SearchEngine::Options options;
+        if (chunk > 0)
+            options.chunkLength = chunk;
+        const SearchEngine::Result r = SearchEngine::find(doc.reader(), m.bytes.size(), m.start,
+                                                          ::pattern(pattern, matchCase),
+                                                          forward ? Direction::Forward : Direction::Backward,
+                                                          options);
+        QVERIFY(!r.failed());
+        QCOMPARE(r.offset, m.matchStart);
+        if (m.matchStart >= 0)
+            QCOMPARE(m.matchEnd - m.matchStart, qint64(pattern.size() / 2));
+        // No byte beyond the document is ever asked for.
+        for (const Range &read : doc.reads)
+            QVERIFY(read.first + read.second <= m.bytes.size());
+    }
+
+    // Random documents of few byte values, so occurrences abound: the fast scan (vector
+    // loops, tails, chunk ends) finds exactly what the plain walk over the candidates finds.
+    void findAgreesWithThePlainWalk()
+    {
+        QRandomGenerator random(20261215);
+        const char alphabet[] = {'a', 'A', 'b', 'B', '\0', char(0xe1)};
+        for (int round = 0; round < 1000; ++round) {
+            const int size = random.bounded(0, 200);
+            QByteArray doc(size, '\0');
+            for (char &c : doc)
+                c = alphabet[random.bounded(0, 6)];
+            const int len = random.bounded(1, 6);
+            QByteArray pat(len, '\0');
+            const bool matchCase = random.bounded(2);
+            for (char &c : pat) {
+                c = alphabet[random.bounded(0, 6)];
+                if (!matchCase && c >= 'A' && c <= 'Z')
+                    c = char(c | 0x20);
+            }
+            SearchPattern p{pat, len, matchCase};
+            const qint64 start = random.bounded(0, size + 1);
+            const Direction d = random.bounded(2) ? Direction::Forward : Direction::Backward;
+            MemoryDocument memory{doc};
+            SearchEngine::Options options;
+            options.chunkLength = random.bounded(2) ? random.bounded(1, 70) : SearchEngine::FileChunkLength;
+            const qint64 found = SearchEngine::find(memory.reader(), size, start, p, d, options).offset;
+            const qint64 expected = referenceFind(doc, start, p, d);
+            if (found != expected) {
+                QFAIL(qPrintable(QStringLiteral("doc %1 pattern %2 case %3 start %4 %5 chunk %6: %7, expected %8")
+                                     .arg(QString::fromLatin1(doc.toHex(' ')), QString::fromLatin1(pat.toHex()))
+                                     .arg(matchCase).arg(start).arg(d == Direction::Forward ? "down" : "up")
+                                     .arg(options.chunkLength).arg(found).arg(expected)));
+            }
+        }
+    }
+
+    // The program's own chunk length: an occurrence a few bytes before offset 6,666,666,
+    // across the end of the first chunk, is found forward from 0 and backward from the end.
+    void acrossTheRealChunkEnd()
+    {
+        const qint64 size = SearchEngine::FileChunkLength + 1000;
+        MemoryDocument doc{QByteArray(size, '\x11')};
+        const qint64 at = SearchEngine::FileChunkLength - 2;
+        std::memcpy(doc.bytes.data() + at, "WXYZ", 4);
+        const SearchPattern p = pattern("5758595a", true);
+        QCOMPARE(SearchEngine::find(doc.reader(), size, 0, p, Direction::Forward).offset, at);
+        QCOMPARE(doc.reads.first(), Range(0, SearchEngine::FileChunkLength + 3));
+        // Backward from the end, the first chunk holds the top 6,666,666 candidates; an
+        // occurrence that begins just below them reaches into that chunk's bytes.
+        MemoryDocument down{QByteArray(size, '\x11')};
+        const qint64 chunkBottom = size - 4 - SearchEngine::FileChunkLength + 1;
+        std::memcpy(down.bytes.data() + chunkBottom - 2, "WXYZ", 4);
+        QCOMPARE(SearchEngine::find(down.reader(), size, size, p, Direction::Backward).offset, chunkBottom - 2);
+        QCOMPARE(down.reads.first(), Range(chunkBottom, SearchEngine::FileChunkLength + 3));
+    }
+
+    void readFailureEndsTheSearch()
+    {
+        MemoryDocument doc{QByteArray(100, '\0')};
+        doc.bytes[90] = 'x';
+        doc.failAt = 50;
+        SearchEngine::Options options;
+        options.chunkLength = 10;
+        const SearchEngine::Result r = SearchEngine::find(doc.reader(), 100, 0, pattern("78", true),
+                                                          Direction::Forward, options);
+        QVERIFY(r.failed());
+        QCOMPARE(r.offset, qint64(-1));
+        QCOMPARE(r.status.reason(), QStringLiteral("Input/output error"));
+    }
+
+    // Cancel stops the run between two chunks; progress counts the candidates examined.
+    void progressAndCancel()
+    {
+        MemoryDocument doc{QByteArray(100, '\0')};
+        QList<qint64> seen;
+        SearchEngine::Options options;
+        options.chunkLength = 10;
+        options.progress = [&](qint64 done, qint64 total) {
+            seen << done;
+            return total == 100 && done < 30;
+        };
+        const SearchEngine::Result r = SearchEngine::find(doc.reader(), 100, 0, pattern("78", true),
+                                                          Direction::Forward, options);
+        QVERIFY(r.cancelled);
+        QCOMPARE(seen, (QList<qint64>{10, 20, 30}));
+        // At most the chunk being read ahead is read beyond the cancel.
+        QVERIFY(doc.reads.size() <= 4);
+    }
+
+    // Holes hold zeros only: a pattern with another byte skips the chunks that lie wholly
+    // in a hole without reading them; a pattern of zeros reads them.
+    void holesAreSkipped()
+    {
+        MemoryDocument doc{QByteArray(100, '\0')};
+        std::memcpy(doc.bytes.data() + 95, "\x01\x02", 2);
+        SearchEngine::Options options;
+        options.chunkLength = 10;
+        options.nextData = [](qint64 offset) { return std::max<qint64>(offset, 90); };
+        QCOMPARE(SearchEngine::find(doc.reader(), 100, 0, pattern("0102", true), Direction::Forward, options).offset,
+                 qint64(95));
+        for (const Range &read : doc.reads)
+            QVERIFY2(read.first + read.second > 90, qPrintable(QString::number(read.first)));
+        doc.reads.clear();
+        QCOMPARE(SearchEngine::find(doc.reader(), 100, 0, pattern("000000", true), Direction::Backward, options).offset,
+                 qint64(97));
+        QCOMPARE(SearchEngine::find(doc.reader(), 100, 0, pattern("0000", true), Direction::Forward, options).offset,
+                 qint64(0));
+    }
+
+    void replaceAll_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("pattern");
+        QTest::addColumn<QByteArray>("replacement");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<qint64>("chunk");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<qint64>("count");
+        auto row = [](const char *name, const char *before, const char *pat, const char *repl,
+                      bool matchCase, qint64 chunk, const char *after, qint64 count) {
+            QTest::newRow(name) << QByteArray::fromHex(before) << QByteArray(pat) << QByteArray::fromHex(repl)
+                                << matchCase << chunk << QByteArray::fromHex(after) << count;
+        };
+        row("three of them", "41 00 41 41 00", "41", "42", true, 0, "42 00 42 42 00", 3);
+        row("none", "41 00 41", "43", "44", true, 0, "41 00 41", 0);
+        row("overlapping: 61 61 61", "61 61 61", "6161", "6262", true, 0, "62 62 62", 2);
+        row("overlapping: a later one overwrites the end", "61 61 61 61", "616161", "626364", true, 0,
+            "62 62 63 64", 2);
+        row("overlapping across chunk ends", "61 61 61 61", "616161", "626364", true, 1, "62 62 63 64", 2);
+        row("never matches its own bytes", "61 62 62", "6162", "6261", true, 1, "62 61 62", 1);
+        row("every byte", "00 00 00 00 00 00 00", "00", "01", true, 3, "01 01 01 01 01 01 01", 7);
+        row("every pair", "00 00 00 00 00", "0000", "0101", true, 2, "01 01 01 01 01", 4);
+        row("case off: ABC and abc", "41 42 43 00 61 62 63 00 41 62 63", "616263", "78797a", false, 4,
+            "78 79 7a 00 78 79 7a 00 78 79 7a", 3);
+        row("case on: only abc", "41 42 43 00 61 62 63", "616263", "78797a", true, 0, "41 42 43 00 78 79 7a", 1);
+        row("replacement with 00", "41 41 00 41 41", "4141", "0000", true, 2, "00 00 00 00 00", 2);
+        row("a document of one byte", "41", "41", "42", true, 0, "42", 1);
+    }
+
+    void replaceAll()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, pattern);
+        QFETCH(QByteArray, replacement);
+        QFETCH(bool, matchCase);
+        QFETCH(qint64, chunk);
+        QFETCH(QByteArray, after);
+        QFETCH(qint64, count);
+        MemoryDocument doc{before};
+        SearchEngine::Options options;
+        if (chunk > 0)
+            options.chunkLength = chunk;
+        const SearchEngine::ReplaceResult r = SearchEngine::replaceAll(
+            doc.reader(), doc.writer(), before.size(), ::pattern(pattern, matchCase), replacement, options);
+        QVERIFY(!r.failed());
+        QCOMPARE(doc.bytes.toHex(' '), after.toHex(' '));
+        QCOMPARE(r.count, count);
+        QCOMPARE(r.wrote, count > 0);
+    }
+
+    // Changed bytes go back in runs: close occurrences share one write, far ones do not
+    // drag the bytes between them along.
+    void replaceAllWritesRuns()
+    {
+        MemoryDocument doc{QByteArray(100000, '\0')};
+        for (qint64 at : {10, 20, 30, 90000})
+            doc.bytes[at] = 'a';
+        const SearchEngine::ReplaceResult r = SearchEngine::replaceAll(
+            doc.reader(), doc.writer(), doc.bytes.size(), pattern("61", true), "b");
+        QCOMPARE(r.count, qint64(4));
+        QCOMPARE(doc.writes, (QList<Range>{{10, 21}, {90000, 1}}));
+        QCOMPARE(doc.bytes.count('b'), 4);
+    }
+
+    // A failed write stops the run; the count is what was written before it.
+    void replaceAllWriteFailure()
+    {
+        MemoryDocument doc{QByteArray(100, 'a')};
+        doc.failWriteAt = 55;
+        SearchEngine::Options options;
+        options.chunkLength = 10;
+        const SearchEngine::ReplaceResult r = SearchEngine::replaceAll(
+            doc.reader(), doc.writer(), 100, pattern("61", true), "b", options);
+        QVERIFY(r.failed() && r.failedWriting);
+        QVERIFY(r.wrote);
+        QCOMPARE(r.count, qint64(50));
+        QCOMPARE(r.status.reason(), QStringLiteral("No space left on device"));
+        QCOMPARE(doc.bytes, QByteArray(50, 'b') + QByteArray(50, 'a'));
+    }
+
+    void replaceAllReadFailure()
+    {
+        MemoryDocument doc{QByteArray(100, 'a')};
+        doc.failAt = 0;
+        const SearchEngine::ReplaceResult r = SearchEngine::replaceAll(
+            doc.reader(), doc.writer(), 100, pattern("61", true), "b");
+        QVERIFY(r.failed() && !r.failedWriting && !r.wrote);
+        QCOMPARE(r.count, qint64(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSearchEngine)
+#include "tst_search_engine.moc"
