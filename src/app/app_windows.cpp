@@ -12,8 +12,8 @@
 
 AppWindows::AppWindows(UserServices &services, const QStringList &arguments)
     : form1(std::make_unique<TForm1>(services, arguments))
-    , form2(std::make_unique<TForm2>())
-    , form3(std::make_unique<TForm3>())
+    , form2(std::make_unique<TForm2>(*form1))
+    , form3(std::make_unique<TForm3>(*form1))
     , form4(std::make_unique<TForm4>(services))
     , form5(std::make_unique<TForm5>())
     , form6(std::make_unique<TForm6>())
@@ -22,6 +22,8 @@ AppWindows::AppWindows(UserServices &services, const QStringList &arguments)
 {
     form1->setAuxiliaryWindows(form6.get(), form8.get());
     form1->setAboutBox(form4.get());
+    form1->setSearchWindows(form2.get(), form3.get());
+    QObject::connect(form1.get(), &TForm1::paneInput, form3.get(), &TForm3::mainPaneInput);
     form8->setMainWindow(form1.get());
     languages = std::make_unique<LanguageSwitch>(form1.get(), form2.get(), form3.get(),
                                                  form6.get(), form7.get());

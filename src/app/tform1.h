@@ -17,6 +17,8 @@ class RowScrollBar;
 class UserServices;
 class LanguageSwitch;
 class TForm4;
+class TForm2;
+class TForm3;
 class TForm6;
 class TForm8;
 class QAction;
@@ -145,6 +147,22 @@ public:
     // run from the toolbar, the menus or the goto box.
     void returnFocusToPane();
 
+    // --- Find and Replace (search/tform1_search.cpp) ------------------------------------
+    void setSearchWindows(TForm2 *find, TForm3 *replace);
+    void lypbClick();
+    void lypparabClick();
+    void lypmasbClick();
+    void lypzavencobClick();
+    // The progress window of the long scans.
+    TForm6 *progressWindow() const { return m_progress; }
+    // Another window wrote over bytes of the document (Replace, Replace All): it is
+    // modified, and the page is drawn again.
+    void bytesReplaced();
+
+signals:
+    // A click or a typed key in one of the two panes.
+    void paneInput();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -245,6 +263,10 @@ private:
     void shkotenaltmClick() { ngagjysanaltbClick(); }
     void shkotenaltprejfunimClick() { ngaposhtlartbClick(); }
     void kalojzerotmClick() { kalozerobClick(); }
+    void lypmClick() { lypbClick(); }
+    void lypposhtmClick() { lypparabClick(); }
+    void lypnaltmClick() { lypmasbClick(); }
+    void zavencomClick() { lypzavencobClick(); }
 
     // --- Files ------------------------------------------------------------------------
     void mshelemClick();
@@ -320,6 +342,11 @@ private:
     void facebookbClick();
     void donacionbClick();
     void donacionmClick() { donacionbClick(); }
+    // --- Find and Replace (search/tform1_search.cpp) -----------------------------------
+    // A page of a document is on screen.
+    bool documentShown() const;
+    // No selection in either pane; the caret stays at the selection start.
+    void collapseSelection();
 
     UserServices &m_services;
     QStringList m_arguments;
@@ -327,6 +354,8 @@ private:
     TForm8 *m_splash = nullptr;
     LanguageSwitch *m_languages = nullptr;
     TForm4 *m_about = nullptr;
+    TForm2 *m_find = nullptr;
+    TForm3 *m_replace = nullptr;
     bool m_startupDone = false;
     bool m_startupComplete = false;
     bool m_ending = false; // endWithoutQuestion ran: running copies stop, nothing is asked

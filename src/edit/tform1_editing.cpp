@@ -387,6 +387,7 @@ void TForm1::tekstiMouseUp(QMouseEvent *event)
 
 void TForm1::hextekClick()
 {
+    emit paneInput();
     if (hextek->selLength() == 0) {
         teksti->setSelLength(0);
         view.selectionLength = 0;
@@ -395,6 +396,7 @@ void TForm1::hextekClick()
 
 void TForm1::tekstiClick()
 {
+    emit paneInput();
     if (teksti->selLength() == 0) {
         hextek->setSelLength(0);
         view.selectionLength = 0;
@@ -530,6 +532,7 @@ void TForm1::hextekKeyDown(int key, Qt::KeyboardModifiers modifiers)
 
 void TForm1::hextekKeyPress(QChar character)
 {
+    emit paneInput();
     keyMovesCaret = true;
     const std::optional<Base> shown = baseFromText(ndryshimic->currentText());
     if (hextek->lineCount() == 0 || !shown || !writable() || !isDigitOf(*shown, character))
@@ -625,6 +628,7 @@ void TForm1::tekstiKeyDown(int key, Qt::KeyboardModifiers modifiers)
 
 void TForm1::tekstiKeyPress(QChar character)
 {
+    emit paneInput();
     keyMovesCaret = true;
     if (!editAllowed && hasDocument() && teksti->lineCount() > 0) {
         // Past the page's last byte: typing goes on in the row that scrolls into view, and

@@ -1,9 +1,126 @@
 #include "search/tform2.h"
 
-TForm2::TForm2(QWidget *parent)
-    : QDialog(parent)
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "app/tform1.h"
+#include "search/file_search.h"
+#include "search/pattern_edit.h"
+#include "search/search_dialog_parts.h"
+
+TForm2::TForm2(TForm1 &main, QWidget *parent)
+    : QDialog(parent), m_main(main)
 {
+    using namespace SearchDialogParts;
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("Find"));
-    setModal(false);
+    setUpDialog(this, QStringLiteral("Find"), QSize(411, 222));
+
+    RadioGroup1 = frame(this, "RadioGroup1", "Find what:", {8, 8, 394, 121});
+    Label1 = label(this, "Label1", "Type", {37, 32, 24, 13}, Qt::AlignRight);
+    ndryshimic = typeCombo(this, {67, 29, 96, 21});
+    Label2 = label(this, "Label2", "Find", {41, 64, 20, 13}, Qt::AlignRight);
+    hextek = entryEdit(this, main, "hextek", {67, 61, 329, 21});
+    Label3 = label(this, "Label3", "Text", {39, 96, 22, 13}, Qt::AlignLeft);
+    teksti = echoEdit(this, "teksti", {67, 93, 329, 21});
+    RadioGroup3 = frame(this, "RadioGroup3", "Options", {8, 135, 226, 49});
+    fjala = checkBox(this, "fjala", "Match Case", {37, 156, 185, 17});
+    RadioGroup2 = frame(this, "RadioGroup2", "Direction", {240, 135, 162, 49});
+    nalt = radioButton(this, "nalt", "Up", {252, 156, 64, 17});
+    posht = radioButton(this, "posht", "Down", {322, 152, 74, 25});
+    posht->setChecked(true);
+    Button1 = button(this, "Button1", "OK", {236, 190, 80, 25});
+    Button2 = button(this, "Button2", "Cancel", {322, 190, 80, 25});
+    Button1->setDefault(true);
+    Button1->setEnabled(false);
+    putBehind({RadioGroup1, RadioGroup2, RadioGroup3});
+    Timer1 = deviceTimer(this, "Timer1");
+    Timer2 = deviceTimer(this, "Timer2");
+
+    ndryshimic->installEventFilter(this);
+    connect(ndryshimic, &QComboBox::currentTextChanged, this, &TForm2::ndryshimicChange);
+    connect(hextek, &QLineEdit::textChanged, this, &TForm2::hextekChange);
+    connect(fjala, &QCheckBox::clicked, this, &TForm2::fjalaClick);
+    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    hextekChange();
+}
+
+void TForm2::hextekChange()
+{
+    const PatternEntry::Validation v = PatternEntry::validate(hextek->inputType(), hextek->text());
+    hextekValidity = v.valid ? QByteArrayLiteral("mire") : QByteArrayLiteral("keq");
+    teksti->setText(v.echo);
+    Button1->setEnabled(v.valid);
+}
+
+void TForm2::ndryshimicChange()
+{
+    SearchDialogParts::applyType(ndryshimic, {hextek});
+    hextek->clear();
+    teksti->clear();
+    hextekChange();
+}
+
+void TForm2::fjalaClick()
+{
+    const QString text = hextek->text();
+    hextek->setText(QString());
+    hextek->setText(text);
+}
+
+void TForm2::Button1Click()
+{
+    if (!Button1->isEnabled())
+        return;
+    m_pattern = PatternEntry::build(hextek->inputType(), hextek->text(), teksti->text(), fjala->isChecked());
+    m_patternEcho = teksti->text();
+    search(nalt->isChecked() ? SearchEngine::Direction::Backward : SearchEngine::Direction::Forward);
+}
+
+void TForm2::Button2Click()
+{
+    hide();
+}
+
+bool TForm2::hasEntry() const
+{
+    return !hextek->text().isEmpty();
+}
+
+void TForm2::searchAgain(SearchEngine::Direction direction)
+{
+    search(direction);
+}
+
+void TForm2::search(SearchEngine::Direction direction)
+{
+    const FileSearch::Texts texts{cannotFindText, findCaptionText, searchingText, progressDelay};
+    if (FileSearch::find(m_main, m_pattern, m_patternEcho, direction, texts) == FileSearch::Outcome::Found)
+        hide();
+}
+
+void TForm2::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    hextek->setFocus();
+}
+
+void TForm2::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    m_main.setAuxWindowOpen(false);
+}
+
+bool TForm2::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ndryshimic && SearchDialogParts::isTypedCharacter(event))
+        return true;
+    return QDialog::eventFilter(watched, event);
 }

@@ -1,16 +1,83 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDialog>
+#include <QString>
 
-// The Find dialog.
+#include "search/search_engine.h"
+#include "search/search_pattern.h"
+
+class PatternEdit;
+class TForm1;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+// The Find dialog: a pattern in one of five input types, Match Case and the direction;
+// OK searches the open document. Modeless; created once and only shown and hidden.
 class TForm2 : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TForm2(QWidget *parent = nullptr);
+    explicit TForm2(TForm1 &main, QWidget *parent = nullptr);
 
-    // The message texts that the language routines replace.
+    // The texts the language routines replace.
     QString cannotFindText = QStringLiteral("Cannot find: ");
     QString findCaptionText = QStringLiteral("Find");
     QString searchingText = QStringLiteral("Searching...   ");
+
+    QGroupBox *RadioGroup1;
+    QLabel *Label1;
+    QComboBox *ndryshimic;
+    QLabel *Label2;
+    PatternEdit *hextek;
+    QLabel *Label3;
+    QLineEdit *teksti;
+    QGroupBox *RadioGroup3;
+    QCheckBox *fjala;
+    QGroupBox *RadioGroup2;
+    QRadioButton *nalt;
+    QRadioButton *posht;
+    QPushButton *Button1;
+    QPushButton *Button2;
+    QTimer *Timer1; // device search forward
+    QTimer *Timer2; // device search backward
+
+    // Milliseconds a search or Replace All runs before the progress window with Cancel shows.
+    int progressDelay = 500;
+
+    // "mire" while the entry is a well-formed pattern, "keq" when it is not.
+    QByteArray hextekValidity = QByteArrayLiteral("mire");
+
+    void Button1Click();
+    void Button2Click();
+    void hextekChange();
+    void ndryshimicChange();
+    void fjalaClick();
+
+    // Find Next and Find Previous: the search of the last OK, its bytes, length and Match
+    // Case together, from the main window's selection. Nothing happens while the entry is
+    // empty.
+    bool hasEntry() const;
+    void searchAgain(SearchEngine::Direction direction);
+
+    // The pattern of the last OK and its echo.
+    const SearchPattern &lastPattern() const { return m_pattern; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override; // also after the close box
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void search(SearchEngine::Direction direction);
+
+    TForm1 &m_main;
+    SearchPattern m_pattern;
+    QString m_patternEcho;
 };

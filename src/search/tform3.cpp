@@ -1,9 +1,177 @@
 #include "search/tform3.h"
 
-TForm3::TForm3(QWidget *parent)
-    : QDialog(parent)
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "app/tform1.h"
+#include "search/file_search.h"
+#include "search/pattern_edit.h"
+#include "search/search_dialog_parts.h"
+
+TForm3::TForm3(TForm1 &main, QWidget *parent)
+    : QDialog(parent), m_main(main)
 {
+    using namespace SearchDialogParts;
     setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("Replace"));
-    setModal(false);
+    setUpDialog(this, QStringLiteral("Replace"), QSize(426, 280));
+
+    RadioGroup1 = frame(this, "RadioGroup1", "Replace", {8, 8, 409, 177});
+    Label6 = label(this, "Label6", "Type", {48, 35, 24, 13}, Qt::AlignRight);
+    ndryshimic = typeCombo(this, {78, 32, 96, 21});
+    Label7 = label(this, "Label7", "Find", {52, 63, 20, 13}, Qt::AlignRight);
+    hextek1 = entryEdit(this, main, "hextek1", {78, 59, 329, 21});
+    Label3 = label(this, "Label3", "Text", {50, 89, 22, 13}, Qt::AlignRight);
+    teksti1 = echoEdit(this, "teksti1", {78, 86, 329, 21});
+    Label4 = label(this, "Label4", "Replace", {34, 123, 38, 13}, Qt::AlignRight);
+    hextek2 = entryEdit(this, main, "hextek2", {78, 120, 329, 21});
+    Label5 = label(this, "Label5", "Text", {50, 150, 22, 13}, Qt::AlignRight);
+    teksti2 = echoEdit(this, "teksti2", {78, 147, 329, 21});
+    RadioGroup3 = frame(this, "RadioGroup3", "Options", {8, 191, 237, 49});
+    fjala = checkBox(this, "fjala", "Match Case", {20, 208, 213, 17});
+    RadioGroup2 = frame(this, "RadioGroup2", "Direction", {251, 191, 166, 49});
+    nalt = radioButton(this, "nalt", "Up", {266, 208, 65, 17});
+    posht = radioButton(this, "posht", "Down", {337, 208, 74, 17});
+    posht->setChecked(true);
+    lypparab = button(this, "lypparab", "Find", {8, 246, 97, 25});
+    zavencob = button(this, "zavencob", "Replace", {111, 246, 97, 25});
+    zavencojtanab = button(this, "zavencojtanab", "Replace All", {214, 246, 97, 25});
+    anulob = button(this, "anulob", "Cancel", {317, 246, 99, 25});
+    lypparab->setDefault(true);
+    for (QPushButton *b : {lypparab, zavencob, zavencojtanab})
+        b->setEnabled(false);
+    putBehind({RadioGroup1, RadioGroup2, RadioGroup3});
+    Timer1 = deviceTimer(this, "Timer1");
+    Timer2 = deviceTimer(this, "Timer2");
+
+    for (PatternEdit *entry : {hextek1, hextek2}) {
+        entry->onCharacterTyped = [this] { zavencob->setEnabled(false); };
+        entry->installEventFilter(this);
+        connect(entry, &QLineEdit::textChanged, this, &TForm3::hextekChange);
+    }
+    ndryshimic->installEventFilter(this);
+    connect(ndryshimic, &QComboBox::currentTextChanged, this, &TForm3::ndryshimicChange);
+    connect(lypparab, &QPushButton::clicked, this, &TForm3::lypparabClick);
+    connect(zavencob, &QPushButton::clicked, this, &TForm3::zavencobClick);
+    connect(zavencojtanab, &QPushButton::clicked, this, &TForm3::zavencojtanabClick);
+    connect(anulob, &QPushButton::clicked, this, &TForm3::anulobClick);
+}
+
+bool TForm3::hasFile() const
+{
+    return m_main.documentState().isFile();
+}
+
+void TForm3::hextekChange()
+{
+    const PatternEntry::InputType type = hextek1->inputType();
+    const PatternEntry::Validation find = PatternEntry::validate(type, hextek1->text());
+    const PatternEntry::Validation replacement = PatternEntry::validate(type, hextek2->text());
+    hextek1Validity = find.valid ? QByteArrayLiteral("mire") : QByteArrayLiteral("keq");
+    hextek2Validity = replacement.valid ? QByteArrayLiteral("mire") : QByteArrayLiteral("keq");
+    teksti1->setText(find.echo);
+    teksti2->setText(replacement.echo);
+    const bool usable = find.valid && replacement.valid && find.echo.size() == replacement.echo.size();
+    lypparab->setEnabled(usable);
+    // Replace All works on a file's working copy only.
+    zavencojtanab->setEnabled(usable && hasFile());
+    if (!usable)
+        zavencob->setEnabled(false);
+}
+
+void TForm3::ndryshimicChange()
+{
+    SearchDialogParts::applyType(ndryshimic, {hextek1, hextek2});
+    hextek1->clear();
+    teksti1->clear();
+    hextek2->clear();
+    teksti2->clear();
+    hextekChange();
+}
+
+void TForm3::buildPatterns()
+{
+    const PatternEntry::InputType type = hextek1->inputType();
+    m_find = PatternEntry::build(type, hextek1->text(), teksti1->text(), fjala->isChecked());
+    m_replacement = PatternEntry::build(type, hextek2->text(), teksti2->text(), fjala->isChecked());
+}
+
+void TForm3::lypparabClick()
+{
+    if (!lypparab->isEnabled())
+        return;
+    if (m_main.documentState().isDevice() && m_main.documentState().isModified() && !m_main.askToSaveChanges())
+        return;
+    zavencob->setEnabled(false);
+    buildPatterns();
+    const FileSearch::Texts texts{cannotFindText, findCaptionText, searchingText, progressDelay};
+    const auto direction = nalt->isChecked() ? SearchEngine::Direction::Backward : SearchEngine::Direction::Forward;
+    if (FileSearch::find(m_main, m_find, teksti1->text(), direction, texts) == FileSearch::Outcome::Found)
+        zavencob->setEnabled(true);
+}
+
+void TForm3::zavencobClick()
+{
+    if (!zavencob->isEnabled() || m_replacement.length != m_find.length)
+        return;
+    FileSearch::replaceAtCaret(m_main, m_replacement.data);
+}
+
+void TForm3::zavencojtanabClick()
+{
+    // A device may have been opened since the entries last enabled the button.
+    if (!zavencojtanab->isEnabled() || !hasFile()) {
+        zavencojtanab->setEnabled(false);
+        return;
+    }
+    buildPatterns();
+    FileSearch::replaceAll(m_main, m_find, m_replacement.data,
+                           {searchingText, replaceCaptionText, replacedCountText, progressDelay});
+}
+
+void TForm3::anulobClick()
+{
+    hide();
+    zavencob->setEnabled(false);
+}
+
+void TForm3::reject()
+{
+    anulobClick();
+}
+
+void TForm3::mainPaneInput()
+{
+    zavencob->setEnabled(false);
+}
+
+void TForm3::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    hextekChange();
+    hextek1->setFocus();
+}
+
+void TForm3::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    m_main.setAuxWindowOpen(false);
+}
+
+bool TForm3::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ndryshimic && SearchDialogParts::isTypedCharacter(event))
+        return true;
+    // A double click selects the entry's whole text.
+    if ((watched == hextek1 || watched == hextek2) && event->type() == QEvent::MouseButtonDblClick) {
+        static_cast<QLineEdit *>(watched)->selectAll();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }

@@ -1,19 +1,92 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDialog>
+#include <QString>
 
-// The Replace dialog.
+#include "search/search_pattern.h"
+
+class PatternEdit;
+class TForm1;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+// The Replace dialog: a pattern and its replacement of the same length, Find, Replace
+// (the match the dialog's last Find selected) and Replace All. Modeless; created once and
+// only shown and hidden.
 class TForm3 : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TForm3(QWidget *parent = nullptr);
+    explicit TForm3(TForm1 &main, QWidget *parent = nullptr);
 
-    // The message texts that the language routines replace.
+    // The texts the language routines replace.
     QString cannotFindText = QStringLiteral("Cannot find: ");
     QString findCaptionText = QStringLiteral("Find");
     QString saveChangesText = QStringLiteral("Save changes to ");
     QString searchingText = QStringLiteral("Searching...   ");
     QString replaceCaptionText = QStringLiteral("Replace");
     QString replacedCountText = QStringLiteral(" occurences replaced.");
+
+    QGroupBox *RadioGroup1;
+    QLabel *Label6;
+    QComboBox *ndryshimic;
+    QLabel *Label7;
+    PatternEdit *hextek1;
+    QLabel *Label3;
+    QLineEdit *teksti1;
+    QLabel *Label4;
+    PatternEdit *hextek2;
+    QLabel *Label5;
+    QLineEdit *teksti2;
+    QGroupBox *RadioGroup3;
+    QCheckBox *fjala;
+    QGroupBox *RadioGroup2;
+    QRadioButton *nalt;
+    QRadioButton *posht;
+    QPushButton *lypparab;
+    QPushButton *zavencob;
+    QPushButton *zavencojtanab;
+    QPushButton *anulob;
+    QTimer *Timer1; // device search forward
+    QTimer *Timer2; // device search backward
+
+    // Milliseconds a search or Replace All runs before the progress window with Cancel shows.
+    int progressDelay = 500;
+
+    // "mire" while each entry is a well-formed pattern, "keq" when it is not.
+    QByteArray hextek1Validity = QByteArrayLiteral("mire");
+    QByteArray hextek2Validity = QByteArrayLiteral("mire");
+
+    void lypparabClick();
+    void zavencobClick();
+    void zavencojtanabClick();
+    void anulobClick();
+    void hextekChange(); // both entries: validation, echo and the buttons
+    void ndryshimicChange();
+
+    // A click or a typed key in one of the main window's panes: the match this dialog
+    // selected is no longer the selection, so Replace is disabled.
+    void mainPaneInput();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override; // also after the close box
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void reject() override; // Escape is Cancel
+
+private:
+    void buildPatterns();
+    // Replace All works on a file's working copy only.
+    bool hasFile() const;
+
+    TForm1 &m_main;
+    SearchPattern m_find;
+    SearchPattern m_replacement;
 };
