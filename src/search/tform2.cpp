@@ -23,17 +23,17 @@ TForm2::TForm2(TForm1 &main, QWidget *parent)
     setUpDialog(this, QStringLiteral("Find"), QSize(411, 222));
 
     RadioGroup1 = frame(this, "RadioGroup1", "Find what:", {8, 8, 394, 121});
-    Label1 = label(this, "Label1", "Type", {37, 32, 24, 13}, Qt::AlignRight);
-    ndryshimic = typeCombo(this, {67, 29, 96, 21});
-    Label2 = label(this, "Label2", "Find", {41, 64, 20, 13}, Qt::AlignRight);
-    hextek = entryEdit(this, main, "hextek", {67, 61, 329, 21});
-    Label3 = label(this, "Label3", "Text", {39, 96, 22, 13}, Qt::AlignLeft);
-    teksti = echoEdit(this, "teksti", {67, 93, 329, 21});
-    RadioGroup3 = frame(this, "RadioGroup3", "Options", {8, 135, 226, 49});
-    fjala = checkBox(this, "fjala", "Match Case", {37, 156, 185, 17});
-    RadioGroup2 = frame(this, "RadioGroup2", "Direction", {240, 135, 162, 49});
-    nalt = radioButton(this, "nalt", "Up", {252, 156, 64, 17});
-    posht = radioButton(this, "posht", "Down", {322, 152, 74, 25});
+    Label1 = label(this, "Label1", "Type", {60, 32, 24, 13}, Qt::AlignRight);
+    ndryshimic = typeCombo(this, {90, 29, 96, 21});
+    Label2 = label(this, "Label2", "Find", {64, 64, 20, 13}, Qt::AlignRight);
+    hextek = entryEdit(this, main, "hextek", {90, 61, 306, 21});
+    Label3 = label(this, "Label3", "Text", {62, 96, 22, 13}, Qt::AlignRight);
+    teksti = echoEdit(this, "teksti", {90, 93, 306, 21});
+    RadioGroup3 = frame(this, "RadioGroup3", "Options", {8, 135, 176, 49});
+    fjala = checkBox(this, "fjala", "Match Case", {20, 156, 160, 17});
+    RadioGroup2 = frame(this, "RadioGroup2", "Direction", {190, 135, 212, 49});
+    nalt = radioButton(this, "nalt", "Up", {202, 156, 96, 17});
+    posht = radioButton(this, "posht", "Down", {300, 156, 96, 17});
     posht->setChecked(true);
     Button1 = button(this, "Button1", "OK", {236, 190, 80, 25});
     Button2 = button(this, "Button2", "Cancel", {322, 190, 80, 25});

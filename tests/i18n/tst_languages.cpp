@@ -210,27 +210,10 @@ private slots:
     // behind in English.
     void everyTargetExists()
     {
-        // The Find and Replace dialogs may still be empty windows; their rows are checked
-        // once they hold their controls.
-        const bool dialogsBuilt = m_app->windows->form2->findChild<QWidget *>(QStringLiteral("RadioGroup1"))
-            && m_app->windows->form3->findChild<QWidget *>(QStringLiteral("RadioGroup1"));
-        int unchecked = 0;
         for (const CatalogueRow &row : Catalogue::builtIn().rows()) {
-            if (row.target == QLatin1String("settings"))
-                continue;
-            const bool dialogControl = (row.target.startsWith(QLatin1String("Form2."))
-                                        || row.target.startsWith(QLatin1String("Form3.")))
-                && !row.target.endsWith(QLatin1String("Text"))
-                && !row.target.endsWith(QLatin1String(".windowTitle"));
-            if (dialogControl && !dialogsBuilt) {
-                ++unchecked;
-                continue;
-            }
-            QVERIFY2(m_formTexts.contains(row.target), qPrintable(row.target));
+            if (row.target != QLatin1String("settings"))
+                QVERIFY2(m_formTexts.contains(row.target), qPrintable(row.target));
         }
-        if (unchecked > 0)
-            QSKIP(qPrintable(QStringLiteral("%1 rows of the Find and Replace dialogs' controls not "
-                                            "checked: the dialogs have no controls yet").arg(unchecked)));
     }
 
     // Each item of the Language menu relabels exactly the catalogue's targets at once,
@@ -252,15 +235,17 @@ private slots:
         QCOMPARE(allTexts(windows), withColumn(m_formTexts, code));
         QCOMPARE(readFile(m_app->settingsPath()), code.toLatin1());
 
+        QStringList faults;
         for (QWidget *window : windowsOf(windows)) {
             if (window == form)
                 continue;
             for (QWidget *control : window->findChildren<QWidget *>()) {
                 if (std::optional<QString> fault = textOverflow(control))
-                    QFAIL(qPrintable(window->objectName() + QLatin1Char('.') + control->objectName()
-                                     + QStringLiteral(": ") + *fault));
+                    faults << window->objectName() + QLatin1Char('.') + control->objectName()
+                            + QStringLiteral(": ") + *fault;
             }
         }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 
         for (const CatalogueRow &row : Catalogue::builtIn().rows()) {
             const QString text = Catalogue::builtIn().text(row.number, code);

@@ -14,6 +14,7 @@
 #include "app/pane_edit.h"
 #include "app/tform1.h"
 #include "edit/edit_test_support.h"
+#include "i18n/catalogue.h"
 #include "io/tform6.h"
 #include "search/pattern_edit.h"
 #include "search/tform2.h"
@@ -139,8 +140,8 @@ private slots:
         QCOMPARE(finder()->size(), QSize(411, 222));
         QTRY_COMPARE(finder()->focusWidget(), static_cast<QWidget *>(finder()->hextek));
         const QList<QPair<const char *, QRect>> controls = {
-            {"ndryshimic", {67, 29, 96, 21}}, {"hextek", {67, 61, 329, 21}}, {"teksti", {67, 93, 329, 21}},
-            {"fjala", {37, 156, 185, 17}}, {"nalt", {252, 156, 64, 17}}, {"posht", {322, 152, 74, 25}},
+            {"ndryshimic", {90, 29, 96, 21}}, {"hextek", {90, 61, 306, 21}}, {"teksti", {90, 93, 306, 21}},
+            {"fjala", {20, 156, 160, 17}}, {"nalt", {202, 156, 96, 17}}, {"posht", {300, 156, 96, 17}},
             {"Button1", {236, 190, 80, 25}}, {"Button2", {322, 190, 80, 25}}, {"RadioGroup1", {8, 8, 394, 121}}};
         for (const auto &[name, rect] : controls) {
             QWidget *w = finder()->findChild<QWidget *>(QString::fromLatin1(name));
@@ -312,6 +313,36 @@ private slots:
         QTest::keyClick(finder()->hextek, Qt::Key_Return);
         QCOMPARE(app->services.messages.size(), 2);
         QCOMPARE(app->services.messages.last().text, QStringLiteral("Cannot find: "));
+    }
+
+    // The Language menu relabels the Find dialog while it is open and keeps what was typed;
+    // in Chinese the "Cannot find" message and its caption stay English.
+    void languageWhileOpen()
+    {
+        const auto chooseLanguage = [this](const char *code) {
+            for (const Language &language : languages()) {
+                if (qstrcmp(language.code, code) == 0)
+                    form->findChild<QAction *>(QString::fromLatin1(language.menuItem))->trigger();
+            }
+        };
+        open(QByteArray(100, 'x'));
+        openFind();
+        type(finder()->ndryshimic, finder()->hextek, QStringLiteral("Hex"), QStringLiteral("4142"));
+        chooseLanguage("Fra");
+        QVERIFY(finder()->isVisible());
+        QCOMPARE(finder()->windowTitle(), QStringLiteral("Rechercher"));
+        QCOMPARE(finder()->Label2->text(), QStringLiteral("Rechercher"));
+        QCOMPARE(finder()->nalt->text(), QStringLiteral("Haut"));
+        QCOMPARE(finder()->hextek->text(), QStringLiteral("4142"));
+
+        chooseLanguage("Chi");
+        QCOMPARE(finder()->Label2->text(), QStringLiteral("查找"));
+        QTest::keyClick(finder()->hextek, Qt::Key_Return);
+        QCOMPARE(app->services.messages.size(), 1);
+        QCOMPARE(app->services.messages.first().text, QStringLiteral("Cannot find: AB"));
+        QCOMPARE(app->services.messages.first().caption, QStringLiteral("Find"));
+        chooseLanguage("Eng");
+        QCOMPARE(finder()->Label2->text(), QStringLiteral("Find"));
     }
 
     void readFailure()
