@@ -24,6 +24,7 @@ AppWindows::AppWindows(UserServices &services, const QStringList &arguments)
     form1->setAboutBox(form4.get());
     form1->setSearchWindows(form2.get(), form3.get());
     QObject::connect(form1.get(), &TForm1::paneInput, form3.get(), &TForm3::mainPaneInput);
+    form1->setDriveDialog(form5.get());
     form8->setMainWindow(form1.get());
     languages = std::make_unique<LanguageSwitch>(form1.get(), form2.get(), form3.get(),
                                                  form6.get(), form7.get());

@@ -122,6 +122,7 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     Timer4->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    connect(Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
     connect(Timer4, &QTimer::timeout, this, &TForm1::Timer4Timer);
 
     buildControls();
@@ -149,7 +150,10 @@ void TForm1::setAuxiliaryWindows(TForm6 *progress, TForm8 *splash)
     m_progress = progress;
     m_splash = splash;
     if (m_progress)
-        connect(m_progress, &TForm6::stopRequested, this, [this] { Timer3->stop(); });
+        connect(m_progress, &TForm6::stopRequested, this, [this] {
+            Timer3->stop();
+            m_zeroScan.reset();
+        });
 }
 
 ImageButton *TForm1::makeToolbarButton(const QString &name, int x, int y)
@@ -310,6 +314,7 @@ void TForm1::buildControls()
     donacionb->setCursor(Qt::PointingHandCursor);
 
     connect(qeleskedarb, &ImageButton::clicked, this, &TForm1::qeleskedarbClick);
+    connect(qelediskunb, &ImageButton::clicked, this, &TForm1::qelediskunbClick);
     connect(majemenb, &ImageButton::clicked, this, &TForm1::majemenbClick);
     connect(majemensib, &ImageButton::clicked, this, &TForm1::majemensibClick);
     connect(kopjob, &ImageButton::clicked, this, &TForm1::kopjobClick);
@@ -353,6 +358,13 @@ void TForm1::buildControls()
     Label3->setGeometry(544, 7, 160, 16);
     for (QWidget *w : std::initializer_list<QWidget *>{Label1, Edit2, shkotesektorib, Label2, Label3})
         w->hide();
+    connect(sectorfillimb, &ImageButton::clicked, this, &TForm1::sectorfillimbClick);
+    connect(sectormasb, &ImageButton::clicked, this, &TForm1::sectormasbClick);
+    connect(sectorparab, &ImageButton::clicked, this, &TForm1::sectorparabClick);
+    connect(sectorfunb, &ImageButton::clicked, this, &TForm1::sectorfunbClick);
+    connect(shkotesektorib, &QPushButton::clicked, this, &TForm1::shkotesektoribClick);
+    connect(Edit2, &QLineEdit::returnPressed, this, &TForm1::shkotesektoribClick);
+    Edit2->installEventFilter(this);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -459,6 +471,7 @@ void TForm1::buildMenus()
     ngjitepm = action(PopupMenu1, QStringLiteral("ngjitepm"), QStringLiteral("Paste (Replace)"), {}, 5);
 
     connect(qelem, &QAction::triggered, this, &TForm1::qelemClick);
+    connect(qelediskunm, &QAction::triggered, this, &TForm1::qelediskunmClick);
     connect(majemenm, &QAction::triggered, this, &TForm1::majemenmClick);
     connect(majemensim, &QAction::triggered, this, &TForm1::majemensimClick);
     connect(mshelem, &QAction::triggered, this, &TForm1::mshelemClick);
@@ -1015,6 +1028,12 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == shkotetek)
         return shkotetekEvent(event);
+    if (watched == Edit2 && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        // A click selects the whole number, once the box has placed its own caret.
+        QTimer::singleShot(0, Edit2, [this] { Edit2Click(); });
+        return false;
+    }
     const bool comboEditor = watched == ndryshimic || watched == dhetshja
         || watched == ndryshimic->lineEdit() || watched == dhetshja->lineEdit();
     const bool comboText = watched == ndryshimic->lineEdit() || watched == dhetshja->lineEdit();

@@ -1,15 +1,18 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
+#include <memory>
 
 #include "app/editor_state.h"
 #include "app/page_model.h"
 #include "app/view_options.h"
 #include "edit/caret_geometry.h"
 #include "io/goto_rules.h"
+#include "io/slice_scan.h"
 
 class ImageButton;
 class PaneEdit;
@@ -19,7 +22,9 @@ class LanguageSwitch;
 class TForm4;
 class TForm2;
 class TForm3;
+class TForm5;
 class TForm6;
+class DeviceDocument;
 class TForm8;
 class QAction;
 class QComboBox;
@@ -44,6 +49,7 @@ public:
     void setLanguageSwitch(LanguageSwitch *languages) { m_languages = languages; }
     // The About box that F9 shows; placed beside the main window at once.
     void setAboutBox(TForm4 *about);
+    void setDriveDialog(TForm5 *drives);
 
     // --- What other windows, the handlers and the tests use ------------------------------
     // The editor state, to read.
@@ -133,6 +139,24 @@ public:
     // A desktop logout: the close box's question when the session lets the program ask.
     // False when the user cancelled (the logout should stop).
     bool endOfSession(bool mayAsk);
+
+    // --- Devices: drive list, sectors, device save, device scan (io/tform1_devices.cpp) -
+    void qelediskunbClick();
+    // Opens the block device /dev/<name> as the document.
+    bool openDevice(const QString &name);
+    // Opens the block device at path, called name in the caption. False when it was not
+    // opened (the user was told why, or kept unsaved edits); the open document stays.
+    bool openDeviceAt(const QString &path, const QString &name);
+    // The device document, or null while a file or nothing is open.
+    DeviceDocument *deviceDocument() const;
+    // Shows the sector whose number stands in the sector box, after the save question;
+    // a number beyond the last sector is refused. False when no other sector is shown.
+    bool goToTypedSector();
+    // Stops every device scan and search and hides the progress window.
+    void stopDeviceScans();
+    // Milliseconds at least between two updates of the progress window of a device scan.
+    void setProgressInterval(int milliseconds) { progressIntervalMs = milliseconds; }
+    int progressInterval() const { return progressIntervalMs; }
 
     // --- Editing and goto commands (edit/tform1_editing.cpp, io/tform1_goto.cpp) -------
     void kopjobClick();
@@ -267,6 +291,7 @@ private:
     void lypposhtmClick() { lypparabClick(); }
     void lypnaltmClick() { lypmasbClick(); }
     void zavencomClick() { lypzavencobClick(); }
+    void qelediskunmClick() { qelediskunbClick(); }
 
     // --- Files ------------------------------------------------------------------------
     void mshelemClick();
@@ -325,6 +350,27 @@ private:
     void steerDragTimers(const QMouseEvent *event);
     void noteFocusedPane();
 
+    // --- Devices (io/tform1_devices.cpp) -------------------------------------------------
+    // Reads the sector whose number stands in Edit2 and shows it.
+    void loadSector();
+    void sectorfillimbClick();
+    void sectormasbClick();
+    void sectorparabClick();
+    void sectorfunbClick();
+    void shkotesektoribClick();
+    void Edit2Click();
+    // Asks before a sector is written under a mounted file system; false when declined.
+    bool confirmDeviceWrite();
+    void saveSectorAs();
+    void setSectorControls(bool device);
+    // The skip-zero scan of a device: the sector on screen, then the sectors after it.
+    void skipZeroOnDevice();
+    // Looks for a non-zero byte of the sector in memory from index start on and shows it;
+    // false when there is none.
+    bool skipZeroInSector(qint64 start);
+    void Timer3Timer();
+    QString deviceOpenFailure(const QString &path, const IoStatus &status) const;
+
     // --- Goto and skip-zero (io/tform1_goto.cpp) -----------------------------------------
     void runGoto(GotoRules::Command command);
     GotoRules::View gotoView() const;
@@ -350,6 +396,7 @@ private:
 
     UserServices &m_services;
     QStringList m_arguments;
+    TForm5 *m_drives = nullptr;
     TForm6 *m_progress = nullptr;
     TForm8 *m_splash = nullptr;
     LanguageSwitch *m_languages = nullptr;
@@ -373,4 +420,10 @@ private:
 
     // Goto and skip-zero state (io/tform1_goto.cpp).
     int shkotetekLastKey = 0;
+
+    // Device scan state (io/tform1_devices.cpp).
+    std::unique_ptr<SliceScan> m_zeroScan;
+    quint64 m_zeroScanPosition = 0; // the progress bar's sector
+    QElapsedTimer m_progressClock;  // since the progress window was last brought up to date
+    int progressIntervalMs = 33;
 };

@@ -13,11 +13,14 @@
 #include <memory>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include "app/image_button.h"
 #include "app/page_model.h"
 #include "app/pane_edit.h"
 #include "app/row_scroll_bar.h"
 #include "app/tform1.h"
+#include "io/device_document.h"
 #include "io/file_document.h"
 #include "platform/file_state.h"
 #include "platform/user_services.h"
@@ -205,7 +208,8 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath)
     }
 
     // The previous document goes (a working copy that the new copy has just replaced is
-    // only closed, since its path now names the new one).
+    // only closed, since its path now names the new one); a scan of a device stops.
+    stopDeviceScans();
     if (doc.document)
         doc.document->close();
     doc.document = std::move(made.document);
@@ -237,15 +241,7 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath)
     teksti->setCaret(0);
     refreshStatusBar();
 
-    for (QWidget *w : std::initializer_list<QWidget *>{sectorfillimb, sectormasb, sectorparab,
-                                                      sectorfunb, shkotesektorib, Edit2, Label1,
-                                                      Label2, Label3})
-        w->hide();
-    for (QWidget *w : std::initializer_list<QWidget *>{ngalartposhtb, ngagjysaposhtb, ngagjysanaltb,
-                                                      ngaposhtlartb, shkotetek, lypzavencob,
-                                                      majemenb, ngjitezavencob})
-        w->setEnabled(true);
-    zavencom->setEnabled(true);
+    setSectorControls(false);
     return true;
 }
 
@@ -286,7 +282,7 @@ void TForm1::majemenbClick()
 
 bool TForm1::saveDocument()
 {
-    if (!doc.document)
+    if (!doc.document || (doc.isDevice() && !confirmDeviceWrite()))
         return false;
     const auto *file = dynamic_cast<const FileDocument *>(doc.document.get());
     // Another program's version is never replaced without a word (a file removed
@@ -330,13 +326,17 @@ bool TForm1::saveDocument()
 
 void TForm1::majemensibClick()
 {
-    // A device's Save As (the sector to a file, with its own proposed name) comes with the
-    // device documents.
-    if (!doc.isFile() || !doc.document)
+    if (!doc.document || (!doc.isFile() && !doc.isDevice()))
         return;
+    // A device's sector is proposed under its own number, whatever has been typed into the
+    // sector box since it was read.
+    const DeviceDocument *device = deviceDocument();
+    if (device && device->size() == 0)
+        return; // the sector could not be read: there is nothing to write
+    const QString proposed = device ? QString::number(device->currentSector()) + QStringLiteral(".dmp") : QString();
     QString target;
     for (;;) {
-        target = m_services.saveFileName(QStringLiteral("All Files (*.*)|*.*"), QString());
+        target = m_services.saveFileName(QStringLiteral("All Files (*.*)|*.*"), proposed);
         if (target.isEmpty())
             return;
         const auto *file = dynamic_cast<const FileDocument *>(doc.document.get());
@@ -378,6 +378,7 @@ void TForm1::FormClose(QCloseEvent *event)
         event->ignore();
         return;
     }
+    stopDeviceScans();
     if (doc.document) {
         doc.document->close();
         doc.document.reset();
@@ -390,9 +391,16 @@ void TForm1::commandLineOpen()
     if (m_arguments.size() != 2)
         return;
     // The one path the command line names (main has taken the options away). Here, and
-    // only here, it is decided how it opens: for now every path opens as a file; a
-    // block-device path is to open as a device once device documents exist.
-    openFileDocument(m_arguments[1], m_arguments[1]);
+    // only here, it is decided how it opens: a block device as a device, anything else as
+    // a file.
+    const QString argument = m_arguments[1];
+    struct stat status {};
+    if (::stat(QFile::encodeName(argument).constData(), &status) == 0 && S_ISBLK(status.st_mode)) {
+        // Called by the kernel's name, whichever link named it (/dev/disk/by-id/...).
+        openDeviceAt(argument, QFileInfo(QFileInfo(argument).canonicalFilePath()).fileName());
+        return;
+    }
+    openFileDocument(argument, argument);
 }
 
 void TForm1::endWithoutQuestion(int exitCode)

@@ -110,8 +110,10 @@ void TForm1::ngaposhtlartbClick()
 
 void TForm1::kalozerobClick()
 {
-    // The device scan, through the sector on screen and then in the background with the
-    // progress window, belongs to device documents.
+    if (doc.isDevice()) {
+        skipZeroOnDevice();
+        return;
+    }
     if (!doc.isFile() || !doc.document || view.bytesPerRow <= 0)
         return;
     const int w = view.bytesPerRow;

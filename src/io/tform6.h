@@ -23,6 +23,8 @@ public:
     void Button1Click();
     // The close box: stops the scans; the window then hides as usual.
     void FormClose(QCloseEvent *event);
+    // Stops every scan that drives the window, before another starts; the window stays.
+    void stopScans() { emit stopRequested(); }
 
     // The bar in 64-bit units (sector numbers); its minimum is 0. A range beyond an int
     // is shown scaled, while position() keeps the exact number.

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 
 #include "app/image_button.h"
@@ -59,3 +60,19 @@ inline QAction *ngjitepm(const TForm1 *form) { return child<QAction>(form, "ngji
 inline QTimer *Timer1(const TForm1 *form) { return child<QTimer>(form, "Timer1"); }
 inline QTimer *Timer2(const TForm1 *form) { return child<QTimer>(form, "Timer2"); }
 inline QTimer *Timer3(const TForm1 *form) { return child<QTimer>(form, "Timer3"); }
+inline ImageButton *qelediskunb(const TForm1 *form) { return child<ImageButton>(form, "qelediskunb"); }
+inline ImageButton *lypzavencob(const TForm1 *form) { return child<ImageButton>(form, "lypzavencob"); }
+inline ImageButton *ngalartposhtb(const TForm1 *form) { return child<ImageButton>(form, "ngalartposhtb"); }
+inline ImageButton *ngagjysaposhtb(const TForm1 *form) { return child<ImageButton>(form, "ngagjysaposhtb"); }
+inline ImageButton *ngagjysanaltb(const TForm1 *form) { return child<ImageButton>(form, "ngagjysanaltb"); }
+inline ImageButton *ngaposhtlartb(const TForm1 *form) { return child<ImageButton>(form, "ngaposhtlartb"); }
+inline ImageButton *sectorfillimb(const TForm1 *form) { return child<ImageButton>(form, "sectorfillimb"); }
+inline ImageButton *sectormasb(const TForm1 *form) { return child<ImageButton>(form, "sectormasb"); }
+inline ImageButton *sectorparab(const TForm1 *form) { return child<ImageButton>(form, "sectorparab"); }
+inline ImageButton *sectorfunb(const TForm1 *form) { return child<ImageButton>(form, "sectorfunb"); }
+inline QLabel *Label1(const TForm1 *form) { return child<QLabel>(form, "Label1"); }
+inline QLabel *Label2(const TForm1 *form) { return child<QLabel>(form, "Label2"); }
+inline QLabel *Label3(const TForm1 *form) { return child<QLabel>(form, "Label3"); }
+inline QLineEdit *Edit2(const TForm1 *form) { return child<QLineEdit>(form, "Edit2"); }
+inline QPushButton *shkotesektorib(const TForm1 *form) { return child<QPushButton>(form, "shkotesektorib"); }
+inline QAction *zavencom(const TForm1 *form) { return child<QAction>(form, "zavencom"); }

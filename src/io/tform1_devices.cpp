@@ -1,0 +1,376 @@
+// Device documents in the main window: the Open Drive command, opening a device, the
+// sector controls, the questions before a sector is written, Save As of a sector, and
+// the skip-zero scan of a device.
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include <cerrno>
+#include <grp.h>
+#include <sys/stat.h>
+
+#include "app/image_button.h"
+#include "app/pane_edit.h"
+#include "app/row_scroll_bar.h"
+#include "app/tform1.h"
+#include "edit/pane_geometry.h"
+#include "io/device_document.h"
+#include "io/sector_rules.h"
+#include "io/tform5.h"
+#include "io/tform6.h"
+#include "io/zero_scan.h"
+#include "platform/user_services.h"
+
+namespace {
+
+// "the group "disk" that owns it", or, where the group is not known or is root's own,
+// "the group that owns it".
+QString owningGroupText(const QString &path)
+{
+    struct stat info {};
+    const struct group *owner =
+        ::stat(QFile::encodeName(path).constData(), &info) == 0 ? ::getgrgid(info.st_gid) : nullptr;
+    const QString group = owner ? QString::fromLocal8Bit(owner->gr_name) : QString();
+    return group.isEmpty() || group == QLatin1String("root")
+        ? QStringLiteral("the group that owns it")
+        : QStringLiteral("the group \"") + group + QStringLiteral("\" that owns it");
+}
+
+QString sectorFailureText(const QString &action, quint64 sector, const QString &path, const IoStatus &status)
+{
+    return QStringLiteral("Cannot ") + action + QStringLiteral(" sector ") + QString::number(sector)
+        + QStringLiteral(" of ") + path + QStringLiteral(":\n") + status.reason();
+}
+
+} // namespace
+
+void TForm1::setDriveDialog(TForm5 *drives)
+{
+    m_drives = drives;
+    if (!m_drives)
+        return;
+    connect(m_drives, &TForm5::deviceChosen, this, [this](const QString &name) { openDevice(name); });
+    connect(m_drives, &TForm5::hidden, this, [this] { auxWindowOpen = false; });
+}
+
+DeviceDocument *TForm1::deviceDocument() const
+{
+    return doc.isDevice() ? dynamic_cast<DeviceDocument *>(doc.document.get()) : nullptr;
+}
+
+void TForm1::qelediskunbClick()
+{
+    if (!askToSaveChanges() || !m_drives)
+        return;
+    m_drives->move(pos() + QPoint(133, 133));
+    m_drives->show();
+    m_drives->raise();
+    m_drives->activateWindow();
+}
+
+bool TForm1::openDevice(const QString &name)
+{
+    return openDeviceAt(QStringLiteral("/dev/") + name, name);
+}
+
+QString TForm1::deviceOpenFailure(const QString &path, const IoStatus &status) const
+{
+    QString text = QStringLiteral("Cannot open ") + path + QStringLiteral(": ") + status.reason() + QLatin1Char('.');
+    if (status.error() == EACCES || status.error() == EPERM)
+        text += QStringLiteral("\rReading ") + path + QStringLiteral(" needs access to it, for example as a member of ")
+            + owningGroupText(path) + QLatin1Char('.');
+    return text;
+}
+
+bool TForm1::openDeviceAt(const QString &path, const QString &name)
+{
+    // The drive list is not modal: edits made since its question are offered for saving.
+    if (!askToSaveChanges())
+        return false;
+    DeviceDocument::Opened opened = DeviceDocument::open(path, name);
+    if (!opened.document) {
+        if (opened.status.ok())
+            m_services.beep(); // sectors below 512 bytes, or not one whole sector
+        else
+            showError(deviceOpenFailure(path, opened.status));
+        return false;
+    }
+    stopDeviceScans();
+    if (doc.document)
+        doc.document->close();
+    doc.document = std::move(opened.document);
+    doc.kind = Marker::Device;
+    doc.modified = Marker::Unchanged;
+    m_pageReadError.clear();
+    const DeviceDocument &device = *deviceDocument();
+    setWindowTitle(m_captionBase + QStringLiteral(" - [") + name + QLatin1Char(']'));
+    setSectorControls(true);
+    Label3->setText(QString::number(device.lastSector()));
+    Edit2->setText(QStringLiteral("0"));
+    view.caretOffset = 0;
+    view.selectionLength = 0;
+    view.restoreLength = 0;
+    loadSector();
+
+    switch (device.readOnlyCause()) {
+    case DeviceDocument::ReadOnlyCause::WriteRefused:
+        showError(QStringLiteral("Opened read-only: ") + device.writeRefusal().reason() + QStringLiteral(". Editing ")
+                  + path + QStringLiteral(" needs write access to it, for example as a member of ")
+                  + owningGroupText(path) + QLatin1Char('.'));
+        break;
+    case DeviceDocument::ReadOnlyCause::KernelReadOnly:
+        showError(QStringLiteral("Opened read-only: the kernel marks ") + path
+                  + QStringLiteral(" read-only. Editing it needs the device made writable, for example with "
+                                   "\"blockdev --setrw ")
+                  + path + QStringLiteral("\", or the write protection of its medium lifted."));
+        break;
+    default:
+        break; // optical media are read-only as a matter of course
+    }
+    return true;
+}
+
+void TForm1::setSectorControls(bool device)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{sectorfillimb, sectormasb, sectorparab,
+                                                      sectorfunb, shkotesektorib, Edit2, Label1,
+                                                      Label2, Label3})
+        w->setVisible(device);
+    for (QWidget *w : std::initializer_list<QWidget *>{ngalartposhtb, ngagjysaposhtb, ngagjysanaltb,
+                                                      ngaposhtlartb, shkotetek})
+        w->setEnabled(!device);
+    const bool canWrite = !(device && doc.document && doc.document->isReadOnly());
+    for (QWidget *w : std::initializer_list<QWidget *>{lypzavencob, majemenb, ngjitezavencob})
+        w->setEnabled(canWrite);
+    zavencom->setEnabled(canWrite);
+}
+
+void TForm1::loadSector()
+{
+    DeviceDocument *device = deviceDocument();
+    if (!device)
+        return;
+    const std::optional<quint64> number = SectorRules::readSectorNumber(Edit2->text());
+    if (!number) {
+        showError(SectorRules::notANumberText(Edit2->text()));
+        return;
+    }
+    const IoStatus loaded = device->loadSector(*number);
+    statusPanel0->clear();
+    view.pageFirstRow = 0;
+    {
+        const QSignalBlocker blockBar(livriti);
+        livriti->setRowMaximum(deviceScrollMaximum());
+        livriti->setRowValue(0);
+    }
+    // A sector that could not be read shows no bytes, and gives Save nothing to write.
+    renderDevicePage(0);
+    layoutRoutine();
+    if (!loaded.ok())
+        showError(sectorFailureText(QStringLiteral("read"), *number, device->path(), loaded));
+}
+
+bool TForm1::goToTypedSector()
+{
+    const DeviceDocument *device = deviceDocument();
+    if (!device)
+        return false;
+    const std::optional<quint64> n = SectorRules::readSectorNumber(Edit2->text());
+    if (!n) {
+        showError(SectorRules::notANumberText(Edit2->text()));
+        return false;
+    }
+    // A number beyond the last sector is refused; the sector on screen stays.
+    if (*n > device->lastSector() || !askToSaveChanges())
+        return false;
+    loadSector();
+    return true;
+}
+
+void TForm1::sectorfillimbClick()
+{
+    if (!deviceDocument() || !askToSaveChanges())
+        return;
+    Edit2->setText(QStringLiteral("0"));
+    loadSector();
+}
+
+void TForm1::sectormasbClick()
+{
+    if (!deviceDocument())
+        return;
+    const std::optional<quint64> n = SectorRules::readSectorNumber(Edit2->text());
+    if (!n) {
+        showError(SectorRules::notANumberText(Edit2->text()));
+        return;
+    }
+    if (!askToSaveChanges() || *n == 0)
+        return;
+    Edit2->setText(QString::number(std::min(*n, deviceDocument()->lastSector() + 1) - 1));
+    loadSector();
+}
+
+void TForm1::sectorparabClick()
+{
+    if (!deviceDocument())
+        return;
+    const std::optional<quint64> n = SectorRules::readSectorNumber(Edit2->text());
+    if (!n) {
+        showError(SectorRules::notANumberText(Edit2->text()));
+        return;
+    }
+    if (!askToSaveChanges() || *n >= deviceDocument()->lastSector())
+        return;
+    Edit2->setText(QString::number(*n + 1));
+    loadSector();
+}
+
+void TForm1::sectorfunbClick()
+{
+    if (!deviceDocument() || !askToSaveChanges())
+        return;
+    Edit2->setText(Label3->text());
+    loadSector();
+}
+
+void TForm1::shkotesektoribClick()
+{
+    goToTypedSector();
+}
+
+void TForm1::Edit2Click()
+{
+    Edit2->selectAll();
+}
+
+bool TForm1::confirmDeviceWrite()
+{
+    const DeviceDocument *device = deviceDocument();
+    if (!device || device->isReadOnly())
+        return true; // the save itself says why nothing is written
+    QString warning;
+    if (const std::optional<MountedFileSystem> mount = device->mountedFileSystem())
+        warning = device->path() + QStringLiteral(" is mounted at ") + mount->mountPoint
+            + QStringLiteral(". Writing a sector under a mounted file system can damage it.\rWrite anyway?");
+    else if (device->heldByTheSystem())
+        warning = device->path()
+            + QStringLiteral(" is in use by the system (a mounted file system or a volume). Writing a sector "
+                             "under it can damage it.\rWrite anyway?");
+    if (warning.isEmpty())
+        return true;
+    return m_services.message(warning, m_messageCaption, UserServices::Icon::Warning, UserServices::Buttons::YesNo)
+        == UserServices::Answer::Yes;
+}
+
+// --- Skip-zero on a device -------------------------------------------------------------
+
+bool TForm1::skipZeroInSector(qint64 start)
+{
+    const int w = view.bytesPerRow;
+    const qint64 size = doc.size();
+    if (w <= 0 || start >= size)
+        return false;
+    QByteArray rest(size - start, '\0');
+    const ReadResult got = doc.document->read(start, rest.data(), rest.size());
+    const qint64 found = got.ok() ? ZeroScan::firstNonZero(rest.constData(), got.count) : -1;
+    if (found < 0)
+        return false;
+    const SectorRules::Placement at =
+        SectorRules::placeInSector(start + found, w, view.rowsPerPage, scrollMaximum());
+    // The caret read-out of the status bar is for files; it stays empty.
+    view.caretOffset = start + found;
+    view.selectionLength = 0;
+    view.restoreLength = 0;
+    setPosition(at.row);
+    hextek->setCaret(int(PaneGeometry::numberPosition(at.pageIndex, w, cellWidth())));
+    teksti->setCaret(int(PaneGeometry::textPosition(at.pageIndex, w)));
+    teksti->setFocus();
+    return true;
+}
+
+void TForm1::skipZeroOnDevice()
+{
+    const DeviceDocument *device = deviceDocument();
+    if (!device || view.bytesPerRow <= 0)
+        return;
+    const int q = teksti->selStart();
+    const qint64 start = position() * view.bytesPerRow + PaneGeometry::pageIndexOfText(q, teksti->lineOf(q));
+    if (skipZeroInSector(start))
+        return;
+
+    stopDeviceScans();
+    const quint64 current = device->currentSector();
+    SliceScan::Setup setup;
+    setup.read = device->scanReader();
+    setup.advise = [device](quint64 offset, quint64 length, bool willNeed) {
+        device->advise(offset, length, willNeed);
+    };
+    setup.test = [](const char *data, qint64 sliceLength, qint64) {
+        return ZeroScan::firstNonZero(data, sliceLength);
+    };
+    setup.sectorSize = device->sectorSize();
+    setup.sectorCount = device->lastSector() + 1;
+    setup.direction = SliceScan::Direction::Forward;
+    setup.from = current + 1;
+    m_zeroScan = std::make_unique<SliceScan>(setup);
+    m_zeroScanPosition = current;
+    if (m_progress) {
+        m_progress->setMaximum(device->lastSector());
+        m_progress->setPosition(current);
+        m_progress->setWindowTitle(SectorRules::progressCaption(searchingText, current, device->lastSector()));
+        m_progress->showBeside(this);
+    }
+    m_progressClock.start();
+    Timer3->start();
+}
+
+void TForm1::Timer3Timer()
+{
+    const DeviceDocument *device = deviceDocument();
+    if (!m_zeroScan || !device) {
+        Timer3->stop();
+        return;
+    }
+    const SliceScan::Step step = m_zeroScan->step();
+    if (step.kind == SliceScan::Step::Kind::Continue) {
+        m_zeroScanPosition += SliceScan::SliceSectors;
+        if (m_progress && m_progressClock.elapsed() >= progressIntervalMs) {
+            m_progress->setPosition(m_zeroScanPosition);
+            m_progress->setWindowTitle(
+                SectorRules::progressCaption(searchingText, m_progress->position(), device->lastSector()));
+            m_progressClock.restart();
+        }
+        return;
+    }
+    Timer3->stop();
+    m_zeroScan.reset();
+    if (m_progress)
+        m_progress->hide();
+    if (step.kind == SliceScan::Step::Kind::Failed) {
+        showError(sectorFailureText(QStringLiteral("read"), step.failedSector, device->path(), step.status));
+        return;
+    }
+    if (step.kind != SliceScan::Step::Kind::Found)
+        return; // nothing but zeros to the end of the device
+    const QString typed = Edit2->text();
+    Edit2->setText(QString::number(step.offset / quint64(device->sectorSize())));
+    if (!goToTypedSector()) {
+        Edit2->setText(typed); // the user kept the sector on screen
+        return;
+    }
+    teksti->setCaret(0);
+    skipZeroInSector(0);
+}
+
+void TForm1::stopDeviceScans()
+{
+    if (m_progress) {
+        m_progress->stopScans();
+        m_progress->hide();
+    }
+    Timer3->stop();
+    m_zeroScan.reset();
+}

@@ -1,0 +1,89 @@
+#include "platform/block_device.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+BlockDevice::Opened BlockDevice::open(const QString &path)
+{
+    Opened opened;
+    const QByteArray native = QFile::encodeName(path);
+    IoStatus refusal;
+    UniqueFd fd(::open(native.constData(), O_RDWR | O_CLOEXEC));
+    if (!fd.valid() && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        refusal = IoStatus::fromErrno(errno);
+        fd.reset(::open(native.constData(), O_RDONLY | O_CLOEXEC));
+    }
+    if (!fd.valid()) {
+        opened.status = IoStatus::fromErrno(errno);
+        return opened;
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) {
+        opened.status = IoStatus::fromErrno(errno);
+        return opened;
+    }
+    if (!S_ISBLK(info.st_mode)) {
+        opened.status = IoStatus::fromErrno(ENOTBLK);
+        return opened;
+    }
+    int sectorSize = 0;
+    quint64 length = 0;
+    int readOnly = 0;
+    if (::ioctl(fd.get(), BLKSSZGET, &sectorSize) != 0 || ::ioctl(fd.get(), BLKGETSIZE64, &length) != 0
+        || ::ioctl(fd.get(), BLKROGET, &readOnly) != 0) {
+        opened.status = IoStatus::fromErrno(errno);
+        return opened;
+    }
+    if (refusal.ok() && readOnly)
+        refusal = IoStatus::failure(EROFS, QStringLiteral("the kernel marks the device read-only"));
+
+    std::unique_ptr<BlockDevice> device(new BlockDevice);
+    device->m_path = path;
+    device->m_number = QString::number(major(info.st_rdev)) + QLatin1Char(':')
+        + QString::number(minor(info.st_rdev));
+    device->m_fd = std::move(fd);
+    device->m_sectorSize = sectorSize;
+    device->m_length = length;
+    device->m_writeRefusal = refusal;
+    device->m_kernelReadOnly = readOnly != 0;
+    opened.device = std::move(device);
+    return opened;
+}
+
+ReadResult BlockDevice::readAt(quint64 offset, char *buffer, qint64 length) const
+{
+    return FdIo::readFull(m_fd.get(), qint64(offset), buffer, length);
+}
+
+IoStatus BlockDevice::writeAt(quint64 offset, const char *data, qint64 length)
+{
+    if (!writable())
+        return m_writeRefusal;
+    const IoStatus written = FdIo::writeFull(m_fd.get(), qint64(offset), data, length);
+    if (!written.ok())
+        return written;
+    // Reported as written only once the device has it.
+    if (::fsync(m_fd.get()) != 0)
+        return IoStatus::fromErrno(errno);
+    return {};
+}
+
+void BlockDevice::advise(quint64 offset, quint64 length, bool willNeed) const
+{
+    // Only a hint: a refusal changes nothing that the reads rely on.
+    (void)::posix_fadvise(m_fd.get(), off_t(offset), off_t(length),
+                          willNeed ? POSIX_FADV_WILLNEED : POSIX_FADV_DONTNEED);
+}
+
+bool BlockDevice::heldByTheSystem(const QString &path)
+{
+    const UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_EXCL | O_CLOEXEC));
+    return !fd.valid() && errno == EBUSY;
+}

@@ -1,0 +1,622 @@
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "app/image_button.h"
+#include "app/pane_edit.h"
+#include "app/tform1.h"
+#include "io/tform5.h"
+#include "io/tform6.h"
+#include "platform/test_mounts.h"
+#include "support/app_fixture.h"
+#include "support/form1_controls.h"
+#include "support/gui_helpers.h"
+#include "support/gui_test_case.h"
+#include "support/loop_device.h"
+
+namespace {
+
+constexpr int Sector = 512;
+
+// An image of `sectors` sectors of sectorSize bytes, each beginning with its number in
+// the form "S000007"; the rest is zeros.
+QByteArray numberedSectors(int sectors, int sectorSize = Sector)
+{
+    QByteArray image(qsizetype(sectors) * sectorSize, '\0');
+    for (int s = 0; s < sectors; ++s)
+        image.replace(qsizetype(s) * sectorSize, 7, "S" + QByteArray::number(s).rightJustified(6, '0'));
+    return image;
+}
+
+QString sectorMark(int s)
+{
+    return QStringLiteral("S") + QString::number(s).rightJustified(6, QLatin1Char('0'));
+}
+
+// Runs work with the effective user and group of "nobody", as a user without the rights
+// of root would open devices.
+class AsNobody
+{
+public:
+    AsNobody()
+    {
+        ok = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+    }
+    ~AsNobody()
+    {
+        if (::seteuid(0) != 0 || ::setegid(0) != 0)
+            qFatal("cannot become root again");
+    }
+    bool ok = false;
+};
+
+} // namespace
+
+// Device documents on real loop devices: opening, the sector controls, editing, Save and
+// Save As of a sector, the questions about unsaved edits, read-only devices, a mounted
+// file system, a failing write, and the skip-zero scan across the device.
+class TestDevices : public GuiTestCase
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<LoopDevice> loop;
+    QString image;
+
+    // Writes the image and attaches it as a loop device; false with loop->error when the
+    // machine cannot make one.
+    bool attach(const QByteArray &bytes, const LoopOptions &options = LoopOptions(),
+                const QString &folder = QString())
+    {
+        image = (folder.isEmpty() ? app->dir.path() : folder) + QStringLiteral("/device.img");
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(image));
+        file.close();
+        loop = std::make_unique<LoopDevice>();
+        return loop->attach(image, options);
+    }
+
+    // A sparse image of `sectors` zero sectors with the given bytes at the given offsets.
+    bool attachSparse(qint64 sectors, const QList<QPair<qint64, char>> &bytes)
+    {
+        image = app->dir.filePath(QStringLiteral("sparse.img"));
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !file.resize(sectors * Sector))
+            qFatal("cannot write %s", qPrintable(image));
+        for (const auto &[at, value] : bytes) {
+            if (!file.seek(at) || !file.putChar(value))
+                qFatal("cannot write %s", qPrintable(image));
+        }
+        file.close();
+        loop = std::make_unique<LoopDevice>();
+        return loop->attach(image);
+    }
+
+    bool openLoop()
+    {
+        const bool opened = form->openDevice(loop->name);
+        return opened;
+    }
+
+    QByteArray imageBytes() const { return AppFixture::readFile(image); }
+
+    // The mark at the start of the sector on screen.
+    QString shownMark() const { return teksti(form)->lineText(0).left(7); }
+
+    void goToSector(int s)
+    {
+        Edit2(form)->setText(QString::number(s));
+        QTest::mouseClick(shkotesektorib(form), Qt::LeftButton);
+        QCOMPARE(shownMark(), sectorMark(s));
+    }
+
+    // Types digits over the first byte of the sector in the number pane.
+    void typeOverFirstByte(const QString &digits)
+    {
+        hextek(form)->setFocus();
+        hextek(form)->setCaret(0);
+        for (const QChar c : digits)
+            QTest::keyClick(hextek(form), c.toLatin1());
+    }
+
+    void click(QWidget *widget)
+    {
+        QTest::mouseClick(widget, Qt::LeftButton);
+    }
+
+private slots:
+    void init()
+    {
+        resetView(form, 888, 554);
+        app->services.reset();
+        form->setProgressInterval(0);
+    }
+
+    void cleanup()
+    {
+        // The device is closed before it is detached: a plain file becomes the document,
+        // and unsaved edits are dropped.
+        app->services.reset();
+        app->services.answers = {UserServices::Answer::No};
+        app->services.openAnswers = {app->writeFile(QStringLiteral("plain.bin"), "plain")};
+        click(qeleskedarb(form));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Morvanex - ") + app->services.openAnswers.value(0, app->dir.filePath(QStringLiteral("plain.bin"))));
+        loop.reset();
+    }
+
+    void openShowsSectorZero()
+    {
+        if (!attach(numberedSectors(40)))
+            QSKIP(qPrintable(loop->error));
+        QVERIFY(openLoop());
+        QCOMPARE(form->windowTitle(), QStringLiteral("Morvanex - [") + loop->name + QLatin1Char(']'));
+        QCOMPARE(Label3(form)->text(), QStringLiteral("39"));
+        QCOMPARE(Edit2(form)->text(), QStringLiteral("0"));
+        QCOMPARE(shownMark(), sectorMark(0));
+        for (QWidget *w : std::initializer_list<QWidget *>{sectorfillimb(form), sectormasb(form), sectorparab(form),
+                                                          sectorfunb(form), Label1(form), Edit2(form),
+                                                          shkotesektorib(form), Label2(form), Label3(form)})
+            QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+        for (QWidget *w : std::initializer_list<QWidget *>{ngalartposhtb(form), ngagjysaposhtb(form),
+                                                          ngagjysanaltb(form), ngaposhtlartb(form), shkotetek(form)})
+            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+        QVERIFY(majemenb(form)->isEnabled());
+        QVERIFY(form->statusPanelText().isEmpty());
+        QVERIFY(app->services.messages.isEmpty());
+        // 512 bytes at 21 a row: 25 rows, 23 of them in view; the sector scrolls.
+        QCOMPARE(form->scrollMaximum(), qint64(2));
+        form->setPosition(2);
+        QCOMPARE(teksti(form)->lineCount(), 23);
+    }
+
+    void navigation_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("next") << 0 << "sectorparab" << "" << 1 << "";
+        QTest::newRow("previous at sector 0") << 0 << "sectormasb" << "" << 0 << "";
+        QTest::newRow("previous") << 5 << "sectormasb" << "" << 4 << "";
+        QTest::newRow("next at the last sector") << 39 << "sectorparab" << "" << 39 << "";
+        QTest::newRow("last") << 5 << "sectorfunb" << "" << 39 << "";
+        QTest::newRow("first") << 5 << "sectorfillimb" << "" << 0 << "";
+        QTest::newRow("ok") << 5 << "shkotesektorib" << "12" << 12 << "";
+        QTest::newRow("Enter") << 5 << "Enter" << "7" << 7 << "";
+        QTest::newRow("ok on the last sector") << 5 << "shkotesektorib" << "39" << 39 << "";
+        QTest::newRow("Enter beyond the last sector") << 5 << "Enter" << "40" << 5 << "";
+        QTest::newRow("ok with no number") << 5 << "shkotesektorib" << "12x" << 5
+                                           << "\"12x\" is not a sector number.";
+        QTest::newRow("next with no number") << 5 << "sectorparab" << "" << 5
+                                             << "\"\" is not a sector number.";
+    }
+    void navigation()
+    {
+        QFETCH(int, start);
+        QFETCH(QString, command);
+        QFETCH(QString, typed);
+        QFETCH(int, shown);
+        QFETCH(QString, message);
+        if (!attach(numberedSectors(40)))
+            QSKIP(qPrintable(loop->error));
+        QVERIFY(openLoop());
+        goToSector(start);
+        if (!typed.isEmpty() || !message.isEmpty())
+            Edit2(form)->setText(typed);
+        if (command == QLatin1String("Enter"))
+            QTest::keyClick(Edit2(form), Qt::Key_Return);
+        else
+            click(form->findChild<QWidget *>(command));
+        QCOMPARE(shownMark(), sectorMark(shown));
+        if (message.isEmpty()) {
+            QVERIFY(app->services.messages.isEmpty());
+        } else {
+            QCOMPARE(app->services.messages.size(), 1);
+            QCOMPARE(app->services.messages[0].text, message);
+        }
+        QCOMPARE(form->documentState().modified == "undryshu", false);
+    }
+
+    void typingAndSaveWriteOneSector()
+    {
+        const QByteArray original = numberedSectors(40);
+        if (!attach(original))
+            QSKIP(qPrintable(loop->error));
+        QVERIFY(openLoop());
+        goToSector(3);
+        typeOverFirstByte(QStringLiteral("a1"));
+        // The text pane types too: a "z" over byte 9 of the sector.
+        teksti(form)->setFocus();
+        teksti(form)->setCaret(9);
+        QTest::keyClick(teksti(form), 'z');
+        QCOMPARE(hextek(form)->lineText(0).left(3), QStringLiteral("a1 "));
+        QCOMPARE(teksti(form)->lineText(0).at(9), QLatin1Char('z'));
+        QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
+        QCOMPARE(imageBytes(), original); // nothing written before Save
+
+        // The sector box may show another number by now: the sector goes back where it came from.
+        Edit2(form)->setText(QStringLiteral("9"));
+        QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
+        QByteArray expected = original;
+        expected[3 * Sector] = char(0xa1);
+        expected[3 * Sector + 9] = 'z';
+        QCOMPARE(imageBytes(), expected);
+        QCOMPARE(form->documentState().modified, QByteArray("kurgjo"));
+        QVERIFY(app->services.messages.isEmpty());
+    }
+
+    void saveAsWritesTheSector()
+    {
+        const QByteArray original = numberedSectors(40);
+        if (!attach(original))
+            QSKIP(qPrintable(loop->error));
+        QVERIFY(openLoop());
+        goToSector(3);
+        typeOverFirstByte(QStringLiteral("b2"));
+        const QString target = app->writeFile(QStringLiteral("sector.dmp"), "old");
+        // Replacing an existing file is declined once, then agreed.
+        app->services.saveAnswers = {target, target};
+        app->services.answers = {UserServices::Answer::No, UserServices::Answer::Yes};
+        form->majemensibClick();
+        QCOMPARE(app->services.saveProposals, QStringList({QStringLiteral("3.dmp"), QStringLiteral("3.dmp")}));
+        QCOMPARE(app->services.saveFilters.first(), QStringLiteral("All Files (*.*)|*.*"));
+        QCOMPARE(app->services.messages.size(), 2);
+        QCOMPARE(app->services.messages[0].text,
+                 QStringLiteral("sector.dmp already exists.\rDo you want to replace it?"));
+        QByteArray sector = original.mid(3 * Sector, Sector);
+        sector[0] = char(0xb2);
+        QCOMPARE(AppFixture::readFile(target), sector);
+        // The device is not touched and the edits are still unsaved.
+        QCOMPARE(imageBytes(), original);
+        QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
+    }
+
+    void questions_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<UserServices::Answer>("answer");
+        using A = UserServices::Answer;
+        for (const char *command : {"next", "open file", "open drive", "close"}) {
+            QTest::addRow("%s, Yes", command) << command << A::Yes;
+            QTest::addRow("%s, No", command) << command << A::No;
+            QTest::addRow("%s, Cancel", command) << command << A::Cancel;
+        }
+    }
+    void questions()
+    {
+        QFETCH(QString, command);
+        QFETCH(UserServices::Answer, answer);
+        const QByteArray original = numberedSectors(40);
+        if (!attach(original))
+            QSKIP(qPrintable(loop->error));
+        QVERIFY(openLoop());
+        goToSector(3);
+        typeOverFirstByte(QStringLiteral("c3"));
+        const QString other = app->writeFile(QStringLiteral("other.bin"), "other");
+        app->services.answers = {answer};
+        app->services.openAnswers = {other};
+        bool closed = false;
+        if (command == QLatin1String("next")) {
+            click(sectorparab(form));
+        } else if (command == QLatin1String("open file")) {
+            click(qeleskedarb(form));
+        } else if (command == QLatin1String("open drive")) {
+            click(qelediskunb(form));
+        } else {
+            QCloseEvent event;
+            QCoreApplication::sendEvent(form, &event);
+            closed = event.isAccepted();
+        }
+        QCOMPARE(app->services.messages.size(), 1);
+        QCOMPARE(app->services.messages[0].text, QStringLiteral("Save changes to ") + loop->name + QStringLiteral(" ?"));
+        QCOMPARE(app->services.messages[0].buttons, UserServices::Buttons::YesNoCancel);
+        QByteArray saved = original;
+        saved[3 * Sector] = char(0xc3);
+        QCOMPARE(imageBytes(), answer == UserServices::Answer::Yes ? saved : original);
+        if (answer == UserServices::Answer::Cancel) {
+            QCOMPARE(hextek(form)->lineText(0).left(3), QStringLiteral("c3 "));
+            QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
+            QVERIFY(!closed);
+            QVERIFY(!app->windows->form5->isVisible());
+            return;
+        }
+        QCOMPARE(form->documentState().modified == "undryshu", false);
+        if (command == QLatin1String("next"))
+            QCOMPARE(shownMark(), sectorMark(4));
+        else if (command == QLatin1String("open file"))
+            QCOMPARE(form->windowTitle(), QStringLiteral("Morvanex - ") + other);
+        else if (command == QLatin1String("open drive"))
+            QVERIFY(app->windows->form5->isVisible());
+        else
+            QVERIFY(closed);
+        app->windows->form5->hide();
+    }
+
+    void openDriveFromTheList()
+    {
+        if (!attach(numberedSectors(40)))
+            QSKIP(qPrintable(loop->error));
+        TForm5 *dialog = app->windows->form5.get();
+        click(qelediskunb(form));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->pos(), form->pos() + QPoint(133, 133));
+        const QList<QListWidgetItem *> items =
+            dialog->ListBox1->findItems(loop->name + QStringLiteral(" (0 GB)"), Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        QTest::mouseClick(dialog->ListBox1->viewport(), Qt::LeftButton, {},
+                          dialog->ListBox1->visualItemRect(items[0]).center());
+        form->setAuxWindowOpen(true);
+        click(dialog->Button1);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(!form->isAuxWindowOpen());
+        QCOMPARE(form->windowTitle(), QStringLiteral("Morvanex - [") + loop->name + QLatin1Char(']'));
+        QCOMPARE(shownMark(), sectorMark(0));
+    }
+
+    void largeSectorsAreReadOnly()
+    {
+        const QByteArray original = numberedSectors(64, 2048);
+        if (!attach(original, {.sectorSize = 2048}))
+            QSKIP(qPrintable(loop->error));
+        QVERIFY(openLoop());
+        QCOMPARE(Label3(form)->text(), QStringLiteral("63"));
+        QCOMPARE(shownMark(), sectorMark(0));
+        QVERIFY(app->services.messages.isEmpty());
+        for (QWidget *w : std::initializer_list<QWidget *>{majemenb(form), ngjitezavencob(form), lypzavencob(form)})
+            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+        typeOverFirstByte(QStringLiteral("ff"));
+        // Bytes copied from the sector itself are pasted over its start.
+        teksti(form)->setFocus();
+        teksti(form)->setCaret(textPos(30, 21));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(teksti(form), Qt::Key_Right, Qt::ShiftModifier);
+        form->kopjobClick();
+        QCOMPARE(form->copiedBytes(), QByteArray(3, '\0'));
+        teksti(form)->setCaret(0);
+        form->ngjitezavencobClick();
+        QCOMPARE(shownMark(), sectorMark(0));
+        QCOMPARE(form->documentState().modified == "undryshu", false);
+        form->majemenbClick();
+        QCOMPARE(imageBytes(), original);
+    }
+
+    void readOnlyDevice()
+    {
+        const QByteArray original = numberedSectors(40);
+        if (!attach(original, {.readOnly = true}))
+            QSKIP(qPrintable(loop->error));
+        QVERIFY(openLoop());
+        QCOMPARE(app->services.messages.size(), 1);
+        QCOMPARE(app->services.messages[0].text,
+                 QStringLiteral("Opened read-only: the kernel marks ") + loop->path
+                     + QStringLiteral(" read-only. Editing it needs the device made writable, for example with "
+                                      "\"blockdev --setrw ")
+                     + loop->path + QStringLiteral("\", or the write protection of its medium lifted."));
+        QVERIFY(!majemenb(form)->isEnabled());
+        typeOverFirstByte(QStringLiteral("ff"));
+        QCOMPARE(shownMark(), sectorMark(0));
+        QCOMPARE(form->documentState().modified == "undryshu", false);
+    }
+
+    // A user without write access to the device node: the device opens for reading only and
+    // says what to do; without read access it does not open and the document stays.
+    void withoutAccess()
+    {
+        const QByteArray original = numberedSectors(40);
+        if (!attach(original))
+            QSKIP(qPrintable(loop->error));
+        // A node of the device in a folder of the test, so that its rights are the test's.
+        struct stat device {};
+        QVERIFY(::stat(QFile::encodeName(loop->path).constData(), &device) == 0);
+        QDir().mkpath(app->dir.filePath(QStringLiteral("nodes")));
+        QVERIFY(::chmod(QFile::encodeName(app->dir.path()).constData(), 0755) == 0);
+        const QString readable = app->dir.filePath(QStringLiteral("nodes/readable"));
+        const QString closed = app->dir.filePath(QStringLiteral("nodes/closed"));
+        QVERIFY(::mknod(QFile::encodeName(readable).constData(), S_IFBLK | 0644, device.st_rdev) == 0);
+        QVERIFY(::mknod(QFile::encodeName(closed).constData(), S_IFBLK | 0600, device.st_rdev) == 0);
+        QVERIFY(::chmod(QFile::encodeName(app->dir.filePath(QStringLiteral("nodes"))).constData(), 0755) == 0);
+
+        QVERIFY(openLoop());
+        const QString caption = form->windowTitle();
+        {
+            AsNobody nobody;
+            QVERIFY(nobody.ok);
+            QVERIFY(!form->openDeviceAt(closed, loop->name));
+        }
+        QCOMPARE(form->windowTitle(), caption); // the device that was open stays open
+        QCOMPARE(app->services.messages.size(), 1);
+        QCOMPARE(app->services.messages[0].text,
+                 QStringLiteral("Cannot open ") + closed + QStringLiteral(": Permission denied.\rReading ")
+                     + closed + QStringLiteral(" needs access to it, for example as a member of the group that owns it."));
+        app->services.reset();
+        {
+            AsNobody nobody;
+            QVERIFY(nobody.ok);
+            QVERIFY(form->openDeviceAt(readable, loop->name));
+        }
+        QCOMPARE(app->services.messages.size(), 1);
+        QCOMPARE(app->services.messages[0].text,
+                 QStringLiteral("Opened read-only: Permission denied. Editing ") + readable
+                     + QStringLiteral(" needs write access to it, for example as a member of the group that owns it."));
+        QCOMPARE(shownMark(), sectorMark(0));
+        typeOverFirstByte(QStringLiteral("ff"));
+        QCOMPARE(shownMark(), sectorMark(0));
+        QVERIFY(!majemenb(form)->isEnabled());
+    }
+
+    void mountedFileSystemIsWarnedOf()
+    {
+        QTemporaryDir work;
+        const QString fsImage = work.filePath(QStringLiteral("fs.img"));
+        {
+            QFile file(fsImage);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(4 << 20));
+        }
+        QProcess mkfs;
+        mkfs.start(QStringLiteral("mkfs.ext2"), {QStringLiteral("-q"), QStringLiteral("-F"), fsImage});
+        if (!mkfs.waitForStarted() || !mkfs.waitForFinished() || mkfs.exitCode() != 0)
+            QSKIP("mkfs.ext2 (e2fsprogs) is needed to make a file system");
+        QFile file(fsImage);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        if (!attach(file.readAll()))
+            QSKIP(qPrintable(loop->error));
+        const QString mountPoint = work.filePath(QStringLiteral("mnt"));
+        QDir().mkpath(mountPoint);
+        if (::mount(QFile::encodeName(loop->path).constData(), QFile::encodeName(mountPoint).constData(),
+                    "ext2", 0, nullptr) != 0)
+            QSKIP(qPrintable(QStringLiteral("cannot mount ext2: ") + QString::fromLocal8Bit(std::strerror(errno))));
+        struct Unmount {
+            QByteArray path;
+            ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+        } unmount{QFile::encodeName(mountPoint)};
+
+        QVERIFY(openLoop());
+        const QByteArray sectorBefore = imageBytes().left(Sector);
+        typeOverFirstByte(QStringLiteral("d4"));
+        const QString warning = loop->path + QStringLiteral(" is mounted at ") + mountPoint
+            + QStringLiteral(". Writing a sector under a mounted file system can damage it.\rWrite anyway?");
+        app->services.answers = {UserServices::Answer::No};
+        form->majemenbClick();
+        QCOMPARE(app->services.messages.size(), 1);
+        QCOMPARE(app->services.messages[0].text, warning);
+        QCOMPARE(app->services.messages[0].icon, UserServices::Icon::Warning);
+        QCOMPARE(app->services.messages[0].buttons, UserServices::Buttons::YesNo);
+        QCOMPARE(imageBytes().left(Sector), sectorBefore);
+        QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
+
+        app->services.answers = {UserServices::Answer::Yes};
+        form->majemenbClick();
+        QCOMPARE(app->services.messages[1].text, warning);
+        // A kernel built to protect mounted file systems refuses the write; the user is told
+        // why and keeps the edits.
+        if (app->services.messages.size() == 3) {
+            QCOMPARE(app->services.messages[2].text,
+                     QStringLiteral("Cannot save ") + loop->path + QStringLiteral(":\nDevice or resource busy"));
+            QCOMPARE(imageBytes().left(Sector), sectorBefore);
+            QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
+        } else {
+            QCOMPARE(app->services.messages.size(), 2);
+            QCOMPARE(quint8(imageBytes().at(0)), quint8(0xd4));
+            QCOMPARE(form->documentState().modified, QByteArray("kurgjo"));
+        }
+    }
+
+    // The image lies on a full file system, so the device cannot store a sector where
+    // its image has a hole.
+    void failedWriteKeepsTheEdits()
+    {
+        TestMounts mounts;
+        const QString small = app->dir.filePath(QStringLiteral("small"));
+        if (!mounts.tmpfs(small, 256 * 1024))
+            QSKIP(qPrintable(mounts.error));
+        {
+            const QString sparse = small + QStringLiteral("/device.img");
+            QFile file(sparse);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(1 << 20));
+            QFile filler(small + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'f');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        }
+        image = small + QStringLiteral("/device.img");
+        loop = std::make_unique<LoopDevice>();
+        if (!loop->attach(image))
+            QSKIP(qPrintable(loop->error));
+        QVERIFY(openLoop());
+        Edit2(form)->setText(QStringLiteral("100"));
+        click(shkotesektorib(form));
+        typeOverFirstByte(QStringLiteral("e5"));
+        form->majemenbClick();
+        QCOMPARE(app->services.messages.size(), 1);
+        QVERIFY2(app->services.messages[0].text.startsWith(QStringLiteral("Cannot save ") + loop->path
+                                                           + QStringLiteral(":\n")),
+                 qPrintable(app->services.messages[0].text));
+        QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
+        QCOMPARE(hextek(form)->lineText(0).left(3), QStringLiteral("e5 "));
+        // The next move still asks about the edits.
+        app->services.answers = {UserServices::Answer::Cancel};
+        click(sectorparab(form));
+        QCOMPARE(app->services.messages.size(), 2);
+        QCOMPARE(app->services.messages[1].text, QStringLiteral("Save changes to ") + loop->name + QStringLiteral(" ?"));
+        QCOMPARE(hextek(form)->lineText(0).left(3), QStringLiteral("e5 "));
+    }
+
+    void skipZeroInTheSector()
+    {
+        if (!attachSparse(40, {{3 * Sector + 300, 'x'}}))
+            QSKIP(qPrintable(loop->error));
+        QVERIFY(openLoop());
+        Edit2(form)->setText(QStringLiteral("3"));
+        click(shkotesektorib(form));
+        teksti(form)->setFocus();
+        teksti(form)->setCaret(20);
+        QTest::keyClick(form, Qt::Key_F2);
+        QVERIFY(!app->windows->form6->isVisible());
+        // Byte 300 is on row 14, which is in view: no scrolling.
+        QCOMPARE(form->position(), qint64(0));
+        QCOMPARE(teksti(form)->selStart(), textPos(300, 21));
+        QCOMPARE(Edit2(form)->text(), QStringLiteral("3"));
+    }
+
+    void skipZeroAcrossSlices()
+    {
+        // 30000 sectors, the byte in sector 25000: the third slice after sector 0 finds it.
+        if (!attachSparse(30000, {{25000LL * Sector + 500, 'y'}, {10, 'a'}}))
+            QSKIP(qPrintable(loop->error));
+        QVERIFY(openLoop());
+        teksti(form)->setFocus();
+        teksti(form)->setCaret(textPos(11, 21));
+        QTest::keyClick(form, Qt::Key_F2);
+        QVERIFY(app->windows->form6->isVisible());
+        QTRY_COMPARE(Edit2(form)->text(), QStringLiteral("25000"));
+        QVERIFY(!app->windows->form6->isVisible());
+        QVERIFY(!Timer3(form)->isActive());
+        QCOMPARE(app->windows->form6->windowTitle(), QStringLiteral("Searching...   sector 19332 of 29999"));
+        // Byte 500 is on row 23; it becomes the last row in view.
+        QCOMPARE(form->position(), qint64(1));
+        QCOMPARE(teksti(form)->selStart(), textPos(500 - 21, 21));
+        QVERIFY(app->services.messages.isEmpty());
+    }
+
+    void cancelStopsTheScan()
+    {
+        // A large empty device with one byte at its very end.
+        const qint64 sectors = (qint64(2) << 30) / Sector;
+        if (!attachSparse(sectors, {{sectors * Sector - 1, 'z'}}))
+            QSKIP(qPrintable(loop->error));
+        QVERIFY(openLoop());
+        teksti(form)->setFocus();
+        teksti(form)->setCaret(5);
+        QTest::keyClick(form, Qt::Key_F2);
+        QTRY_VERIFY(app->windows->form6->position() > 0);
+        click(app->windows->form6->Button1);
+        QVERIFY(!Timer3(form)->isActive());
+        QVERIFY(!app->windows->form6->isVisible());
+        QCOMPARE(Edit2(form)->text(), QStringLiteral("0"));
+        QCOMPARE(teksti(form)->selStart(), 5);
+        // A new scan runs to the end.
+        click(kalozerob(form));
+        QTRY_VERIFY_WITH_TIMEOUT(!Timer3(form)->isActive(), 60000);
+        QCOMPARE(Edit2(form)->text(), QString::number(sectors - 1));
+    }
+};
+
+QTEST_MAIN(TestDevices)
+#include "tst_devices.moc"
