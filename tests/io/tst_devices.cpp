@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 #include <memory>
 
 #include <cerrno>
@@ -382,10 +383,14 @@ private slots:
             QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
         typeOverFirstByte(QStringLiteral("ff"));
         // Bytes copied from the sector itself are pasted over its start.
-        teksti(form)->setFocus();
-        teksti(form)->setCaret(textPos(30, 21));
-        for (int i = 0; i < 3; ++i)
-            QTest::keyClick(teksti(form), Qt::Key_Right, Qt::ShiftModifier);
+        {
+            PaneEdit *pane = teksti(form);
+            QTextCursor at(pane->document());
+            at.setPosition(textPos(30, 21));
+            QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, pane->cursorRect(at).center() + QPoint(1, 0));
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(pane, Qt::Key_Right, Qt::ShiftModifier);
+        }
         form->kopjobClick();
         QCOMPARE(form->copiedBytes(), QByteArray(3, '\0'));
         teksti(form)->setCaret(0);
