@@ -116,7 +116,7 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(66);
     Timer3->setObjectName(QStringLiteral("Timer3"));
-    Timer3->setInterval(1);
+    Timer3->setInterval(0); // the device skip-zero scan: one slice whenever no input waits
     Timer4->setObjectName(QStringLiteral("Timer4"));
     Timer4->setInterval(1);
     Timer4->setSingleShot(true);
@@ -845,6 +845,12 @@ void TForm1::restoreSelection()
 qint64 TForm1::searchStart() const
 {
     const int q = teksti->selStart() + teksti->selLength();
+    return position() * view.bytesPerRow + PaneGeometry::pageIndexOfText(q, teksti->lineOf(q));
+}
+
+qint64 TForm1::selectionStartOffset() const
+{
+    const int q = teksti->selStart();
     return position() * view.bytesPerRow + PaneGeometry::pageIndexOfText(q, teksti->lineOf(q));
 }
 

@@ -65,6 +65,8 @@ public:
     // Where a forward search starts: the first byte after the selection, the caret's byte
     // when nothing is selected.
     qint64 searchStart() const;
+    // The offset of the selection's first byte, the caret's byte when nothing is selected.
+    qint64 selectionStartOffset() const;
     // Shows length bytes at offset as selected (length 0: the caret on the byte alone),
     // with the page scrolled to row; the status bar follows.
     void showSelected(qint64 row, qint64 offset, qint64 length);
@@ -152,6 +154,11 @@ public:
     // Shows the sector whose number stands in the sector box, after the save question;
     // a number beyond the last sector is refused. False when no other sector is shown.
     bool goToTypedSector();
+    // Shows the sector with that number as Enter in the sector box does. False when no
+    // other sector is shown (the user kept the edits, or it could not be read).
+    bool showSector(quint64 sector);
+    // "Cannot read sector N of /dev/x:" and the system's reason.
+    void reportSectorReadFailure(quint64 sector, const IoStatus &status);
     // Stops every device scan and search and hides the progress window.
     void stopDeviceScans();
     // Milliseconds at least between two updates of the progress window of a device scan.

@@ -296,9 +296,7 @@ void TForm1::skipZeroOnDevice()
     const DeviceDocument *device = deviceDocument();
     if (!device || view.bytesPerRow <= 0)
         return;
-    const int q = teksti->selStart();
-    const qint64 start = position() * view.bytesPerRow + PaneGeometry::pageIndexOfText(q, teksti->lineOf(q));
-    if (skipZeroInSector(start))
+    if (skipZeroInSector(selectionStartOffset()))
         return;
 
     stopDeviceScans();
@@ -350,19 +348,31 @@ void TForm1::Timer3Timer()
     if (m_progress)
         m_progress->hide();
     if (step.kind == SliceScan::Step::Kind::Failed) {
-        showError(sectorFailureText(QStringLiteral("read"), step.failedSector, device->path(), step.status));
+        reportSectorReadFailure(step.failedSector, step.status);
         return;
     }
     if (step.kind != SliceScan::Step::Kind::Found)
         return; // nothing but zeros to the end of the device
-    const QString typed = Edit2->text();
-    Edit2->setText(QString::number(step.offset / quint64(device->sectorSize())));
-    if (!goToTypedSector()) {
-        Edit2->setText(typed); // the user kept the sector on screen
+    if (!showSector(step.offset / quint64(device->sectorSize())))
         return;
-    }
     teksti->setCaret(0);
     skipZeroInSector(0);
+}
+
+bool TForm1::showSector(quint64 sector)
+{
+    const QString typed = Edit2->text();
+    Edit2->setText(QString::number(sector));
+    if (goToTypedSector())
+        return true;
+    Edit2->setText(typed);
+    return false;
+}
+
+void TForm1::reportSectorReadFailure(quint64 sector, const IoStatus &status)
+{
+    if (const DeviceDocument *device = deviceDocument())
+        showError(sectorFailureText(QStringLiteral("read"), sector, device->path(), status));
 }
 
 void TForm1::stopDeviceScans()

@@ -96,7 +96,7 @@ QTimer *deviceTimer(QObject *parent, const char *name)
 {
     auto *timer = new QTimer(parent);
     timer->setObjectName(QString::fromLatin1(name));
-    timer->setInterval(1);
+    timer->setInterval(0); // one slice whenever the window has no input waiting
     return timer;
 }
 

@@ -456,6 +456,15 @@ bool matchesAt(const char *bytes, const SearchPattern &pattern)
     return Scanner(pattern).matches(reinterpret_cast<Bytes>(bytes));
 }
 
+qint64 findIn(const char *bytes, qint64 count, const SearchPattern &pattern, Direction direction)
+{
+    const Scanner scanner(pattern);
+    if (scanner.length() == 0 || count <= 0)
+        return -1;
+    const Bytes b = reinterpret_cast<Bytes>(bytes);
+    return direction == Direction::Forward ? scanner.forward(b, count) : scanner.backward(b, count);
+}
+
 Result find(const ChunkReader &read, qint64 size, qint64 start, const SearchPattern &pattern,
             Direction direction, const Options &options)
 {

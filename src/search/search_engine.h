@@ -33,6 +33,10 @@ struct Options {
 // (A-Z as a-z) when the pattern's matchCase is off. bytes holds at least pattern.length.
 bool matchesAt(const char *bytes, const SearchPattern &pattern);
 
+// The first (Forward) or last (Backward) candidate i in [0, count) with an occurrence at
+// bytes + i, or -1. bytes holds count + pattern.length - 1 bytes.
+qint64 findIn(const char *bytes, qint64 count, const SearchPattern &pattern, Direction direction);
+
 // The offset a search starts from: the byte at page index index of the page whose first
 // row is firstRow.
 inline qint64 startOffset(qint64 firstRow, int bytesPerRow, qint64 index)

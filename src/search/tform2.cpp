@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "app/tform1.h"
+#include "search/device_search.h"
 #include "search/file_search.h"
 #include "search/pattern_edit.h"
 #include "search/search_dialog_parts.h"
@@ -42,6 +43,8 @@ TForm2::TForm2(TForm1 &main, QWidget *parent)
     putBehind({RadioGroup1, RadioGroup2, RadioGroup3});
     Timer1 = deviceTimer(this, "Timer1");
     Timer2 = deviceTimer(this, "Timer2");
+    m_deviceSearch = new DeviceSearch(main, Timer1, Timer2);
+    m_deviceSearch->setParent(this);
 
     ndryshimic->installEventFilter(this);
     connect(ndryshimic, &QComboBox::currentTextChanged, this, &TForm2::ndryshimicChange);
@@ -102,6 +105,13 @@ void TForm2::searchAgain(SearchEngine::Direction direction)
 void TForm2::search(SearchEngine::Direction direction)
 {
     const FileSearch::Texts texts{cannotFindText, findCaptionText, searchingText, progressDelay};
+    if (m_main.documentState().isDevice()) {
+        // The dialog also goes once the search goes on over the device's other sectors.
+        const DeviceSearch::Outcome outcome = m_deviceSearch->start(m_pattern, m_patternEcho, direction, texts);
+        if (outcome == DeviceSearch::Outcome::Found || outcome == DeviceSearch::Outcome::Scanning)
+            hide();
+        return;
+    }
     if (FileSearch::find(m_main, m_pattern, m_patternEcho, direction, texts) == FileSearch::Outcome::Found)
         hide();
 }

@@ -17,6 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+class DeviceSearch;
 
 // The Find dialog: a pattern in one of five input types, Match Case and the direction;
 // OK searches the open document. Modeless; created once and only shown and hidden.
@@ -78,6 +79,7 @@ private:
     void search(SearchEngine::Direction direction);
 
     TForm1 &m_main;
+    DeviceSearch *m_deviceSearch;
     SearchPattern m_pattern;
     QString m_patternEcho;
 };

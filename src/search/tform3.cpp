@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "app/tform1.h"
+#include "search/device_search.h"
 #include "search/file_search.h"
 #include "search/pattern_edit.h"
 #include "search/search_dialog_parts.h"
@@ -49,6 +50,11 @@ TForm3::TForm3(TForm1 &main, QWidget *parent)
     putBehind({RadioGroup1, RadioGroup2, RadioGroup3});
     Timer1 = deviceTimer(this, "Timer1");
     Timer2 = deviceTimer(this, "Timer2");
+    m_deviceSearch = new DeviceSearch(main, Timer1, Timer2);
+    m_deviceSearch->setParent(this);
+    m_deviceSearch->finished = [this](DeviceSearch::Outcome outcome) {
+        zavencob->setEnabled(outcome == DeviceSearch::Outcome::Found);
+    };
 
     for (PatternEdit *entry : {hextek1, hextek2}) {
         entry->onCharacterTyped = [this] { zavencob->setEnabled(false); };
@@ -112,6 +118,11 @@ void TForm3::lypparabClick()
     buildPatterns();
     const FileSearch::Texts texts{cannotFindText, findCaptionText, searchingText, progressDelay};
     const auto direction = nalt->isChecked() ? SearchEngine::Direction::Backward : SearchEngine::Direction::Forward;
+    if (m_main.documentState().isDevice()) {
+        if (m_deviceSearch->start(m_find, teksti1->text(), direction, texts) == DeviceSearch::Outcome::Found)
+            zavencob->setEnabled(true);
+        return;
+    }
     if (FileSearch::find(m_main, m_find, teksti1->text(), direction, texts) == FileSearch::Outcome::Found)
         zavencob->setEnabled(true);
 }

@@ -16,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+class DeviceSearch;
 
 // The Replace dialog: a pattern and its replacement of the same length, Find, Replace
 // (the match the dialog's last Find selected) and Replace All. Modeless; created once and
@@ -87,6 +88,7 @@ private:
     bool hasFile() const;
 
     TForm1 &m_main;
+    DeviceSearch *m_deviceSearch;
     SearchPattern m_find;
     SearchPattern m_replacement;
 };

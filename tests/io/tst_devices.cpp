@@ -96,14 +96,11 @@ private:
     bool attachSparse(qint64 sectors, const QList<QPair<qint64, char>> &bytes)
     {
         image = app->dir.filePath(QStringLiteral("sparse.img"));
-        QFile file(image);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !file.resize(sectors * Sector))
+        QList<QPair<qint64, QByteArray>> placed;
+        for (const auto &[at, value] : bytes)
+            placed.append({at, QByteArray(1, value)});
+        if (!writeSparseImage(image, sectors * Sector, placed))
             qFatal("cannot write %s", qPrintable(image));
-        for (const auto &[at, value] : bytes) {
-            if (!file.seek(at) || !file.putChar(value))
-                qFatal("cannot write %s", qPrintable(image));
-        }
-        file.close();
         loop = std::make_unique<LoopDevice>();
         return loop->attach(image);
     }

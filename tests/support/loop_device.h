@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -16,6 +19,19 @@
 //     LoopDevice loop;
 //     if (!loop.attach(image))
 //         QSKIP(qPrintable(loop.error));
+// Writes a sparse image of size bytes: zeros but for the given bytes at their offsets.
+inline bool writeSparseImage(const QString &path, qint64 size, const QList<QPair<qint64, QByteArray>> &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !file.resize(size))
+        return false;
+    for (const auto &[at, data] : bytes) {
+        if (!file.seek(at) || file.write(data) != data.size())
+            return false;
+    }
+    return true;
+}
+
 struct LoopOptions {
     int sectorSize = 0;      // the device's logical sector size; 0 keeps 512
     bool readOnly = false;   // the kernel refuses writes to the device

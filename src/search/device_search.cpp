@@ -1,0 +1,182 @@
+#include "search/device_search.h"
+
+#include <QTimer>
+#include <algorithm>
+
+#include "app/tform1.h"
+#include "io/device_document.h"
+#include "io/sector_rules.h"
+#include "io/slice_scan.h"
+#include "io/tform6.h"
+
+namespace {
+
+// The candidates of a buffer of readLength bytes that have a whole occurrence's bytes
+// in it, up to limit.
+qint64 candidatesIn(qint64 readLength, qint64 patternLength, qint64 limit)
+{
+    return std::clamp<qint64>(readLength - patternLength + 1, 0, limit);
+}
+
+} // namespace
+
+DeviceSearch::DeviceSearch(TForm1 &main, QTimer *forwardTimer, QTimer *backwardTimer)
+    : m_main(main), m_forward(forwardTimer), m_backward(backwardTimer)
+{
+    connect(m_forward, &QTimer::timeout, this, &DeviceSearch::tick);
+    connect(m_backward, &QTimer::timeout, this, &DeviceSearch::tick);
+}
+
+DeviceSearch::~DeviceSearch() = default;
+
+bool DeviceSearch::running() const
+{
+    return m_forward->isActive() || m_backward->isActive();
+}
+
+void DeviceSearch::stop()
+{
+    m_forward->stop();
+    m_backward->stop();
+    m_scan.reset();
+}
+
+DeviceSearch::Outcome DeviceSearch::start(const SearchPattern &pattern, const QString &echo,
+                                          SearchEngine::Direction direction, const FileSearch::Texts &texts)
+{
+    m_main.stopDeviceScans();
+    stop();
+    // The progress window's Cancel and close box stop the slices.
+    if (TForm6 *progress = m_main.progressWindow())
+        connect(progress, &TForm6::stopRequested, this, &DeviceSearch::stop, Qt::UniqueConnection);
+    const DeviceDocument *device = m_main.deviceDocument();
+    if (!device || m_main.viewState().bytesPerRow <= 0)
+        return Outcome::NotFound;
+    m_pattern = pattern;
+    m_echo = echo;
+    m_texts = texts;
+    m_backwards = direction == SearchEngine::Direction::Backward;
+    const qint64 length = std::min<qint64>(pattern.length, pattern.data.size());
+    if (length <= 0) {
+        FileSearch::reportNotFound(m_main.services(), m_texts, m_echo);
+        return Outcome::NotFound;
+    }
+
+    // The sector on screen as the device holds it, with the bytes an occurrence that
+    // begins in it may reach into.
+    const qint64 sectorSize = device->sectorSize();
+    const quint64 current = device->currentSector();
+    const qint64 wanted = std::min<qint64>(sectorSize + length - 1, qint64(device->length() - device->sectorOffset()));
+    QByteArray sector(wanted, Qt::Uninitialized);
+    const ReadResult read = device->scanReader()(qint64(device->sectorOffset()), sector.data(), wanted);
+    if (!read.ok()) {
+        m_main.reportSectorReadFailure(current, read.status);
+        return Outcome::Failed;
+    }
+    qint64 found = -1;
+    if (!m_backwards) {
+        const qint64 from = std::clamp<qint64>(m_main.searchStart(), 0, sectorSize);
+        const qint64 count = candidatesIn(read.count, length, sectorSize) - from;
+        const qint64 at = SearchEngine::findIn(sector.constData() + from, count, pattern, direction);
+        found = at < 0 ? -1 : from + at;
+    } else {
+        // From the byte before the caret down: an occurrence may reach into the selection.
+        const qint64 before = std::min<qint64>(m_main.selectionStartOffset(), sectorSize);
+        found = SearchEngine::findIn(sector.constData(), candidatesIn(read.count, length, before), pattern, direction);
+    }
+    if (found >= 0) {
+        showInSector(found);
+        return Outcome::Found;
+    }
+
+    SliceScan::Setup setup;
+    setup.read = device->scanReader();
+    setup.advise = [device](quint64 offset, quint64 size, bool willNeed) { device->advise(offset, size, willNeed); };
+    setup.test = [pattern, length, direction](const char *data, qint64 sliceLength, qint64 readLength) {
+        return SearchEngine::findIn(data, candidatesIn(readLength, length, sliceLength), pattern, direction);
+    };
+    setup.sectorSize = int(sectorSize);
+    setup.sectorCount = device->lastSector() + 1;
+    setup.direction = m_backwards ? SliceScan::Direction::Backward : SliceScan::Direction::Forward;
+    setup.from = m_backwards ? current : current + 1;
+    setup.overlap = length - 1;
+    m_scan = std::make_unique<SliceScan>(setup);
+
+    m_counter = m_backwards ? (current > 0 ? current - 1 : 0) : current + 1;
+    if (TForm6 *progress = m_main.progressWindow()) {
+        progress->setMaximum(device->lastSector());
+        progress->setPosition(current);
+        progress->setWindowTitle(m_texts.searching + QString::number(m_counter));
+        progress->showBeside(&m_main);
+    }
+    m_clock.start();
+    (m_backwards ? m_backward : m_forward)->start();
+    return Outcome::Scanning;
+}
+
+void DeviceSearch::tick()
+{
+    const DeviceDocument *device = m_main.deviceDocument();
+    if (!m_scan || !device) {
+        stop();
+        return;
+    }
+    const SliceScan::Step step = m_scan->step();
+    switch (step.kind) {
+    case SliceScan::Step::Kind::Continue: {
+        const quint64 slice = SliceScan::SliceSectors;
+        m_counter = m_backwards ? (m_counter > slice ? m_counter - slice : 0) : m_counter + slice;
+        TForm6 *progress = m_main.progressWindow();
+        if (progress && m_clock.elapsed() >= m_main.progressInterval()) {
+            progress->setPosition(m_counter);
+            progress->setWindowTitle(SectorRules::progressCaption(m_texts.searching, m_counter, device->lastSector()));
+            m_clock.restart();
+        }
+        return;
+    }
+    case SliceScan::Step::Kind::Found: {
+        stop();
+        if (TForm6 *progress = m_main.progressWindow())
+            progress->hide();
+        const quint64 sectorSize = quint64(device->sectorSize());
+        if (!m_main.showSector(step.offset / sectorSize)) {
+            end(Outcome::Failed); // the user kept the sector on screen, or it could not be read
+            return;
+        }
+        showInSector(qint64(step.offset % sectorSize));
+        end(Outcome::Found);
+        return;
+    }
+    case SliceScan::Step::Kind::End:
+        stop();
+        if (TForm6 *progress = m_main.progressWindow())
+            progress->hide();
+        FileSearch::reportNotFound(m_main.services(), m_texts, m_echo);
+        end(Outcome::NotFound);
+        return;
+    case SliceScan::Step::Kind::Failed:
+        stop();
+        if (TForm6 *progress = m_main.progressWindow())
+            progress->hide();
+        m_main.reportSectorReadFailure(step.failedSector, step.status);
+        end(Outcome::Failed);
+        return;
+    }
+}
+
+void DeviceSearch::end(Outcome outcome)
+{
+    if (finished)
+        finished(outcome);
+}
+
+void DeviceSearch::showInSector(qint64 index) const
+{
+    const DeviceDocument *device = m_main.deviceDocument();
+    const int w = m_main.viewState().bytesPerRow;
+    if (!device || w <= 0)
+        return;
+    // Only the part of an occurrence inside the sector can be selected.
+    const qint64 length = std::min<qint64>(m_pattern.length, device->sectorSize() - index);
+    m_main.showSelected(std::min<qint64>(index / w, m_main.scrollMaximum()), index, length);
+}
