@@ -45,6 +45,19 @@ QByteArray saveTemporaryTemplate(const QString &filePath)
     return folderOf(filePath) + "/.morvanex-save-" + tagOf(filePath) + "-XXXXXX";
 }
 
+QByteArray openTemporaryTemplate(const QString &copyPath)
+{
+    return folderOf(copyPath) + "/.morvanex-open-" + tagOf(copyPath) + "-XXXXXX";
+}
+
+void removeOpenLeftovers(const QString &copyPath)
+{
+    const QDir dir(QFileInfo(copyPath).absolutePath());
+    const QString pattern = QStringLiteral(".morvanex-open-") + QString::fromLatin1(tagOf(copyPath)) + QStringLiteral("-*");
+    for (const QString &name : dir.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System))
+        removeUnheld(QFile::encodeName(dir.filePath(name)));
+}
+
 QByteArray backupLinkPrefix(const QString &filePath)
 {
     return folderOf(filePath) + "/.morvanex-link-" + tagOf(filePath) + '-';

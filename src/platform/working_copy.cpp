@@ -351,10 +351,11 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
         return result;
 
     const bool inPlace = replacing && replacing->m_fd >= 0 && sameFile(target, replacing->m_fd);
+    removeOpenLeftovers(copyPath);
     QByteArray building; // where the copy is made
     UniqueFd out;
     if (inPlace) {
-        building = nativeFolderOf(copyPath) + "/.morvanex-open-XXXXXX";
+        building = openTemporaryTemplate(copyPath);
         out.reset(::mkostemp(building.data(), O_CLOEXEC));
     } else {
         result.status = removeLeftover(target, &result.lockedElsewhere);

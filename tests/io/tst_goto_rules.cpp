@@ -183,6 +183,18 @@ private slots:
         row("empty: goto 0", start, 0, 0, 0, 0, true);
         row("empty: from end 0", end, 0, 0, 0, 0, true);
         row("empty: forwards 0", fwd, 0, 0, 0, 0, true);
+
+        // A document of 2^63 - 1 bytes: every sum and difference stays in range; what
+        // lies beyond the end is refused, never wrapped round to another offset.
+        const qint64 lastTop = 576460752303423478; // the scroll maximum
+        row("huge: goto the last byte", start, Largest, 0, 0, Largest - 1, false, Largest - 1, lastTop, 158);
+        row("huge: forwards largest", fwd, Largest, lastTop, Largest - 10, Largest, true);
+        row("huge: forwards to the last byte", fwd, Largest, lastTop, Largest - 10, 9, false, Largest - 1, lastTop, 158);
+        row("huge: forwards to size", fwd, Largest, lastTop, Largest - 10, 10, true);
+        row("huge: backwards to 0", back, Largest, lastTop, Largest - 1, Largest - 1, false, 0, 0, 0);
+        row("huge: backwards largest", back, Largest, lastTop, Largest - 1, Largest, true);
+        row("huge: from end 1", end, Largest, 0, 0, 1, false, Largest - 1, lastTop, 158);
+        row("huge: from end largest", end, Largest, 0, 0, Largest, true);
     }
     void place()
     {

@@ -13,6 +13,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "platform/save_leftovers.h"
 #include "platform/working_copy.h"
 #include "support/byte_reading.h"
 #include "support/file_helpers.h"
@@ -611,6 +612,31 @@ private slots:
         ::close(held);
         QVERIFY(saveWithBackup(*copy, file, backup).ok());
         QCOMPARE(saveLeftoversIn(dir->path()), neighbours);
+    }
+
+    // What a killed reopen left of the working copy goes at the next open of the file;
+    // a temporary still held (a reopen that runs) and those of other files stay.
+    void leftoversOfKilledReopens()
+    {
+        const auto named = [](const QString &copy, const char *suffix) {
+            QByteArray name = openTemporaryTemplate(copy);
+            name.replace("XXXXXX", suffix);
+            writeFile(QFile::decodeName(name), "partial");
+            return QFileInfo(QFile::decodeName(name)).fileName();
+        };
+        const QString killed = named(copyPath, "abc123");
+        const QString running = named(copyPath, "def456");
+        const QString neighbour = named(dir->filePath(QStringLiteral("neighbour.bin.temp")), "abc123");
+        const int held = ::open(native(dir->filePath(running)).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX), 0);
+
+        std::unique_ptr<WorkingCopy> copy = makeCopy("version 0");
+        QStringList expected{running, neighbour};
+        expected.sort();
+        QCOMPARE(saveLeftoversIn(dir->path()), expected);
+        ::close(held);
+        copy->discard();
     }
 
     // Save keeps the file's extended attributes and its access control list.
