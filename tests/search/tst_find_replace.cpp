@@ -486,6 +486,43 @@ private slots:
                  QByteArray(after).replace('\0', '.'));
     }
 
+    // Cancel during a long Replace All keeps what was replaced so far, in order, and says
+    // how many.
+    void cancelReplaceAll()
+    {
+        const qsizetype size = 3 * 6666666;
+        open(QByteArray(size, 'A'));
+        openReplace();
+        type(replacer()->ndryshimic, replacer()->hextek1, QStringLiteral("Hex"), QStringLiteral("41"));
+        QTest::keyClicks(replacer()->hextek2, QStringLiteral("42"));
+        replacer()->progressDelay = 0;
+        TForm6 *progress = app->windows->form6.get();
+        bool shown = false;
+        QTimer cancel;
+        connect(&cancel, &QTimer::timeout, this, [&] {
+            if (progress->isVisible()) {
+                shown = true;
+                QTest::mouseClick(progress->Button1, Qt::LeftButton);
+            }
+        });
+        cancel.start(0);
+        QTest::mouseClick(replacer()->zavencojtanab, Qt::LeftButton);
+        cancel.stop();
+        replacer()->progressDelay = 500;
+        QVERIFY(shown);
+        QVERIFY(!progress->isVisible());
+        QCOMPARE(app->services.messages.size(), 1);
+        const QString text = app->services.messages.first().text;
+        const qsizetype count = text.section(QLatin1Char(' '), 0, 0).toLongLong();
+        QCOMPARE(text, QString::number(count) + QStringLiteral(" occurences replaced."));
+        QVERIFY2(count > 0 && count < size, qPrintable(text));
+        const QByteArray copy = AppFixture::readFile(path + QStringLiteral(".temp"));
+        QCOMPARE(copy.size(), size);
+        QCOMPARE(copy.count('B'), count);
+        QCOMPARE(copy.left(count), QByteArray(count, 'B'));
+        QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
+    }
+
     // A match of the dialog stays the selection only until the user clicks or types in a
     // pane or types in an entry: then Replace is disabled.
     void replaceDisabled()
