@@ -1,6 +1,9 @@
 // Renders the program's windows offscreen into PNG files, so that the pictures in the
 // README show the program as it is built: the main window with a file open, the Find
-// dialog and the About box. Usage: morvanex_screenshots OUTPUT_FOLDER
+// dialog and the About box. With --languages it renders instead the main window, the Find
+// and Replace dialogs, the progress window and the language picker in each of the sixteen
+// interface languages, as <code>-<window>.png, to look over every translation at once.
+// Usage: morvanex_screenshots [--languages] OUTPUT_FOLDER
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -17,7 +20,14 @@
 #include "app/tform8.h"
 #include "platform/user_services.h"
 #include "dialogs/tform4.h"
+#include "i18n/catalogue.h"
+#include "i18n/language_switch.h"
+#include "i18n/settings_file.h"
+#include "i18n/tform7.h"
+#include "io/tform6.h"
+#include "search/pattern_edit.h"
 #include "search/tform2.h"
+#include "search/tform3.h"
 
 namespace {
 
@@ -74,6 +84,39 @@ bool save(QWidget *window, const QDir &folder, const QString &name)
     return true;
 }
 
+// Shows window (when it is not shown yet), saves its picture and hides it again.
+bool saveShown(QWidget *window, const QDir &folder, const QString &name)
+{
+    window->show();
+    waitFor([window] { return window->isVisible(); });
+    const bool saved = save(window, folder, name);
+    window->hide();
+    return saved;
+}
+
+// Every window with text in it, in every language, the language chosen from the menu as
+// the user chooses it.
+bool saveLanguages(AppWindows &windows, const QDir &folder)
+{
+    TForm1 *form1 = windows.form1.get();
+    bool saved = true;
+    for (const Language &language : languages()) {
+        const QString code = QString::fromLatin1(language.code);
+        form1->findChild<QAction *>(QString::fromLatin1(language.menuItem))->trigger();
+        saved = save(form1, folder, code + QStringLiteral("-main.png")) && saved;
+        saved = saveShown(windows.form2.get(), folder, code + QStringLiteral("-find.png")) && saved;
+        saved = saveShown(windows.form3.get(), folder, code + QStringLiteral("-replace.png")) && saved;
+        TForm6 *progress = windows.form6.get();
+        progress->setMaximum(29999);
+        progress->setPosition(19333);
+        progress->setWindowTitle(windows.form3->searchingText + QStringLiteral("sector 19333 of 29999"));
+        saved = saveShown(progress, folder, code + QStringLiteral("-progress.png")) && saved;
+        saved = saveShown(windows.form7.get(), folder, code + QStringLiteral("-picker.png")) && saved;
+    }
+    form1->findChild<QAction *>(QString::fromLatin1(languages()[0].menuItem))->trigger();
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -81,13 +124,14 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "Usage: morvanex_screenshots OUTPUT_FOLDER\n");
+    const bool everyLanguage = argc == 3 && qstrcmp(argv[1], "--languages") == 0;
+    if (argc != 2 && !everyLanguage) {
+        std::fprintf(stderr, "Usage: morvanex_screenshots [--languages] OUTPUT_FOLDER\n");
         return 2;
     }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    const QDir folder(QString::fromLocal8Bit(argv[argc - 1]));
     if (!folder.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "cannot make %s\n", argv[1]);
+        std::fprintf(stderr, "cannot make %s\n", argv[argc - 1]);
         return 1;
     }
 
@@ -102,6 +146,11 @@ int main(int argc, char *argv[])
 
     SilentUserServices services;
     AppWindows windows(services, {QCoreApplication::applicationFilePath(), sample});
+    // The pictures start in English whatever the user chose, and choosing the languages
+    // changes none of the user's settings.
+    const SettingsFile settings(work.path(), work.path());
+    settings.writeLanguageCode(QByteArrayLiteral("Eng"));
+    windows.languages->setSettingsFile(settings);
     TForm1 *form1 = windows.form1.get();
     windows.form8->setImagePath(work.filePath(QStringLiteral("no-splash-picture")));
     form1->show();
@@ -109,10 +158,13 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the main window did not start\n");
         return 1;
     }
+    if (everyLanguage)
+        return saveLanguages(windows, folder) ? 0 : 1;
     bool saved = save(form1, folder, QStringLiteral("main-window.png"));
 
-    // The Find dialog as its command shows it.
+    // The Find dialog as its command shows it, with a pattern typed.
     form1->findChild<QAction *>(QStringLiteral("lypm"))->trigger();
+    windows.form2->hextek->setText(QStringLiteral("6279746573"));
     QWidget *find = windows.form2.get();
     if (!find->isVisible())
         find->show();
