@@ -8,6 +8,7 @@
 #include "app/tform1.h"
 #include "dialogs/tform4.h"
 #include "dialogs/web_links.h"
+#include "search/tform2.h"
 #include "support/app_fixture.h"
 #include "support/gui_test_case.h"
 
@@ -123,6 +124,23 @@ private slots:
         QTRY_VERIFY(!about()->isVisible());
         QVERIFY(!form->isAuxWindowOpen());
         QVERIFY(app->services.openedUrls.isEmpty());
+    }
+
+    // While the box is open Find does not open; once it is closed, Find opens.
+    void findOpensOnceTheBoxIsClosed()
+    {
+        app->openDocument(QStringLiteral("about.bin"), QByteArray(100, 'x'));
+        QAction *find = form->findChild<QAction *>(QStringLiteral("lypm"));
+        form->findChild<QAction *>(QStringLiteral("izotim"))->trigger();
+        QTRY_VERIFY(about()->isVisible());
+        find->trigger();
+        QVERIFY(!app->windows->form2->isVisible());
+        QTest::mouseClick(about()->Button1, Qt::LeftButton);
+        QTRY_VERIFY(!about()->isVisible());
+        find->trigger();
+        QTRY_VERIFY(app->windows->form2->isVisible());
+        app->windows->form2->hide();
+        QVERIFY(!form->isAuxWindowOpen());
     }
 
     // Every link control opens its page of the one table of addresses, and nothing else.
