@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "app/editor_state.h"
 #include "app/page_model.h"
@@ -370,6 +371,8 @@ private:
     bool confirmDeviceWrite();
     void saveSectorAs();
     void setSectorControls(bool device);
+    // The sector number in the sector box; when it is not a number, the user is told so.
+    std::optional<quint64> typedSectorNumber();
     // The skip-zero scan of a device: the sector on screen, then the sectors after it.
     void skipZeroOnDevice();
     // Looks for a non-zero byte of the sector in memory from index start on and shows it;

@@ -173,16 +173,22 @@ void TForm1::loadSector()
         showError(sectorFailureText(QStringLiteral("read"), *number, device->path(), loaded));
 }
 
+std::optional<quint64> TForm1::typedSectorNumber()
+{
+    const std::optional<quint64> n = SectorRules::readSectorNumber(Edit2->text());
+    if (!n)
+        showError(SectorRules::notANumberText(Edit2->text()));
+    return n;
+}
+
 bool TForm1::goToTypedSector()
 {
     const DeviceDocument *device = deviceDocument();
     if (!device)
         return false;
-    const std::optional<quint64> n = SectorRules::readSectorNumber(Edit2->text());
-    if (!n) {
-        showError(SectorRules::notANumberText(Edit2->text()));
+    const std::optional<quint64> n = typedSectorNumber();
+    if (!n)
         return false;
-    }
     // A number beyond the last sector is refused; the sector on screen stays.
     if (*n > device->lastSector() || !askToSaveChanges())
         return false;
@@ -202,11 +208,9 @@ void TForm1::sectormasbClick()
 {
     if (!deviceDocument())
         return;
-    const std::optional<quint64> n = SectorRules::readSectorNumber(Edit2->text());
-    if (!n) {
-        showError(SectorRules::notANumberText(Edit2->text()));
+    const std::optional<quint64> n = typedSectorNumber();
+    if (!n)
         return;
-    }
     if (!askToSaveChanges() || *n == 0)
         return;
     Edit2->setText(QString::number(std::min(*n, deviceDocument()->lastSector() + 1) - 1));
@@ -217,11 +221,9 @@ void TForm1::sectorparabClick()
 {
     if (!deviceDocument())
         return;
-    const std::optional<quint64> n = SectorRules::readSectorNumber(Edit2->text());
-    if (!n) {
-        showError(SectorRules::notANumberText(Edit2->text()));
+    const std::optional<quint64> n = typedSectorNumber();
+    if (!n)
         return;
-    }
     if (!askToSaveChanges() || *n >= deviceDocument()->lastSector())
         return;
     Edit2->setText(QString::number(*n + 1));

@@ -135,9 +135,7 @@ void DeviceSearch::tick()
         return;
     }
     case SliceScan::Step::Kind::Found: {
-        stop();
-        if (TForm6 *progress = m_main.progressWindow())
-            progress->hide();
+        endSlices();
         const quint64 sectorSize = quint64(device->sectorSize());
         if (!m_main.showSector(step.offset / sectorSize)) {
             end(Outcome::Failed); // the user kept the sector on screen, or it could not be read
@@ -148,20 +146,23 @@ void DeviceSearch::tick()
         return;
     }
     case SliceScan::Step::Kind::End:
-        stop();
-        if (TForm6 *progress = m_main.progressWindow())
-            progress->hide();
+        endSlices();
         FileSearch::reportNotFound(m_main.services(), m_texts, m_echo);
         end(Outcome::NotFound);
         return;
     case SliceScan::Step::Kind::Failed:
-        stop();
-        if (TForm6 *progress = m_main.progressWindow())
-            progress->hide();
+        endSlices();
         m_main.reportSectorReadFailure(step.failedSector, step.status);
         end(Outcome::Failed);
         return;
     }
+}
+
+void DeviceSearch::endSlices()
+{
+    stop();
+    if (TForm6 *progress = m_main.progressWindow())
+        progress->hide();
 }
 
 void DeviceSearch::end(Outcome outcome)

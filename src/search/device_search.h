@@ -43,6 +43,8 @@ public:
 
 private:
     void tick();
+    // The last slice is done: the timers stop and the progress window goes.
+    void endSlices();
     void end(Outcome outcome);
     // Selects the occurrence at index of the sector on screen.
     void showInSector(qint64 index) const;

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <fcntl.h>
+#include <functional>
 
 #include "app/pane_edit.h"
 #include "app/tform1.h"
@@ -107,6 +108,24 @@ private:
         QVERIFY(reopenAs(descriptorOpenOn(copy), copy, flags));
     }
     void restoreWorkingCopy() { breakWorkingCopy(O_RDWR); }
+
+    // Starts a long run, and clicks Cancel in the progress window as soon as it shows.
+    // Whether it showed, and went with the click.
+    bool cancelledOnceShown(const std::function<void()> &start)
+    {
+        TForm6 *progress = app->windows->form6.get();
+        bool shown = false;
+        QTimer cancel;
+        connect(&cancel, &QTimer::timeout, this, [&] {
+            if (progress->isVisible()) {
+                shown = true;
+                QTest::mouseClick(progress->Button1, Qt::LeftButton);
+            }
+        });
+        cancel.start(0);
+        start();
+        return shown && !progress->isVisible();
+    }
 
 private slots:
     void init()
@@ -372,21 +391,8 @@ private slots:
         openFind();
         type(finder()->ndryshimic, finder()->hextek, QStringLiteral("Hex"), QStringLiteral("41"));
         finder()->progressDelay = 0;
-        TForm6 *progress = app->windows->form6.get();
-        bool shown = false;
-        QTimer cancel;
-        connect(&cancel, &QTimer::timeout, this, [&] {
-            if (progress->isVisible()) {
-                shown = true;
-                QTest::mouseClick(progress->Button1, Qt::LeftButton);
-            }
-        });
-        cancel.start(0);
-        QTest::keyClick(finder()->hextek, Qt::Key_Return);
-        cancel.stop();
+        QVERIFY(cancelledOnceShown([this] { QTest::keyClick(finder()->hextek, Qt::Key_Return); }));
         finder()->progressDelay = 500;
-        QVERIFY(shown);
-        QVERIFY(!progress->isVisible());
         QVERIFY(app->services.messages.isEmpty());
         QVERIFY(finder()->isVisible());
         QCOMPARE(teksti(form)->selStart(), textPos(5, W));
@@ -496,21 +502,8 @@ private slots:
         type(replacer()->ndryshimic, replacer()->hextek1, QStringLiteral("Hex"), QStringLiteral("41"));
         QTest::keyClicks(replacer()->hextek2, QStringLiteral("42"));
         replacer()->progressDelay = 0;
-        TForm6 *progress = app->windows->form6.get();
-        bool shown = false;
-        QTimer cancel;
-        connect(&cancel, &QTimer::timeout, this, [&] {
-            if (progress->isVisible()) {
-                shown = true;
-                QTest::mouseClick(progress->Button1, Qt::LeftButton);
-            }
-        });
-        cancel.start(0);
-        QTest::mouseClick(replacer()->zavencojtanab, Qt::LeftButton);
-        cancel.stop();
+        QVERIFY(cancelledOnceShown([this] { QTest::mouseClick(replacer()->zavencojtanab, Qt::LeftButton); }));
         replacer()->progressDelay = 500;
-        QVERIFY(shown);
-        QVERIFY(!progress->isVisible());
         QCOMPARE(app->services.messages.size(), 1);
         const QString text = app->services.messages.first().text;
         const qsizetype count = text.section(QLatin1Char(' '), 0, 0).toLongLong();
