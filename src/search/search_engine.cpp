@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <future>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -340,8 +342,9 @@ struct Loaded {
     IoStatus status;
 };
 
-// Reads the chunks of a run into two buffers in turn: the next chunk is read on another
-// thread while the current one is scanned, so reading and scanning overlap.
+// Reads the chunks of a run into two buffers in turn: the next chunk is read on a reader
+// thread of the run while the current one is scanned, so reading and scanning overlap.
+// Chunks are small enough to stay in the processor's cache between the read and the scan.
 class ChunkFeed
 {
 public:
@@ -349,24 +352,45 @@ public:
     ChunkFeed(const ChunkReader &read, qint64 largestChunk, qsizetype tail, const DataFinder &nextData,
               bool background)
         : m_read(read), m_tail(tail), m_nextData(nextData)
-        , m_policy(background ? std::launch::async : std::launch::deferred)
     {
         for (auto &b : m_buffers)
             b = std::make_unique_for_overwrite<char[]>(size_t(largestChunk + tail));
+        if (background)
+            m_reader = std::thread([this] { readOnRequest(); });
     }
 
+    ~ChunkFeed()
+    {
+        if (!m_reader.joinable())
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_reader.join(); // a read still running ends before the buffers go
+    }
+
+    ChunkFeed(const ChunkFeed &) = delete;
+    ChunkFeed &operator=(const ChunkFeed &) = delete;
+
+    // Starts reading chunk; at most one chunk is on its way at a time.
     void prefetch(const Chunk &chunk)
     {
         char *buffer = m_buffers[m_next].get();
         m_next ^= 1;
         m_pending = buffer;
+        m_chunk = chunk;
         // A chunk in a hole is known at once; only reads go to the other thread.
-        if (inHole(chunk)) {
-            m_skipped = true;
+        m_skipped = inHole(chunk);
+        if (m_skipped || !m_reader.joinable())
             return;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_requested = true;
+            m_done = false;
         }
-        m_skipped = false;
-        m_future = std::async(m_policy, [this, chunk, buffer] { return load(chunk, buffer); });
+        m_changed.notify_all();
     }
 
     // The chunk that prefetch started, once it is read; *buffer is its bytes.
@@ -378,7 +402,11 @@ public:
             loaded.skipped = true;
             return loaded;
         }
-        return m_future.get();
+        if (!m_reader.joinable())
+            return load(m_chunk, m_pending);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_done; });
+        return m_loaded;
     }
 
 private:
@@ -396,16 +424,42 @@ private:
         return loaded;
     }
 
+    void readOnRequest()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_stop || m_requested; });
+            if (m_stop)
+                return;
+            m_requested = false;
+            const Chunk chunk = m_chunk;
+            char *const buffer = m_pending;
+            lock.unlock();
+            const Loaded loaded = load(chunk, buffer);
+            lock.lock();
+            m_loaded = loaded;
+            m_done = true;
+            m_changed.notify_all();
+        }
+    }
+
     const ChunkReader &m_read;
     const qsizetype m_tail;
     const DataFinder m_nextData;
-    const std::launch m_policy;
     std::unique_ptr<char[]> m_buffers[2];
     int m_next = 0;
     char *m_pending = nullptr;
+    Chunk m_chunk;
     bool m_skipped = false;
-    // Declared last, so that a read still running ends before the buffers go.
-    std::future<Loaded> m_future;
+    // Shared with the reader thread, under m_mutex.
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_requested = false;
+    bool m_done = false;
+    bool m_stop = false;
+    Loaded m_loaded;
+    // Started last, so that everything it uses exists before it runs.
+    std::thread m_reader;
 };
 
 // Candidates of a chunk whose bytes were read in full (a short read, at the end of the
