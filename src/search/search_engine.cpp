@@ -344,7 +344,8 @@ struct Loaded {
 
 // Reads the chunks of a run into two buffers in turn: the next chunk is read on a reader
 // thread of the run while the current one is scanned, so reading and scanning overlap.
-// Chunks are small enough to stay in the processor's cache between the read and the scan.
+// The one thread serves the whole run; starting a thread per chunk cost more than the
+// scan of many chunks.
 class ChunkFeed
 {
 public:

@@ -12,9 +12,8 @@
 namespace SearchEngine {
 
 // Candidate positions read at a time: each chunk is read with the pattern length - 1
-// bytes that follow its last candidate, so an occurrence across a chunk end is found. A
-// chunk stays in the processor's cache from its read to its scan.
-inline constexpr qint64 FileChunkLength = 1 << 20;
+// bytes that follow its last candidate, so an occurrence across a chunk end is found.
+inline constexpr qint64 FileChunkLength = 6666666;
 
 // Writes all length bytes at offset.
 using ChunkWriter = std::function<IoStatus(qint64 offset, const char *data, qint64 length)>;
