@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
+#include <QString>
+
 #include "app/view_options.h"
 
 // Geometry of the main window, derived from its outer size and the chosen base. The
@@ -11,6 +15,9 @@ struct Layout {
     // The smallest outer window size.
     static constexpr int MinimumWidth = 455;
     static constexpr int MinimumHeight = 319;
+    // The parts of the outer size outside the area below the menu and above the status bar.
+    static constexpr int FrameWidth = 16;
+    static constexpr int FrameHeight = 31;
     static constexpr int MaximumBytesPerRow = 99;
     static constexpr int MaximumRowsPerPage = 99;
     // Places of the designed window that do not move.
@@ -43,3 +50,21 @@ Layout computeLayout(int windowWidth, int windowHeight, Base base, int offsetLab
 
 // Characters one byte takes in both panes together: 4, 5, 5 or 10.
 int charactersPerByte(Base base);
+
+// One control of the toolbar, placed in the area below the menu.
+struct ToolbarPlace {
+    QString name; // the control's objectName
+    QRect rect;
+    bool shown = true;
+};
+
+// Places the toolbar's seventeen buttons and the goto box, in their order, for a window of
+// the given outer width. gotoBoxWidth is the width the goto box wants; upperRowTaken is
+// where the row of the view boxes is free from (right of the view boxes, or of whatever
+// else shows there). Where the window is wide enough the designed places hold; a narrower
+// window first closes the gaps between the groups of buttons, then moves whole groups up
+// into the free part of the view boxes' row, then hides the two web-link buttons (the menus
+// hold them too) and at last narrows the goto box down to its designed width. With only the
+// view boxes in their row every control stays whole from the smallest window up; where
+// that row is full, a group that finds no room is hidden rather than cut.
+QList<ToolbarPlace> computeToolbar(int windowWidth, int gotoBoxWidth, int upperRowTaken);

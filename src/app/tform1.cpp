@@ -35,10 +35,6 @@
 
 namespace {
 
-// The layout rules count in outer window sizes; these are the frame and caption parts of
-// the outer size that lie outside the area below the menu and above the status bar.
-constexpr int FrameWidth = 16;
-constexpr int FrameHeight = 31;
 // The designed area below the menu and above the status bar.
 constexpr int DesignedWidth = 872;
 constexpr int DesignedHeight = 516;
@@ -131,8 +127,8 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     connectPanes();
 
     move(206, 154);
-    centralArea->setMinimumSize(Layout::MinimumWidth - FrameWidth,
-                                Layout::MinimumHeight - FrameHeight);
+    centralArea->setMinimumSize(Layout::MinimumWidth - Layout::FrameWidth,
+                                Layout::MinimumHeight - Layout::FrameHeight);
     resize(DesignedWidth, DesignedHeight + menuBar()->sizeHint().height() + StatusBar1->height());
     layoutRoutine();
 }
@@ -156,10 +152,9 @@ void TForm1::setAuxiliaryWindows(TForm6 *progress, TForm8 *splash)
         });
 }
 
-ImageButton *TForm1::makeToolbarButton(const QString &name, int x, int y)
+ImageButton *TForm1::makeToolbarButton(const QString &name)
 {
     auto *button = new ImageButton(name, Artwork::toolbarButton(name), centralArea);
-    button->move(x, y);
     button->setToolTip(QString());
     connect(button, &ImageButton::entered, this, [this, button] {
         perfunibutonib->move(button->x() - 1, button->y() - 1);
@@ -265,7 +260,6 @@ void TForm1::buildControls()
 
     shkotetek = new QLineEdit(centralArea);
     shkotetek->setObjectName(QStringLiteral("shkotetek"));
-    shkotetek->setGeometry(522, 36, gotoBoxWidth(shkotetek, 56), 21);
     shkotetek->installEventFilter(this);
     setUpGotoBox();
     // Tab goes from the number pane to the text pane to the goto box, Shift+Tab back.
@@ -289,27 +283,27 @@ void TForm1::buildControls()
     sectorperfunib->resize(18, 18);
     sectorperfunib->hide();
 
-    qeleskedarb = makeToolbarButton(QStringLiteral("qeleskedarb"), 64, 30);
-    qelediskunb = makeToolbarButton(QStringLiteral("qelediskunb"), 98, 30);
-    majemenb = makeToolbarButton(QStringLiteral("majemenb"), 153, 30);
-    majemensib = makeToolbarButton(QStringLiteral("majemensib"), 187, 30);
-    kopjob = makeToolbarButton(QStringLiteral("kopjob"), 243, 30);
-    ngjitezavencob = makeToolbarButton(QStringLiteral("ngjitezavencob"), 277, 30);
-    lypb = makeToolbarButton(QStringLiteral("lypb"), 328, 30);
-    lypmasb = makeToolbarButton(QStringLiteral("lypmasb"), 362, 30);
-    lypparab = makeToolbarButton(QStringLiteral("lypparab"), 396, 30);
-    lypzavencob = makeToolbarButton(QStringLiteral("lypzavencob"), 430, 30);
-    ngalartposhtb = makeToolbarButton(QStringLiteral("ngalartposhtb"), 488, 30);
-    // The buttons after the goto box move right by as much as it is wider than designed.
-    const int gotoGrowth = shkotetek->width() - 56;
-    ngagjysaposhtb = makeToolbarButton(QStringLiteral("ngagjysaposhtb"), 584 + gotoGrowth, 30);
-    ngagjysanaltb = makeToolbarButton(QStringLiteral("ngagjysanaltb"), 618 + gotoGrowth, 30);
-    ngaposhtlartb = makeToolbarButton(QStringLiteral("ngaposhtlartb"), 652 + gotoGrowth, 30);
-    kalozerob = makeToolbarButton(QStringLiteral("kalozerob"), 702 + gotoGrowth, 30);
-    facebookb = makeToolbarButton(QStringLiteral("facebookb"), 751 + gotoGrowth, 29);
-    donacionb = makeToolbarButton(QStringLiteral("donacionb"), 793 + gotoGrowth, 29);
+    qeleskedarb = makeToolbarButton(QStringLiteral("qeleskedarb"));
+    qelediskunb = makeToolbarButton(QStringLiteral("qelediskunb"));
+    majemenb = makeToolbarButton(QStringLiteral("majemenb"));
+    majemensib = makeToolbarButton(QStringLiteral("majemensib"));
+    kopjob = makeToolbarButton(QStringLiteral("kopjob"));
+    ngjitezavencob = makeToolbarButton(QStringLiteral("ngjitezavencob"));
+    lypb = makeToolbarButton(QStringLiteral("lypb"));
+    lypmasb = makeToolbarButton(QStringLiteral("lypmasb"));
+    lypparab = makeToolbarButton(QStringLiteral("lypparab"));
+    lypzavencob = makeToolbarButton(QStringLiteral("lypzavencob"));
+    ngalartposhtb = makeToolbarButton(QStringLiteral("ngalartposhtb"));
+    ngagjysaposhtb = makeToolbarButton(QStringLiteral("ngagjysaposhtb"));
+    ngagjysanaltb = makeToolbarButton(QStringLiteral("ngagjysanaltb"));
+    ngaposhtlartb = makeToolbarButton(QStringLiteral("ngaposhtlartb"));
+    kalozerob = makeToolbarButton(QStringLiteral("kalozerob"));
+    facebookb = makeToolbarButton(QStringLiteral("facebookb"));
+    donacionb = makeToolbarButton(QStringLiteral("donacionb"));
+    // The background reaches as far as the designed row of buttons, which moves right by
+    // as much as the goto box is wider than designed.
     Image2->setScaledContents(true);
-    Image2->resize(Image2->width() + gotoGrowth, Image2->height());
+    Image2->resize(Image2->width() + gotoBoxWidth(shkotetek, 56) - 56, Image2->height());
     facebookb->setCursor(Qt::PointingHandCursor);
     donacionb->setCursor(Qt::PointingHandCursor);
 
@@ -546,12 +540,12 @@ qint64 TForm1::scrollMaximum() const
 
 int TForm1::layoutWidth() const
 {
-    return centralArea->width() + FrameWidth;
+    return centralArea->width() + Layout::FrameWidth;
 }
 
 int TForm1::layoutHeight() const
 {
-    return centralArea->height() + FrameHeight;
+    return centralArea->height() + Layout::FrameHeight;
 }
 
 qint64 TForm1::fileScrollMaximum() const
@@ -576,6 +570,7 @@ void TForm1::layoutRoutine()
     const int labelChars = doc.isFile()
         ? Renderer::offsetLabelLength(std::max<qint64>(0, doc.size() - 1), radix) : 8;
     const Layout l = computeLayout(layoutWidth(), layoutHeight(), b, labelChars);
+    placeToolbar();
 
     // The byte the user is looking at stays in view when the rows change width: the
     // caret's byte when it is on the page, else the first byte the user scrolled to, which
@@ -631,6 +626,26 @@ void TForm1::layoutRoutine()
         keepInView(firstShown, keptByte);
         m_layingOut = false;
         renderDevicePage(position() * view.bytesPerRow);
+    }
+}
+
+void TForm1::placeToolbar()
+{
+    // The view boxes' row is free right of the view boxes and of the sector controls
+    // while a device shows them.
+    int upperRowTaken = 0;
+    for (const QWidget *w : std::initializer_list<const QWidget *>{
+             ndryshimic, dhetshja, sectorfillimb, sectormasb, sectorparab, sectorfunb, Label1,
+             Edit2, shkotesektorib, Label2, Label3}) {
+        if (!w->isHidden())
+            upperRowTaken = std::max(upperRowTaken, w->geometry().right() + 1);
+    }
+    const QList<ToolbarPlace> places =
+        computeToolbar(layoutWidth(), gotoBoxWidth(shkotetek, 56), upperRowTaken);
+    for (const ToolbarPlace &place : places) {
+        auto *control = centralArea->findChild<QWidget *>(place.name, Qt::FindDirectChildrenOnly);
+        control->setGeometry(place.rect);
+        control->setVisible(place.shown);
     }
 }
 

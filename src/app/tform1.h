@@ -259,7 +259,7 @@ private:
     void buildControls();
     void buildMenus();
     void connectPanes();
-    ImageButton *makeToolbarButton(const QString &name, int x, int y);
+    ImageButton *makeToolbarButton(const QString &name);
     // The steps of the main window's showing after the splash: fill the combo lists,
     // open what the command line names. Runs once.
     void secondShowing();
@@ -269,6 +269,8 @@ private:
     // Reads length bytes of the document at offset into the page buffer.
     void readPage(qint64 offset, qint64 length);
     void renderDevicePage(qint64 start);
+    // Places the toolbar for the window's width.
+    void placeToolbar();
     qint64 fileScrollMaximum() const;
     qint64 deviceScrollMaximum() const;
     void dhetshjaChange();

@@ -146,6 +146,7 @@ void TForm1::setSectorControls(bool device)
     for (QWidget *w : std::initializer_list<QWidget *>{lypzavencob, majemenb, ngjitezavencob})
         w->setEnabled(canWrite);
     zavencom->setEnabled(canWrite);
+    placeToolbar(); // the sector controls take or give back room in the view boxes' row
 }
 
 void TForm1::loadSector()

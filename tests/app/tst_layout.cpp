@@ -80,6 +80,104 @@ private slots:
         QCOMPARE(wide.bytesPerRow, (888 - 18 - 130) / 4 / 9);
         QCOMPARE(wide.livritiLeft + 17, normal.livritiLeft + 17);
     }
+
+    // From the smallest window up, every toolbar control stays whole inside the window,
+    // above the headers and clear of the logo, the view boxes and each other. Only the two
+    // web links (also in the menus) may be hidden; while they show, the goto box has the
+    // width it wants, and it never gets narrower than designed. While a device fills the
+    // view boxes' row with its sector controls (and the goto group is disabled), the goto
+    // group may be hidden too, but skip-zero stays.
+    void toolbarFitsEveryWidth_data()
+    {
+        const QStringList webLinks = {QStringLiteral("facebookb"), QStringLiteral("donacionb")};
+        const QStringList gotoGroup = {QStringLiteral("ngalartposhtb"), QStringLiteral("shkotetek"),
+                                       QStringLiteral("ngagjysaposhtb"), QStringLiteral("ngagjysanaltb"),
+                                       QStringLiteral("ngaposhtlartb")};
+        QTest::addColumn<int>("gotoBoxWidth");
+        QTest::addColumn<int>("upperRowTaken");
+        QTest::addColumn<QStringList>("mayHide");
+        QTest::newRow("designed boxes") << 56 << 176 << webLinks;
+        QTest::newRow("room for 16 digits") << 120 << 203 << webLinks;
+        QTest::newRow("large font") << 150 << 230 << webLinks;
+        QTest::newRow("a device's sector row") << 120 << 704 << webLinks + gotoGroup;
+    }
+    void toolbarFitsEveryWidth()
+    {
+        QFETCH(int, gotoBoxWidth);
+        QFETCH(int, upperRowTaken);
+        QFETCH(QStringList, mayHide);
+        const QRect logo(0, 2, 64, 64);
+        const QRect taken(0, 0, upperRowTaken, 28);
+        for (int width = Layout::MinimumWidth; width <= 1300; ++width) {
+            const QString at = QStringLiteral("window width %1").arg(width);
+            const QRect toolbarArea(0, 0, width - Layout::FrameWidth, Layout::HeaderTop);
+            const QList<ToolbarPlace> places = computeToolbar(width, gotoBoxWidth, upperRowTaken);
+            QCOMPARE(places.size(), 18);
+            bool webShown = true;
+            for (const ToolbarPlace &place : places) {
+                const QString what = at + QLatin1Char(' ') + place.name;
+                if (!place.shown) {
+                    QVERIFY2(mayHide.contains(place.name), qPrintable(what));
+                    if (place.name == QLatin1String("facebookb") || place.name == QLatin1String("donacionb"))
+                        webShown = false;
+                    continue;
+                }
+                QVERIFY2(toolbarArea.contains(place.rect), qPrintable(what));
+                QVERIFY2(!place.rect.intersects(logo) && !place.rect.intersects(taken), qPrintable(what));
+                for (const ToolbarPlace &other : places) {
+                    QVERIFY2(&other == &place || !other.shown || !other.rect.intersects(place.rect),
+                             qPrintable(what + QLatin1String(" and ") + other.name));
+                }
+            }
+            const ToolbarPlace &box = places[11];
+            QCOMPARE(box.name, QStringLiteral("shkotetek"));
+            QVERIFY2(box.rect.width() >= 56, qPrintable(at));
+            if (webShown)
+                QVERIFY2(box.rect.width() == gotoBoxWidth, qPrintable(at));
+        }
+    }
+
+    // A window wide enough keeps the designed row, the buttons after the goto box moved
+    // right as far as it is wider than designed; a narrower one first closes the gaps; the
+    // smallest moves the goto group up beside the view boxes, narrows the box and hides the
+    // web links.
+    void toolbarRows_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QRect>("open");
+        QTest::addColumn<QRect>("gotoBox");
+        QTest::addColumn<QRect>("skipZero");
+        QTest::addColumn<bool>("webLinksShown");
+        QTest::newRow("wide") << 1000 << QRect(64, 30, 28, 28) << QRect(522, 36, 120, 21)
+                              << QRect(702 + 64, 30, 28, 28) << true;
+        QTest::newRow("designed window") << 888 << QRect(64, 30, 28, 28) << QRect(510, 36, 120, 21)
+                                         << QRect(751, 30, 28, 28) << true;
+        QTest::newRow("half") << 600 << QRect(64, 30, 28, 28) << QRect(243, 6, 120, 21)
+                              << QRect(400, 30, 28, 28) << true;
+        QTest::newRow("smallest") << Layout::MinimumWidth << QRect(64, 30, 28, 28)
+                                  << QRect(243, 6, 96, 21) << QRect(400, 30, 28, 28) << false;
+    }
+    void toolbarRows()
+    {
+        QFETCH(int, width);
+        QFETCH(QRect, open);
+        QFETCH(QRect, gotoBox);
+        QFETCH(QRect, skipZero);
+        QFETCH(bool, webLinksShown);
+        const QList<ToolbarPlace> places = computeToolbar(width, 120, 203);
+        auto place = [&](const char *name) {
+            for (const ToolbarPlace &p : places) {
+                if (p.name == QLatin1String(name))
+                    return p;
+            }
+            return ToolbarPlace{};
+        };
+        QCOMPARE(place("qeleskedarb").rect, open);
+        QCOMPARE(place("shkotetek").rect, gotoBox);
+        QCOMPARE(place("kalozerob").rect, skipZero);
+        QCOMPARE(place("facebookb").shown, webLinksShown);
+        QCOMPARE(place("donacionb").shown, webLinksShown);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestLayout)

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "app/image_button.h"
+#include "app/layout.h"
 #include "app/pane_edit.h"
 #include "app/row_scroll_bar.h"
 #include "app/tform1.h"
@@ -214,6 +215,31 @@ private slots:
         const QString last = anashtek(form)->lineText(anashtek(form)->lineCount() - 1);
         QCOMPARE(last.size(), 9);
         QVERIFY(last.startsWith(QLatin1Char('1')));
+    }
+
+    // At the smallest window the goto box, its go button and the skip-zero button are
+    // whole, uncovered and working: an offset typed into the box is where the caret goes.
+    void smallestWindowKeepsGotoAndSkip()
+    {
+        const QByteArray bytes = AppFixture::counting(5000);
+        app->openDocument(QStringLiteral("small.bin"), bytes);
+        resizeToLayout(form, Layout::MinimumWidth, Layout::MinimumHeight);
+        QCOMPARE(form->layoutWidth(), Layout::MinimumWidth);
+        QVERIFY(showsWhole(shkotetek(form)));
+        QVERIFY(showsWhole(ngalartposhtb(form)));
+        QVERIFY(showsWhole(kalozerob(form)));
+
+        shkotetek(form)->clear();
+        QTest::keyClicks(shkotetek(form), QStringLiteral("F00"));
+        QTest::keyClick(shkotetek(form), Qt::Key_Return);
+        QCOMPARE(form->viewState().caretOffset, qint64(0xf00));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(0xf00, bytes.size()));
+        const qint64 row = 0xf00 / form->viewState().bytesPerRow;
+        QVERIFY(row >= form->position() && row < form->position() + form->viewState().rowsPerPage);
+
+        shkotetek(form)->setText(QStringLiteral("a0"));
+        QTest::mouseClick(ngalartposhtb(form), Qt::LeftButton);
+        QCOMPARE(form->viewState().caretOffset, qint64(0xa0));
     }
 };
 

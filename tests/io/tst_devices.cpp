@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "app/image_button.h"
+#include "app/layout.h"
 #include "app/pane_edit.h"
 #include "app/tform1.h"
 #include "io/tform5.h"
@@ -575,6 +576,27 @@ private slots:
         QCOMPARE(form->position(), qint64(0));
         QCOMPARE(teksti(form)->selStart(), textPos(300, 21));
         QCOMPARE(Edit2(form)->text(), QStringLiteral("3"));
+    }
+
+    // In the smallest window the sector controls fill the row beside the view boxes: the
+    // goto group, disabled while a device is open, gives way and skip-zero stays whole; a
+    // file brings the goto group back.
+    void smallestWindowKeepsSkipZero()
+    {
+        if (!attach(numberedSectors(4)))
+            QSKIP(qPrintable(loop->error));
+        resizeToLayout(form, Layout::MinimumWidth, Layout::MinimumHeight);
+        // The offscreen platform hands the activation to the drive list, hidden by then, when
+        // the main window changes size; the tests after this one type into the main window.
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QVERIFY(openLoop());
+        QVERIFY(showsWhole(kalozerob(form)));
+        QVERIFY(kalozerob(form)->isEnabled());
+        app->openDocument(QStringLiteral("after.bin"), AppFixture::counting(100));
+        QVERIFY(showsWhole(shkotetek(form)));
+        QVERIFY(showsWhole(ngalartposhtb(form)));
+        QVERIFY(showsWhole(kalozerob(form)));
     }
 
     void skipZeroAcrossSlices()

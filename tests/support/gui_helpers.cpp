@@ -36,6 +36,13 @@ void resetView(TForm1 *form, int outerWidth, int outerHeight)
     resizeToLayout(form, outerWidth, outerHeight);
 }
 
+bool showsWhole(const QWidget *control)
+{
+    const QWidget *parent = control->parentWidget();
+    return control->isVisible() && parent->rect().contains(control->geometry())
+        && parent->childAt(control->geometry().center()) == control;
+}
+
 QString expectedStatusText(qint64 caret, qint64 size)
 {
     return QStringLiteral("Caret(Hex): %1         Caret(Dec): %2         Bytes: %3    _")

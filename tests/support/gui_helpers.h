@@ -17,6 +17,10 @@ void resizeToLayout(TForm1 *form, int outerWidth, int outerHeight);
 // at the given outer size.
 void resetView(TForm1 *form, int outerWidth, int outerHeight);
 
+// The control shows whole inside its parent and nothing lies over its middle: the user
+// sees all of it and can click it.
+bool showsWhole(const QWidget *control);
+
 // The status bar's read-out of the caret and the document size, written out here
 // independently of the program's own.
 QString expectedStatusText(qint64 caret, qint64 size);
