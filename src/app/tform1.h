@@ -326,6 +326,9 @@ private:
     void updateSelectionLength();
     void Timer1Timer();
     void Timer2Timer();
+    // The first steps of a key in either pane: notes what the key may do and runs a jump
+    // (page up or down, document start or end) whole. True when the pane's own steps go on.
+    bool paneKeyDownStart(PaneEdit *pane, int key, Qt::KeyboardModifiers modifiers);
     void hextekKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void hextekKeyPress(QChar character);
     void hextekKeyUp(int key, Qt::KeyboardModifiers modifiers);

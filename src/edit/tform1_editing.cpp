@@ -481,20 +481,29 @@ void TForm1::Timer2Timer()
 
 // --- Number pane keys ---------------------------------------------------------------------
 
-void TForm1::hextekKeyDown(int key, Qt::KeyboardModifiers modifiers)
+bool TForm1::paneKeyDownStart(PaneEdit *pane, int key, Qt::KeyboardModifiers modifiers)
 {
-    const int p0 = hextek->selStart();
-    editAllowed = numberCaretEditable(p0, hextek->endPosition(), hextek->lineCount());
+    const bool numbers = pane == hextek;
+    const int start = pane->selStart();
+    editAllowed = numbers ? numberCaretEditable(start, pane->endPosition(), pane->lineCount())
+                          : textCaretEditable(start, pane->endPosition(), pane->lineCount());
     modifierHeld = anyModifier(modifiers);
     keyMovesCaret = isCaretKey(key);
     if (!keyMovesCaret || !hasDocument())
-        return; // a key that moves nothing changes nothing
+        return false; // a key that moves nothing changes nothing
     if (const std::optional<PageModel::Jump> kind = jumpOf(key, modifiers)) {
         jump(*kind, modifiers & Qt::ShiftModifier);
-        view.focusedPane = Marker::NumberPane;
-        return;
+        view.focusedPane = numbers ? Marker::NumberPane : Marker::TextPane;
+        return false;
     }
     bringCaretIntoView();
+    return true;
+}
+
+void TForm1::hextekKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!paneKeyDownStart(hextek, key, modifiers))
+        return;
     if (!modifierHeld && key == Qt::Key_Right && hextek->selLength() == 0) {
         // From a separator or a row break the pane's own step ends one cell further on.
         restNumberCaret(false);
@@ -588,18 +597,8 @@ void TForm1::hextekKeyUp(int key, Qt::KeyboardModifiers modifiers)
 
 void TForm1::tekstiKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
-    const int s0 = teksti->selStart();
-    editAllowed = textCaretEditable(s0, teksti->endPosition(), teksti->lineCount());
-    modifierHeld = anyModifier(modifiers);
-    keyMovesCaret = isCaretKey(key);
-    if (!keyMovesCaret || !hasDocument())
-        return; // a key that moves nothing changes nothing
-    if (const std::optional<PageModel::Jump> kind = jumpOf(key, modifiers)) {
-        jump(*kind, modifiers & Qt::ShiftModifier);
-        view.focusedPane = Marker::TextPane;
+    if (!paneKeyDownStart(teksti, key, modifiers))
         return;
-    }
-    bringCaretIntoView();
     const int q = teksti->caretPosition();
     const bool caretOnly = teksti->selLength() == 0;
     switch (key) {
