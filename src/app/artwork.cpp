@@ -94,6 +94,17 @@ void drawByteRows(QPainter &p, QPointF origin, int rows, int columns, int pixelS
     }
 }
 
+// The backdrop of the larger pictures: the logo's red, darkening from the top left corner
+// towards end, with no outline.
+void useRedFill(QPainter &p, QPointF end, int alpha = 255)
+{
+    QLinearGradient fill(QPointF(0, 0), end);
+    fill.setColorAt(0, QColor(0x9b, 0x1b, 0x16, alpha));
+    fill.setColorAt(1, QColor(0x2a, 0x0b, 0x0a, alpha));
+    p.setBrush(fill);
+    p.setPen(Qt::NoPen);
+}
+
 void drawCentredText(QPainter &p, const QRectF &box, const QString &text, int pixelSize,
                      bool bold, const QColor &color)
 {
@@ -193,11 +204,7 @@ QImage splash()
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient fill(0, 0, 480, 300);
-    fill.setColorAt(0, QColor(0x9b, 0x1b, 0x16, 235));
-    fill.setColorAt(1, QColor(0x2a, 0x0b, 0x0a, 235));
-    p.setBrush(fill);
-    p.setPen(Qt::NoPen);
+    useRedFill(p, QPointF(480, 300), 235);
     p.drawRoundedRect(QRectF(0, 0, 480, 300), 36, 36);
 
     drawByteRows(p, QPointF(30, 40), 14, 16, 14, 18, 40);
@@ -214,11 +221,7 @@ QPixmap aboutPicture()
     pixmap.fill(Qt::white);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient fill(0, 0, 0, 265);
-    fill.setColorAt(0, QColor(0x9b, 0x1b, 0x16));
-    fill.setColorAt(1, QColor(0x2a, 0x0b, 0x0a));
-    p.setBrush(fill);
-    p.setPen(Qt::NoPen);
+    useRedFill(p, QPointF(0, 265));
     p.drawRect(QRectF(0, 0, 261, 265));
     drawByteRows(p, QPointF(14, 22), 16, 8, 13, 16, 45);
     p.save();
