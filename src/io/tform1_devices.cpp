@@ -154,11 +154,9 @@ void TForm1::loadSector()
     DeviceDocument *device = deviceDocument();
     if (!device)
         return;
-    const std::optional<quint64> number = SectorRules::readSectorNumber(Edit2->text());
-    if (!number) {
-        showError(SectorRules::notANumberText(Edit2->text()));
+    const std::optional<quint64> number = typedSectorNumber();
+    if (!number)
         return;
-    }
     const IoStatus loaded = device->loadSector(*number);
     statusPanel0->clear();
     view.pageFirstRow = 0;
