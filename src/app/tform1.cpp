@@ -859,13 +859,16 @@ void TForm1::restoreSelection()
 
 qint64 TForm1::searchStart() const
 {
-    const int q = teksti->selStart() + teksti->selLength();
-    return position() * view.bytesPerRow + PaneGeometry::pageIndexOfText(q, teksti->lineOf(q));
+    return offsetAtText(teksti->selStart() + teksti->selLength());
 }
 
 qint64 TForm1::selectionStartOffset() const
 {
-    const int q = teksti->selStart();
+    return offsetAtText(teksti->selStart());
+}
+
+qint64 TForm1::offsetAtText(int q) const
+{
     return position() * view.bytesPerRow + PaneGeometry::pageIndexOfText(q, teksti->lineOf(q));
 }
 

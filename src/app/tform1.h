@@ -376,6 +376,8 @@ private:
     bool confirmDeviceWrite();
     void saveSectorAs();
     void setSectorControls(bool device);
+    // The offset of the byte at text pane position q of the page in view.
+    qint64 offsetAtText(int q) const;
     // The sector number in the sector box; when it is not a number, the user is told so.
     std::optional<quint64> typedSectorNumber();
     // The skip-zero scan of a device: the sector on screen, then the sectors after it.

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "io/document.h"
+#include "io/slice_scan.h"
 #include "platform/block_device.h"
 #include "platform/mount_table.h"
 
@@ -70,6 +71,18 @@ public:
     void advise(quint64 offset, quint64 length, bool willNeed) const
     {
         m_device->advise(offset, length, willNeed);
+    }
+
+    // A scan of this device in slices: how to read it and its sectors, with the reads
+    // announced and let go of as they pass. The caller adds the test, direction and start.
+    SliceScan::Setup sliceScanSetup() const
+    {
+        SliceScan::Setup setup;
+        setup.read = scanReader();
+        setup.advise = [this](quint64 offset, quint64 length, bool willNeed) { advise(offset, length, willNeed); };
+        setup.sectorSize = sectorSize();
+        setup.sectorCount = lastSector() + 1;
+        return setup;
     }
 
     // A mounted file system on the device or on one of its partitions.

@@ -302,16 +302,10 @@ void TForm1::skipZeroOnDevice()
 
     stopDeviceScans();
     const quint64 current = device->currentSector();
-    SliceScan::Setup setup;
-    setup.read = device->scanReader();
-    setup.advise = [device](quint64 offset, quint64 length, bool willNeed) {
-        device->advise(offset, length, willNeed);
-    };
+    SliceScan::Setup setup = device->sliceScanSetup();
     setup.test = [](const char *data, qint64 sliceLength, qint64) {
         return ZeroScan::firstNonZero(data, sliceLength);
     };
-    setup.sectorSize = device->sectorSize();
-    setup.sectorCount = device->lastSector() + 1;
     setup.direction = SliceScan::Direction::Forward;
     setup.from = current + 1;
     m_zeroScan = std::make_unique<SliceScan>(setup);

@@ -6,7 +6,6 @@
 
 #include "app/pane_edit.h"
 #include "app/tform1.h"
-#include "edit/pane_geometry.h"
 #include "io/goto_rules.h"
 #include "io/zero_scan.h"
 #include "platform/user_services.h"
@@ -116,10 +115,8 @@ void TForm1::kalozerobClick()
     }
     if (!doc.isFile() || !doc.document || view.bytesPerRow <= 0)
         return;
-    const int w = view.bytesPerRow;
-    const int q = teksti->selStart();
-    const qint64 pageStart = position() * w;
-    const qint64 start = pageStart + PaneGeometry::pageIndexOfText(q, teksti->lineOf(q));
+    const qint64 pageStart = position() * view.bytesPerRow;
+    const qint64 start = selectionStartOffset();
 
     const Document &document = *doc.document;
     const qint64 origin = document.scanOrigin();

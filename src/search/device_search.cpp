@@ -89,14 +89,10 @@ DeviceSearch::Outcome DeviceSearch::start(const SearchPattern &pattern, const QS
         return Outcome::Found;
     }
 
-    SliceScan::Setup setup;
-    setup.read = device->scanReader();
-    setup.advise = [device](quint64 offset, quint64 size, bool willNeed) { device->advise(offset, size, willNeed); };
+    SliceScan::Setup setup = device->sliceScanSetup();
     setup.test = [pattern, length, direction](const char *data, qint64 sliceLength, qint64 readLength) {
         return SearchEngine::findIn(data, candidatesIn(readLength, length, sliceLength), pattern, direction);
     };
-    setup.sectorSize = int(sectorSize);
-    setup.sectorCount = device->lastSector() + 1;
     setup.direction = m_backwards ? SliceScan::Direction::Backward : SliceScan::Direction::Forward;
     setup.from = m_backwards ? current : current + 1;
     setup.overlap = length - 1;
