@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 #include <condition_variable>
+#include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <memory>
@@ -335,173 +337,215 @@ private:
     qint64 m_cursor = 0;
 };
 
-// The bytes of one chunk as read.
-struct Loaded {
-    qint64 got = 0;       // bytes read
-    bool skipped = false; // the chunk lies in a hole: zeros only, not read
-    IoStatus status;
-};
+// Reads the bytes of a chunk's candidates piece by piece into buffer, upward (Forward) or
+// downward (Backward), each piece with the tail bytes that follow its last candidate, and
+// hands each to visit(first, bytes, count): count candidates from offset first. visit
+// returns false to stop. A piece is scanned while the read has just brought it into the
+// processor's cache, so the bytes cross the memory bus once.
+template<typename Visit>
+IoStatus forEachPiece(const ChunkReader &read, const Chunk &chunk, qint64 pieceLength, qsizetype tail,
+                      Direction direction, char *buffer, Visit visit)
+{
+    const qint64 end = chunk.first + chunk.count;
+    for (qint64 done = 0; done < chunk.count;) {
+        const qint64 n = std::min(pieceLength, chunk.count - done);
+        const qint64 first = direction == Direction::Forward ? chunk.first + done : end - done - n;
+        const ReadResult got = read(first, buffer, n + tail);
+        if (!got.ok())
+            return got.status;
+        // A short read ends at the end of the data: no candidate beyond it has its bytes.
+        const qint64 count = std::clamp<qint64>(got.count - tail, 0, n);
+        if (!visit(first, reinterpret_cast<Bytes>(buffer), count))
+            break;
+        if (count < n && direction == Direction::Forward)
+            break;
+        done += n;
+    }
+    return {};
+}
 
-// Reads the chunks of a run into two buffers in turn: the next chunk is read on a reader
-// thread of the run while the current one is scanned, so reading and scanning overlap.
-// The one thread serves the whole run; starting a thread per chunk cost more than the
-// scan of many chunks.
-class ChunkFeed
+// Works on the chunks of a plan on two threads, the caller's and a helper, and hands the
+// outcomes back on the caller's thread in the plan's order, so that a run sees its chunks
+// in the order of its candidates while two chunks are read and scanned at once. Chunks are
+// taken at most two ahead of the one handed back: a run that stops has read at most one
+// chunk it did not need.
+template<typename Outcome>
+class ChunkRunner
 {
 public:
-    // background: read ahead on another thread; worth it only for runs of several chunks.
-    ChunkFeed(const ChunkReader &read, qint64 largestChunk, qsizetype tail, const DataFinder &nextData,
-              bool background)
-        : m_read(read), m_tail(tail), m_nextData(nextData)
+    // work(chunk, worker) runs on worker 0 (the caller) or 1 (the helper), never on both
+    // at once for the same worker, so a worker's scratch buffers need no lock.
+    using Work = std::function<Outcome(const Chunk &, int worker)>;
+
+    ChunkRunner(ChunkPlan &plan, Work work, bool helper)
+        : m_plan(plan), m_work(std::move(work))
     {
-        for (auto &b : m_buffers)
-            b = std::make_unique_for_overwrite<char[]>(size_t(largestChunk + tail));
-        if (background)
-            m_reader = std::thread([this] { readOnRequest(); });
+        if (helper)
+            m_helper = std::thread([this] { helpOut(); });
     }
 
-    ~ChunkFeed()
+    ~ChunkRunner()
     {
-        if (!m_reader.joinable())
+        if (!m_helper.joinable())
             return;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
         }
         m_changed.notify_all();
-        m_reader.join(); // a read still running ends before the buffers go
+        m_helper.join(); // a chunk still being read is finished before its buffers go
     }
 
-    ChunkFeed(const ChunkFeed &) = delete;
-    ChunkFeed &operator=(const ChunkFeed &) = delete;
+    ChunkRunner(const ChunkRunner &) = delete;
+    ChunkRunner &operator=(const ChunkRunner &) = delete;
 
-    // Starts reading chunk; at most one chunk is on its way at a time.
-    void prefetch(const Chunk &chunk)
-    {
-        char *buffer = m_buffers[m_next].get();
-        m_next ^= 1;
-        m_pending = buffer;
-        m_chunk = chunk;
-        // A chunk in a hole is known at once; only reads go to the other thread.
-        m_skipped = inHole(chunk);
-        if (m_skipped || !m_reader.joinable())
-            return;
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_requested = true;
-            m_done = false;
-        }
-        m_changed.notify_all();
-    }
-
-    // The chunk that prefetch started, once it is read; *buffer is its bytes.
-    Loaded take(char **buffer)
-    {
-        *buffer = m_pending;
-        if (m_skipped) {
-            Loaded loaded;
-            loaded.skipped = true;
-            return loaded;
-        }
-        if (!m_reader.joinable())
-            return load(m_chunk, m_pending);
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_done; });
-        return m_loaded;
-    }
-
-private:
-    bool inHole(const Chunk &chunk) const
-    {
-        return m_nextData && m_nextData(chunk.first) >= chunk.first + chunk.count + m_tail;
-    }
-
-    Loaded load(const Chunk &chunk, char *buffer) const
-    {
-        const ReadResult read = m_read(chunk.first, buffer, chunk.count + m_tail);
-        Loaded loaded;
-        loaded.got = read.ok() ? read.count : 0;
-        loaded.status = read.status;
-        return loaded;
-    }
-
-    void readOnRequest()
+    // The next chunk of the plan with its outcome, or nothing after the last one.
+    std::optional<std::pair<Chunk, Outcome>> next()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            m_changed.wait(lock, [this] { return m_stop || m_requested; });
-            if (m_stop)
-                return;
-            m_requested = false;
-            const Chunk chunk = m_chunk;
-            char *const buffer = m_pending;
-            lock.unlock();
-            const Loaded loaded = load(chunk, buffer);
-            lock.lock();
-            m_loaded = loaded;
-            m_done = true;
-            m_changed.notify_all();
+            Slot &slot = m_slots[m_taken % Window];
+            if (slot.index == m_taken && slot.done) {
+                std::pair<Chunk, Outcome> ready(slot.chunk, std::move(slot.outcome));
+                slot.index = -1;
+                ++m_taken;
+                lock.unlock();
+                m_changed.notify_all(); // room for the helper to take another chunk
+                return ready;
+            }
+            if (claimable()) {
+                const qint64 index = claim();
+                if (index >= 0)
+                    workOn(index, 0, lock);
+                continue;
+            }
+            if (m_planEnded && m_claimed == m_taken)
+                return std::nullopt;
+            m_changed.wait(lock);
         }
     }
 
-    const ChunkReader &m_read;
-    const qsizetype m_tail;
-    const DataFinder m_nextData;
-    std::unique_ptr<char[]> m_buffers[2];
-    int m_next = 0;
-    char *m_pending = nullptr;
-    Chunk m_chunk;
-    bool m_skipped = false;
-    // Shared with the reader thread, under m_mutex.
+private:
+    static constexpr int Window = 2;
+
+    struct Slot {
+        qint64 index = -1;
+        bool done = false;
+        Chunk chunk;
+        Outcome outcome;
+    };
+
+    // Under m_mutex, as everything below.
+    bool claimable() const { return !m_planEnded && m_claimed < m_taken + Window; }
+
+    // The index of the next chunk of the plan, now this thread's to work on, or -1.
+    qint64 claim()
+    {
+        const std::optional<Chunk> chunk = m_plan.next();
+        if (!chunk) {
+            m_planEnded = true;
+            return -1;
+        }
+        const qint64 index = m_claimed++;
+        Slot &slot = m_slots[index % Window];
+        slot.index = index;
+        slot.done = false;
+        slot.chunk = *chunk;
+        return index;
+    }
+
+    void workOn(qint64 index, int worker, std::unique_lock<std::mutex> &lock)
+    {
+        const Chunk chunk = m_slots[index % Window].chunk;
+        lock.unlock();
+        Outcome outcome = m_work(chunk, worker);
+        lock.lock();
+        Slot &slot = m_slots[index % Window];
+        slot.outcome = std::move(outcome);
+        slot.done = true;
+        m_changed.notify_all();
+    }
+
+    void helpOut()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_stop || claimable(); });
+            if (m_stop)
+                return;
+            const qint64 index = claim();
+            if (index >= 0)
+                workOn(index, 1, lock);
+        }
+    }
+
+    ChunkPlan &m_plan;
+    const Work m_work;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    bool m_requested = false;
-    bool m_done = false;
+    Slot m_slots[Window];
+    qint64 m_claimed = 0; // chunks taken from the plan
+    qint64 m_taken = 0;   // outcomes handed back
+    bool m_planEnded = false;
     bool m_stop = false;
-    Loaded m_loaded;
     // Started last, so that everything it uses exists before it runs.
-    std::thread m_reader;
+    std::thread m_helper;
 };
-
-// Candidates of a chunk whose bytes were read in full (a short read, at the end of the
-// data, leaves fewer).
-qint64 candidatesRead(const Chunk &chunk, const Loaded &loaded, qsizetype length)
-{
-    return std::clamp<qint64>(loaded.got - length + 1, 0, chunk.count);
-}
 
 // How a run over the chunks ended.
 enum class RunEnd { Finished, Stopped, Failed, Cancelled };
 
-// Reads the chunks of plan in order, the next one while visit(chunk, loaded, buffer) looks
-// at this one; visit returns false to stop the run. A failed read ends the run with its
-// status in *status; progress, asked between chunks, may cancel it.
-template<typename Visit>
-RunEnd forEachChunk(ChunkPlan &plan, ChunkFeed &feed, const Progress &progress, IoStatus *status, Visit visit)
+// Works on the chunks of plan, two at a time, and hands each outcome in order to take,
+// which returns false to stop the run. A failed read ends the run with its status in
+// *status; progress, asked between chunks, may cancel it. The helper thread has ended when
+// this returns.
+template<typename Outcome, typename Take>
+RunEnd runChunks(ChunkPlan &plan, typename ChunkRunner<Outcome>::Work work, bool helper, const Progress &progress,
+                 IoStatus *status, Take take)
 {
     const qint64 total = plan.total();
-    std::optional<Chunk> chunk = plan.next();
-    if (chunk)
-        feed.prefetch(*chunk);
+    ChunkRunner<Outcome> runner(plan, std::move(work), helper);
     qint64 done = 0;
-    while (chunk) {
-        char *buffer = nullptr;
-        const Loaded loaded = feed.take(&buffer);
-        if (!loaded.status.ok()) {
-            *status = loaded.status;
+    while (std::optional<std::pair<Chunk, Outcome>> next = runner.next()) {
+        auto &[chunk, outcome] = *next;
+        if (!outcome.status.ok()) {
+            *status = outcome.status;
             return RunEnd::Failed;
         }
-        const std::optional<Chunk> following = plan.next();
-        if (following)
-            feed.prefetch(*following);
-        if (!visit(*chunk, loaded, buffer))
+        if (!take(chunk, outcome))
             return RunEnd::Stopped;
-        done += chunk->count;
-        if (following && progress && !progress(done, total))
+        done += chunk.count;
+        if (done < total && progress && !progress(done, total))
             return RunEnd::Cancelled;
-        chunk = following;
     }
     return RunEnd::Finished;
+}
+
+// A buffer for the pieces of each of the two workers.
+class PieceBuffers
+{
+public:
+    PieceBuffers(qint64 pieceLength, qsizetype tail)
+    {
+        for (auto &b : m_buffers)
+            b = std::make_unique_for_overwrite<char[]>(size_t(pieceLength + tail));
+    }
+    char *operator[](int worker) const { return m_buffers[worker].get(); }
+
+private:
+    std::unique_ptr<char[]> m_buffers[2];
+};
+
+// Whether the chunk's bytes lie in a hole of the file, zeros only, so it need not be read.
+bool inHole(const DataFinder &nextData, const Chunk &chunk, qsizetype tail)
+{
+    return nextData && nextData(chunk.first) >= chunk.first + chunk.count + tail;
+}
+
+// The pieces of the chunks of a plan: as long as the reads allow, never longer than a chunk.
+qint64 pieceLength(const Options &options, const ChunkPlan &plan)
+{
+    return std::clamp<qint64>(options.readLength, 1, std::max<qint64>(1, plan.largestChunk()));
 }
 
 } // namespace
@@ -546,24 +590,76 @@ Result find(const ChunkReader &read, qint64 size, qint64 start, const SearchPatt
         ranges.push_back({std::max<qint64>(0, first + 1), last});
     }
     ChunkPlan plan(ranges, options.chunkLength, direction);
-    ChunkFeed feed(read, plan.largestChunk(), length - 1,
-                   scanner.hasNonZero() ? options.nextData : DataFinder(), plan.total() > options.chunkLength);
-    const RunEnd end = forEachChunk(plan, feed, options.progress, &result.status,
-                                    [&](const Chunk &chunk, const Loaded &loaded, const char *buffer) {
-        if (loaded.skipped)
-            return true;
-        const Bytes bytes = reinterpret_cast<Bytes>(buffer);
-        const qint64 count = candidatesRead(chunk, loaded, length);
-        const qint64 i = direction == Direction::Forward ? scanner.forward(bytes, count)
-                                                         : scanner.backward(bytes, count);
-        if (i < 0)
-            return true;
-        result.offset = chunk.first + i;
-        return false;
+    const qsizetype tail = length - 1;
+    const qint64 piece = pieceLength(options, plan);
+    const PieceBuffers buffers(piece, tail);
+    const DataFinder nextData = scanner.hasNonZero() ? options.nextData : DataFinder();
+
+    // The occurrence of a chunk nearest to its start (Forward) or its end (Backward).
+    struct Found {
+        IoStatus status;
+        qint64 offset = -1;
+    };
+    auto work = [&](const Chunk &chunk, int worker) {
+        Found found;
+        if (inHole(nextData, chunk, tail))
+            return found;
+        found.status = forEachPiece(read, chunk, piece, tail, direction, buffers[worker],
+                                    [&](qint64 first, Bytes bytes, qint64 count) {
+            const qint64 i = direction == Direction::Forward ? scanner.forward(bytes, count)
+                                                             : scanner.backward(bytes, count);
+            if (i >= 0)
+                found.offset = first + i;
+            return i < 0;
+        });
+        return found;
+    };
+    const RunEnd end = runChunks<Found>(plan, work, plan.total() > options.chunkLength, options.progress,
+                                        &result.status, [&](const Chunk &, const Found &found) {
+        result.offset = found.offset;
+        return found.offset < 0;
     });
     result.cancelled = end == RunEnd::Cancelled;
     return result;
 }
+
+namespace {
+
+// The bytes a Replace All changes, in runs of neighbouring occurrences, each run written
+// back with one call.
+struct Run {
+    qint64 offset = 0; // in the document
+    qint64 count = 0;  // occurrences replaced in it
+    std::vector<char> bytes;
+    qint64 end() const { return offset + qint64(bytes.size()); }
+};
+
+// Unchanged bytes between two occurrences closer than this are written with them, so
+// that close occurrences cost one write.
+constexpr qint64 JoinGap = 4096;
+
+// Adds the occurrence at offset to the runs. Its replacement is written over the end of
+// an earlier occurrence it overlaps. piece holds the document's bytes from pieceFirst on,
+// which fill a short gap to the previous run.
+void addOccurrence(std::vector<Run> &runs, qint64 offset, const QByteArray &replacement, qsizetype length,
+                   qint64 pieceFirst, Bytes piece)
+{
+    if (!runs.empty()) {
+        Run &run = runs.back();
+        const qint64 end = run.end();
+        if (offset <= end || (offset - end <= JoinGap && end >= pieceFirst)) {
+            if (offset > end)
+                run.bytes.insert(run.bytes.end(), piece + (end - pieceFirst), piece + (offset - pieceFirst));
+            run.bytes.resize(size_t(std::max(end, offset + length) - run.offset));
+            std::memcpy(run.bytes.data() + (offset - run.offset), replacement.constData(), size_t(length));
+            ++run.count;
+            return;
+        }
+    }
+    runs.push_back(Run{offset, 1, std::vector<char>(replacement.constData(), replacement.constData() + length)});
+}
+
+} // namespace
 
 ReplaceResult replaceAll(const ChunkReader &read, const ChunkWriter &write, qint64 size,
                          const SearchPattern &pattern, const QByteArray &replacement,
@@ -575,72 +671,84 @@ ReplaceResult replaceAll(const ChunkReader &read, const ChunkWriter &write, qint
     if (length <= 0 || size < length || replacement.size() < length || options.chunkLength <= 0)
         return result;
     const qsizetype tail = length - 1;
-    // Unchanged bytes between two occurrences closer than this are written with them, so
-    // that close occurrences cost one write.
-    constexpr qint64 JoinGap = 4096;
-
     ChunkPlan plan({{0, size - length}}, options.chunkLength, Direction::Forward);
-    ChunkFeed feed(read, plan.largestChunk(), tail, scanner.hasNonZero() ? options.nextData : DataFinder(),
-                   plan.total() > options.chunkLength);
-    const auto out = std::make_unique_for_overwrite<char[]>(size_t(plan.largestChunk() + tail));
-    // The bytes at the start of the next chunk as they were before this run wrote there.
-    QByteArray originalTail;
-    qint64 originalTailAt = -1;
+    const qint64 piece = pieceLength(options, plan);
+    const PieceBuffers buffers(piece, tail);
+    const DataFinder nextData = scanner.hasNonZero() ? options.nextData : DataFinder();
 
-    const RunEnd end = forEachChunk(plan, feed, options.progress, &result.status,
-                                    [&](const Chunk &chunk, const Loaded &loaded, char *buffer) {
-        if (loaded.skipped) {
-            originalTail = QByteArray(tail, '\0');
-            originalTailAt = chunk.first + chunk.count;
+    // The occurrences of a chunk, found in the document as it was before the run: a byte
+    // is written only once every chunk that reads it has been read (below), so no chunk
+    // ever sees a byte the run wrote.
+    struct Changes {
+        IoStatus status;
+        std::vector<Run> runs;
+    };
+    auto work = [&](const Chunk &chunk, int worker) {
+        Changes changes;
+        if (inHole(nextData, chunk, tail))
+            return changes;
+        changes.status = forEachPiece(read, chunk, piece, tail, Direction::Forward, buffers[worker],
+                                      [&](qint64 first, Bytes bytes, qint64 count) {
+            for (qint64 at = 0; at < count;) {
+                const qint64 j = scanner.forward(bytes + at, count - at);
+                if (j < 0)
+                    break;
+                addOccurrence(changes.runs, first + at + j, replacement, length, first, bytes);
+                at += j + 1;
+            }
             return true;
-        }
-        // The previous chunk may already have written over the first bytes of this one:
-        // match against what they were.
-        if (originalTailAt == chunk.first)
-            std::memcpy(buffer, originalTail.constData(), size_t(std::min<qint64>(tail, loaded.got)));
-        if (loaded.got >= chunk.count + tail) {
-            originalTail = QByteArray(buffer + chunk.count, tail);
-            originalTailAt = chunk.first + chunk.count;
-        } else {
-            originalTailAt = -1;
-        }
+        });
+        return changes;
+    };
 
-        // Occurrences are replaced in out, a copy of the chunk, and written back in runs.
-        const Bytes bytes = reinterpret_cast<Bytes>(buffer);
-        const qint64 count = candidatesRead(chunk, loaded, length);
-        qint64 runStart = -1, runEnd = -1, runCount = 0;
-        auto flush = [&]() {
-            if (runStart < 0)
-                return true;
-            result.status = write(chunk.first + runStart, out.get() + runStart, runEnd - runStart);
+    // Runs found but not yet written, in increasing order. Bytes are held while a chunk not
+    // yet handed back may still read them.
+    std::deque<Run> held;
+    // Writes the held bytes below offset below. An occurrence counts as replaced once the
+    // write of its first bytes succeeded.
+    auto writeHeld = [&](qint64 below) {
+        while (!held.empty() && held.front().offset < below) {
+            Run &run = held.front();
+            const qint64 length = std::min(below, run.end()) - run.offset;
+            result.status = write(run.offset, run.bytes.data(), length);
             if (!result.status.ok()) {
                 result.failedWriting = true;
                 return false;
             }
             result.wrote = true;
-            result.count += runCount;
-            runStart = -1;
-            runCount = 0;
-            return true;
-        };
-        for (qint64 at = 0; at < count;) {
-            const qint64 j = scanner.forward(bytes + at, count - at);
-            if (j < 0)
-                break;
-            const qint64 m = at + j;
-            if (runStart >= 0 && m > runEnd + JoinGap && !flush())
-                return false;
-            if (runStart < 0)
-                runStart = runEnd = m;
-            else if (m > runEnd)
-                std::memcpy(out.get() + runEnd, buffer + runEnd, size_t(m - runEnd));
-            std::memcpy(out.get() + m, replacement.constData(), size_t(length));
-            runEnd = std::max(runEnd, m + length);
-            ++runCount;
-            at = m + 1;
+            result.count += run.count;
+            if (length == qint64(run.bytes.size())) {
+                held.pop_front();
+            } else {
+                run.bytes.erase(run.bytes.begin(), run.bytes.begin() + length);
+                run.offset += length;
+                run.count = 0;
+            }
         }
-        return flush();
+        return true;
+    };
+    const RunEnd end = runChunks<Changes>(plan, work, plan.total() > options.chunkLength, options.progress,
+                                          &result.status, [&](const Chunk &chunk, Changes &changes) {
+        for (Run &run : changes.runs) {
+            if (!held.empty() && run.offset <= held.back().end()) {
+                // Its first occurrence overlaps or touches the held run's last: one run.
+                Run &into = held.back();
+                into.bytes.resize(size_t(std::max(into.end(), run.end()) - into.offset));
+                std::copy(run.bytes.begin(), run.bytes.end(), into.bytes.begin() + (run.offset - into.offset));
+                into.count += run.count;
+            } else {
+                held.push_back(std::move(run));
+            }
+        }
+        // Every chunk that reads a byte below the end of this one's candidates has been read.
+        return writeHeld(chunk.first + chunk.count);
     });
+    // What was found before the run ended is written, also after a failed read or Cancel.
+    if (!result.failedWriting) {
+        const IoStatus readFailure = result.status;
+        if (writeHeld(std::numeric_limits<qint64>::max()) && !readFailure.ok())
+            result.status = readFailure;
+    }
     result.cancelled = end == RunEnd::Cancelled;
     return result;
 }

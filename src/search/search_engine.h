@@ -14,6 +14,9 @@ namespace SearchEngine {
 // Candidate positions read at a time: each chunk is read with the pattern length - 1
 // bytes that follow its last candidate, so an occurrence across a chunk end is found.
 inline constexpr qint64 FileChunkLength = 6666666;
+// Candidates read at a time within a chunk: a piece small enough to be scanned while the
+// read has just left it in the processor's cache.
+inline constexpr qint64 ReadLength = 512 * 1024;
 
 // Writes all length bytes at offset.
 using ChunkWriter = std::function<IoStatus(qint64 offset, const char *data, qint64 length)>;
@@ -24,6 +27,7 @@ enum class Direction { Forward, Backward };
 
 struct Options {
     qint64 chunkLength = FileChunkLength;
+    qint64 readLength = ReadLength;
     Progress progress;
     // Where data lies: a run skips holes when the pattern has a byte other than 0.
     DataFinder nextData;

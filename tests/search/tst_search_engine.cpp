@@ -60,7 +60,11 @@ SearchPattern pattern(const QByteArray &hex, bool matchCase)
 // A document in memory: reads as the scans' tests read, and writes that are recorded and
 // fail, the way a full disk does, when they reach failWriteAt.
 struct MemoryDocument : MemoryChunkReader {
-    explicit MemoryDocument(const QByteArray &content) { bytes = content; }
+    explicit MemoryDocument(const QByteArray &content)
+    {
+        bytes = content;
+        bytes.detach(); // the first write must not move the bytes a read is copying
+    }
     QList<Range> writes;
     qint64 failWriteAt = -1;
 
@@ -191,59 +195,101 @@ private slots:
     }
 
     // Random documents of few byte values, so occurrences abound: the fast scan (vector
-    // loops, tails, chunk ends) finds exactly what the plain walk over the candidates finds.
-    void findAgreesWithThePlainWalk()
+    // loops, tails, chunk ends, read ends, two chunks at once) finds exactly what the plain
+    // walk over the candidates finds, and Replace All changes exactly what replacing each
+    // occurrence of the document as it was, in order, changes.
+    void agreesWithThePlainWalk()
     {
         QRandomGenerator random(20261215);
         const char alphabet[] = {'a', 'A', 'b', 'B', '\0', char(0xe1)};
-        for (int round = 0; round < 1000; ++round) {
-            const int size = random.bounded(0, 200);
-            QByteArray doc(size, '\0');
-            for (char &c : doc)
+        auto randomBytes = [&](int size) {
+            QByteArray bytes(size, '\0');
+            for (char &c : bytes)
                 c = alphabet[random.bounded(0, 6)];
+            return bytes;
+        };
+        for (int round = 0; round < 2000; ++round) {
+            const QByteArray doc = randomBytes(random.bounded(0, 200));
+            const qint64 size = doc.size();
             const int len = random.bounded(1, 6);
-            QByteArray pat(len, '\0');
             const bool matchCase = random.bounded(2);
+            QByteArray pat = randomBytes(len);
             for (char &c : pat) {
-                c = alphabet[random.bounded(0, 6)];
                 if (!matchCase && c >= 'A' && c <= 'Z')
                     c = char(c | 0x20);
             }
-            SearchPattern p{pat, len, matchCase};
-            const qint64 start = random.bounded(0, size + 1);
-            const Direction d = random.bounded(2) ? Direction::Forward : Direction::Backward;
-            MemoryDocument memory{doc};
+            const SearchPattern p{pat, len, matchCase};
             SearchEngine::Options options;
             options.chunkLength = random.bounded(2) ? random.bounded(1, 70) : SearchEngine::FileChunkLength;
-            const qint64 found = SearchEngine::find(memory.reader(), size, start, p, d, options).offset;
-            const qint64 expected = referenceFind(doc, start, p, d);
-            if (found != expected) {
-                QFAIL(qPrintable(QStringLiteral("doc %1 pattern %2 case %3 start %4 %5 chunk %6: %7, expected %8")
+            options.readLength = random.bounded(2) ? random.bounded(1, 30) : SearchEngine::ReadLength;
+            const QString what = QStringLiteral("doc %1 pattern %2 case %3 chunk %4 read %5")
                                      .arg(QString::fromLatin1(doc.toHex(' ')), QString::fromLatin1(pat.toHex()))
-                                     .arg(matchCase).arg(start).arg(d == Direction::Forward ? "down" : "up")
-                                     .arg(options.chunkLength).arg(found).arg(expected)));
+                                     .arg(matchCase).arg(options.chunkLength).arg(options.readLength);
+            if (round % 2 == 0) {
+                const qint64 start = random.bounded(0, int(size) + 1);
+                const Direction d = random.bounded(2) ? Direction::Forward : Direction::Backward;
+                MemoryDocument memory{doc};
+                const qint64 found = SearchEngine::find(memory.reader(), size, start, p, d, options).offset;
+                const qint64 expected = referenceFind(doc, start, p, d);
+                if (found != expected) {
+                    QFAIL(qPrintable(what + QStringLiteral(" start %1 %2: %3, expected %4")
+                                                .arg(start).arg(d == Direction::Forward ? "down" : "up")
+                                                .arg(found).arg(expected)));
+                }
+            } else {
+                const QByteArray replacement = randomBytes(len);
+                QByteArray expected = doc;
+                qint64 count = 0;
+                for (qint64 i = 0; i + len <= size; ++i) {
+                    if (referenceFind(doc.mid(i, len), 0, p, Direction::Forward) == 0) {
+                        expected.replace(i, len, replacement);
+                        ++count;
+                    }
+                }
+                MemoryDocument memory{doc};
+                const SearchEngine::ReplaceResult r =
+                    SearchEngine::replaceAll(memory.reader(), memory.writer(), size, p, replacement, options);
+                if (memory.bytes != expected || r.count != count) {
+                    QFAIL(qPrintable(what + QStringLiteral(" by %1: %2 (%3), expected %4 (%5)")
+                                                .arg(QString::fromLatin1(replacement.toHex()),
+                                                     QString::fromLatin1(memory.bytes.toHex(' ')))
+                                                .arg(r.count)
+                                                .arg(QString::fromLatin1(expected.toHex(' ')))
+                                                .arg(count)));
+                }
             }
         }
     }
 
-    // The program's own chunk length: an occurrence a few bytes before offset 6,666,666,
-    // across the end of the first chunk, is found forward from 0 and backward from the end.
+    // The program's own chunk and read lengths: an occurrence across the end of the first
+    // chunk is found forward from 0 and backward from the end, one across the end of the
+    // first read of a chunk too, and a run over two chunks reports its progress once, after
+    // 6,666,666 candidates.
     void acrossTheRealChunkEnd()
     {
         const qint64 size = SearchEngine::FileChunkLength + 1000;
-        MemoryDocument doc{QByteArray(size, '\x11')};
-        const qint64 at = SearchEngine::FileChunkLength - 2;
-        std::memcpy(doc.bytes.data() + at, "WXYZ", 4);
         const SearchPattern p = pattern("5758595a", true);
-        QCOMPARE(SearchEngine::find(doc.reader(), size, 0, p, Direction::Forward).offset, at);
-        QCOMPARE(doc.reads.first(), Range(0, SearchEngine::FileChunkLength + 3));
+        for (const qint64 at : {SearchEngine::FileChunkLength - 2, SearchEngine::ReadLength - 2}) {
+            MemoryDocument doc{QByteArray(size, '\x11')};
+            std::memcpy(doc.bytes.data() + at, "WXYZ", 4);
+            QCOMPARE(SearchEngine::find(doc.reader(), size, 0, p, Direction::Forward).offset, at);
+        }
         // Backward from the end, the first chunk holds the top 6,666,666 candidates; an
         // occurrence that begins just below them reaches into that chunk's bytes.
         MemoryDocument down{QByteArray(size, '\x11')};
         const qint64 chunkBottom = size - 4 - SearchEngine::FileChunkLength + 1;
         std::memcpy(down.bytes.data() + chunkBottom - 2, "WXYZ", 4);
-        QCOMPARE(SearchEngine::find(down.reader(), size, size, p, Direction::Backward).offset, chunkBottom - 2);
-        QCOMPARE(down.reads.first(), Range(chunkBottom, SearchEngine::FileChunkLength + 3));
+        QList<qint64> progress;
+        SearchEngine::Options options;
+        options.progress = [&](qint64 done, qint64) {
+            progress << done;
+            return true;
+        };
+        QCOMPARE(SearchEngine::find(down.reader(), size, size, p, Direction::Backward, options).offset,
+                 chunkBottom - 2);
+        QCOMPARE(progress, QList<qint64>{SearchEngine::FileChunkLength});
+        for (const Range &read : down.reads)
+            QVERIFY(read.second <= SearchEngine::ReadLength + 3);
     }
 
     void readFailureEndsTheSearch()

@@ -1,7 +1,8 @@
 #pragma once
 
 // Bytes in memory read through a ChunkReader, for the tests of the scans: every read is
-// recorded, and a read that reaches a chosen offset fails the way a bad sector does.
+// recorded, and a read that reaches a chosen offset fails the way a bad sector does. The
+// scans read from two threads at once.
 
 #include <QByteArray>
 #include <QList>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #include "io/document.h"
 
@@ -18,11 +21,15 @@ struct MemoryChunkReader {
     QByteArray bytes;
     QList<Range> reads;
     qint64 failAt = -1; // a read that reaches this offset fails with EIO
+    std::shared_ptr<std::mutex> readsLock = std::make_shared<std::mutex>();
 
     ChunkReader reader()
     {
         return [this](qint64 offset, char *buffer, qint64 length) {
-            reads << Range(offset, length);
+            {
+                const std::lock_guard<std::mutex> lock(*readsLock);
+                reads << Range(offset, length);
+            }
             ReadResult result;
             if (failAt >= 0 && offset <= failAt && failAt < offset + length) {
                 result.status = IoStatus::fromErrno(EIO);
