@@ -10,6 +10,7 @@
 #include <thread>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -380,8 +381,13 @@ public:
     ChunkRunner(ChunkPlan &plan, Work work, bool helper)
         : m_plan(plan), m_work(std::move(work))
     {
-        if (helper)
+        if (!helper)
+            return;
+        try {
             m_helper = std::thread([this] { helpOut(); });
+        } catch (const std::system_error &) {
+            // No thread to be had (a process limit): the caller works on every chunk.
+        }
     }
 
     ~ChunkRunner()
