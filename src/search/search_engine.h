@@ -11,8 +11,9 @@
 // No widget here: the dialogs turn the results into a shown match or a message.
 namespace SearchEngine {
 
-// Candidate positions read at a time: each chunk is read with the pattern length - 1
-// bytes that follow its last candidate, so an occurrence across a chunk end is found.
+// Candidate positions in a chunk, the step of a run's progress and Cancel; two chunks are
+// worked on at once. A chunk covers the pattern length - 1 bytes that follow its last
+// candidate, so an occurrence across a chunk end is found.
 inline constexpr qint64 FileChunkLength = 6666666;
 // Candidates read at a time within a chunk: a piece small enough to be scanned while the
 // read has just left it in the processor's cache.
@@ -64,7 +65,7 @@ Result find(const ChunkReader &read, qint64 size, qint64 start, const SearchPatt
             Direction direction, const Options &options = {});
 
 struct ReplaceResult {
-    qint64 count = 0;          // occurrences replaced (their bytes written)
+    qint64 count = 0;          // occurrences replaced (the write of their first bytes succeeded)
     bool wrote = false;        // at least one write succeeded
     IoStatus status;           // a failed read or write ends the run
     bool failedWriting = false; // the failure was a write's
