@@ -3,15 +3,22 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <vector>
 
 #include <cerrno>
 #include <cstring>
 #include <sys/mount.h>
 
+#include "support/loop_device.h"
+
 // File systems that a test mounts on folders of its own, to make real failures: a small
-// tmpfs that fills up, a folder bound onto itself read-only. Everything is unmounted
+// tmpfs that fills up, a folder bound onto itself read-only, an exFAT file system (through
+// FUSE, on a loop device) that gives a file no second name. Everything is unmounted
 // (lazily, so that descriptors still open do not hold it up) when the object goes.
 // Mounting needs root; when it is refused, `error` says why, for the test's skip reason.
 class TestMounts
@@ -24,6 +31,7 @@ public:
     {
         for (qsizetype i = m_mounted.size() - 1; i >= 0; --i)
             ::umount2(QFile::encodeName(m_mounted[i]).constData(), MNT_DETACH);
+        m_loops.clear(); // detached by the kernel once the file system lets go of them
     }
 
     // A tmpfs of `bytes` bytes on folder (made when missing).
@@ -64,8 +72,55 @@ public:
         return true;
     }
 
+    // An exFAT file system of `bytes` bytes on folder (made when missing), in the image file
+    // image: hard links are refused there (EPERM), as on the USB sticks and memory cards
+    // people carry disk images on.
+    bool exfat(const QString &folder, const QString &image, qint64 bytes)
+    {
+        if (!QFileInfo::exists(QStringLiteral("/dev/fuse"))) {
+            error = QStringLiteral("no FUSE device (/dev/fuse is missing)");
+            return false;
+        }
+        QFile file(image);
+        if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || !file.resize(bytes)) {
+            error = QStringLiteral("cannot make ") + image;
+            return false;
+        }
+        file.close();
+        auto loop = std::make_unique<LoopDevice>();
+        if (!loop->attach(image)) {
+            error = loop->error;
+            return false;
+        }
+        if (!run(QStringLiteral("mkfs.exfat"), {loop->path})
+            || !run(QStringLiteral("mount.exfat-fuse"), {loop->path, folder}))
+            return false;
+        m_mounted << folder;
+        m_loops.push_back(std::move(loop));
+        return true;
+    }
+
     QString error;
 
 private:
+    bool run(const QString &program, const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForStarted()) {
+            error = program + QStringLiteral(" cannot be run: ") + process.errorString();
+            return false;
+        }
+        process.waitForFinished(60000);
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            error = program + QStringLiteral(" failed: ")
+                + QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+            return false;
+        }
+        return true;
+    }
+
     QStringList m_mounted;
+    std::vector<std::unique_ptr<LoopDevice>> m_loops;
 };

@@ -530,6 +530,42 @@ private slots:
         QCOMPARE(namesIn(folder), QStringList({"doc.bin", "doc.bin.temp", "other.bin"}));
     }
 
+    // A file system that gives a file no second name (exFAT): the file is opened, saved
+    // twice with the state before each save as its backup, and nothing else is left.
+    void fileSystemWithoutHardLinks()
+    {
+        TestMounts mounts;
+        const QString stick = dir->filePath(QStringLiteral("stick"));
+        if (!mounts.exfat(stick, dir->filePath(QStringLiteral("stick.img")), 32 << 20))
+            QSKIP(qPrintable(mounts.error));
+        file = stick + QStringLiteral("/doc.bin");
+        copyPath = file + QStringLiteral(".temp");
+        backup = file + QStringLiteral(".bak");
+        writeFile(file, "version 0");
+        QVERIFY(::link(native(file).constData(), native(stick + QStringLiteral("/alias")).constData()) != 0);
+
+        const QByteArray big = counting(1 << 20);
+        for (const QByteArray &before : {QByteArray("version 0"), big}) {
+            std::unique_ptr<WorkingCopy> copy = makeCopy(before);
+            QVERIFY(copy->write(0, "V", 1).ok());
+            QByteArray after = before;
+            after[0] = 'V';
+            SaveResult saved = saveWithBackup(*copy, file, backup);
+            QVERIFY2(saved.ok(), qPrintable(saved.status.reason()));
+            QVERIFY(readFile(file) == after);
+            QVERIFY(readFile(backup) == before);
+            QVERIFY(copy->write(1, "!", 1).ok());
+            saved = saveWithBackup(*copy, file, backup);
+            QVERIFY2(saved.ok(), qPrintable(saved.status.reason()));
+            after[1] = '!';
+            QVERIFY(readFile(file) == after);
+            QVERIFY(readFile(backup).left(2) == QByteArray("V") + before[1]);
+            QCOMPARE(namesIn(stick), QStringList({"doc.bin", "doc.bin.bak", "doc.bin.temp"}));
+            copy->discard();
+            QVERIFY(QFile::remove(backup));
+        }
+    }
+
     // The faults a Save must survive, each with what it leaves on disk.
     // Killed right after the backup was made: the file's name still holds the whole old
     // file, the backup the same, and only the hidden new content is left over, which the
