@@ -93,8 +93,8 @@ public:
             error = loop->error;
             return false;
         }
-        if (!run(QStringLiteral("mkfs.exfat"), {loop->path})
-            || !run(QStringLiteral("mount.exfat-fuse"), {loop->path, folder}))
+        if (!runTool(QStringLiteral("mkfs.exfat"), {loop->path}, &error)
+            || !runTool(QStringLiteral("mount.exfat-fuse"), {loop->path, folder}, &error))
             return false;
         m_mounted << folder;
         m_loops.push_back(std::move(loop));
@@ -104,23 +104,6 @@ public:
     QString error;
 
 private:
-    bool run(const QString &program, const QStringList &arguments)
-    {
-        QProcess process;
-        process.start(program, arguments);
-        if (!process.waitForStarted()) {
-            error = program + QStringLiteral(" cannot be run: ") + process.errorString();
-            return false;
-        }
-        process.waitForFinished(60000);
-        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-            error = program + QStringLiteral(" failed: ")
-                + QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-            return false;
-        }
-        return true;
-    }
-
     QStringList m_mounted;
     std::vector<std::unique_ptr<LoopDevice>> m_loops;
 };

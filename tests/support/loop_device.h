@@ -19,6 +19,27 @@
 //     LoopDevice loop;
 //     if (!loop.attach(image))
 //         QSKIP(qPrintable(loop.error));
+// Runs a system tool to its end; false, with what went wrong in *error, when it cannot be
+// started or does not succeed. out, when given, receives what it printed.
+inline bool runTool(const QString &program, const QStringList &arguments, QString *error, QString *out = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted()) {
+        *error = program + QStringLiteral(" cannot be run: ") + process.errorString();
+        return false;
+    }
+    process.waitForFinished(60000);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        *error = program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) + QStringLiteral(" failed: ")
+            + QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+        return false;
+    }
+    if (out)
+        *out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    return true;
+}
+
 // Writes a sparse image of size bytes: zeros but for the given bytes at their offsets.
 inline bool writeSparseImage(const QString &path, qint64 size, const QList<QPair<qint64, QByteArray>> &bytes)
 {
@@ -113,21 +134,6 @@ public:
 private:
     bool run(const QString &program, const QStringList &arguments, QString *out)
     {
-        QProcess process;
-        process.start(program, arguments);
-        if (!process.waitForStarted()) {
-            error = program + QStringLiteral(" cannot be run: ") + process.errorString();
-            return false;
-        }
-        process.waitForFinished(60000);
-        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-            error = program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))
-                + QStringLiteral(" failed: ")
-                + QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-            return false;
-        }
-        if (out)
-            *out = QString::fromLocal8Bit(process.readAllStandardOutput());
-        return true;
+        return runTool(program, arguments, &error, out);
     }
 };
