@@ -8,17 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
-QString attribute(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readLine(256)).trimmed();
-}
-
-} // namespace
+#include "platform/block_device_list.h"
 
 DeviceDocument::Opened DeviceDocument::open(const QString &path, const QString &name,
                                             const QString &sysRoot)
@@ -129,7 +119,7 @@ std::optional<MountedFileSystem> DeviceDocument::mountedFileSystem(const QString
     for (const QString &sub : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString part = folder.filePath(sub);
         if (QFileInfo::exists(part + QStringLiteral("/partition")))
-            numbers << attribute(part + QStringLiteral("/dev"));
+            numbers << deviceTreeAttribute(part + QStringLiteral("/dev"));
     }
     return findMount(numbers, mountInfo);
 }

@@ -12,25 +12,16 @@
 
 namespace {
 
-// The first line of a small attribute file, trimmed; empty when it cannot be read.
-QString attribute(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readLine(4096)).trimmed();
-}
-
 bool flagOn(const QString &path)
 {
-    return attribute(path) == QLatin1String("1");
+    return deviceTreeAttribute(path) == QLatin1String("1");
 }
 
 // The size attribute counts 512-byte units whatever the device's own sector size.
 quint64 sizeBytesOf(const QString &folder)
 {
     bool ok = false;
-    const quint64 units = attribute(folder + QStringLiteral("/size")).toULongLong(&ok);
+    const quint64 units = deviceTreeAttribute(folder + QStringLiteral("/size")).toULongLong(&ok);
     return ok ? units * 512 : 0;
 }
 
@@ -85,7 +76,7 @@ QList<BlockDeviceEntry> readTree(const QString &sysRoot, const QString &devRoot,
         entry.name = name;
         entry.disk = disk;
         entry.group = group;
-        entry.number = attribute(folder + QStringLiteral("/dev"));
+        entry.number = deviceTreeAttribute(folder + QStringLiteral("/dev"));
         entry.sizeBytes = sizeBytesOf(folder);
         entry.readOnly = flagOn(folder + QStringLiteral("/ro"));
         entry.removable = removable;
@@ -98,7 +89,7 @@ QList<BlockDeviceEntry> readTree(const QString &sysRoot, const QString &devRoot,
     for (const QString &disk : disks) {
         const QString folder = blockDir.filePath(disk);
         const bool removable = flagOn(folder + QStringLiteral("/removable"));
-        const QString model = attribute(folder + QStringLiteral("/device/model"));
+        const QString model = deviceTreeAttribute(folder + QStringLiteral("/device/model"));
         add(folder, disk, disk, groupOfDisk(disk), removable, model);
 
         // Partitions are the sub-folders that carry a partition number.
@@ -151,6 +142,14 @@ QString decodeLabel(const QString &linkName)
         out += in[i];
     }
     return QString::fromUtf8(out);
+}
+
+QString deviceTreeAttribute(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readLine(4096)).trimmed();
 }
 
 bool naturalLess(const QString &a, const QString &b)

@@ -38,5 +38,9 @@ std::optional<BlockDeviceEntry> findBlockDevice(const QString &name,
 // escapes decoded ("My\x20Disk" is "My Disk").
 QString decodeLabel(const QString &linkName);
 
+// The first line of a small attribute file of the device tree, trimmed; empty when it
+// cannot be read.
+QString deviceTreeAttribute(const QString &path);
+
 // "sda" before "sda1" before "sda2" before "sda10" before "sdb": digits compare as numbers.
 bool naturalLess(const QString &a, const QString &b);

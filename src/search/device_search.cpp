@@ -170,10 +170,8 @@ void DeviceSearch::end(Outcome outcome)
 void DeviceSearch::showInSector(qint64 index) const
 {
     const DeviceDocument *device = m_main.deviceDocument();
-    const int w = m_main.viewState().bytesPerRow;
-    if (!device || w <= 0)
+    if (!device)
         return;
     // Only the part of an occurrence inside the sector can be selected.
-    const qint64 length = std::min<qint64>(m_pattern.length, device->sectorSize() - index);
-    m_main.showSelected(std::min<qint64>(index / w, m_main.scrollMaximum()), index, length);
+    FileSearch::showMatch(m_main, index, std::min<qint64>(m_pattern.length, device->sectorSize() - index));
 }

@@ -166,42 +166,70 @@ private:
         return has;
     }
 
+    // The candidates among Width from i on whose two filter bytes are right, a bit each.
+    struct Sse2Filter {
+        static constexpr int Width = 16;
+        Sse2Filter(const Scanner &s, Bytes b)
+            : p0(_mm_set1_epi8(char(s.m_byte[0]))), p1(_mm_set1_epi8(char(s.m_byte[1])))
+            , k0(_mm_set1_epi8(char(s.m_mask[0]))), k1(_mm_set1_epi8(char(s.m_mask[1])))
+            , s0(b + s.m_at[0]), s1(b + s.m_at[1])
+        {
+        }
+        unsigned bits(qint64 i) const
+        {
+            const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s0 + i));
+            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s1 + i));
+            return unsigned(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(v0, k0), p0), _mm_cmpeq_epi8(_mm_or_si128(v1, k1), p1))));
+        }
+        __m128i p0, p1, k0, k1;
+        Bytes s0, s1;
+    };
+
+    struct Avx2Filter {
+        static constexpr int Width = 32;
+        __attribute__((target("avx2"))) Avx2Filter(const Scanner &s, Bytes b)
+            : p0(_mm256_set1_epi8(char(s.m_byte[0]))), p1(_mm256_set1_epi8(char(s.m_byte[1])))
+            , k0(_mm256_set1_epi8(char(s.m_mask[0]))), k1(_mm256_set1_epi8(char(s.m_mask[1])))
+            , s0(b + s.m_at[0]), s1(b + s.m_at[1])
+        {
+        }
+        __attribute__((target("avx2"))) unsigned bits(qint64 i) const
+        {
+            const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s0 + i));
+            const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s1 + i));
+            return unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v0, k0), p0),
+                                                                  _mm256_cmpeq_epi8(_mm256_or_si256(v1, k1), p1))));
+        }
+        __m256i p0, p1, k0, k1;
+        Bytes s0, s1;
+    };
+
     // The vector loops return -1 - i for a match at i, or the position where the plain
     // loop goes on (forward: the first candidate left; backward: the end of those left).
-    qint64 forwardSse2(Bytes b, qint64 count) const
+    // They are inlined into the functions below, so that the AVX2 filter is compiled into
+    // a loop of AVX2 instructions.
+    template<typename Filter>
+    __attribute__((always_inline)) qint64 forwardWith(const Filter &filter, Bytes b, qint64 count) const
     {
-        const __m128i p0 = _mm_set1_epi8(char(m_byte[0])), p1 = _mm_set1_epi8(char(m_byte[1]));
-        const __m128i k0 = _mm_set1_epi8(char(m_mask[0])), k1 = _mm_set1_epi8(char(m_mask[1]));
-        Bytes s0 = b + m_at[0], s1 = b + m_at[1];
         qint64 i = 0;
-        for (; i + 16 <= count; i += 16) {
-            const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s0 + i));
-            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s1 + i));
-            unsigned bits = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(v0, k0), p0),
-                                                                     _mm_cmpeq_epi8(_mm_or_si128(v1, k1), p1))));
-            while (bits) {
+        for (; i + Filter::Width <= count; i += Filter::Width) {
+            for (unsigned bits = filter.bits(i); bits; bits &= bits - 1) {
                 const qint64 at = i + __builtin_ctz(bits);
                 if (matches(b + at))
                     return -1 - at;
-                bits &= bits - 1;
             }
         }
         return i;
     }
 
-    qint64 backwardSse2(Bytes b, qint64 count) const
+    template<typename Filter>
+    __attribute__((always_inline)) qint64 backwardWith(const Filter &filter, Bytes b, qint64 count) const
     {
-        const __m128i p0 = _mm_set1_epi8(char(m_byte[0])), p1 = _mm_set1_epi8(char(m_byte[1]));
-        const __m128i k0 = _mm_set1_epi8(char(m_mask[0])), k1 = _mm_set1_epi8(char(m_mask[1]));
-        Bytes s0 = b + m_at[0], s1 = b + m_at[1];
         qint64 end = count;
-        for (; end >= 16; end -= 16) {
-            const qint64 i = end - 16;
-            const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s0 + i));
-            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s1 + i));
-            unsigned bits = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(v0, k0), p0),
-                                                                     _mm_cmpeq_epi8(_mm_or_si128(v1, k1), p1))));
-            while (bits) {
+        for (; end >= Filter::Width; end -= Filter::Width) {
+            const qint64 i = end - Filter::Width;
+            for (unsigned bits = filter.bits(i); bits;) {
                 const int j = 31 - __builtin_clz(bits);
                 if (matches(b + i + j))
                     return -1 - (i + j);
@@ -211,49 +239,15 @@ private:
         return end;
     }
 
+    qint64 forwardSse2(Bytes b, qint64 count) const { return forwardWith(Sse2Filter(*this, b), b, count); }
+    qint64 backwardSse2(Bytes b, qint64 count) const { return backwardWith(Sse2Filter(*this, b), b, count); }
     __attribute__((target("avx2"))) qint64 forwardAvx2(Bytes b, qint64 count) const
     {
-        const __m256i p0 = _mm256_set1_epi8(char(m_byte[0])), p1 = _mm256_set1_epi8(char(m_byte[1]));
-        const __m256i k0 = _mm256_set1_epi8(char(m_mask[0])), k1 = _mm256_set1_epi8(char(m_mask[1]));
-        Bytes s0 = b + m_at[0], s1 = b + m_at[1];
-        qint64 i = 0;
-        for (; i + 32 <= count; i += 32) {
-            const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s0 + i));
-            const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s1 + i));
-            unsigned bits = unsigned(_mm256_movemask_epi8(
-                _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v0, k0), p0),
-                                 _mm256_cmpeq_epi8(_mm256_or_si256(v1, k1), p1))));
-            while (bits) {
-                const qint64 at = i + __builtin_ctz(bits);
-                if (matches(b + at))
-                    return -1 - at;
-                bits &= bits - 1;
-            }
-        }
-        return i;
+        return forwardWith(Avx2Filter(*this, b), b, count);
     }
-
     __attribute__((target("avx2"))) qint64 backwardAvx2(Bytes b, qint64 count) const
     {
-        const __m256i p0 = _mm256_set1_epi8(char(m_byte[0])), p1 = _mm256_set1_epi8(char(m_byte[1]));
-        const __m256i k0 = _mm256_set1_epi8(char(m_mask[0])), k1 = _mm256_set1_epi8(char(m_mask[1]));
-        Bytes s0 = b + m_at[0], s1 = b + m_at[1];
-        qint64 end = count;
-        for (; end >= 32; end -= 32) {
-            const qint64 i = end - 32;
-            const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s0 + i));
-            const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s1 + i));
-            unsigned bits = unsigned(_mm256_movemask_epi8(
-                _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v0, k0), p0),
-                                 _mm256_cmpeq_epi8(_mm256_or_si256(v1, k1), p1))));
-            while (bits) {
-                const int j = 31 - __builtin_clz(bits);
-                if (matches(b + i + j))
-                    return -1 - (i + j);
-                bits &= ~(1u << j);
-            }
-        }
-        return end;
+        return backwardWith(Avx2Filter(*this, b), b, count);
     }
 #endif
 
