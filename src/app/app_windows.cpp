@@ -26,8 +26,23 @@ AppWindows::AppWindows(UserServices &services, const QStringList &arguments)
     QObject::connect(form1.get(), &TForm1::paneInput, form3.get(), &TForm3::mainPaneInput);
     form1->setDriveDialog(form5.get());
     form8->setMainWindow(form1.get());
-    languages = std::make_unique<LanguageSwitch>(form1.get(), form2.get(), form3.get(),
-                                                 form6.get(), form7.get());
+    form1->addAuxiliaryWindow(form7.get());
+    const LanguageSwitch::MessageTable messages = {
+        {QStringLiteral("Form1.saveChangesText"), &form1->saveChangesText},
+        {QStringLiteral("Form1.replaceExistingText"), &form1->replaceExistingText},
+        {QStringLiteral("Form1.searchingText"), &form1->searchingText},
+        {QStringLiteral("Form2.cannotFindText"), &form2->cannotFindText},
+        {QStringLiteral("Form2.findCaptionText"), &form2->findCaptionText},
+        {QStringLiteral("Form2.searchingText"), &form2->searchingText},
+        {QStringLiteral("Form3.cannotFindText"), &form3->cannotFindText},
+        {QStringLiteral("Form3.findCaptionText"), &form3->findCaptionText},
+        {QStringLiteral("Form3.saveChangesText"), &form3->saveChangesText},
+        {QStringLiteral("Form3.searchingText"), &form3->searchingText},
+        {QStringLiteral("Form3.replaceCaptionText"), &form3->replaceCaptionText},
+        {QStringLiteral("Form3.replacedCountText"), &form3->replacedCountText},
+    };
+    languages = std::make_unique<LanguageSwitch>(
+        QList<QWidget *>{form1.get(), form2.get(), form3.get(), form6.get()}, form7.get(), messages);
     form1->setLanguageSwitch(languages.get());
 }
 

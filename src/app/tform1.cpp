@@ -101,6 +101,7 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     , Timer3(new QTimer(this))
     , Timer4(new QTimer(this))
     , m_services(services)
+    , m_reporter(services)
     , m_arguments(arguments)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -137,8 +138,7 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
 // a working copy without unsaved changes goes, one with changes stays for the next start.
 TForm1::~TForm1()
 {
-    if (doc.document && !doc.isModified())
-        doc.document->close();
+    m_session.release();
 }
 
 void TForm1::setAuxiliaryWindows(TForm6 *progress, TForm8 *splash)
@@ -550,13 +550,13 @@ int TForm1::layoutHeight() const
 
 qint64 TForm1::fileScrollMaximum() const
 {
-    return PageModel::fileScrollMaximum(doc.size(), view.bytesPerRow, view.rowsPerPage,
+    return PageModel::fileScrollMaximum(m_session.size(), view.bytesPerRow, view.rowsPerPage,
                                         hextek->lineCount() > 0, isMaximized());
 }
 
 qint64 TForm1::deviceScrollMaximum() const
 {
-    return PageModel::deviceScrollMaximum(int(doc.size()), view.bytesPerRow, view.rowsPerPage);
+    return PageModel::deviceScrollMaximum(int(m_session.size()), view.bytesPerRow, view.rowsPerPage);
 }
 
 // --- Layout ----------------------------------------------------------------------------
@@ -567,8 +567,8 @@ void TForm1::layoutRoutine()
         ndryshimic->setEditText(QStringLiteral("Hex"));
     const Base b = base();
     const OffsetRadix radix = offsetRadix();
-    const int labelChars = doc.isFile()
-        ? Renderer::offsetLabelLength(std::max<qint64>(0, doc.size() - 1), radix) : 8;
+    const int labelChars = m_session.isFile()
+        ? Renderer::offsetLabelLength(std::max<qint64>(0, m_session.size() - 1), radix) : 8;
     const Layout l = computeLayout(layoutWidth(), layoutHeight(), b, labelChars);
     placeToolbar();
 
@@ -604,7 +604,7 @@ void TForm1::layoutRoutine()
     hexnalt->setPaneText(Renderer::numberHeader(b, radix, view.bytesPerRow));
     teknalt->setPaneText(Renderer::textHeader(radix, view.bytesPerRow));
 
-    if (doc.isFile()) {
+    if (m_session.isFile()) {
         m_layingOut = true;
         livriti->setRowMaximum(fileScrollMaximum());
         if (hextek->lineCount() > 0) {
@@ -620,7 +620,7 @@ void TForm1::layoutRoutine()
             restoreCaret();
             restoreSelection();
         }
-    } else if (doc.isDevice()) {
+    } else if (m_session.isDevice()) {
         m_layingOut = true;
         livriti->setRowMaximum(deviceScrollMaximum());
         keepInView(firstShown, keptByte);
@@ -660,7 +660,7 @@ void TForm1::keepInView(qint64 firstShown, qint64 keptByte)
 
 void TForm1::ndryshimicChange()
 {
-    if (doc.isFile()) {
+    if (m_session.isFile()) {
         const std::optional<Base> chosen = baseFromText(ndryshimic->currentText());
         if (chosen == Base::Hex)
             dhetshja->setEditText(QStringLiteral("16"));
@@ -696,15 +696,15 @@ void TForm1::readPage(qint64 offset, qint64 length)
     page.bytes.resize(length);
     page.chars.resize(length);
     page.valid = 0;
-    if (!doc.document || length == 0)
+    if (!m_session.isOpen() || length == 0)
         return;
-    const ReadResult got = doc.document->read(offset, page.bytes.data(), length);
+    const ReadResult got = m_session.document()->read(offset, page.bytes.data(), length);
     if (!got.ok()) {
         // Shown once per failure, not on every repaint; the page shows no stale bytes.
-        const QString text = ioFailureText(IoAction::Read, doc.document->path(), got.status);
+        const QString text = Reporter::failureText(Reporter::Action::Read, m_session.document()->path(), got.status);
         if (text != m_pageReadError) {
             m_pageReadError = text;
-            showError(text);
+            m_reporter.error(text);
         }
         return;
     }
@@ -714,7 +714,7 @@ void TForm1::readPage(qint64 offset, qint64 length)
 void TForm1::renderFilePage()
 {
     const qint64 first = position() * view.bytesPerRow;
-    const qint64 shown = std::min(PageModel::shownCount(doc.size(), first, view.pageSize), page.valid);
+    const qint64 shown = std::min(PageModel::shownCount(m_session.size(), first, view.pageSize), page.valid);
     const Renderer::PageText text = Renderer::renderPage(
         page.bytes.constData(), shown, view.bytesPerRow, base(), offsetRadix(), first,
         page.chars.data(), true);
@@ -727,7 +727,7 @@ void TForm1::renderFilePage()
 void TForm1::renderDevicePage(qint64 start)
 {
     // A sector that fits the page is shown whole; the offset column stays empty.
-    const qint64 size = doc.size();
+    const qint64 size = m_session.size();
     qint64 end = std::min<qint64>(start + view.pageSize, size);
     if (livriti->rowMaximum() == 0)
         end = size;
@@ -753,7 +753,7 @@ void TForm1::livritiChange(qint64 newPosition)
         return; // the layout routine paints the page once it is laid out
     view.firstShownByte = newPosition * bpr;
     m_layoutRow = -1;
-    if (doc.isFile()) {
+    if (m_session.isFile()) {
         if (delta == 1) {
             loadPage(view.pageSize + qint64(bpr) * (newPosition - 1));
             scrollStepDown();
@@ -764,7 +764,7 @@ void TForm1::livritiChange(qint64 newPosition)
             loadPage(newPosition * bpr);
             renderFilePage();
         }
-    } else if (doc.isDevice()) {
+    } else if (m_session.isDevice()) {
         renderDevicePage(newPosition * bpr);
     }
     view.focusedPane = Marker::NoPane;
@@ -778,7 +778,7 @@ void TForm1::scrollStepDown()
 {
     const int bpr = view.bytesPerRow;
     const qint64 bottomOffset = view.pageOffset;
-    const qint64 n = std::min<qint64>(std::clamp<qint64>(doc.size() - bottomOffset, 0, bpr), page.valid);
+    const qint64 n = std::min<qint64>(std::clamp<qint64>(m_session.size() - bottomOffset, 0, bpr), page.valid);
     const QSignalBlocker b1(hextek), b2(teksti), b3(anashtek);
     hextek->removeFirstLine();
     teksti->removeFirstLine();
@@ -891,36 +891,62 @@ void TForm1::showSelected(qint64 row, qint64 offset, qint64 length)
         view.selectionLength = length;
         restoreSelection();
     }
+    // A device's status bar stays empty, as after every move in a sector.
+    if (m_session.isFile())
+        refreshStatusBar();
+}
+
+bool TForm1::isAuxWindowOpen() const
+{
+    return std::any_of(m_auxWindows.begin(), m_auxWindows.end(),
+                       [](const QPointer<QWidget> &window) { return window && window->isVisible(); });
+}
+
+void TForm1::addAuxiliaryWindow(QWidget *window)
+{
+    m_auxWindows << window;
+}
+
+void TForm1::showNewDocument()
+{
+    {
+        const QSignalBlocker blockBar(livriti);
+        livriti->setRowMaximum(0);
+        const QSignalBlocker b1(hextek), b2(teksti), b3(anashtek);
+        hextek->setPaneText(QString());
+        teksti->setPaneText(QString());
+        anashtek->setPaneText(QString());
+    }
+    view.pageFirstRow = 0;
+    view.caretOffset = 0;
+    view.selectionLength = 0;
+    view.restoreLength = 0;
+    layoutRoutine();
+    livriti->setRowMaximum(PageModel::openScrollMaximum(m_session.size(), view.bytesPerRow, view.rowsPerPage));
+    loadPage(0);
+    renderFilePage();
+    hextek->setCaret(0);
+    teksti->setCaret(0);
     refreshStatusBar();
+}
+
+void TForm1::bytesWritten()
+{
+    repaintPage();
+    // As after every change of bytes: the caret and the selection come back on the page.
+    livritiChange(position());
 }
 
 void TForm1::repaintPage()
 {
     // A file's page is read again from the document; a device's sector page is drawn from
     // the sector the document holds.
-    if (doc.isFile()) {
+    if (m_session.isFile()) {
         loadPage(position() * view.bytesPerRow);
         renderFilePage();
-    } else if (doc.isDevice()) {
+    } else if (m_session.isDevice()) {
         renderDevicePage(position() * view.bytesPerRow);
     }
-}
-
-void TForm1::showError(const QString &text)
-{
-    m_services.message(text, m_messageCaption, UserServices::Icon::Error, UserServices::Buttons::Ok);
-}
-
-QString TForm1::ioFailureText(IoAction action, const QString &path, const IoStatus &status)
-{
-    static const char *const verbs[] = {"open", "read", "write", "save", "save a copy to"};
-    return QStringLiteral("Cannot ") + QLatin1String(verbs[int(action)]) + QLatin1Char(' ')
-        + path + QStringLiteral(":\n") + status.reason();
-}
-
-void TForm1::reportIoFailure(IoAction action, const QString &path, const IoStatus &status)
-{
-    showError(ioFailureText(action, path, status));
 }
 
 // --- Status bar ------------------------------------------------------------------------
@@ -934,7 +960,7 @@ void TForm1::refreshStatusBar()
         view.caretOffset = q - r + position() * view.bytesPerRow;
         view.selectionAnchor = view.caretOffset;
     }
-    statusPanel0->setText(statusText(view.caretOffset, doc.size()));
+    statusPanel0->setText(statusText(view.caretOffset, m_session.size()));
 }
 
 QString TForm1::statusPanelText() const
@@ -951,6 +977,7 @@ void TForm1::showEvent(QShowEvent *event)
         return;
     m_captionBase = QStringLiteral("Morvanex");
     m_messageCaption = m_captionBase.left(99);
+    m_reporter.setCaption(m_messageCaption);
     if (!splashDone) {
         Timer4->start();
         return;

@@ -3,17 +3,21 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <memory>
 #include <optional>
 
-#include "app/editor_state.h"
 #include "app/page_model.h"
 #include "app/view_options.h"
 #include "edit/caret_geometry.h"
 #include "io/goto_rules.h"
 #include "io/slice_scan.h"
+#include "session/editor_session.h"
+#include "session/page_view.h"
+#include "session/reporter.h"
+#include "search/search_host.h"
 
 class ImageButton;
 class PaneEdit;
@@ -37,7 +41,7 @@ class QStatusBar;
 
 // The main window: the offset column, the number pane and the text pane of one page, the
 // toolbar, the menus and the status bar. It owns the one editor state.
-class TForm1 : public QMainWindow
+class TForm1 : public QMainWindow, public PageView, public SearchHost
 {
     Q_OBJECT
 public:
@@ -53,30 +57,40 @@ public:
     void setDriveDialog(TForm5 *drives);
 
     // --- What other windows, the handlers and the tests use ------------------------------
-    // The editor state, to read.
-    const DocumentState &documentState() const { return doc; }
-    const ViewState &viewState() const { return view; }
+    // The editor state, to read; bytes are written through the session.
+    DocumentState documentState() const { return m_session.state(); }
+    EditorSession &session() override { return m_session; }
+    PageView &pageView() override { return *this; }
+    QWidget *ownerWindow() override { return this; }
+    const ViewState &viewState() const override { return view; }
     const PageBuffer &pageBuffer() const { return page; }
     // The bytes the last Copy took.
     QByteArray copiedBytes() const { return copyBuffer; }
     // The modified marker; set from outside only where the user's answer decides it (the
     // save question of another window) and by the tests, which start from a known marker.
-    void setModifiedMarker(const QByteArray &marker) { doc.modified = marker; }
+    void setModifiedMarker(const QByteArray &marker) { m_session.setModifiedMarker(marker); }
 
     // Where a forward search starts: the first byte after the selection, the caret's byte
     // when nothing is selected.
-    qint64 searchStart() const;
+    qint64 searchStart() const override;
     // The offset of the selection's first byte, the caret's byte when nothing is selected.
-    qint64 selectionStartOffset() const;
+    qint64 selectionStartOffset() const override;
     // Shows length bytes at offset as selected (length 0: the caret on the byte alone),
     // with the page scrolled to row; the status bar follows.
-    void showSelected(qint64 row, qint64 offset, qint64 length);
+    void showSelected(qint64 row, qint64 offset, qint64 length) override;
     // Reads the page in view again from the document and draws it.
-    void repaintPage();
+    void repaintPage() override;
+    void bytesWritten() override;
+    void relayout() override { layoutRoutine(); }
+    void showNewDocument() override;
+    void collapseSelection() override;
+    bool documentShown() const override;
+    void setFocusedPane(const QByteArray &pane) override { view.focusedPane = pane; }
 
     // The Find, Replace and About windows and the language picker set it while shown.
-    bool isAuxWindowOpen() const { return auxWindowOpen; }
-    void setAuxWindowOpen(bool open) { auxWindowOpen = open; }
+    bool isAuxWindowOpen() const;
+    // A window that counts as open beside the main window while it is shown.
+    void addAuxiliaryWindow(QWidget *window);
     // The splash has ended: the main window is laid out and shown for the second time.
     void splashFinished();
     bool isSplashDone() const { return splashDone; }
@@ -86,13 +100,8 @@ public:
     UserServices &services() { return m_services; }
     QString messageCaption() const { return m_messageCaption; }
     QString captionBase() const { return m_captionBase; }
-    // An error box with the program's caption.
-    void showError(const QString &text);
-    // The sentences of every failed open, read, write and save: "Cannot <action> <path>:"
-    // and the system's reason on the next line.
-    enum class IoAction { Open, Read, Write, Save, SaveCopy };
-    static QString ioFailureText(IoAction action, const QString &path, const IoStatus &status);
-    void reportIoFailure(IoAction action, const QString &path, const IoStatus &status);
+    // Turns failures into the sentences the user reads.
+    const Reporter &reporter() const override { return m_reporter; }
 
     // The message texts that other windows and the language routines replace.
     QString saveChangesText = QStringLiteral("Save changes to ");
@@ -106,9 +115,9 @@ public:
     Base base() const;              // from the text of ndryshimic
     OffsetRadix offsetRadix() const; // from the text of dhetshja
     int cellWidth() const;
-    qint64 position() const;        // the first visible row
-    void setPosition(qint64 row);   // runs livritiChange when the row changes
-    qint64 scrollMaximum() const;
+    qint64 position() const override;      // the first visible row
+    void setPosition(qint64 row) override; // runs livritiChange when the row changes
+    qint64 scrollMaximum() const override;
     // The outer window size the layout rules count in.
     int layoutWidth() const;
     int layoutHeight() const;
@@ -116,7 +125,7 @@ public:
     void layoutRoutine();
     void loadPage(qint64 offset);
     void renderFilePage();
-    void refreshStatusBar();
+    void refreshStatusBar() override;
     QString statusPanelText() const;
     void ndryshimicChange();
     void fillComboLists();
@@ -130,6 +139,7 @@ public:
     bool openFileDocument(const QString &path, const QString &shownPath);
     // The save question for a modified document; false when the user cancelled.
     bool askToSaveChanges();
+    bool askToSaveChanges(const QString &saveChangesText) override;
     // Save of the document; false when it failed or was cancelled (the user was told why).
     bool saveDocument();
     // Milliseconds a copy of open or save runs before its progress window with Cancel shows.
@@ -151,20 +161,20 @@ public:
     // opened (the user was told why, or kept unsaved edits); the open document stays.
     bool openDeviceAt(const QString &path, const QString &name);
     // The device document, or null while a file or nothing is open.
-    DeviceDocument *deviceDocument() const;
+    DeviceDocument *deviceDocument();
     // Shows the sector whose number stands in the sector box, after the save question;
     // a number beyond the last sector is refused. False when no other sector is shown.
     bool goToTypedSector();
     // Shows the sector with that number as Enter in the sector box does. False when no
     // other sector is shown (the user kept the edits, or it could not be read).
-    bool showSector(quint64 sector);
+    bool showSector(quint64 sector) override;
     // "Cannot read sector N of /dev/x:" and the system's reason.
     void reportSectorReadFailure(quint64 sector, const IoStatus &status);
     // Stops every device scan and search and hides the progress window.
-    void stopDeviceScans();
+    void stopDeviceScans() override;
     // Milliseconds at least between two updates of the progress window of a device scan.
     void setProgressInterval(int milliseconds) { progressIntervalMs = milliseconds; }
-    int progressInterval() const { return progressIntervalMs; }
+    int progressInterval() const override { return progressIntervalMs; }
 
     // --- Editing and goto commands (edit/tform1_editing.cpp, io/tform1_goto.cpp) -------
     void kopjobClick();
@@ -177,7 +187,7 @@ public:
 
     // Gives the keyboard focus back to the pane the user worked in last, after a command
     // run from the toolbar, the menus or the goto box.
-    void returnFocusToPane();
+    void returnFocusToPane() override;
 
     // --- Find and Replace (search/tform1_search.cpp) ------------------------------------
     void setSearchWindows(TForm2 *find, TForm3 *replace);
@@ -186,10 +196,7 @@ public:
     void lypmasbClick();
     void lypzavencobClick();
     // The progress window of the long scans.
-    TForm6 *progressWindow() const { return m_progress; }
-    // Another window wrote over bytes of the document (Replace, Replace All): it is
-    // modified, and the page is drawn again.
-    void bytesReplaced();
+    TForm6 *progressWindow() const override { return m_progress; }
 
 signals:
     // A click or a typed key in one of the two panes.
@@ -202,10 +209,10 @@ protected:
 
 private:
     // --- Editor state -----------------------------------------------------------------
-    DocumentState doc;
+    EditorSession m_session;
     ViewState view;
     PageBuffer page;
-    bool auxWindowOpen = false;
+    QList<QPointer<QWidget>> m_auxWindows; // Find, Replace, About, the language picker
     bool splashDone = false;
     QString m_captionBase;
     QString m_messageCaption;
@@ -386,7 +393,6 @@ private:
     // false when there is none.
     bool skipZeroInSector(qint64 start);
     void Timer3Timer();
-    QString deviceOpenFailure(const QString &path, const IoStatus &status) const;
 
     // --- Goto and skip-zero (io/tform1_goto.cpp) -----------------------------------------
     void runGoto(GotoRules::Command command);
@@ -406,12 +412,9 @@ private:
     void donacionbClick();
     void donacionmClick() { donacionbClick(); }
     // --- Find and Replace (search/tform1_search.cpp) -----------------------------------
-    // A page of a document is on screen.
-    bool documentShown() const;
-    // No selection in either pane; the caret stays at the selection start.
-    void collapseSelection();
 
     UserServices &m_services;
+    Reporter m_reporter;
     QStringList m_arguments;
     TForm5 *m_drives = nullptr;
     TForm6 *m_progress = nullptr;

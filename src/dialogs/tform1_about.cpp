@@ -44,7 +44,7 @@ void TForm1::setAboutBox(TForm4 *about)
     if (!m_about)
         return;
     m_about->move(pos() + QPoint(AboutOffset, AboutOffset));
-    connect(m_about, &TForm4::hidden, this, [this] { auxWindowOpen = false; });
+    addAuxiliaryWindow(m_about);
 }
 
 void TForm1::izotimClick()
@@ -55,7 +55,6 @@ void TForm1::izotimClick()
     m_about->show();
     m_about->raise();
     m_about->activateWindow();
-    auxWindowOpen = true;
 }
 
 void TForm1::shqiponjaClick()

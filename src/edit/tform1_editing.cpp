@@ -112,7 +112,7 @@ void runWhile(QTimer *timer, bool on)
 
 bool TForm1::hasDocument() const
 {
-    return doc.isFile() || doc.isDevice();
+    return m_session.isFile() || m_session.isDevice();
 }
 
 qint64 TForm1::pageFirstByte() const
@@ -260,29 +260,27 @@ void TForm1::jump(PageModel::Jump kind, bool extending)
 {
     const SelectionEnds ends = selectionEnds();
     const PageModel::Move move = PageModel::jump(kind, ends.caret, position(), view.bytesPerRow,
-                                                 view.rowsPerPage, doc.size(), scrollMaximum(), extending);
+                                                 view.rowsPerPage, m_session.size(), scrollMaximum(), extending);
     setSelectionEnds({extending ? ends.anchor : move.caret, move.caret});
     showRecordAt(move.position);
 }
 
 bool TForm1::writeDocument(qint64 offset, const char *data, qint64 length)
 {
-    Document *document = doc.document.get();
     if (!writable())
         return false;
-    const IoStatus written = document->write(offset, data, length);
+    const IoStatus written = m_session.write(offset, data, length);
     if (!written.ok()) {
-        reportIoFailure(IoAction::Write, document->path(), written);
+        m_reporter.failure(Reporter::Action::Write, m_session.document()->path(), written);
         return false;
     }
-    doc.modified = Marker::Modified;
     return true;
 }
 
 // Typing, Paste and Replace change nothing in a read-only document.
 bool TForm1::writable() const
 {
-    return hasDocument() && doc.document && !doc.document->isReadOnly();
+    return hasDocument() && m_session.isOpen() && !m_session.document()->isReadOnly();
 }
 
 // The drag timers run while the pointer is below the panes' lower edge zone or above them.
@@ -321,7 +319,7 @@ void TForm1::hextekMouseDown(QMouseEvent *event)
         const qint64 clicked = textCaretOffset();
         setSelectionEnds({clicked, clicked});
     }
-    if (doc.isFile())
+    if (m_session.isFile())
         refreshStatusBar();
 }
 
@@ -338,7 +336,7 @@ void TForm1::tekstiMouseDown(QMouseEvent *event)
         extendToClick(clicked);
     else
         setSelectionEnds({clicked, clicked});
-    if (doc.isFile())
+    if (m_session.isFile())
         refreshStatusBar();
 }
 
@@ -362,7 +360,7 @@ void TForm1::hextekMouseUp(QMouseEvent *event)
     Timer2->stop();
     view.focusedPane = Marker::NumberPane;
     updateSelectionLength();
-    if (doc.isFile())
+    if (m_session.isFile())
         refreshStatusBar();
     view.autoScrolling = false;
 }
@@ -379,7 +377,7 @@ void TForm1::tekstiMouseUp(QMouseEvent *event)
         numberCaretToTextCaret();
     }
     updateSelectionLength();
-    if (doc.isFile())
+    if (m_session.isFile())
         refreshStatusBar();
     view.mouseSelecting = false;
     view.autoScrolling = false;
@@ -589,7 +587,7 @@ void TForm1::hextekKeyUp(int key, Qt::KeyboardModifiers modifiers)
     }
     modifierHeld = anyModifier(modifiers);
     updateSelectionLength();
-    if (doc.isFile())
+    if (m_session.isFile())
         refreshStatusBar();
 }
 
@@ -670,7 +668,7 @@ void TForm1::tekstiKeyUp(int key, Qt::KeyboardModifiers modifiers)
     }
     view.focusedPane = Marker::TextPane;
     updateSelectionLength();
-    if (doc.isFile())
+    if (m_session.isFile())
         refreshStatusBar();
 }
 
@@ -684,19 +682,19 @@ void TForm1::kopjobClick()
     const qint64 length = std::max<qint64>(0, view.selectionLength);
     if (length == 0)
         return;
-    if (!doc.document)
+    if (!m_session.isOpen())
         return;
     QByteArray bytes;
     try {
         bytes.resize(length);
     } catch (const std::bad_alloc &) {
-        showError(QStringLiteral("Not enough memory to copy ") + QString::number(length)
+        m_reporter.error(QStringLiteral("Not enough memory to copy ") + QString::number(length)
                   + QStringLiteral(" bytes."));
         return;
     }
-    const ReadResult got = doc.document->read(view.caretOffset, bytes.data(), length);
+    const ReadResult got = m_session.document()->read(view.caretOffset, bytes.data(), length);
     if (!got.ok()) {
-        reportIoFailure(IoAction::Read, doc.document->path(), got.status);
+        m_reporter.failure(Reporter::Action::Read, m_session.document()->path(), got.status);
         return;
     }
     bytes.resize(got.count);
@@ -708,7 +706,7 @@ void TForm1::ngjitezavencobClick()
     if (!writable())
         return;
     const qint64 length = copyBuffer.size();
-    if (!fitsAt(view.caretOffset, length, doc.size())) {
+    if (!fitsAt(view.caretOffset, length, m_session.size())) {
         services().beep();
         return;
     }

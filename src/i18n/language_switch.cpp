@@ -7,12 +7,8 @@
 #include <QLabel>
 #include <QMenu>
 
-#include "app/tform1.h"
 #include "i18n/catalogue.h"
 #include "i18n/tform7.h"
-#include "io/tform6.h"
-#include "search/tform2.h"
-#include "search/tform3.h"
 
 namespace {
 
@@ -45,26 +41,23 @@ const LanguageSwitch::Routine LanguageSwitch::Routines[16] = {
     &LanguageSwitch::applyTurkish,
 };
 
-LanguageSwitch::LanguageSwitch(TForm1 *form1, TForm2 *form2, TForm3 *form3, TForm6 *form6,
-                               TForm7 *form7)
-    : m_form1(form1)
-    , m_form2(form2)
-    , m_form3(form3)
-    , m_form7(form7)
+LanguageSwitch::LanguageSwitch(const QList<QWidget *> &windows, TForm7 *picker, MessageTable messages)
+    : m_main(windows.value(0))
+    , m_form7(picker)
+    , m_messages(std::move(messages))
     , m_settings(SettingsFile::forApplication())
 {
-    for (QWidget *window : std::initializer_list<QWidget *>{form1, form2, form3, form6, form7})
+    for (QWidget *window : windows)
         m_windows.insert(window->objectName(), window);
+    m_windows.insert(picker->objectName(), picker);
 
     const auto &table = languages();
     for (size_t i = 0; i < table.size(); ++i) {
-        auto *item = form1->findChild<QAction *>(QString::fromLatin1(table[i].menuItem));
+        auto *item = m_main->findChild<QAction *>(QString::fromLatin1(table[i].menuItem));
         if (item)
             connect(item, &QAction::triggered, this, Routines[i]);
     }
-    connect(form7, &TForm7::languageChosen, this, &LanguageSwitch::applyPickerName);
-    connect(form7, &TForm7::visibilityChanged, this,
-            [this](bool visible) { m_form1->setAuxWindowOpen(visible); });
+    connect(picker, &TForm7::languageChosen, this, &LanguageSwitch::applyPickerName);
 }
 
 void LanguageSwitch::readLanguageCode()
@@ -79,8 +72,7 @@ void LanguageSwitch::readLanguageCode()
 
 void LanguageSwitch::showPicker()
 {
-    m_form1->setAuxWindowOpen(true);
-    m_form7->showBeside(m_form1);
+    m_form7->showBeside(m_main);
 }
 
 void LanguageSwitch::applyLanguage(const QByteArray &code)
@@ -150,21 +142,8 @@ void LanguageSwitch::applyColumn(const char *code)
     }
 
     // Each window gets its message texts in one go.
-    auto message = [&messages](const char *target) {
-        return messages.value(QString::fromLatin1(target));
-    };
-    m_form1->saveChangesText = message("Form1.saveChangesText");
-    m_form1->replaceExistingText = message("Form1.replaceExistingText");
-    m_form1->searchingText = message("Form1.searchingText");
-    m_form2->cannotFindText = message("Form2.cannotFindText");
-    m_form2->findCaptionText = message("Form2.findCaptionText");
-    m_form2->searchingText = message("Form2.searchingText");
-    m_form3->cannotFindText = message("Form3.cannotFindText");
-    m_form3->findCaptionText = message("Form3.findCaptionText");
-    m_form3->saveChangesText = message("Form3.saveChangesText");
-    m_form3->searchingText = message("Form3.searchingText");
-    m_form3->replaceCaptionText = message("Form3.replaceCaptionText");
-    m_form3->replacedCountText = message("Form3.replacedCountText");
+    for (auto entry = m_messages.cbegin(); entry != m_messages.cend(); ++entry)
+        *entry.value() = messages.value(entry.key());
 }
 
 void LanguageSwitch::setControlText(QWidget *window, const QString &name, const QString &text)

@@ -8,21 +8,22 @@
 #include "i18n/settings_file.h"
 
 class QWidget;
-class TForm1;
-class TForm2;
-class TForm3;
-class TForm6;
 class TForm7;
 
-// The language routines: each relabels the main window's menus, the Find and Replace
-// dialogs and the progress window from one column of the catalogue, hands the windows
+// The language routines: each relabels the windows (the main window's menus, the Find and
+// Replace dialogs, the progress window) from one column of the catalogue, hands the windows
 // their message texts, records the language in the settings file and shows its name in
 // the picker. Also runs the Language menu, the picker's OK and the settings file at start.
 class LanguageSwitch : public QObject
 {
     Q_OBJECT
 public:
-    LanguageSwitch(TForm1 *form1, TForm2 *form2, TForm3 *form3, TForm6 *form6, TForm7 *form7);
+    // Where each message text goes, by its catalogue name ("Form1.saveChangesText").
+    using MessageTable = QHash<QString, QString *>;
+
+    // windows: the windows relabelled, the main window first (its Language menu runs the
+    // routines; the picker stands beside it). picker: the language picker.
+    LanguageSwitch(const QList<QWidget *> &windows, TForm7 *picker, MessageTable messages);
 
     // Where the language is recorded (the running program's by default).
     void setSettingsFile(const SettingsFile &settings) { m_settings = settings; }
@@ -64,10 +65,9 @@ private:
     void applyColumn(const char *code);
     void setControlText(QWidget *window, const QString &name, const QString &text);
 
-    TForm1 *m_form1;
-    TForm2 *m_form2;
-    TForm3 *m_form3;
+    QWidget *m_main;
     TForm7 *m_form7;
+    MessageTable m_messages;
     QHash<QString, QWidget *> m_windows; // by object name
     SettingsFile m_settings;
 };

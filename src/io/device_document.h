@@ -38,6 +38,7 @@ public:
     static Opened open(const QString &path, const QString &name,
                        const QString &sysRoot = QStringLiteral("/sys"));
 
+    Kind kind() const override { return Kind::Device; }
     // The editable bytes: the sector in memory (none when the last load failed).
     qint64 size() const override { return m_sector.size(); }
     bool isReadOnly() const override { return m_cause != ReadOnlyCause::None; }

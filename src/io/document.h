@@ -41,6 +41,10 @@ class Document
 public:
     virtual ~Document() = default;
 
+    // What the document stands for: a file (through its working copy) or a block device.
+    enum class Kind { File, Device };
+    virtual Kind kind() const = 0;
+
     // Bytes in the editable space; the document never grows or shrinks.
     virtual qint64 size() const = 0;
     // True when nothing may be written: typing, Paste and Replace change nothing.

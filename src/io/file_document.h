@@ -34,6 +34,7 @@ public:
     // The part of a path after its last separator; the whole path when it has none.
     static QString fileNameOf(const QString &path);
 
+    Kind kind() const override { return Kind::File; }
     qint64 size() const override { return m_copy->size(); }
     bool isReadOnly() const override { return false; }
     QString path() const override { return m_copy->path(); }

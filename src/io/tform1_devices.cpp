@@ -39,12 +39,6 @@ QString owningGroupText(const QString &path)
         : QStringLiteral("the group \"") + group + QStringLiteral("\" that owns it");
 }
 
-QString sectorFailureText(const QString &action, quint64 sector, const QString &path, const IoStatus &status)
-{
-    return QStringLiteral("Cannot ") + action + QStringLiteral(" sector ") + QString::number(sector)
-        + QStringLiteral(" of ") + path + QStringLiteral(":\n") + status.reason();
-}
-
 } // namespace
 
 void TForm1::setDriveDialog(TForm5 *drives)
@@ -53,12 +47,11 @@ void TForm1::setDriveDialog(TForm5 *drives)
     if (!m_drives)
         return;
     connect(m_drives, &TForm5::deviceChosen, this, [this](const QString &name) { openDevice(name); });
-    connect(m_drives, &TForm5::hidden, this, [this] { auxWindowOpen = false; });
 }
 
-DeviceDocument *TForm1::deviceDocument() const
+DeviceDocument *TForm1::deviceDocument()
 {
-    return doc.isDevice() ? dynamic_cast<DeviceDocument *>(doc.document.get()) : nullptr;
+    return m_session.documentAs<DeviceDocument>();
 }
 
 void TForm1::qelediskunbClick()
@@ -76,15 +69,6 @@ bool TForm1::openDevice(const QString &name)
     return openDeviceAt(QStringLiteral("/dev/") + name, name);
 }
 
-QString TForm1::deviceOpenFailure(const QString &path, const IoStatus &status) const
-{
-    QString text = QStringLiteral("Cannot open ") + path + QStringLiteral(": ") + status.reason() + QLatin1Char('.');
-    if (status.error() == EACCES || status.error() == EPERM)
-        text += QStringLiteral("\rReading ") + path + QStringLiteral(" needs access to it, for example as a member of ")
-            + owningGroupText(path) + QLatin1Char('.');
-    return text;
-}
-
 bool TForm1::openDeviceAt(const QString &path, const QString &name)
 {
     // The drive list is not modal: edits made since its question are offered for saving.
@@ -95,15 +79,12 @@ bool TForm1::openDeviceAt(const QString &path, const QString &name)
         if (opened.status.ok())
             m_services.beep(); // sectors below 512 bytes, or not one whole sector
         else
-            showError(deviceOpenFailure(path, opened.status));
+            m_reporter.error(Reporter::deviceOpenFailureText(path, opened.status, owningGroupText(path)));
         return false;
     }
     stopDeviceScans();
-    if (doc.document)
-        doc.document->close();
-    doc.document = std::move(opened.document);
-    doc.kind = Marker::Device;
-    doc.modified = Marker::Unchanged;
+    m_session.adopt(std::move(opened.document));
+    m_session.markUnchanged();
     m_pageReadError.clear();
     const DeviceDocument &device = *deviceDocument();
     setWindowTitle(m_captionBase + QStringLiteral(" - [") + name + QLatin1Char(']'));
@@ -117,12 +98,12 @@ bool TForm1::openDeviceAt(const QString &path, const QString &name)
 
     switch (device.readOnlyCause()) {
     case DeviceDocument::ReadOnlyCause::WriteRefused:
-        showError(QStringLiteral("Opened read-only: ") + device.writeRefusal().reason() + QStringLiteral(". Editing ")
+        m_reporter.error(QStringLiteral("Opened read-only: ") + device.writeRefusal().reason() + QStringLiteral(". Editing ")
                   + path + QStringLiteral(" needs write access to it, for example as a member of ")
                   + owningGroupText(path) + QLatin1Char('.'));
         break;
     case DeviceDocument::ReadOnlyCause::KernelReadOnly:
-        showError(QStringLiteral("Opened read-only: the kernel marks ") + path
+        m_reporter.error(QStringLiteral("Opened read-only: the kernel marks ") + path
                   + QStringLiteral(" read-only. Editing it needs the device made writable, for example with "
                                    "\"blockdev --setrw ")
                   + path + QStringLiteral("\", or the write protection of its medium lifted."));
@@ -142,7 +123,7 @@ void TForm1::setSectorControls(bool device)
     for (QWidget *w : std::initializer_list<QWidget *>{ngalartposhtb, ngagjysaposhtb, ngagjysanaltb,
                                                       ngaposhtlartb, shkotetek})
         w->setEnabled(!device);
-    const bool canWrite = !(device && doc.document && doc.document->isReadOnly());
+    const bool canWrite = !(device && m_session.isOpen() && m_session.document()->isReadOnly());
     for (QWidget *w : std::initializer_list<QWidget *>{lypzavencob, majemenb, ngjitezavencob})
         w->setEnabled(canWrite);
     zavencom->setEnabled(canWrite);
@@ -158,6 +139,7 @@ void TForm1::loadSector()
     if (!number)
         return;
     const IoStatus loaded = device->loadSector(*number);
+    m_session.reloaded();
     statusPanel0->clear();
     view.pageFirstRow = 0;
     {
@@ -169,14 +151,14 @@ void TForm1::loadSector()
     renderDevicePage(0);
     layoutRoutine();
     if (!loaded.ok())
-        showError(sectorFailureText(QStringLiteral("read"), *number, device->path(), loaded));
+        m_reporter.failure(Reporter::Action::Read, device->path(), loaded, *number);
 }
 
 std::optional<quint64> TForm1::typedSectorNumber()
 {
     const std::optional<quint64> n = SectorRules::readSectorNumber(Edit2->text());
     if (!n)
-        showError(SectorRules::notANumberText(Edit2->text()));
+        m_reporter.error(SectorRules::notANumberText(Edit2->text()));
     return n;
 }
 
@@ -271,11 +253,11 @@ bool TForm1::confirmDeviceWrite()
 bool TForm1::skipZeroInSector(qint64 start)
 {
     const int w = view.bytesPerRow;
-    const qint64 size = doc.size();
+    const qint64 size = m_session.size();
     if (w <= 0 || start >= size)
         return false;
     QByteArray rest(size - start, '\0');
-    const ReadResult got = doc.document->read(start, rest.data(), rest.size());
+    const ReadResult got = m_session.document()->read(start, rest.data(), rest.size());
     const qint64 found = got.ok() ? ZeroScan::firstNonZero(rest.constData(), got.count) : -1;
     if (found < 0)
         return false;
@@ -367,7 +349,7 @@ bool TForm1::showSector(quint64 sector)
 void TForm1::reportSectorReadFailure(quint64 sector, const IoStatus &status)
 {
     if (const DeviceDocument *device = deviceDocument())
-        showError(sectorFailureText(QStringLiteral("read"), sector, device->path(), status));
+        m_reporter.failure(Reporter::Action::Read, device->path(), status, sector);
 }
 
 void TForm1::stopDeviceScans()

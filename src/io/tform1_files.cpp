@@ -119,9 +119,9 @@ private:
 
 bool TForm1::openFileDocument(const QString &path, const QString &shownPath)
 {
-    const auto *current = dynamic_cast<const FileDocument *>(doc.document.get());
+    const auto *current = dynamic_cast<const FileDocument *>(m_session.document());
     auto refuse = [&](const QString &why) {
-        reportIoFailure(IoAction::Open, path, IoStatus::failure(EINVAL, why));
+        m_reporter.failure(Reporter::Action::Open, path, IoStatus::failure(EINVAL, why));
         return false;
     };
     // Taken as a document, the working copy would be replaced by a copy of itself.
@@ -152,7 +152,7 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath)
     // same file is opened again, the new copy is built beside the held one and takes its
     // place only once it is complete.
     bool recover = false;
-    const bool reopening = doc.document && copyPath == doc.document->path();
+    const bool reopening = m_session.isOpen() && copyPath == m_session.document()->path();
     if (!reopening) {
         const WorkingCopy::Existing existing = WorkingCopy::existingAt(resolved, copyPath);
         if (existing.kind == WorkingCopy::Existing::Kind::Leftover && !existing.sameAsFile) {
@@ -193,7 +193,7 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath)
                                     QStringLiteral("Opening ") + FileDocument::fileNameOf(path)
                                         + QStringLiteral("..."),
                                     copyProgressDelay, &m_ending);
-        made = FileDocument::open(resolved, copyPath, progress.callback(), doc.document.get());
+        made = FileDocument::open(resolved, copyPath, progress.callback(), m_session.document());
     }
     if (!made.document) {
         if (made.cancelled)
@@ -203,43 +203,22 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath)
             why = IoStatus::failure(why.error(), QStringLiteral("The working copy ") + copyPath
                                                      + QStringLiteral(" cannot be made: ")
                                                      + why.reason());
-        reportIoFailure(IoAction::Open, path, why);
+        m_reporter.failure(Reporter::Action::Open, path, why);
         return false;
     }
 
     // The previous document goes (a working copy that the new copy has just replaced is
     // only closed, since its path now names the new one); a scan of a device stops.
     stopDeviceScans();
-    if (doc.document)
-        doc.document->close();
-    doc.document = std::move(made.document);
-    doc.kind = Marker::File;
+    m_session.adopt(std::move(made.document));
     if (recover)
-        doc.modified = Marker::Modified; // Save writes the recovered changes
+        m_session.markModified(); // Save writes the recovered changes
     m_pageReadError.clear();
     setWindowTitle(m_captionBase + QStringLiteral(" - ") + shownPath
                    + (besideFile ? QString()
                                  : QStringLiteral(" (read-only folder: Save As to keep changes)")));
 
-    {
-        const QSignalBlocker blockBar(livriti);
-        livriti->setRowMaximum(0);
-        const QSignalBlocker b1(hextek), b2(teksti), b3(anashtek);
-        hextek->setPaneText(QString());
-        teksti->setPaneText(QString());
-        anashtek->setPaneText(QString());
-    }
-    view.pageFirstRow = 0;
-    view.caretOffset = 0;
-    view.selectionLength = 0;
-    view.restoreLength = 0;
-    layoutRoutine();
-    livriti->setRowMaximum(PageModel::openScrollMaximum(doc.size(), view.bytesPerRow, view.rowsPerPage));
-    loadPage(0);
-    renderFilePage();
-    hextek->setCaret(0);
-    teksti->setCaret(0);
-    refreshStatusBar();
+    showNewDocument();
 
     setSectorControls(false);
     return true;
@@ -257,9 +236,14 @@ void TForm1::qeleskedarbClick()
 
 bool TForm1::askToSaveChanges()
 {
-    if (!doc.isModified() || (!doc.isFile() && !doc.isDevice()))
+    return askToSaveChanges(saveChangesText);
+}
+
+bool TForm1::askToSaveChanges(const QString &saveChangesText)
+{
+    if (!m_session.isModified() || (!m_session.isFile() && !m_session.isDevice()))
         return true;
-    const QString name = doc.document ? doc.document->displayName() : QString();
+    const QString name = m_session.isOpen() ? m_session.document()->displayName() : QString();
     const UserServices::Answer answer = m_services.message(
         saveChangesText + name + QStringLiteral(" ?"), m_messageCaption,
         UserServices::Icon::Information, UserServices::Buttons::YesNoCancel);
@@ -270,21 +254,21 @@ bool TForm1::askToSaveChanges()
         if (!saveDocument())
             return false;
     }
-    doc.modified = Marker::Unchanged;
+    m_session.markUnchanged();
     return true;
 }
 
 void TForm1::majemenbClick()
 {
-    if (doc.isFile() || doc.isDevice())
+    if (m_session.isFile() || m_session.isDevice())
         saveDocument();
 }
 
 bool TForm1::saveDocument()
 {
-    if (!doc.document || (doc.isDevice() && !confirmDeviceWrite()))
+    if (!m_session.isOpen() || (m_session.isDevice() && !confirmDeviceWrite()))
         return false;
-    const auto *file = dynamic_cast<const FileDocument *>(doc.document.get());
+    const auto *file = dynamic_cast<const FileDocument *>(m_session.document());
     // Another program's version is never replaced without a word (a file removed
     // meanwhile is simply written again).
     if (file && changeOnDisk(file->sourcePath(), file->sourceState()) == DiskChange::Changed) {
@@ -300,13 +284,13 @@ bool TForm1::saveDocument()
     SaveResult saved;
     {
         CopyProgressWindow progress(this, m_messageCaption,
-                                    QStringLiteral("Saving ") + doc.document->displayName()
+                                    QStringLiteral("Saving ") + m_session.document()->displayName()
                                         + QStringLiteral("..."),
                                     copyProgressDelay, &m_ending);
-        saved = doc.document->save(progress.callback());
+        saved = m_session.save(progress.callback());
     }
     if (!saved.ok() && !saved.cancelled) {
-        const QString why = ioFailureText(IoAction::Save, doc.document->sourcePath(), saved.status);
+        const QString why = Reporter::failureText(Reporter::Action::Save, m_session.document()->sourcePath(), saved.status);
         if (file && !file->workingCopyBesideFile()) {
             // The folder cannot be written: the changes can only be kept elsewhere.
             if (m_services.message(why + QStringLiteral("\rSave a copy elsewhere with Save As?"),
@@ -315,18 +299,15 @@ bool TForm1::saveDocument()
                 == UserServices::Answer::Yes)
                 majemensibClick();
         } else {
-            showError(why);
+            m_reporter.error(why);
         }
     }
-    if (!saved.ok())
-        return false;
-    doc.modified = Marker::Unchanged;
-    return true;
+    return saved.ok();
 }
 
 void TForm1::majemensibClick()
 {
-    if (!doc.document || (!doc.isFile() && !doc.isDevice()))
+    if (!m_session.isOpen() || (!m_session.isFile() && !m_session.isDevice()))
         return;
     // A device's sector is proposed under its own number, whatever has been typed into the
     // sector box since it was read.
@@ -339,9 +320,9 @@ void TForm1::majemensibClick()
         target = m_services.saveFileName(QStringLiteral("All Files (*.*)|*.*"), proposed);
         if (target.isEmpty())
             return;
-        const auto *file = dynamic_cast<const FileDocument *>(doc.document.get());
+        const auto *file = dynamic_cast<const FileDocument *>(m_session.document());
         if (file && file->isWorkingCopy(target)) {
-            reportIoFailure(IoAction::SaveCopy, target,
+            m_reporter.failure(Reporter::Action::SaveCopy, target,
                             IoStatus::failure(EINVAL, QStringLiteral("It is the working copy of the open document")));
             return;
         }
@@ -359,10 +340,10 @@ void TForm1::majemensibClick()
                                     QStringLiteral("Saving a copy to ") + FileDocument::fileNameOf(target)
                                         + QStringLiteral("..."),
                                     copyProgressDelay, &m_ending);
-        saved = doc.document->saveCopyAs(target, progress.callback());
+        saved = m_session.document()->saveCopyAs(target, progress.callback());
     }
     if (!saved.ok() && !saved.cancelled)
-        reportIoFailure(IoAction::SaveCopy, target, saved.status);
+        m_reporter.failure(Reporter::Action::SaveCopy, target, saved.status);
 }
 
 void TForm1::mshelemClick() { close(); }
@@ -379,10 +360,7 @@ void TForm1::FormClose(QCloseEvent *event)
         return;
     }
     stopDeviceScans();
-    if (doc.document) {
-        doc.document->close();
-        doc.document.reset();
-    }
+    m_session.close();
     event->accept();
 }
 

@@ -29,7 +29,7 @@ public:
 GotoRules::View TForm1::gotoView() const
 {
     GotoRules::View v;
-    v.size = doc.size();
+    v.size = m_session.size();
     v.bytesPerRow = view.bytesPerRow;
     v.pageSize = view.pageSize;
     v.scrollMaximum = scrollMaximum();
@@ -47,7 +47,7 @@ void TForm1::refuseGoto()
 
 void TForm1::runGoto(GotoRules::Command command)
 {
-    if (!doc.isFile())
+    if (!m_session.isFile())
         return;
     if (command == GotoRules::Command::FromStart)
         layoutRoutine();
@@ -60,7 +60,7 @@ void TForm1::runGoto(GotoRules::Command command)
     case GotoRules::Number::Status::Empty:
         return;
     case GotoRules::Number::Status::Unreadable:
-        showError(GotoRules::unreadableNumberText(text, radix));
+        m_reporter.error(GotoRules::unreadableNumberText(text, radix));
         return;
     case GotoRules::Number::Status::TooLarge:
         // Beyond every document in every direction.
@@ -109,22 +109,22 @@ void TForm1::ngaposhtlartbClick()
 
 void TForm1::kalozerobClick()
 {
-    if (doc.isDevice()) {
+    if (m_session.isDevice()) {
         skipZeroOnDevice();
         return;
     }
-    if (!doc.isFile() || !doc.document || view.bytesPerRow <= 0)
+    if (!m_session.isFile() || !m_session.isOpen() || view.bytesPerRow <= 0)
         return;
     const qint64 pageStart = position() * view.bytesPerRow;
     const qint64 start = selectionStartOffset();
 
-    const Document &document = *doc.document;
+    const Document &document = *m_session.document();
     const qint64 origin = document.scanOrigin();
     const ZeroScan::Result found = ZeroScan::findNonZero(document.scanReader(), document.scanSize(),
                                                          origin + start, origin + pageStart,
                                                          ZeroScan::FileChunkLength, document.scanDataFinder());
     if (found.failed()) {
-        reportIoFailure(IoAction::Read, document.path(), found.status);
+        m_reporter.failure(Reporter::Action::Read, document.path(), found.status);
         return;
     }
     if (found.offset < 0) {

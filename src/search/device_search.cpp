@@ -3,11 +3,14 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/tform1.h"
 #include "io/device_document.h"
 #include "io/sector_rules.h"
 #include "io/slice_scan.h"
 #include "io/tform6.h"
+#include "search/search_host.h"
+#include "session/editor_session.h"
+#include "session/page_view.h"
+#include "session/reporter.h"
 
 namespace {
 
@@ -20,8 +23,8 @@ qint64 candidatesIn(qint64 readLength, qint64 patternLength, qint64 limit)
 
 } // namespace
 
-DeviceSearch::DeviceSearch(TForm1 &main, QTimer *forwardTimer, QTimer *backwardTimer)
-    : m_main(main), m_forward(forwardTimer), m_backward(backwardTimer)
+DeviceSearch::DeviceSearch(SearchHost &host, QTimer *forwardTimer, QTimer *backwardTimer)
+    : m_host(host), m_forward(forwardTimer), m_backward(backwardTimer)
 {
     connect(m_forward, &QTimer::timeout, this, &DeviceSearch::tick);
     connect(m_backward, &QTimer::timeout, this, &DeviceSearch::tick);
@@ -44,13 +47,13 @@ void DeviceSearch::stop()
 DeviceSearch::Outcome DeviceSearch::start(const SearchPattern &pattern, const QString &echo,
                                           SearchEngine::Direction direction, const FileSearch::Texts &texts)
 {
-    m_main.stopDeviceScans();
+    m_host.stopDeviceScans();
     stop();
     // The progress window's Cancel and close box stop the slices.
-    if (TForm6 *progress = m_main.progressWindow())
+    if (TForm6 *progress = m_host.progressWindow())
         connect(progress, &TForm6::stopRequested, this, &DeviceSearch::stop, Qt::UniqueConnection);
-    const DeviceDocument *device = m_main.deviceDocument();
-    if (!device || m_main.viewState().bytesPerRow <= 0)
+    const DeviceDocument *device = m_host.session().documentAs<DeviceDocument>();
+    if (!device || m_host.pageView().viewState().bytesPerRow <= 0)
         return Outcome::NotFound;
     m_pattern = pattern;
     m_echo = echo;
@@ -58,7 +61,7 @@ DeviceSearch::Outcome DeviceSearch::start(const SearchPattern &pattern, const QS
     m_backwards = direction == SearchEngine::Direction::Backward;
     const qint64 length = std::min<qint64>(pattern.length, pattern.data.size());
     if (length <= 0) {
-        FileSearch::reportNotFound(m_main.services(), m_texts, m_echo);
+        FileSearch::reportNotFound(m_host.reporter().services(), m_texts, m_echo);
         return Outcome::NotFound;
     }
 
@@ -70,18 +73,18 @@ DeviceSearch::Outcome DeviceSearch::start(const SearchPattern &pattern, const QS
     QByteArray sector(wanted, Qt::Uninitialized);
     const ReadResult read = device->scanReader()(qint64(device->sectorOffset()), sector.data(), wanted);
     if (!read.ok()) {
-        m_main.reportSectorReadFailure(current, read.status);
+        m_host.reporter().failure(Reporter::Action::Read, device->path(), read.status, current);
         return Outcome::Failed;
     }
     qint64 found = -1;
     if (!m_backwards) {
-        const qint64 from = std::clamp<qint64>(m_main.searchStart(), 0, sectorSize);
+        const qint64 from = std::clamp<qint64>(m_host.pageView().searchStart(), 0, sectorSize);
         const qint64 count = candidatesIn(read.count, length, sectorSize) - from;
         const qint64 at = SearchEngine::findIn(sector.constData() + from, count, pattern, direction);
         found = at < 0 ? -1 : from + at;
     } else {
         // From the byte before the caret down: an occurrence may reach into the selection.
-        const qint64 before = std::min<qint64>(m_main.selectionStartOffset(), sectorSize);
+        const qint64 before = std::min<qint64>(m_host.pageView().selectionStartOffset(), sectorSize);
         found = SearchEngine::findIn(sector.constData(), candidatesIn(read.count, length, before), pattern, direction);
     }
     if (found >= 0) {
@@ -99,11 +102,11 @@ DeviceSearch::Outcome DeviceSearch::start(const SearchPattern &pattern, const QS
     m_scan = std::make_unique<SliceScan>(setup);
 
     m_counter = m_backwards ? (current > 0 ? current - 1 : 0) : current + 1;
-    if (TForm6 *progress = m_main.progressWindow()) {
+    if (TForm6 *progress = m_host.progressWindow()) {
         progress->setMaximum(device->lastSector());
         progress->setPosition(current);
         progress->setWindowTitle(m_texts.searching + QString::number(m_counter));
-        progress->showBeside(&m_main);
+        progress->showBeside(m_host.ownerWindow());
     }
     m_clock.start();
     (m_backwards ? m_backward : m_forward)->start();
@@ -112,7 +115,7 @@ DeviceSearch::Outcome DeviceSearch::start(const SearchPattern &pattern, const QS
 
 void DeviceSearch::tick()
 {
-    const DeviceDocument *device = m_main.deviceDocument();
+    const DeviceDocument *device = m_host.session().documentAs<DeviceDocument>();
     if (!m_scan || !device) {
         stop();
         return;
@@ -122,8 +125,8 @@ void DeviceSearch::tick()
     case SliceScan::Step::Kind::Continue: {
         const quint64 slice = SliceScan::SliceSectors;
         m_counter = m_backwards ? (m_counter > slice ? m_counter - slice : 0) : m_counter + slice;
-        TForm6 *progress = m_main.progressWindow();
-        if (progress && m_clock.elapsed() >= m_main.progressInterval()) {
+        TForm6 *progress = m_host.progressWindow();
+        if (progress && m_clock.elapsed() >= m_host.progressInterval()) {
             progress->setPosition(m_counter);
             progress->setWindowTitle(SectorRules::progressCaption(m_texts.searching, m_counter, device->lastSector()));
             m_clock.restart();
@@ -133,7 +136,7 @@ void DeviceSearch::tick()
     case SliceScan::Step::Kind::Found: {
         endSlices();
         const quint64 sectorSize = quint64(device->sectorSize());
-        if (!m_main.showSector(step.offset / sectorSize)) {
+        if (!m_host.showSector(step.offset / sectorSize)) {
             end(Outcome::Failed); // the user kept the sector on screen, or it could not be read
             return;
         }
@@ -143,12 +146,12 @@ void DeviceSearch::tick()
     }
     case SliceScan::Step::Kind::End:
         endSlices();
-        FileSearch::reportNotFound(m_main.services(), m_texts, m_echo);
+        FileSearch::reportNotFound(m_host.reporter().services(), m_texts, m_echo);
         end(Outcome::NotFound);
         return;
     case SliceScan::Step::Kind::Failed:
         endSlices();
-        m_main.reportSectorReadFailure(step.failedSector, step.status);
+        m_host.reporter().failure(Reporter::Action::Read, device->path(), step.status, step.failedSector);
         end(Outcome::Failed);
         return;
     }
@@ -157,7 +160,7 @@ void DeviceSearch::tick()
 void DeviceSearch::endSlices()
 {
     stop();
-    if (TForm6 *progress = m_main.progressWindow())
+    if (TForm6 *progress = m_host.progressWindow())
         progress->hide();
 }
 
@@ -169,9 +172,9 @@ void DeviceSearch::end(Outcome outcome)
 
 void DeviceSearch::showInSector(qint64 index) const
 {
-    const DeviceDocument *device = m_main.deviceDocument();
+    const DeviceDocument *device = m_host.session().documentAs<DeviceDocument>();
     if (!device)
         return;
     // Only the part of an occurrence inside the sector can be selected.
-    FileSearch::showMatch(m_main, index, std::min<qint64>(m_pattern.length, device->sectorSize() - index));
+    FileSearch::showMatch(m_host, index, std::min<qint64>(m_pattern.length, device->sectorSize() - index));
 }

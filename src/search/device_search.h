@@ -11,7 +11,7 @@
 #include "search/search_pattern.h"
 
 class SliceScan;
-class TForm1;
+class SearchHost;
 class QTimer;
 
 // Find on a device: first in the sector on screen, read afresh from the device (edits
@@ -25,7 +25,7 @@ class DeviceSearch : public QObject
 public:
     // forwardTimer runs the slices of a forward search, backwardTimer those of a backward
     // one; both belong to the dialog.
-    DeviceSearch(TForm1 &main, QTimer *forwardTimer, QTimer *backwardTimer);
+    DeviceSearch(SearchHost &host, QTimer *forwardTimer, QTimer *backwardTimer);
     ~DeviceSearch() override;
 
     enum class Outcome { Found, NotFound, Failed, Scanning };
@@ -49,7 +49,7 @@ private:
     // Selects the occurrence at index of the sector on screen.
     void showInSector(qint64 index) const;
 
-    TForm1 &m_main;
+    SearchHost &m_host;
     QTimer *m_forward;
     QTimer *m_backward;
     std::unique_ptr<SliceScan> m_scan;

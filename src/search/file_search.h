@@ -6,10 +6,10 @@
 #include "search/search_engine.h"
 #include "search/search_pattern.h"
 
-class TForm1;
+class SearchHost;
 class UserServices;
 
-// Find and Replace over the main window's file document, with what the user sees: the
+// Find and Replace over the open file document, with what the user sees: the
 // match shown, "Cannot find: " and the echo, a failed read or write, the count of
 // replacements.
 namespace FileSearch {
@@ -24,14 +24,14 @@ struct Texts {
 
 enum class Outcome { Found, NotFound, Failed, Cancelled };
 
-// Searches from the main window's selection and shows the occurrence found; not found is
+// Searches from the selection on screen and shows the occurrence found; not found is
 // reported with the echo. An empty pattern finds nothing.
-Outcome find(TForm1 &main, const SearchPattern &pattern, const QString &echo,
+Outcome find(SearchHost &host, const SearchPattern &pattern, const QString &echo,
              SearchEngine::Direction direction, const Texts &texts);
 
 // Scrolls the page so that the occurrence at offset is on it (on the first row, or on its
 // own row when it lies beyond the scroll maximum) and selects it in both panes.
-void showMatch(TForm1 &main, qint64 offset, qint64 length);
+void showMatch(SearchHost &host, qint64 offset, qint64 length);
 
 // "Cannot find: " and the echo, caption "Find", an information icon.
 void reportNotFound(UserServices &services, const Texts &texts, const QString &echo);
@@ -44,10 +44,10 @@ struct ReplaceTexts {
 };
 
 // Replaces every occurrence in the working copy and reports the count.
-void replaceAll(TForm1 &main, const SearchPattern &pattern, const QByteArray &replacement,
+void replaceAll(SearchHost &host, const SearchPattern &pattern, const QByteArray &replacement,
                 const ReplaceTexts &texts);
 
 // Writes the replacement over the bytes at the caret (the match the dialog selected).
-void replaceAtCaret(TForm1 &main, const QByteArray &replacement);
+void replaceAtCaret(SearchHost &host, const QByteArray &replacement);
 
 } // namespace FileSearch

@@ -11,7 +11,6 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "app/tform1.h"
 #include "search/pattern_edit.h"
 #include "search/pattern_entry.h"
 
@@ -60,9 +59,9 @@ QComboBox *typeCombo(QWidget *parent, QRect at)
     return combo;
 }
 
-PatternEdit *entryEdit(QWidget *parent, TForm1 &main, const char *name, QRect at)
+PatternEdit *entryEdit(QWidget *parent, UserServices &services, const char *name, QRect at)
 {
-    return place(new PatternEdit(main.services(), parent), name, at);
+    return place(new PatternEdit(services, parent), name, at);
 }
 
 QLineEdit *echoEdit(QWidget *parent, const char *name, QRect at)

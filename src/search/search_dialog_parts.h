@@ -7,7 +7,7 @@
 #include <Qt>
 
 class PatternEdit;
-class TForm1;
+class UserServices;
 class QCheckBox;
 class QComboBox;
 class QDialog;
@@ -32,7 +32,7 @@ QGroupBox *frame(QWidget *parent, const char *name, const char *title, QRect at)
 QLabel *label(QWidget *parent, const char *name, const char *text, QRect at, Qt::Alignment alignment);
 // The input type list: "Text String", "Hex", "Decimal", "Octal", "Binary"; "Hex" chosen.
 QComboBox *typeCombo(QWidget *parent, QRect at);
-PatternEdit *entryEdit(QWidget *parent, TForm1 &main, const char *name, QRect at);
+PatternEdit *entryEdit(QWidget *parent, UserServices &services, const char *name, QRect at);
 // An echo edit: disabled, so the user neither types nor focuses it.
 QLineEdit *echoEdit(QWidget *parent, const char *name, QRect at);
 // Checked at start.

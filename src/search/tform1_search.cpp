@@ -19,7 +19,6 @@ void placeBeside(QWidget *dialog, const TForm1 &main)
 
 void showBeside(QWidget *dialog, TForm1 &main)
 {
-    main.setAuxWindowOpen(true);
     placeBeside(dialog, main);
     dialog->show();
     dialog->activateWindow();
@@ -31,6 +30,8 @@ void TForm1::setSearchWindows(TForm2 *find, TForm3 *replace)
 {
     m_find = find;
     m_replace = replace;
+    addAuxiliaryWindow(find);
+    addAuxiliaryWindow(replace);
     placeBeside(find, *this);
     placeBeside(replace, *this);
     connect(lypb, &ImageButton::clicked, this, &TForm1::lypbClick);
@@ -59,9 +60,9 @@ void TForm1::lypbClick()
 {
     if (!m_find)
         return;
-    if (doc.isDevice() && doc.isModified() && !askToSaveChanges())
+    if (m_session.isDevice() && m_session.isModified() && !askToSaveChanges())
         return;
-    if (!documentShown() || auxWindowOpen)
+    if (!documentShown() || isAuxWindowOpen())
         return;
     view.focusedPane = Marker::TextPane;
     showBeside(m_find, *this);
@@ -89,17 +90,9 @@ void TForm1::lypmasbClick()
 
 void TForm1::lypzavencobClick()
 {
-    if (!m_replace || (doc.document && doc.document->isReadOnly()))
+    if (!m_replace || (m_session.isOpen() && m_session.document()->isReadOnly()))
         return;
-    if (!documentShown() || auxWindowOpen)
+    if (!documentShown() || isAuxWindowOpen())
         return;
     showBeside(m_replace, *this);
-}
-
-void TForm1::bytesReplaced()
-{
-    doc.modified = Marker::Modified;
-    repaintPage();
-    // As after every change of bytes: the caret and the selection come back on the page.
-    livritiChange(position());
 }

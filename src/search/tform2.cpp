@@ -10,14 +10,16 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "app/tform1.h"
 #include "search/device_search.h"
 #include "search/file_search.h"
 #include "search/pattern_edit.h"
 #include "search/search_dialog_parts.h"
+#include "search/search_host.h"
+#include "session/editor_session.h"
+#include "session/reporter.h"
 
-TForm2::TForm2(TForm1 &main, QWidget *parent)
-    : QDialog(parent), m_main(main)
+TForm2::TForm2(SearchHost &host, QWidget *parent)
+    : QDialog(parent), m_host(host)
 {
     using namespace SearchDialogParts;
     setObjectName(QStringLiteral("Form2"));
@@ -27,7 +29,7 @@ TForm2::TForm2(TForm1 &main, QWidget *parent)
     Label1 = label(this, "Label1", "Type", {60, 32, 24, 13}, Qt::AlignRight);
     ndryshimic = typeCombo(this, {90, 29, 96, 21});
     Label2 = label(this, "Label2", "Find", {64, 64, 20, 13}, Qt::AlignRight);
-    hextek = entryEdit(this, main, "hextek", {90, 61, 306, 21});
+    hextek = entryEdit(this, host.reporter().services(), "hextek", {90, 61, 306, 21});
     Label3 = label(this, "Label3", "Text", {62, 96, 22, 13}, Qt::AlignRight);
     teksti = echoEdit(this, "teksti", {90, 93, 306, 21});
     RadioGroup3 = frame(this, "RadioGroup3", "Options", {8, 135, 176, 49});
@@ -43,7 +45,7 @@ TForm2::TForm2(TForm1 &main, QWidget *parent)
     putBehind({RadioGroup1, RadioGroup2, RadioGroup3});
     Timer1 = deviceTimer(this, "Timer1");
     Timer2 = deviceTimer(this, "Timer2");
-    m_deviceSearch = new DeviceSearch(main, Timer1, Timer2);
+    m_deviceSearch = new DeviceSearch(host, Timer1, Timer2);
     m_deviceSearch->setParent(this);
 
     ndryshimic->installEventFilter(this);
@@ -105,14 +107,14 @@ void TForm2::searchAgain(SearchEngine::Direction direction)
 void TForm2::search(SearchEngine::Direction direction)
 {
     const FileSearch::Texts texts{cannotFindText, findCaptionText, searchingText, progressDelay};
-    if (m_main.documentState().isDevice()) {
+    if (m_host.session().isDevice()) {
         // The dialog also goes once the search goes on over the device's other sectors.
         const DeviceSearch::Outcome outcome = m_deviceSearch->start(m_pattern, m_patternEcho, direction, texts);
         if (outcome == DeviceSearch::Outcome::Found || outcome == DeviceSearch::Outcome::Scanning)
             hide();
         return;
     }
-    if (FileSearch::find(m_main, m_pattern, m_patternEcho, direction, texts) == FileSearch::Outcome::Found)
+    if (FileSearch::find(m_host, m_pattern, m_patternEcho, direction, texts) == FileSearch::Outcome::Found)
         hide();
 }
 
@@ -120,12 +122,6 @@ void TForm2::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     hextek->setFocus();
-}
-
-void TForm2::hideEvent(QHideEvent *event)
-{
-    QDialog::hideEvent(event);
-    m_main.setAuxWindowOpen(false);
 }
 
 bool TForm2::eventFilter(QObject *watched, QEvent *event)

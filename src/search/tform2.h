@@ -8,7 +8,7 @@
 #include "search/search_pattern.h"
 
 class PatternEdit;
-class TForm1;
+class SearchHost;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -25,7 +25,7 @@ class TForm2 : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TForm2(TForm1 &main, QWidget *parent = nullptr);
+    explicit TForm2(SearchHost &host, QWidget *parent = nullptr);
 
     // The texts the language routines replace.
     QString cannotFindText = QStringLiteral("Cannot find: ");
@@ -72,13 +72,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override; // also after the close box
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void search(SearchEngine::Direction direction);
 
-    TForm1 &m_main;
+    SearchHost &m_host;
     DeviceSearch *m_deviceSearch;
     SearchPattern m_pattern;
     QString m_patternEcho;

@@ -10,14 +10,16 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "app/tform1.h"
 #include "search/device_search.h"
 #include "search/file_search.h"
 #include "search/pattern_edit.h"
 #include "search/search_dialog_parts.h"
+#include "search/search_host.h"
+#include "session/editor_session.h"
+#include "session/reporter.h"
 
-TForm3::TForm3(TForm1 &main, QWidget *parent)
-    : QDialog(parent), m_main(main)
+TForm3::TForm3(SearchHost &host, QWidget *parent)
+    : QDialog(parent), m_host(host)
 {
     using namespace SearchDialogParts;
     setObjectName(QStringLiteral("Form3"));
@@ -27,11 +29,11 @@ TForm3::TForm3(TForm1 &main, QWidget *parent)
     Label6 = label(this, "Label6", "Type", {60, 35, 24, 13}, Qt::AlignRight);
     ndryshimic = typeCombo(this, {90, 32, 96, 21});
     Label7 = label(this, "Label7", "Find", {64, 63, 20, 13}, Qt::AlignRight);
-    hextek1 = entryEdit(this, main, "hextek1", {90, 59, 317, 21});
+    hextek1 = entryEdit(this, host.reporter().services(), "hextek1", {90, 59, 317, 21});
     Label3 = label(this, "Label3", "Text", {62, 89, 22, 13}, Qt::AlignRight);
     teksti1 = echoEdit(this, "teksti1", {90, 86, 317, 21});
     Label4 = label(this, "Label4", "Replace", {46, 123, 38, 13}, Qt::AlignRight);
-    hextek2 = entryEdit(this, main, "hextek2", {90, 120, 317, 21});
+    hextek2 = entryEdit(this, host.reporter().services(), "hextek2", {90, 120, 317, 21});
     Label5 = label(this, "Label5", "Text", {62, 150, 22, 13}, Qt::AlignRight);
     teksti2 = echoEdit(this, "teksti2", {90, 147, 317, 21});
     RadioGroup3 = frame(this, "RadioGroup3", "Options", {8, 191, 187, 49});
@@ -50,7 +52,7 @@ TForm3::TForm3(TForm1 &main, QWidget *parent)
     putBehind({RadioGroup1, RadioGroup2, RadioGroup3});
     Timer1 = deviceTimer(this, "Timer1");
     Timer2 = deviceTimer(this, "Timer2");
-    m_deviceSearch = new DeviceSearch(main, Timer1, Timer2);
+    m_deviceSearch = new DeviceSearch(host, Timer1, Timer2);
     m_deviceSearch->setParent(this);
     m_deviceSearch->finished = [this](DeviceSearch::Outcome outcome) {
         zavencob->setEnabled(outcome == DeviceSearch::Outcome::Found);
@@ -71,7 +73,7 @@ TForm3::TForm3(TForm1 &main, QWidget *parent)
 
 bool TForm3::hasFile() const
 {
-    return m_main.documentState().isFile();
+    return m_host.session().isFile();
 }
 
 void TForm3::hextekChange()
@@ -112,18 +114,19 @@ void TForm3::lypparabClick()
 {
     if (!lypparab->isEnabled())
         return;
-    if (m_main.documentState().isDevice() && m_main.documentState().isModified() && !m_main.askToSaveChanges())
+    EditorSession &session = m_host.session();
+    if (session.isDevice() && session.isModified() && !m_host.askToSaveChanges(saveChangesText))
         return;
     zavencob->setEnabled(false);
     buildPatterns();
     const FileSearch::Texts texts{cannotFindText, findCaptionText, searchingText, progressDelay};
     const auto direction = nalt->isChecked() ? SearchEngine::Direction::Backward : SearchEngine::Direction::Forward;
-    if (m_main.documentState().isDevice()) {
+    if (session.isDevice()) {
         if (m_deviceSearch->start(m_find, teksti1->text(), direction, texts) == DeviceSearch::Outcome::Found)
             zavencob->setEnabled(true);
         return;
     }
-    if (FileSearch::find(m_main, m_find, teksti1->text(), direction, texts) == FileSearch::Outcome::Found)
+    if (FileSearch::find(m_host, m_find, teksti1->text(), direction, texts) == FileSearch::Outcome::Found)
         zavencob->setEnabled(true);
 }
 
@@ -131,7 +134,7 @@ void TForm3::zavencobClick()
 {
     if (!zavencob->isEnabled() || m_replacement.length != m_find.length)
         return;
-    FileSearch::replaceAtCaret(m_main, m_replacement.data);
+    FileSearch::replaceAtCaret(m_host, m_replacement.data);
 }
 
 void TForm3::zavencojtanabClick()
@@ -142,7 +145,7 @@ void TForm3::zavencojtanabClick()
         return;
     }
     buildPatterns();
-    FileSearch::replaceAll(m_main, m_find, m_replacement.data,
+    FileSearch::replaceAll(m_host, m_find, m_replacement.data,
                            {searchingText, replaceCaptionText, replacedCountText, progressDelay});
 }
 
@@ -167,12 +170,6 @@ void TForm3::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     hextekChange();
     hextek1->setFocus();
-}
-
-void TForm3::hideEvent(QHideEvent *event)
-{
-    QDialog::hideEvent(event);
-    m_main.setAuxWindowOpen(false);
 }
 
 bool TForm3::eventFilter(QObject *watched, QEvent *event)

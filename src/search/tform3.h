@@ -7,7 +7,7 @@
 #include "search/search_pattern.h"
 
 class PatternEdit;
-class TForm1;
+class SearchHost;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -25,7 +25,7 @@ class TForm3 : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TForm3(TForm1 &main, QWidget *parent = nullptr);
+    explicit TForm3(SearchHost &host, QWidget *parent = nullptr);
 
     // The texts the language routines replace.
     QString cannotFindText = QStringLiteral("Cannot find: ");
@@ -78,7 +78,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override; // also after the close box
     bool eventFilter(QObject *watched, QEvent *event) override;
     void reject() override; // Escape is Cancel
 
@@ -87,7 +86,7 @@ private:
     // Replace All works on a file's working copy only.
     bool hasFile() const;
 
-    TForm1 &m_main;
+    SearchHost &m_host;
     DeviceSearch *m_deviceSearch;
     SearchPattern m_find;
     SearchPattern m_replacement;

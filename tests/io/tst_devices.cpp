@@ -360,7 +360,6 @@ private slots:
         QCOMPARE(items.size(), 1);
         QTest::mouseClick(dialog->ListBox1->viewport(), Qt::LeftButton, {},
                           dialog->ListBox1->visualItemRect(items[0]).center());
-        form->setAuxWindowOpen(true);
         click(dialog->Button1);
         QVERIFY(!dialog->isVisible());
         QVERIFY(!form->isAuxWindowOpen());

@@ -72,7 +72,7 @@ private:
     // An edit of the document, as the editing commands make it.
     void edit(qint64 offset, const QByteArray &bytes)
     {
-        QVERIFY(form->documentState().document->write(offset, bytes.constData(), bytes.size()).ok());
+        QVERIFY(form->session().write(offset, bytes.constData(), bytes.size()).ok());
         form->setModifiedMarker("undryshu");
     }
 
@@ -104,7 +104,7 @@ private:
     void checkDocument(const QString &p, const QByteArray &firstBytes = {})
     {
         QCOMPARE(form->windowTitle(), caption(p));
-        const auto *document = dynamic_cast<const FileDocument *>(form->documentState().document.get());
+        const auto *document = dynamic_cast<const FileDocument *>(form->documentState().document);
         QVERIFY(document);
         QCOMPARE(document->sourcePath(), p);
         QCOMPARE(document->workingCopyPath(), p + QStringLiteral(".temp"));

@@ -57,7 +57,7 @@ private:
 
     void edit(qint64 offset, const QByteArray &bytes)
     {
-        QVERIFY(form->documentState().document->write(offset, bytes.constData(), bytes.size()).ok());
+        QVERIFY(form->session().write(offset, bytes.constData(), bytes.size()).ok());
         form->setModifiedMarker("undryshu");
     }
 

@@ -105,6 +105,8 @@ private:
         QVERIFY(at.index >= row * W && at.index < (row + form->viewState().rowsPerPage) * W);
         QCOMPARE(teksti(form)->selStart(), textPos(int(at.index - row * W), W));
         QVERIFY(teksti(form)->selLength() > 0);
+        // A device's status bar stays empty, whatever shows the match.
+        QCOMPARE(form->statusPanelText(), QString());
     }
 
 private slots:
@@ -266,6 +268,13 @@ private slots:
         QCOMPARE(app->services.messages[0].text, QStringLiteral("Save changes to ") + loop->name + QStringLiteral(" ?"));
         QVERIFY(!replacer()->Timer1->isActive());
         QCOMPARE(shownAt100(), QStringLiteral("ABC"));
+
+        // The question is the Replace window's own text, which the language routines set.
+        replacer()->saveChangesText = QStringLiteral("Replace asks about ");
+        app->services.answers = {UserServices::Answer::Cancel};
+        QTest::mouseClick(replacer()->lypparab, Qt::LeftButton);
+        QCOMPARE(app->services.messages.size(), 2);
+        QCOMPARE(app->services.messages[1].text, QStringLiteral("Replace asks about ") + loop->name + QStringLiteral(" ?"));
     }
 
     // Cancel in the progress window stops a search of either dialog within a slice and
