@@ -27,6 +27,11 @@
 #include "app/row_scroll_bar.h"
 #include "app/status_text.h"
 #include "app/tform8.h"
+#include "dialogs/tform4.h"
+#include "search/tform2.h"
+#include "search/tform3.h"
+#include "dialogs/about_commands.h"
+#include "search/search_commands.h"
 #include "edit/caret_geometry.h"
 #include "edit/pane_geometry.h"
 #include "i18n/language_switch.h"
@@ -103,6 +108,8 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     , m_services(services)
     , m_reporter(services)
     , m_arguments(arguments)
+    , m_aboutCommands(new AboutCommands(services, this, this))
+    , m_searchCommands(new SearchCommands(*this, this, [this] { return isAuxWindowOpen(); }, this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Morvanex"));
@@ -894,6 +901,49 @@ void TForm1::showSelected(qint64 row, qint64 offset, qint64 length)
     // A device's status bar stays empty, as after every move in a sector.
     if (m_session.isFile())
         refreshStatusBar();
+}
+
+void TForm1::buildWebLinks()
+{
+    m_aboutCommands->fillFacebookMenu(facebookm);
+    connect(shqiponja, &ImageButton::clicked, this, &TForm1::shqiponjaClick);
+    connect(facebookb, &ImageButton::clicked, this, &TForm1::facebookbClick);
+    connect(donacionb, &ImageButton::clicked, this, &TForm1::donacionbClick);
+    connect(donacionm, &QAction::triggered, this, &TForm1::donacionmClick);
+    connect(izotim, &QAction::triggered, this, &TForm1::izotimClick);
+}
+
+void TForm1::setSearchWindows(TForm2 *find, TForm3 *replace)
+{
+    m_searchCommands->setWindows(find, replace);
+    addAuxiliaryWindow(find);
+    addAuxiliaryWindow(replace);
+    connect(lypb, &ImageButton::clicked, this, &TForm1::lypbClick);
+    connect(lypm, &QAction::triggered, this, &TForm1::lypmClick);
+    connect(lypparab, &ImageButton::clicked, this, &TForm1::lypparabClick);
+    connect(lypposhtm, &QAction::triggered, this, &TForm1::lypposhtmClick);
+    connect(lypmasb, &ImageButton::clicked, this, &TForm1::lypmasbClick);
+    connect(lypnaltm, &QAction::triggered, this, &TForm1::lypnaltmClick);
+    connect(lypzavencob, &ImageButton::clicked, this, &TForm1::lypzavencobClick);
+    connect(zavencom, &QAction::triggered, this, &TForm1::zavencomClick);
+}
+
+bool TForm1::documentShown() const
+{
+    return !teksti->document()->isEmpty();
+}
+
+void TForm1::collapseSelection()
+{
+    teksti->setSelLength(0);
+    hextek->setSelLength(0);
+    view.selectionLength = 0;
+}
+
+void TForm1::setAboutBox(TForm4 *about)
+{
+    m_aboutCommands->setAboutBox(about);
+    addAuxiliaryWindow(about);
 }
 
 bool TForm1::isAuxWindowOpen() const

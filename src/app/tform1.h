@@ -17,6 +17,8 @@
 #include "session/editor_session.h"
 #include "session/page_view.h"
 #include "session/reporter.h"
+#include "dialogs/about_commands.h"
+#include "search/search_commands.h"
 #include "search/search_host.h"
 
 class ImageButton;
@@ -138,7 +140,7 @@ public:
     // shownPath. False when it could not be opened (the user was told why).
     bool openFileDocument(const QString &path, const QString &shownPath);
     // The save question for a modified document; false when the user cancelled.
-    bool askToSaveChanges();
+    bool askToSaveChanges() override;
     bool askToSaveChanges(const QString &saveChangesText) override;
     // Save of the document; false when it failed or was cancelled (the user was told why).
     bool saveDocument();
@@ -189,12 +191,12 @@ public:
     // run from the toolbar, the menus or the goto box.
     void returnFocusToPane() override;
 
-    // --- Find and Replace (search/tform1_search.cpp) ------------------------------------
+    // --- Find and Replace ------------------------------------------------------------------
     void setSearchWindows(TForm2 *find, TForm3 *replace);
-    void lypbClick();
-    void lypparabClick();
-    void lypmasbClick();
-    void lypzavencobClick();
+    void lypbClick() { m_searchCommands->find(); }
+    void lypparabClick() { m_searchCommands->findNext(); }
+    void lypmasbClick() { m_searchCommands->findPrevious(); }
+    void lypzavencobClick() { m_searchCommands->replace(); }
     // The progress window of the long scans.
     TForm6 *progressWindow() const override { return m_progress; }
 
@@ -403,13 +405,13 @@ private:
     // Gives the goto box its lower-case text.
     void setUpGotoBox();
 
-    // --- About box and the maker's web pages (dialogs/tform1_about.cpp) ----------------
+    // --- About box and the maker's web pages ----------------------------------------------
     // Fills the Facebook menu and connects the web links and the About command.
     void buildWebLinks();
-    void izotimClick();
-    void shqiponjaClick();
-    void facebookbClick();
-    void donacionbClick();
+    void izotimClick() { m_aboutCommands->showAbout(); }
+    void shqiponjaClick() { m_aboutCommands->openHomePage(); }
+    void facebookbClick() { m_aboutCommands->openProgramFacebook(); }
+    void donacionbClick() { m_aboutCommands->openDonationPage(); }
     void donacionmClick() { donacionbClick(); }
     // --- Find and Replace (search/tform1_search.cpp) -----------------------------------
 
@@ -420,9 +422,8 @@ private:
     TForm6 *m_progress = nullptr;
     TForm8 *m_splash = nullptr;
     LanguageSwitch *m_languages = nullptr;
-    TForm4 *m_about = nullptr;
-    TForm2 *m_find = nullptr;
-    TForm3 *m_replace = nullptr;
+    AboutCommands *m_aboutCommands;
+    SearchCommands *m_searchCommands;
     bool m_startupDone = false;
     bool m_startupComplete = false;
     bool m_ending = false; // endWithoutQuestion ran: running copies stop, nothing is asked

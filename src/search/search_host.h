@@ -27,6 +27,8 @@ public:
     // The question about unsaved changes, begun with the asking window's own
     // saveChangesText; false when the user cancelled.
     virtual bool askToSaveChanges(const QString &saveChangesText) = 0;
+    // The same question in the main window's own text.
+    virtual bool askToSaveChanges() = 0;
 
     // Devices: shows the sector with that number; false when no other sector is shown.
     virtual bool showSector(quint64 sector) = 0;
