@@ -20,7 +20,8 @@ int main(int argc, char *argv[])
     QApplication application(toolkitArgc, toolkitArgv);
     QApplication::setApplicationName(QStringLiteral("Morvanex"));
     QApplication::setOrganizationName(QStringLiteral("Morvanex"));
-    QApplication::setDesktopFileName(QStringLiteral("morvanex"));
+    // The desktop shows the window under the name and icon of the desktop entry of this id.
+    QApplication::setDesktopFileName(QStringLiteral(MORVANEX_APP_ID));
 
     QtUserServices services;
     QStringList arguments{QApplication::applicationFilePath()};

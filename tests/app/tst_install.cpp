@@ -74,7 +74,7 @@ private slots:
     // The desktop entry passes the validator and names the installed program and icon.
     void desktopEntry()
     {
-        const QString entry = installed(QStringLiteral("share/applications/morvanex.desktop"));
+        const QString entry = installed(QStringLiteral("share/applications/" MORVANEX_APP_ID ".desktop"));
         QVERIFY(QFileInfo::exists(entry));
         QCOMPARE(desktopValue(entry, QStringLiteral("GenericName")), QStringLiteral("Hex Editor"));
         const QString exec = desktopValue(entry, QStringLiteral("Exec"));
@@ -99,6 +99,30 @@ private slots:
         validate.start(validator, {entry});
         QVERIFY(validate.waitForFinished(30000));
         QVERIFY2(validate.exitCode() == 0, validate.readAll().constData());
+    }
+
+    // Software centres find the program by its AppStream metadata, which bears the
+    // desktop id and names the desktop entry of the same id as what starts it.
+    void metainfoNamesTheDesktopEntry()
+    {
+        QFile file(installed(QStringLiteral("share/metainfo/" MORVANEX_APP_ID ".metainfo.xml")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QString id;
+        QString launchable;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == QLatin1String("id"))
+                id = xml.readElementText();
+            else if (xml.name() == QLatin1String("launchable")
+                     && xml.attributes().value(QLatin1String("type")) == QLatin1String("desktop-id"))
+                launchable = xml.readElementText();
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(id, QStringLiteral(MORVANEX_APP_ID));
+        QCOMPARE(launchable, id + QStringLiteral(".desktop"));
+        QVERIFY(QFileInfo::exists(installed(QStringLiteral("share/applications/") + launchable)));
     }
 
     // Beside the executable first, then ../share/morvanex; when neither holds the file,
