@@ -25,7 +25,7 @@ AppWindows::AppWindows(UserServices &services, const QStringList &arguments)
     form1->setSearchWindows(form2.get(), form3.get());
     QObject::connect(form1.get(), &TForm1::paneInput, form3.get(), &TForm3::mainPaneInput);
     form1->setDriveDialog(form5.get());
-    form8->setMainWindow(form1.get());
+    QObject::connect(form8.get(), &TForm8::finished, form1.get(), &TForm1::splashFinished);
     form1->addAuxiliaryWindow(form7.get());
     const LanguageSwitch::MessageTable messages = {
         {QStringLiteral("Form1.saveChangesText"), &form1->saveChangesText},

@@ -6,7 +6,6 @@
 
 #include "app/artwork.h"
 #include "app/data_files.h"
-#include "app/tform1.h"
 
 TForm8::TForm8(QWidget *parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::SplashScreen | Qt::WindowStaysOnTopHint)
@@ -53,6 +52,5 @@ void TForm8::Timer1Timer()
     // command line and ask questions, which must not sit under the splash.
     Timer1->stop();
     hide();
-    if (m_form1)
-        m_form1->splashFinished();
+    emit finished();
 }

@@ -4,8 +4,6 @@
 #include <QTimer>
 #include <QWidget>
 
-class TForm1;
-
 // The start-up splash: a frameless window showing the picture "shqip.qlt" from the
 // program's data files with its own per-pixel transparency, for one second. When that file
 // is missing or cannot be decoded, the built-in picture is shown.
@@ -15,7 +13,6 @@ class TForm8 : public QWidget
 public:
     explicit TForm8(QWidget *parent = nullptr);
 
-    void setMainWindow(TForm1 *form1) { m_form1 = form1; }
     // Where the splash picture is looked for; beside the executable or in the installed
     // data folder by default.
     void setImagePath(const QString &path) { m_imagePath = path; }
@@ -28,12 +25,15 @@ public:
 
     void Timer1Timer();
 
+signals:
+    // The second is over and the splash has gone: the main window shows again.
+    void finished();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    TForm1 *m_form1 = nullptr;
     QString m_imagePath;
     QImage m_image;
     bool m_builtIn = false;
