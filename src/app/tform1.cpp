@@ -268,7 +268,7 @@ void TForm1::buildControls()
     shkotetek = new QLineEdit(centralArea);
     shkotetek->setObjectName(QStringLiteral("shkotetek"));
     shkotetek->installEventFilter(this);
-    setUpGotoBox();
+    m_goto = new GotoCommands(shkotetek, m_session, *this, m_reporter, [this] { skipZeroOnDevice(); }, this);
     // Tab goes from the number pane to the text pane to the goto box, Shift+Tab back.
     setTabOrder(hextek, teksti);
     setTabOrder(teksti, shkotetek);
@@ -946,6 +946,11 @@ void TForm1::setAboutBox(TForm4 *about)
     addAuxiliaryWindow(about);
 }
 
+int TForm1::linesShown() const
+{
+    return teksti->lineCount();
+}
+
 bool TForm1::isAuxWindowOpen() const
 {
     return std::any_of(m_auxWindows.begin(), m_auxWindows.end(),
@@ -1128,7 +1133,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (watched == shkotetek)
-        return shkotetekEvent(event);
+        return m_goto->boxEvent(event);
     if (watched == Edit2 && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         // A click selects the whole number, once the box has placed its own caret.

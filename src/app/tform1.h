@@ -20,6 +20,7 @@
 #include "dialogs/about_commands.h"
 #include "search/search_commands.h"
 #include "search/search_host.h"
+#include "io/goto_commands.h"
 
 class ImageButton;
 class PaneEdit;
@@ -115,7 +116,8 @@ public:
 
     // --- View: layout, rendering, scrolling, status bar (app/tform1.cpp) ---------------
     Base base() const;              // from the text of ndryshimic
-    OffsetRadix offsetRadix() const; // from the text of dhetshja
+    OffsetRadix offsetRadix() const override; // from the text of dhetshja
+    int linesShown() const override;
     int cellWidth() const;
     qint64 position() const override;      // the first visible row
     void setPosition(qint64 row) override; // runs livritiChange when the row changes
@@ -181,11 +183,11 @@ public:
     // --- Editing and goto commands (edit/tform1_editing.cpp, io/tform1_goto.cpp) -------
     void kopjobClick();
     void ngjitezavencobClick();
-    void ngalartposhtbClick();
-    void ngagjysaposhtbClick();
-    void ngagjysanaltbClick();
-    void ngaposhtlartbClick();
-    void kalozerobClick();
+    void ngalartposhtbClick() { m_goto->run(GotoRules::Command::FromStart); }
+    void ngagjysaposhtbClick() { m_goto->run(GotoRules::Command::Forwards); }
+    void ngagjysanaltbClick() { m_goto->run(GotoRules::Command::Backwards); }
+    void ngaposhtlartbClick() { m_goto->run(GotoRules::Command::FromEnd); }
+    void kalozerobClick() { m_goto->skipZero(); }
 
     // Gives the keyboard focus back to the pane the user worked in last, after a command
     // run from the toolbar, the menus or the goto box.
@@ -301,7 +303,7 @@ private:
     void kopjopmClick() { kopjobClick(); }
     void ngjitzavencomClick() { ngjitezavencobClick(); }
     void ngjitepmClick() { ngjitezavencobClick(); }
-    void shkotemClick(); // Goto, or the goto box when it holds no number
+    void shkotemClick() { m_goto->gotoOrFocusBox(); }
     void shkoteposhtmClick() { ngagjysaposhtbClick(); }
     void shkotenaltmClick() { ngagjysanaltbClick(); }
     void shkotenaltprejfunimClick() { ngaposhtlartbClick(); }
@@ -396,14 +398,6 @@ private:
     bool skipZeroInSector(qint64 start);
     void Timer3Timer();
 
-    // --- Goto and skip-zero (io/tform1_goto.cpp) -----------------------------------------
-    void runGoto(GotoRules::Command command);
-    GotoRules::View gotoView() const;
-    void refuseGoto();
-    // The goto box: its key filter, last key and click; true when the event was handled.
-    bool shkotetekEvent(QEvent *event);
-    // Gives the goto box its lower-case text.
-    void setUpGotoBox();
 
     // --- About box and the maker's web pages ----------------------------------------------
     // Fills the Facebook menu and connects the web links and the About command.
@@ -424,6 +418,7 @@ private:
     LanguageSwitch *m_languages = nullptr;
     AboutCommands *m_aboutCommands;
     SearchCommands *m_searchCommands;
+    GotoCommands *m_goto = nullptr;
     bool m_startupDone = false;
     bool m_startupComplete = false;
     bool m_ending = false; // endWithoutQuestion ran: running copies stop, nothing is asked
@@ -438,9 +433,6 @@ private:
     // View state (app/tform1.cpp).
     bool m_layingOut = false; // the layout routine moves the view and paints it itself
     qint64 m_layoutRow = -1;  // the row the layout last chose to keep a byte in view
-
-    // Goto and skip-zero state (io/tform1_goto.cpp).
-    int shkotetekLastKey = 0;
 
     // Device scan state (io/tform1_devices.cpp).
     std::unique_ptr<SliceScan> m_zeroScan;

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include "app/view_options.h"
+
 // How the bytes are laid out on screen and where the caret is.
 struct ViewState {
     int bytesPerRow = 0;
@@ -39,6 +41,10 @@ public:
     virtual qint64 position() const = 0;
     virtual void setPosition(qint64 row) = 0;
     virtual qint64 scrollMaximum() const = 0;
+    // The rows the panes hold now.
+    virtual int linesShown() const = 0;
+    // How offsets are written (the second view box).
+    virtual OffsetRadix offsetRadix() const = 0;
 
     // Lays the page out for the window and the document again, keeping the caret's byte in
     // view.

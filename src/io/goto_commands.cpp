@@ -1,14 +1,16 @@
+#include "io/goto_commands.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QValidator>
 
-#include "app/pane_edit.h"
-#include "app/tform1.h"
-#include "io/goto_rules.h"
 #include "io/zero_scan.h"
 #include "platform/user_services.h"
+#include "session/editor_session.h"
+#include "session/page_view.h"
+#include "session/reporter.h"
 
 namespace {
 
@@ -26,35 +28,48 @@ public:
 
 } // namespace
 
-GotoRules::View TForm1::gotoView() const
+GotoCommands::GotoCommands(QLineEdit *gotoBox, EditorSession &session, PageView &view, const Reporter &reporter,
+                           std::function<void()> deviceSkipZero, QObject *parent)
+    : QObject(parent)
+    , m_box(gotoBox)
+    , m_session(session)
+    , m_view(view)
+    , m_reporter(reporter)
+    , m_deviceSkipZero(std::move(deviceSkipZero))
 {
+    m_box->setValidator(new LowerCaseValidator(m_box));
+}
+
+GotoRules::View GotoCommands::gotoView() const
+{
+    const ViewState &state = m_view.viewState();
     GotoRules::View v;
     v.size = m_session.size();
-    v.bytesPerRow = view.bytesPerRow;
-    v.pageSize = view.pageSize;
-    v.scrollMaximum = scrollMaximum();
-    v.position = position();
-    v.caretOffset = view.caretOffset;
-    v.linesShown = teksti->lineCount();
+    v.bytesPerRow = state.bytesPerRow;
+    v.pageSize = state.pageSize;
+    v.scrollMaximum = m_view.scrollMaximum();
+    v.position = m_view.position();
+    v.caretOffset = state.caretOffset;
+    v.linesShown = m_view.linesShown();
     return v;
 }
 
-void TForm1::refuseGoto()
+void GotoCommands::refuse()
 {
-    shkotetek->selectAll();
-    m_services.beep();
+    m_box->selectAll();
+    m_reporter.services().beep();
 }
 
-void TForm1::runGoto(GotoRules::Command command)
+void GotoCommands::run(GotoRules::Command command)
 {
     if (!m_session.isFile())
         return;
     if (command == GotoRules::Command::FromStart)
-        layoutRoutine();
-    if (view.bytesPerRow <= 0)
+        m_view.relayout();
+    if (m_view.viewState().bytesPerRow <= 0)
         return;
-    const QString text = shkotetek->text();
-    const OffsetRadix radix = offsetRadix();
+    const QString text = m_box->text();
+    const OffsetRadix radix = m_view.offsetRadix();
     const GotoRules::Number number = GotoRules::readNumber(text, radix);
     switch (number.status) {
     case GotoRules::Number::Status::Empty:
@@ -64,59 +79,41 @@ void TForm1::runGoto(GotoRules::Command command)
         return;
     case GotoRules::Number::Status::TooLarge:
         // Beyond every document in every direction.
-        refuseGoto();
+        refuse();
         return;
     case GotoRules::Number::Status::Valid:
         break;
     }
     const GotoRules::Placement at = GotoRules::place(command, gotoView(), number.value);
     if (at.refused) {
-        refuseGoto();
+        refuse();
         return;
     }
-    showSelected(at.row, at.target, 0);
+    m_view.showSelected(at.row, at.target, 0);
 }
 
-void TForm1::ngalartposhtbClick()
-{
-    runGoto(GotoRules::Command::FromStart);
-}
-
-void TForm1::shkotemClick()
+void GotoCommands::gotoOrFocusBox()
 {
     // With no number to go to, Ctrl+G takes the user to the box to type one.
-    if (shkotetek->text().isEmpty()) {
-        shkotetek->setFocus(Qt::ShortcutFocusReason);
+    if (m_box->text().isEmpty()) {
+        m_box->setFocus(Qt::ShortcutFocusReason);
         return;
     }
-    ngalartposhtbClick();
+    run(GotoRules::Command::FromStart);
 }
 
-void TForm1::ngagjysaposhtbClick()
-{
-    runGoto(GotoRules::Command::Forwards);
-}
-
-void TForm1::ngagjysanaltbClick()
-{
-    runGoto(GotoRules::Command::Backwards);
-}
-
-void TForm1::ngaposhtlartbClick()
-{
-    runGoto(GotoRules::Command::FromEnd);
-}
-
-void TForm1::kalozerobClick()
+void GotoCommands::skipZero()
 {
     if (m_session.isDevice()) {
-        skipZeroOnDevice();
+        if (m_deviceSkipZero)
+            m_deviceSkipZero();
         return;
     }
-    if (!m_session.isFile() || !m_session.isOpen() || view.bytesPerRow <= 0)
+    const int bytesPerRow = m_view.viewState().bytesPerRow;
+    if (!m_session.isFile() || bytesPerRow <= 0)
         return;
-    const qint64 pageStart = position() * view.bytesPerRow;
-    const qint64 start = selectionStartOffset();
+    const qint64 pageStart = m_view.position() * bytesPerRow;
+    const qint64 start = m_view.selectionStartOffset();
 
     const Document &document = *m_session.document();
     const qint64 origin = document.scanOrigin();
@@ -128,28 +125,23 @@ void TForm1::kalozerobClick()
         return;
     }
     if (found.offset < 0) {
-        refreshStatusBar();
-        returnFocusToPane();
+        m_view.refreshStatusBar();
+        m_view.returnFocusToPane();
         return;
     }
     const GotoRules::Placement at = GotoRules::bringIntoView(found.offset - origin, gotoView());
-    showSelected(at.row, at.target, 0);
+    m_view.showSelected(at.row, at.target, 0);
 }
 
-void TForm1::setUpGotoBox()
-{
-    shkotetek->setValidator(new LowerCaseValidator(shkotetek));
-}
-
-bool TForm1::shkotetekEvent(QEvent *event)
+bool GotoCommands::boxEvent(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
-        shkotetekLastKey = key->key();
+        m_lastKey = key->key();
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            ngalartposhtbClick();
+            run(GotoRules::Command::FromStart);
             return true;
         }
         const QString typed = key->text();
@@ -158,10 +150,10 @@ bool TForm1::shkotetekEvent(QEvent *event)
         if (typed.isEmpty() || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Tab
             || key->key() == Qt::Key_Backtab)
             return false;
-        const bool fromBackspace = shkotetekLastKey == Qt::Key_Backspace;
+        const bool fromBackspace = m_lastKey == Qt::Key_Backspace;
         for (const QChar c : typed) {
-            if (!GotoRules::admitsCharacter(c, offsetRadix(), fromBackspace)) {
-                m_services.beep();
+            if (!GotoRules::admitsCharacter(c, m_view.offsetRadix(), fromBackspace)) {
+                m_reporter.services().beep();
                 return true;
             }
         }
@@ -170,7 +162,7 @@ bool TForm1::shkotetekEvent(QEvent *event)
     case QEvent::MouseButtonRelease:
         // A click selects the whole number, once the box has placed its own caret.
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            QTimer::singleShot(0, shkotetek, [box = shkotetek] { box->selectAll(); });
+            QTimer::singleShot(0, m_box, [box = m_box] { box->selectAll(); });
         return false;
     default:
         return false;
