@@ -908,7 +908,8 @@ void TForm1::repaintPage()
 
 void TForm1::showError(const QString &text)
 {
-    m_services.message(text, m_messageCaption, UserServices::Icon::Error, UserServices::Buttons::Ok);
+    m_services.message(text, m_messageCaption, UserServices::Icon::Error, UserServices::Buttons::Ok,
+                       UserServices::Answer::Ok);
 }
 
 QString TForm1::ioFailureText(IoAction action, const QString &path, const IoStatus &status)

@@ -180,7 +180,7 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath)
             // replaced only when the user says so.
             const UserServices::Answer answer = m_services.message(
                 copyName + replaceExistingText, m_messageCaption, UserServices::Icon::Warning,
-                UserServices::Buttons::YesNo);
+                UserServices::Buttons::YesNo, UserServices::Answer::No);
             if (answer != UserServices::Answer::Yes)
                 return false;
         }
@@ -260,9 +260,12 @@ bool TForm1::askToSaveChanges()
     if (!doc.isModified() || (!doc.isFile() && !doc.isDevice()))
         return true;
     const QString name = doc.document ? doc.document->displayName() : QString();
+    // Saving a file keeps its previous version as the backup; a sector written to a
+    // device cannot be taken back, so there Enter changes nothing.
     const UserServices::Answer answer = m_services.message(
         saveChangesText + name + QStringLiteral(" ?"), m_messageCaption,
-        UserServices::Icon::Information, UserServices::Buttons::YesNoCancel);
+        UserServices::Icon::Information, UserServices::Buttons::YesNoCancel,
+        doc.isDevice() ? UserServices::Answer::Cancel : UserServices::Answer::Yes);
     if (answer == UserServices::Answer::Cancel)
         return false;
     if (answer == UserServices::Answer::Yes) {
@@ -311,7 +314,7 @@ bool TForm1::saveDocument()
             // The folder cannot be written: the changes can only be kept elsewhere.
             if (m_services.message(why + QStringLiteral("\rSave a copy elsewhere with Save As?"),
                                    m_messageCaption, UserServices::Icon::Warning,
-                                   UserServices::Buttons::YesNo)
+                                   UserServices::Buttons::YesNo, UserServices::Answer::Yes)
                 == UserServices::Answer::Yes)
                 majemensibClick();
         } else {
@@ -349,7 +352,7 @@ void TForm1::majemensibClick()
             break;
         const UserServices::Answer answer = m_services.message(
             FileDocument::fileNameOf(target) + replaceExistingText, m_messageCaption,
-            UserServices::Icon::Warning, UserServices::Buttons::YesNo);
+            UserServices::Icon::Warning, UserServices::Buttons::YesNo, UserServices::Answer::No);
         if (answer == UserServices::Answer::Yes)
             break;
     }

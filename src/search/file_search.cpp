@@ -20,7 +20,7 @@ bool hasFile(const TForm1 &main)
 void reportNotFound(UserServices &services, const Texts &texts, const QString &echo)
 {
     services.message(texts.cannotFind + echo, texts.findCaption, UserServices::Icon::Information,
-                     UserServices::Buttons::Ok);
+                     UserServices::Buttons::Ok, UserServices::Answer::Ok);
 }
 
 void showMatch(TForm1 &main, qint64 offset, qint64 length)
@@ -83,7 +83,8 @@ void replaceAll(TForm1 &main, const SearchPattern &pattern, const QByteArray &re
                              document.path(), result.status);
     }
     main.services().message(QString::number(result.count) + texts.replacedCount, texts.replaceCaption,
-                            UserServices::Icon::Information, UserServices::Buttons::Ok);
+                            UserServices::Icon::Information, UserServices::Buttons::Ok,
+                            UserServices::Answer::Ok);
     // A run that ended normally marks the document modified even when it found nothing;
     // a failed or cancelled one only when it wrote.
     if (result.wrote || (!result.failed() && !result.cancelled))
