@@ -158,11 +158,19 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath)
         if (existing.kind == WorkingCopy::Existing::Kind::Leftover && !existing.sameAsFile) {
             // The working copy of a run that did not end normally: its changes were never
             // saved. Nothing is replaced unless the user says so twice.
+            QString question = copyName + QStringLiteral(" holds changes that were not saved (last changed ")
+                + existing.lastChanged.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral(").");
+            const QString fileName = FileDocument::fileNameOf(resolved);
+            if (existing.fileSince == DiskChange::Changed)
+                question += QStringLiteral("\r") + fileName
+                    + QStringLiteral(" was changed on disk since these changes were made; Save will ask "
+                                     "before replacing it.");
+            else if (existing.fileSince == DiskChange::Unknown)
+                question += QStringLiteral("\rWhether ") + fileName
+                    + QStringLiteral(" was changed on disk since these changes were made cannot be told; "
+                                     "Save will ask before replacing it.");
             const int choice = m_services.choose(
-                copyName + QStringLiteral(" holds changes that were not saved (last changed ")
-                    + existing.lastChanged.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
-                    + QStringLiteral(")."),
-                m_messageCaption, UserServices::Icon::Question,
+                question, m_messageCaption, UserServices::Icon::Question,
                 {QStringLiteral("&Recover"), QStringLiteral("&Discard"), QStringLiteral("Cancel")},
                 0, 2);
             if (choice == 2)
@@ -289,11 +297,16 @@ bool TForm1::saveDocument()
         return false;
     const auto *file = dynamic_cast<const FileDocument *>(doc.document.get());
     // Another program's version is never replaced without a word (a file removed
-    // meanwhile is simply written again).
-    if (file && changeOnDisk(file->sourcePath(), file->sourceState()) == DiskChange::Changed) {
+    // meanwhile is simply written again), nor one that may be another's: the working copy
+    // of an earlier run that kept no state of the file.
+    const DiskChange change = file ? changeOnDisk(file->sourcePath(), file->sourceState()) : DiskChange::Unchanged;
+    if (change == DiskChange::Changed || change == DiskChange::Unknown) {
         const QString name = file->displayName();
-        if (m_services.choose(name + QStringLiteral(" was changed on disk since it was opened. "
-                                                    "Save anyway? The version on disk will become ")
+        if (m_services.choose(name
+                                  + (change == DiskChange::Changed ? QStringLiteral(" was changed")
+                                                                   : QStringLiteral(" may have been changed"))
+                                  + QStringLiteral(" on disk since it was opened. Save anyway? The version on "
+                                                   "disk will become ")
                                   + name + QStringLiteral(".bak."),
                               m_messageCaption, UserServices::Icon::Warning,
                               {QStringLiteral("&Yes"), QStringLiteral("&No")}, 1, 1)

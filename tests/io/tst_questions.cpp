@@ -169,6 +169,11 @@ private:
             editFile(0, "E");
             writeFile(file, "theirs!!!");
             form->majemenbClick();
+        } else if (question == QLatin1String("file may have changed")) {
+            writeFile(file + QStringLiteral(".temp"), "EDITED!!"); // a leftover that keeps no state
+            services().choices << QStringLiteral("&Recover");
+            openCommand(file);
+            form->majemenbClick();
         } else if (question == QLatin1String("save failed, Save As instead")) {
             const QString folder = path(QStringLiteral("sealed"));
             QDir().mkdir(folder);
@@ -238,6 +243,8 @@ private slots:
         QTest::newRow("save changes to a device") << "Save changes to loop" << yesNoCancel << "Cancel";
         QTest::newRow("file changed on disk") << "doc.bin was changed on disk since it was opened."
                                               << QStringList{"&Yes", "&No"} << "&No";
+        QTest::newRow("file may have changed") << "doc.bin may have been changed on disk since it was opened."
+                                               << QStringList{"&Yes", "&No"} << "&No";
         // Yes only shows the save dialog.
         QTest::newRow("save failed, Save As instead") << "Cannot save " << yesNo << "Yes";
         QTest::newRow("Save As over a file") << "other.bin already exists." << yesNo << "No";
