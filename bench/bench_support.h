@@ -18,7 +18,7 @@
 class SilentUserServices : public UserServices
 {
 public:
-    Answer message(const QString &, const QString &, Icon, Buttons buttons) override
+    Answer message(const QString &, const QString &, Icon, Buttons buttons, Answer) override
     {
         return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
     }

@@ -36,7 +36,7 @@ namespace {
 class SilentUserServices : public UserServices
 {
 public:
-    Answer message(const QString &text, const QString &caption, Icon, Buttons buttons) override
+    Answer message(const QString &text, const QString &caption, Icon, Buttons buttons, Answer) override
     {
         std::fprintf(stderr, "message \"%s\": %s\n", qPrintable(caption), qPrintable(text));
         return buttons == Buttons::Ok ? Answer::Ok

@@ -31,7 +31,7 @@ void open(UserServices &services, const QString &address)
 {
     if (!services.openUrl(address))
         services.message(failureText(address), QStringLiteral("Morvanex"),
-                         UserServices::Icon::Warning, UserServices::Buttons::Ok);
+                         UserServices::Icon::Warning, UserServices::Buttons::Ok, UserServices::Answer::Ok);
 }
 
 } // namespace WebLinks

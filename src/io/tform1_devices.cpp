@@ -244,7 +244,8 @@ bool TForm1::confirmDeviceWrite()
                              "under it can damage it.\rWrite anyway?");
     if (warning.isEmpty())
         return true;
-    return m_services.message(warning, m_messageCaption, UserServices::Icon::Warning, UserServices::Buttons::YesNo)
+    return m_services.message(warning, m_messageCaption, UserServices::Icon::Warning, UserServices::Buttons::YesNo,
+                              UserServices::Answer::No)
         == UserServices::Answer::Yes;
 }
 

@@ -158,11 +158,19 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath)
         if (existing.kind == WorkingCopy::Existing::Kind::Leftover && !existing.sameAsFile) {
             // The working copy of a run that did not end normally: its changes were never
             // saved. Nothing is replaced unless the user says so twice.
+            QString question = copyName + QStringLiteral(" holds changes that were not saved (last changed ")
+                + existing.lastChanged.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral(").");
+            const QString fileName = FileDocument::fileNameOf(resolved);
+            if (existing.fileSince == DiskChange::Changed)
+                question += QStringLiteral("\r") + fileName
+                    + QStringLiteral(" was changed on disk since these changes were made; Save will ask "
+                                     "before replacing it.");
+            else if (existing.fileSince == DiskChange::Unknown)
+                question += QStringLiteral("\rWhether ") + fileName
+                    + QStringLiteral(" was changed on disk since these changes were made cannot be told; "
+                                     "Save will ask before replacing it.");
             const int choice = m_services.choose(
-                copyName + QStringLiteral(" holds changes that were not saved (last changed ")
-                    + existing.lastChanged.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
-                    + QStringLiteral(")."),
-                m_messageCaption, UserServices::Icon::Question,
+                question, m_messageCaption, UserServices::Icon::Question,
                 {QStringLiteral("&Recover"), QStringLiteral("&Discard"), QStringLiteral("Cancel")},
                 0, 2);
             if (choice == 2)
@@ -180,7 +188,7 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath)
             // replaced only when the user says so.
             const UserServices::Answer answer = m_services.message(
                 copyName + replaceExistingText, m_messageCaption, UserServices::Icon::Warning,
-                UserServices::Buttons::YesNo);
+                UserServices::Buttons::YesNo, UserServices::Answer::No);
             if (answer != UserServices::Answer::Yes)
                 return false;
         }
@@ -244,9 +252,12 @@ bool TForm1::askToSaveChanges(const QString &saveChangesText)
     if (!m_session.isModified() || (!m_session.isFile() && !m_session.isDevice()))
         return true;
     const QString name = m_session.isOpen() ? m_session.document()->displayName() : QString();
+    // Saving a file keeps its previous version as the backup; a sector written to a
+    // device cannot be taken back, so there Enter changes nothing.
     const UserServices::Answer answer = m_services.message(
         saveChangesText + name + QStringLiteral(" ?"), m_messageCaption,
-        UserServices::Icon::Information, UserServices::Buttons::YesNoCancel);
+        UserServices::Icon::Information, UserServices::Buttons::YesNoCancel,
+        m_session.isDevice() ? UserServices::Answer::Cancel : UserServices::Answer::Yes);
     if (answer == UserServices::Answer::Cancel)
         return false;
     if (answer == UserServices::Answer::Yes) {
@@ -270,11 +281,16 @@ bool TForm1::saveDocument()
         return false;
     const auto *file = dynamic_cast<const FileDocument *>(m_session.document());
     // Another program's version is never replaced without a word (a file removed
-    // meanwhile is simply written again).
-    if (file && changeOnDisk(file->sourcePath(), file->sourceState()) == DiskChange::Changed) {
+    // meanwhile is simply written again), nor one that may be another's: the working copy
+    // of an earlier run that kept no state of the file.
+    const DiskChange change = file ? changeOnDisk(file->sourcePath(), file->sourceState()) : DiskChange::Unchanged;
+    if (change == DiskChange::Changed || change == DiskChange::Unknown) {
         const QString name = file->displayName();
-        if (m_services.choose(name + QStringLiteral(" was changed on disk since it was opened. "
-                                                    "Save anyway? The version on disk will become ")
+        if (m_services.choose(name
+                                  + (change == DiskChange::Changed ? QStringLiteral(" was changed")
+                                                                   : QStringLiteral(" may have been changed"))
+                                  + QStringLiteral(" on disk since it was opened. Save anyway? The version on "
+                                                   "disk will become ")
                                   + name + QStringLiteral(".bak."),
                               m_messageCaption, UserServices::Icon::Warning,
                               {QStringLiteral("&Yes"), QStringLiteral("&No")}, 1, 1)
@@ -295,7 +311,7 @@ bool TForm1::saveDocument()
             // The folder cannot be written: the changes can only be kept elsewhere.
             if (m_services.message(why + QStringLiteral("\rSave a copy elsewhere with Save As?"),
                                    m_messageCaption, UserServices::Icon::Warning,
-                                   UserServices::Buttons::YesNo)
+                                   UserServices::Buttons::YesNo, UserServices::Answer::Yes)
                 == UserServices::Answer::Yes)
                 majemensibClick();
         } else {
@@ -330,7 +346,7 @@ void TForm1::majemensibClick()
             break;
         const UserServices::Answer answer = m_services.message(
             FileDocument::fileNameOf(target) + replaceExistingText, m_messageCaption,
-            UserServices::Icon::Warning, UserServices::Buttons::YesNo);
+            UserServices::Icon::Warning, UserServices::Buttons::YesNo, UserServices::Answer::No);
         if (answer == UserServices::Answer::Yes)
             break;
     }

@@ -67,6 +67,8 @@ TForm5::TForm5(QWidget *parent)
         layout->setContentsMargins(6, 4, 6, 6);
         layout->addWidget(list);
     }
+    for (QListWidget *list : {ListBox1, ListBox2, ListBox3})
+        connect(list, &QListWidget::itemSelectionChanged, this, [this, list] { highlightMoved(list); });
     connect(ListBox1, &QListWidget::itemClicked, this, &TForm5::ListBox1Click);
     connect(ListBox2, &QListWidget::itemClicked, this, &TForm5::ListBox2Click);
     connect(ListBox3, &QListWidget::itemClicked, this, &TForm5::ListBox3Click);
@@ -85,6 +87,9 @@ TForm5::TForm5(QWidget *parent)
 
 void TForm5::FormActivate()
 {
+    // Coming back to the dialog keeps the highlight on a device that is still listed;
+    // a new showing starts with none (showEvent clears it first).
+    const QString kept = selectedDevice();
     for (QListWidget *list : {ListBox1, ListBox2, ListBox3})
         list->clear();
     for (const BlockDeviceEntry &entry : listBlockDevices(sysRoot, devRoot)) {
@@ -95,23 +100,52 @@ void TForm5::FormActivate()
         item->setData(NameRole, entry.name);
         item->setToolTip(describe(entry));
         item->setSizeHint(QSize(0, 14));
+        if (!kept.isEmpty() && entry.name == kept) {
+            list->setCurrentItem(item);
+            list->scrollToItem(item);
+        }
     }
 }
 
-void TForm5::itemClicked(QListWidget *list, QListWidgetItem *item)
+QString TForm5::selectedDevice() const
 {
-    if (!item)
+    for (const QListWidget *list : {ListBox1, ListBox2, ListBox3}) {
+        const QList<QListWidgetItem *> items = list->selectedItems();
+        if (!items.isEmpty())
+            return items.first()->data(NameRole).toString();
+    }
+    return {};
+}
+
+void TForm5::highlightMoved(QListWidget *list)
+{
+    if (list->selectedItems().isEmpty())
         return;
-    m_selected = item->data(NameRole).toString();
     for (QListWidget *other : {ListBox1, ListBox2, ListBox3}) {
         if (other != list)
             other->clearSelection();
     }
 }
 
-void TForm5::ListBox1Click(QListWidgetItem *item) { itemClicked(ListBox1, item); }
-void TForm5::ListBox2Click(QListWidgetItem *item) { itemClicked(ListBox2, item); }
-void TForm5::ListBox3Click(QListWidgetItem *item) { itemClicked(ListBox3, item); }
+// A click highlights its item through the list itself (highlightMoved follows); a click
+// that takes the highlight away (Ctrl) leaves nothing chosen.
+void TForm5::ListBox1Click(QListWidgetItem *item)
+{
+    if (item)
+        highlightMoved(ListBox1);
+}
+
+void TForm5::ListBox2Click(QListWidgetItem *item)
+{
+    if (item)
+        highlightMoved(ListBox2);
+}
+
+void TForm5::ListBox3Click(QListWidgetItem *item)
+{
+    if (item)
+        highlightMoved(ListBox3);
+}
 
 void TForm5::ListBox1DblClick(QListWidgetItem *item)
 {
@@ -133,9 +167,10 @@ void TForm5::ListBox3DblClick(QListWidgetItem *item)
 
 void TForm5::Button1Click()
 {
-    if (m_selected.isEmpty())
+    const QString name = selectedDevice();
+    if (name.isEmpty())
         return;
-    emit deviceChosen(m_selected);
+    emit deviceChosen(name);
     hide();
 }
 
@@ -147,6 +182,8 @@ void TForm5::Button2Click()
 void TForm5::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    for (QListWidget *list : {ListBox1, ListBox2, ListBox3})
+        list->clearSelection();
     FormActivate();
 }
 

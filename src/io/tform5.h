@@ -37,8 +37,9 @@ public:
     void Button1Click();
     void Button2Click();
 
-    // The device name of the item clicked last; it survives later activations.
-    QString selectedDevice() const { return m_selected; }
+    // The device name of the highlighted item, whether the mouse or the keyboard put the
+    // highlight there; empty when no item is highlighted. This is what OK opens.
+    QString selectedDevice() const;
 
     // Where the device tree and the device folder are read from.
     QString sysRoot = QStringLiteral("/sys");
@@ -56,7 +57,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void itemClicked(QListWidget *list, QListWidgetItem *item);
-
-    QString m_selected;
+    // The list whose item became highlighted takes the highlight from the other two.
+    void highlightMoved(QListWidget *list);
 };

@@ -50,7 +50,7 @@ void prepareBox(QMessageBox &box, const QString &text, const QString &caption,
 } // namespace
 
 UserServices::Answer QtUserServices::message(const QString &text, const QString &caption,
-                                             Icon icon, Buttons buttons)
+                                             Icon icon, Buttons buttons, Answer defaultAnswer)
 {
     QMessageBox box(QApplication::activeWindow());
     prepareBox(box, text, caption, icon);
@@ -64,6 +64,14 @@ UserServices::Answer QtUserServices::message(const QString &text, const QString 
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.setEscapeButton(QMessageBox::Cancel);
         break;
+    }
+    // Without a default of its own the box makes its first button (Yes) the one Enter
+    // presses.
+    switch (defaultAnswer) {
+    case Answer::Ok: box.setDefaultButton(QMessageBox::Ok); break;
+    case Answer::Yes: box.setDefaultButton(QMessageBox::Yes); break;
+    case Answer::No: box.setDefaultButton(QMessageBox::No); break;
+    case Answer::Cancel: box.setDefaultButton(QMessageBox::Cancel); break;
     }
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::Yes;

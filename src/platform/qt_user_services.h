@@ -7,7 +7,7 @@ class QtUserServices : public UserServices
 {
 public:
     Answer message(const QString &text, const QString &caption, Icon icon,
-                   Buttons buttons) override;
+                   Buttons buttons, Answer defaultAnswer) override;
     int choose(const QString &text, const QString &caption, Icon icon,
                const QStringList &buttons, int defaultButton, int escapeButton) override;
     void beep() override;

@@ -16,9 +16,10 @@ public:
     virtual ~UserServices() = default;
 
     // A modal message box; returns the button the user chose (Cancel or No when the box
-    // is closed without a choice, whichever it offers).
+    // is closed without a choice, whichever it offers). defaultAnswer is the button Enter
+    // presses: on a question whose Yes can destroy data, the safe answer.
     virtual Answer message(const QString &text, const QString &caption, Icon icon,
-                           Buttons buttons) = 0;
+                           Buttons buttons, Answer defaultAnswer) = 0;
     // A modal message box with buttons of the caller's own texts ("&Recover", ...);
     // returns the index of the button chosen, escapeButton when the box is closed without
     // a choice. defaultButton is the one Enter presses. Services that show nothing (a

@@ -267,7 +267,16 @@ WorkingCopy::Existing WorkingCopy::existingAt(const QString &sourcePath, const Q
                                                           + st.st_mtim.tv_nsec / 1000000);
     UniqueFd source(::open(nativePath(sourcePath).constData(),
                            O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    const int sourceError = source.valid() ? 0 : errno;
     existing.sameAsFile = source.valid() && sameContents(fd.get(), source.get());
+    const FileState kept = keptStateOn(fd.get());
+    if (!source.valid())
+        existing.fileSince = sourceError == ENOENT ? DiskChange::Missing : DiskChange::Unknown;
+    else if (!kept.known)
+        existing.fileSince = DiskChange::Unknown;
+    else
+        existing.fileSince = sameVersion(kept, fileStateOf(source.get())) ? DiskChange::Unchanged
+                                                                            : DiskChange::Changed;
     return existing;
 }
 
@@ -311,8 +320,16 @@ WorkingCopy::Result WorkingCopy::adopt(const QString &sourcePath, const QString 
         result.status = result.lockedElsewhere ? heldElsewhere(fd.get()) : IoStatus::fromErrno(err);
         return result;
     }
+    const FileState kept = keptStateOn(fd.get());
     const int sourceFd = in.release();
     result.copy.reset(new WorkingCopy(copyPath, fd.release(), copied.st_size, sourceFd));
+    WorkingCopy &copy = *result.copy;
+    if (!kept.known)
+        copy.m_sourceState = FileState(); // Save cannot tell another program's change: it asks
+    else if (!sameVersion(kept, copy.m_sourceState))
+        copy.m_sourceState = kept; // changed since: Save asks
+    else
+        keepStateOn(copy.m_fd, copy.m_sourceState);
     removeSaveLeftovers(sourcePath);
     return result;
 }
@@ -414,6 +431,7 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
     }
     const int sourceFd = sourceLock.valid() ? sourceLock.release() : in.release();
     result.copy.reset(new WorkingCopy(copyPath, out.release(), st.st_size, sourceFd));
+    keepStateOn(result.copy->m_fd, result.copy->m_sourceState);
     removeSaveLeftovers(sourcePath);
     return result;
 }
@@ -452,6 +470,7 @@ struct SaveAccess {
             ::close(copy.m_sourceFd); // only read, and held for its lock
         copy.m_sourceFd = fd;
         copy.m_sourceState = fileStateOf(fd);
+        keepStateOn(copy.m_fd, copy.m_sourceState);
     }
 };
 

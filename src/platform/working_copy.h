@@ -15,7 +15,9 @@
 // clone where the file system supports it and by an in-kernel copy otherwise, and held
 // open read-write under an exclusive advisory lock for as long as it is the document, so
 // that a second Morvanex refuses to take the same file. The file itself is held under the
-// same lock, so that a second name of it (a hard link) is refused as well.
+// same lock, so that a second name of it (a hard link) is refused as well. The state the
+// file had when the copy was made (or last saved) is kept on the copy, so that after a
+// crash a change another program made to the file meanwhile still shows.
 class WorkingCopy
 {
 public:
@@ -41,6 +43,8 @@ public:
 
     // Takes the working copy that a run which did not end normally left at copyPath, as it
     // stands, as the working copy of sourcePath (its unsaved changes become the document).
+    // Its source state is the one kept on it when the file has changed since, so that Save
+    // sees the change; not known when none was kept.
     static Result adopt(const QString &sourcePath, const QString &copyPath);
 
     // What stands at a working copy's path before a file is opened.
@@ -54,6 +58,9 @@ public:
         Kind kind = Kind::Nothing;
         QDateTime lastChanged;   // of a leftover
         bool sameAsFile = false; // a leftover that holds exactly the bytes of the file
+        // Of a leftover: the file against the state it had when the leftover was made
+        // (Unknown when the leftover keeps none).
+        DiskChange fileSince = DiskChange::Unchanged;
     };
     static Existing existingAt(const QString &sourcePath, const QString &copyPath);
 
@@ -70,8 +77,8 @@ public:
     int descriptor() const { return m_fd; }
     // Size of the working copy in bytes, as it was when it was made (the document never grows).
     qint64 size() const { return m_size; }
-    // The file as it was when it was opened or last saved: another program's change since
-    // shows against it.
+    // The file as it was when it was opened or last saved (for an adopted copy, when the
+    // run that left it did): another program's change since shows against it.
     FileState sourceState() const { return m_sourceState; }
     // True when path names this working copy (through links too).
     bool isAt(const QString &path) const;

@@ -23,7 +23,7 @@ bool hasFile(SearchHost &host)
 void reportNotFound(UserServices &services, const Texts &texts, const QString &echo)
 {
     services.message(texts.cannotFind + echo, texts.findCaption, UserServices::Icon::Information,
-                     UserServices::Buttons::Ok);
+                     UserServices::Buttons::Ok, UserServices::Answer::Ok);
 }
 
 void showMatch(SearchHost &host, qint64 offset, qint64 length)
@@ -89,7 +89,7 @@ void replaceAll(SearchHost &host, const SearchPattern &pattern, const QByteArray
     }
     host.reporter().services().message(QString::number(result.count) + texts.replacedCount,
                                        texts.replaceCaption, UserServices::Icon::Information,
-                                       UserServices::Buttons::Ok);
+                                       UserServices::Buttons::Ok, UserServices::Answer::Ok);
     // A run that ended normally marks the document modified even when it found nothing;
     // a failed or cancelled one only when it wrote.
     if (result.wrote || (!result.failed() && !result.cancelled)) {

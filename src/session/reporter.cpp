@@ -32,5 +32,6 @@ void Reporter::failure(Action action, const QString &path, const IoStatus &statu
 
 void Reporter::error(const QString &text) const
 {
-    m_services.message(text, m_caption, UserServices::Icon::Error, UserServices::Buttons::Ok);
+    m_services.message(text, m_caption, UserServices::Icon::Error, UserServices::Buttons::Ok,
+                       UserServices::Answer::Ok);
 }

@@ -367,6 +367,43 @@ private slots:
         QCOMPARE(shownMark(), sectorMark(0));
     }
 
+    // On a machine with several disks the one highlighted is the one that opens, however
+    // the highlight got there: a click on one loop device, then the keyboard to another.
+    void openDriveChosenWithTheKeyboard()
+    {
+        if (!attach(numberedSectors(40)))
+            QSKIP(qPrintable(loop->error));
+        const QString otherImage = app->dir.filePath(QStringLiteral("other.img"));
+        QByteArray otherBytes(40 * Sector, '\0');
+        otherBytes.replace(0, 7, "OTHER00");
+        QVERIFY(writeSparseImage(otherImage, otherBytes.size(), {{0, otherBytes.left(7)}}));
+        LoopDevice other;
+        if (!other.attach(otherImage))
+            QSKIP(qPrintable(other.error));
+
+        TForm5 *dialog = app->windows->form5.get();
+        click(qelediskunb(form));
+        QVERIFY(dialog->isVisible());
+        QListWidget *disks = dialog->ListBox1;
+        const QList<QListWidgetItem *> clicked =
+            disks->findItems(loop->name + QStringLiteral(" (0 GB)"), Qt::MatchExactly);
+        QCOMPARE(clicked.size(), 1);
+        QTest::mouseClick(disks->viewport(), Qt::LeftButton, {}, disks->visualItemRect(clicked[0]).center());
+        QTest::keyClicks(disks, other.name + QStringLiteral(" ("));
+        QCOMPARE(disks->selectedItems().size(), 1);
+        QCOMPARE(disks->selectedItems()[0]->text(), other.name + QStringLiteral(" (0 GB)"));
+        QTest::keyClick(disks, Qt::Key_Return);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(form->windowTitle(), QStringLiteral("Morvanex - [") + other.name + QLatin1Char(']'));
+        QCOMPARE(shownMark(), QStringLiteral("OTHER00"));
+
+        // An edit saved there lands on the disk that is shown, and on no other.
+        typeOverFirstByte(QStringLiteral("61"));
+        form->majemenbClick();
+        QCOMPARE(AppFixture::readFile(otherImage).left(7), QByteArray("aTHER00"));
+        QCOMPARE(imageBytes(), numberedSectors(40));
+    }
+
     void largeSectorsAreReadOnly()
     {
         const QByteArray original = numberedSectors(64, 2048);

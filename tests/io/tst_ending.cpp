@@ -1,12 +1,15 @@
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include "../platform/test_mounts.h"
 #include "app/tform1.h"
 #include "support/app_fixture.h"
 #include "support/file_helpers.h"
@@ -22,6 +25,22 @@ private:
     static QString editorProcess()
     {
         return QCoreApplication::applicationDirPath() + QStringLiteral("/editor_process");
+    }
+
+    // Starts the editor on file, types over its first byte and kills it with SIGKILL: the
+    // working copy stays with the change.
+    void editAndKill(const QString &file)
+    {
+        QProcess editor;
+        editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        editor.start(editorProcess(), {file, QStringLiteral("edit")});
+        QVERIFY2(editor.waitForStarted(), qPrintable(editor.errorString()));
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += editor.readAllStandardOutput()).contains('\n'), 60000);
+        QCOMPARE(said, QByteArray("ready undryshu\n"));
+        QCOMPARE(::kill(pid_t(editor.processId()), SIGKILL), 0);
+        QVERIFY(editor.waitForFinished(60000));
+        QCOMPARE(editor.exitStatus(), QProcess::CrashExit);
     }
 
 private slots:
@@ -99,6 +118,108 @@ private slots:
         QCOMPARE(again.services.messages.size(), 1);
         QCOMPARE(readFile(file), QByteArray("\xffriginal"));
         QCOMPARE(readFile(file + QStringLiteral(".bak")), QByteArray("original"));
+    }
+
+    // Another program changes the file between the kill and the next start. The
+    // recovery's question says so, and Save after Recover asks before the other
+    // program's version is replaced, as it does for a change while the file is open. On an
+    // exFAT stick, which keeps no extended attributes, the working copy keeps no state of
+    // the file: whether it changed cannot be told, and Save asks in any case.
+    void changedBeforeRecovery_data()
+    {
+        QTest::addColumn<bool>("stick");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("saveChoice"); // "" when Save asks nothing
+        QTest::addColumn<QByteArray>("fileAfter");
+        QTest::addColumn<QByteArray>("backupAfter");
+        QTest::newRow("written in place, No") << false << "write" << "&No" << QByteArray("THEIRS!!")
+                                              << QByteArray("<missing>");
+        QTest::newRow("written in place, Yes") << false << "write" << "&Yes" << QByteArray("\xffriginal")
+                                               << QByteArray("THEIRS!!");
+        QTest::newRow("replaced, No") << false << "replace" << "&No" << QByteArray("THEIRS") << QByteArray("<missing>");
+        QTest::newRow("made longer, No") << false << "append" << "&No" << QByteArray("original THEIRS")
+                                         << QByteArray("<missing>");
+        QTest::newRow("touched, No") << false << "touch" << "&No" << QByteArray("original") << QByteArray("<missing>");
+        QTest::newRow("untouched") << false << "none" << "" << QByteArray("\xffriginal") << QByteArray("original");
+        QTest::newRow("exFAT, written in place, No") << true << "write" << "&No" << QByteArray("THEIRS!!")
+                                                     << QByteArray("<missing>");
+        QTest::newRow("exFAT, untouched, Yes") << true << "none" << "&Yes" << QByteArray("\xffriginal")
+                                               << QByteArray("original");
+    }
+    void changedBeforeRecovery()
+    {
+        QFETCH(bool, stick);
+        QFETCH(QString, change);
+        QFETCH(QString, saveChoice);
+        QFETCH(QByteArray, fileAfter);
+        QFETCH(QByteArray, backupAfter);
+        TestMounts mounts;
+        QString folder = dir->path();
+        if (stick) {
+            folder = dir->filePath(QStringLiteral("stick"));
+            if (!mounts.exfat(folder, dir->filePath(QStringLiteral("stick.img")), 32 << 20))
+                QSKIP(qPrintable(mounts.error));
+        }
+        const QString file = folder + QStringLiteral("/doc.bin");
+        const QString copy = file + QStringLiteral(".temp");
+        writeFile(file, "original");
+        editAndKill(file);
+        QCOMPARE(readFile(copy), QByteArray("\xffriginal"));
+
+        const QByteArray native = QFile::encodeName(file);
+        if (change == QLatin1String("write")) {
+            QFile other(file);
+            QVERIFY(other.open(QIODevice::ReadWrite));
+            QCOMPARE(other.write("THEIRS!!"), qint64(8));
+        } else if (change == QLatin1String("replace")) {
+            writeFile(file + QStringLiteral(".new"), "THEIRS");
+            QCOMPARE(::rename(native.constData() + QByteArray(".new"), native.constData()), 0);
+        } else if (change == QLatin1String("append")) {
+            QFile other(file);
+            QVERIFY(other.open(QIODevice::Append));
+            QCOMPARE(other.write(" THEIRS"), qint64(7));
+        } else if (change == QLatin1String("touch")) {
+            const struct timespec times[2] = {{0, UTIME_NOW}, {1700000000, 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, native.constData(), times, 0), 0);
+        }
+        const QByteArray theirs = readFile(file);
+
+        const QString lastChanged = QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        AppFixture again({file});
+        again.services.choices << QStringLiteral("&Recover");
+        QVERIFY(again.start());
+        QCOMPARE(again.services.messages.size(), 1);
+        QString question = QStringLiteral("doc.bin.temp holds changes that were not saved (last changed ")
+            + lastChanged + QStringLiteral(").");
+        if (stick)
+            question += QStringLiteral("\rWhether doc.bin was changed on disk since these changes were made "
+                                       "cannot be told; Save will ask before replacing it.");
+        else if (change != QLatin1String("none"))
+            question += QStringLiteral("\rdoc.bin was changed on disk since these changes were made; "
+                                       "Save will ask before replacing it.");
+        QCOMPARE(again.services.messages[0].text, question);
+        QCOMPARE(again.services.messages[0].defaultButton, 0);
+        QCOMPARE(readFile(file), theirs);
+
+        if (!saveChoice.isEmpty())
+            again.services.choices << saveChoice;
+        again.form()->majemenbClick();
+        if (saveChoice.isEmpty()) {
+            QCOMPARE(again.services.messages.size(), 1);
+        } else {
+            QCOMPARE(again.services.messages.size(), 2);
+            const ScriptedUserServices::Message &asked = again.services.messages[1];
+            QCOMPARE(asked.text, (stick ? QStringLiteral("doc.bin may have been changed")
+                                        : QStringLiteral("doc.bin was changed"))
+                                     + QStringLiteral(" on disk since it was opened. Save anyway? "
+                                                      "The version on disk will become doc.bin.bak."));
+            QCOMPARE(asked.buttonTexts, QStringList({"&Yes", "&No"}));
+            QCOMPARE(asked.defaultButton, 1);
+        }
+        QCOMPARE(readFile(file), fileAfter);
+        QCOMPARE(readFile(file + QStringLiteral(".bak")), backupAfter);
+        QCOMPARE(readFile(copy), QByteArray("\xffriginal"));
+        QCOMPARE(again.form()->documentState().modified == "undryshu", saveChoice == QLatin1String("&No"));
     }
 };
 

@@ -70,6 +70,18 @@ private:
         qelem(form)->trigger();
     }
 
+    // The working copy of file as a run that was killed leaves it: made by the editor,
+    // then changed to hold bytes, last changed at a time the test knows.
+    void leaveWorkingCopy(const QString &file, const QByteArray &bytes)
+    {
+        const QString copy = file + QStringLiteral(".temp");
+        WorkingCopy::Result made = WorkingCopy::create(file, copy);
+        QVERIFY2(made.copy, qPrintable(made.status.reason()));
+        QVERIFY(made.copy->write(0, bytes.constData(), bytes.size()).ok());
+        made.copy.reset();
+        setModified(copy, 1700000000);
+    }
+
     QStringList texts() const
     {
         QStringList t;
@@ -132,8 +144,7 @@ private slots:
         const QString file = path(QStringLiteral("doc.bin"));
         const QString copy = file + QStringLiteral(".temp");
         writeFile(file, "original");
-        writeFile(copy, leftover);
-        setModified(copy, 1700000000);
+        leaveWorkingCopy(file, leftover);
         services().choices = choices;
         openCommand(file);
 
@@ -166,6 +177,50 @@ private slots:
         QVERIFY(services().messages.isEmpty());
         QCOMPARE(readFile(file), fileAfterSave);
         QCOMPARE(readFile(copy), document);
+    }
+
+    // A leftover that keeps no state of the file (made where the file system keeps no
+    // extended attributes, or by hand): whether the file changed since cannot be told, the
+    // question says so, and Save after Recover asks before replacing the file.
+    void leftoverWithoutState_data()
+    {
+        QTest::addColumn<QString>("saveChoice");
+        QTest::addColumn<QByteArray>("fileAfter");
+        QTest::addColumn<QByteArray>("backupAfter");
+        QTest::newRow("No") << "&No" << QByteArray("original") << QByteArray("<missing>");
+        QTest::newRow("Yes") << "&Yes" << QByteArray("EDITED!!") << QByteArray("original");
+    }
+    void leftoverWithoutState()
+    {
+        QFETCH(QString, saveChoice);
+        QFETCH(QByteArray, fileAfter);
+        QFETCH(QByteArray, backupAfter);
+        const QString file = path(QStringLiteral("doc.bin"));
+        writeFile(file, "original");
+        writeFile(file + QStringLiteral(".temp"), "EDITED!!");
+        setModified(file + QStringLiteral(".temp"), 1700000000);
+        services().choices << QStringLiteral("&Recover") << saveChoice;
+        openCommand(file);
+        form->majemenbClick();
+        QCOMPARE(texts(), QStringList({QStringLiteral("doc.bin.temp holds changes that were not saved (last changed ")
+                                           + timeText(1700000000)
+                                           + QStringLiteral(").\rWhether doc.bin was changed on disk since these "
+                                                            "changes were made cannot be told; Save will ask before "
+                                                            "replacing it."),
+                                       QStringLiteral("doc.bin may have been changed on disk since it was opened. "
+                                                      "Save anyway? The version on disk will become doc.bin.bak.")}));
+        QCOMPARE(services().messages[1].defaultButton, 1);
+        QCOMPARE(readFile(file), fileAfter);
+        QCOMPARE(readFile(file + QStringLiteral(".bak")), backupAfter);
+        QCOMPARE(form->documentState().isModified(), saveChoice == QLatin1String("&No"));
+        if (saveChoice == QLatin1String("&No"))
+            return;
+        // Saved, the file's state is known again: the next Save asks nothing.
+        services().reset();
+        edit(0, "e");
+        form->majemenbClick();
+        QVERIFY(services().messages.isEmpty());
+        QCOMPARE(readFile(file), QByteArray("eDITED!!"));
     }
 
     // Another program changed the file while it was open: Save asks first; No keeps the

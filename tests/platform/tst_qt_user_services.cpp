@@ -112,13 +112,81 @@ private slots:
         QtUserServices services;
         const UserServices::Answer got = services.message(
             QStringLiteral("<b>a.bin</b> already exists.\rDo you want to replace it?"),
-            QStringLiteral("Morvanex"), UserServices::Icon(icon), UserServices::Buttons(buttons));
+            QStringLiteral("Morvanex"), UserServices::Icon(icon), UserServices::Buttons(buttons),
+            UserServices::Answer::Yes);
         QCOMPARE(int(got), answer);
         QCOMPARE(shownText, QStringLiteral("<b>a.bin</b> already exists.\nDo you want to replace it?"));
         QCOMPARE(format, Qt::PlainText);
         QCOMPARE(shownTitle, QStringLiteral("Morvanex"));
         QCOMPARE(shownIcon, expectedIcon);
         QCOMPARE(shownButtons, expectedButtons);
+    }
+
+    // Enter presses the button the caller names as the default, Escape the one that
+    // declines; on a question whose Yes writes over something the default is the safe
+    // answer.
+    void enterAndEscape_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("defaultAnswer");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("answer");
+        using S = UserServices;
+        const auto row = [](const char *name, S::Buttons buttons, S::Answer byDefault, Qt::Key key,
+                            S::Answer answer) {
+            QTest::newRow(name) << int(buttons) << int(byDefault) << int(key) << int(answer);
+        };
+        row("Yes/No, No by default, Enter", S::Buttons::YesNo, S::Answer::No, Qt::Key_Return, S::Answer::No);
+        row("Yes/No, No by default, keypad Enter", S::Buttons::YesNo, S::Answer::No, Qt::Key_Enter, S::Answer::No);
+        row("Yes/No, Yes by default, Enter", S::Buttons::YesNo, S::Answer::Yes, Qt::Key_Return, S::Answer::Yes);
+        row("Yes/No, Yes by default, Escape", S::Buttons::YesNo, S::Answer::Yes, Qt::Key_Escape, S::Answer::No);
+        row("Yes/No/Cancel, Cancel by default, Enter", S::Buttons::YesNoCancel, S::Answer::Cancel,
+            Qt::Key_Return, S::Answer::Cancel);
+        row("Yes/No/Cancel, Yes by default, Enter", S::Buttons::YesNoCancel, S::Answer::Yes, Qt::Key_Return,
+            S::Answer::Yes);
+        row("Yes/No/Cancel, No by default, Enter", S::Buttons::YesNoCancel, S::Answer::No, Qt::Key_Return,
+            S::Answer::No);
+        row("Yes/No/Cancel, Yes by default, Escape", S::Buttons::YesNoCancel, S::Answer::Yes, Qt::Key_Escape,
+            S::Answer::Cancel);
+        row("Ok, Enter", S::Buttons::Ok, S::Answer::Ok, Qt::Key_Return, S::Answer::Ok);
+    }
+    void enterAndEscape()
+    {
+        QFETCH(int, buttons);
+        QFETCH(int, defaultAnswer);
+        QFETCH(int, key);
+        QFETCH(int, answer);
+        Answerer<QMessageBox> answerer([key](QMessageBox *box) { QTest::keyClick(box, Qt::Key(key)); });
+        QtUserServices services;
+        QCOMPARE(int(services.message(QStringLiteral("Write anyway?"), QStringLiteral("Morvanex"),
+                                      UserServices::Icon::Warning, UserServices::Buttons(buttons),
+                                      UserServices::Answer(defaultAnswer))),
+                 answer);
+    }
+
+    // A box with buttons of the caller's texts: Enter presses the named default, Escape
+    // the escape button.
+    void enterOnAChoice_data()
+    {
+        QTest::addColumn<int>("defaultButton");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("Enter, first") << 0 << int(Qt::Key_Return) << 0;
+        QTest::newRow("Enter, second") << 1 << int(Qt::Key_Return) << 1;
+        QTest::newRow("Escape") << 0 << int(Qt::Key_Escape) << 2;
+    }
+    void enterOnAChoice()
+    {
+        QFETCH(int, defaultButton);
+        QFETCH(int, key);
+        QFETCH(int, chosen);
+        Answerer<QMessageBox> answerer([key](QMessageBox *box) { QTest::keyClick(box, Qt::Key(key)); });
+        QtUserServices services;
+        QCOMPARE(services.choose(QStringLiteral("doc.bin.temp holds changes that were not saved."),
+                                 QStringLiteral("Morvanex"), UserServices::Icon::Question,
+                                 {QStringLiteral("&Recover"), QStringLiteral("&Discard"), QStringLiteral("Cancel")},
+                                 defaultButton, 2),
+                 chosen);
     }
 
     // The save dialog shows the filter in the toolkit's form and the proposed name, asks

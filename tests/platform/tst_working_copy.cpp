@@ -771,6 +771,70 @@ private slots:
         QCOMPARE(readFile(backup), QByteArray("version 0"));
     }
 
+    // The working copy keeps the state the file had when the copy was made or last saved,
+    // so that once the program is gone (the copy left behind) a change another program
+    // made to the file since still shows: at the question (existingAt) and to Save after
+    // Recover (the adopted copy's source state). A copy that keeps no state leaves it open.
+    void stateKeptOnTheCopy_data()
+    {
+        QTest::addColumn<bool>("saved");    // a Save before the program went
+        QTest::addColumn<QString>("change"); // what another program did afterwards
+        QTest::addColumn<int>("expected");
+        QTest::newRow("made, untouched") << false << "none" << int(DiskChange::Unchanged);
+        QTest::newRow("made, written") << false << "write" << int(DiskChange::Changed);
+        QTest::newRow("made, replaced") << false << "replace" << int(DiskChange::Changed);
+        QTest::newRow("saved, untouched") << true << "none" << int(DiskChange::Unchanged);
+        QTest::newRow("saved, touched") << true << "touch" << int(DiskChange::Changed);
+        QTest::newRow("no state kept") << false << "forget" << int(DiskChange::Unknown);
+        QTest::newRow("removed") << false << "remove" << int(DiskChange::Missing);
+    }
+    void stateKeptOnTheCopy()
+    {
+        QFETCH(bool, saved);
+        QFETCH(QString, change);
+        QFETCH(int, expected);
+        {
+            std::unique_ptr<WorkingCopy> copy = makeCopy("version 0");
+            if (::getxattr(native(copyPath).constData(), "user.morvanex.file-state", nullptr, 0) < 0)
+                QSKIP("the file system keeps no user attributes");
+            QVERIFY(copy->write(8, "1", 1).ok());
+            if (saved)
+                QVERIFY(saveWithBackup(*copy, file, backup).ok());
+            QVERIFY(copy->write(0, "V", 1).ok());
+        } // gone without a word, as a killed program goes
+        if (change == QLatin1String("write")) {
+            QFile other(file);
+            QVERIFY(other.open(QIODevice::ReadWrite));
+            QCOMPARE(other.write("theirs"), qint64(6));
+        } else if (change == QLatin1String("replace")) {
+            writeFile(file + ".new", "version 0");
+            QCOMPARE(::rename(native(file + ".new").constData(), native(file).constData()), 0);
+        } else if (change == QLatin1String("touch")) {
+            const struct timespec times[2] = {{0, UTIME_NOW}, {12345, 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, native(file).constData(), times, 0), 0);
+        } else if (change == QLatin1String("forget")) {
+            QCOMPARE(::removexattr(native(copyPath).constData(), "user.morvanex.file-state"), 0);
+        } else if (change == QLatin1String("remove")) {
+            QVERIFY(QFile::remove(file));
+        }
+        const WorkingCopy::Existing existing = WorkingCopy::existingAt(file, copyPath);
+        QCOMPARE(int(existing.kind), int(WorkingCopy::Existing::Kind::Leftover));
+        QCOMPARE(int(existing.fileSince), expected);
+        WorkingCopy::Result adopted = WorkingCopy::adopt(file, copyPath);
+        if (expected == int(DiskChange::Missing)) {
+            QVERIFY(!adopted.copy);
+            return;
+        }
+        QVERIFY2(adopted.copy, qPrintable(adopted.status.reason()));
+        QCOMPARE(readBytes(*adopted.copy, 0, 9), QByteArray("Version 1"));
+        QCOMPARE(int(changeOnDisk(file, adopted.copy->sourceState())), expected);
+        // Saved, the file's new state is kept and known.
+        QVERIFY(saveWithBackup(*adopted.copy, file, backup).ok());
+        QCOMPARE(int(changeOnDisk(file, adopted.copy->sourceState())), int(DiskChange::Unchanged));
+        adopted.copy.reset();
+        QCOMPARE(int(WorkingCopy::existingAt(file, copyPath).fileSince), int(DiskChange::Unchanged));
+    }
+
     // The file is held as well as its working copy: a second name of an open file is
     // refused like the same name; a lock that another program holds is told apart from
     // one of a Morvanex.

@@ -94,6 +94,8 @@ public:
     qint64 position() const override { return firstRow; }
     void setPosition(qint64 row) override { firstRow = row; }
     qint64 scrollMaximum() const override { return maximum; }
+    int linesShown() const override { return 2; }
+    OffsetRadix offsetRadix() const override { return OffsetRadix::Hex; }
     void relayout() override {}
     void repaintPage() override {}
     void bytesWritten() override { ++writes; }
@@ -142,7 +144,8 @@ public:
     const Reporter &reporter() const override { return messages; }
     QWidget *ownerWindow() override { return nullptr; }
     TForm6 *progressWindow() const override { return nullptr; }
-    bool askToSaveChanges(const QString &) override
+    bool askToSaveChanges(const QString &) override { return askToSaveChanges(); }
+    bool askToSaveChanges() override
     {
         view.unexpected << QStringLiteral("askToSaveChanges");
         return false;

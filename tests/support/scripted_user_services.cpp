@@ -1,9 +1,9 @@
 #include "support/scripted_user_services.h"
 
 UserServices::Answer ScriptedUserServices::message(const QString &text, const QString &caption,
-                                                   Icon icon, Buttons buttons)
+                                                   Icon icon, Buttons buttons, Answer defaultAnswer)
 {
-    messages.append({text, caption, icon, buttons, {}, -1});
+    messages.append({text, caption, icon, buttons, {}, -1, defaultAnswer});
     if (onMessage)
         onMessage(messages.last());
     if (!answers.isEmpty())

@@ -22,10 +22,11 @@ public:
         Buttons buttons;
         QStringList buttonTexts; // the caller's own buttons of a choice, in order
         int defaultButton = -1;  // of a choice: the button Enter presses
+        Answer defaultAnswer = Answer::Ok; // of a message box: the button Enter presses
     };
 
     Answer message(const QString &text, const QString &caption, Icon icon,
-                   Buttons buttons) override;
+                   Buttons buttons, Answer defaultAnswer) override;
     int choose(const QString &text, const QString &caption, Icon icon,
                const QStringList &buttons, int defaultButton, int escapeButton) override;
     void beep() override { ++beeps; }
