@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/pane_edit.h"
+#include "view/pane_edit.h"
 #include "app/tform1.h"
 #include "platform/user_services.h"
 

@@ -22,14 +22,15 @@
 #include "app/image_button.h"
 #include "app/layout.h"
 #include "app/page_model.h"
-#include "app/pane_edit.h"
+#include "view/pane_edit.h"
 #include "app/renderer.h"
-#include "app/row_scroll_bar.h"
+#include "view/row_scroll_bar.h"
 #include "app/status_text.h"
 #include "app/tform8.h"
 #include "dialogs/tform4.h"
 #include "search/tform2.h"
 #include "search/tform3.h"
+#include "view/pane_view.h"
 #include "dialogs/about_commands.h"
 #include "search/search_commands.h"
 #include "edit/caret_geometry.h"
@@ -263,12 +264,10 @@ void TForm1::buildControls()
 
     livriti = new RowScrollBar(QStringLiteral("livriti"), centralArea);
     livriti->setGeometry(814, 88, 17, 545);
-    connect(livriti, &RowScrollBar::rowValueChanged, this, &TForm1::livritiChange);
 
     shkotetek = new QLineEdit(centralArea);
     shkotetek->setObjectName(QStringLiteral("shkotetek"));
     shkotetek->installEventFilter(this);
-    m_goto = new GotoCommands(shkotetek, m_session, *this, m_reporter, [this] { skipZeroOnDevice(); }, this);
     // Tab goes from the number pane to the text pane to the goto box, Shift+Tab back.
     setTabOrder(hextek, teksti);
     setTabOrder(teksti, shkotetek);
@@ -376,6 +375,11 @@ void TForm1::buildControls()
     statusPanel0->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     StatusBar1->addWidget(statusPanel0, 1);
     setStatusBar(StatusBar1);
+
+    m_pane = new PaneView({RichEdit2, hexnalt, teknalt, anashtek, hextek, teksti, livriti, statusPanel0,
+                           ndryshimic, dhetshja},
+                          m_session, m_reporter, this, [this] { layoutRoutine(); }, this);
+    m_goto = new GotoCommands(shkotetek, m_session, *m_pane, m_reporter, [this] { skipZeroOnDevice(); }, this);
 }
 
 void TForm1::buildMenus()
@@ -515,35 +519,11 @@ void TForm1::connectPanes()
 
 // --- View state ------------------------------------------------------------------------
 
-Base TForm1::base() const
-{
-    return baseFromText(ndryshimic->currentText()).value_or(Base::Hex);
-}
 
-OffsetRadix TForm1::offsetRadix() const
-{
-    return radixFromText(dhetshja->currentText()).value_or(OffsetRadix::Hex);
-}
 
-int TForm1::cellWidth() const
-{
-    return ::cellWidth(base());
-}
 
-qint64 TForm1::position() const
-{
-    return livriti->rowValue();
-}
 
-void TForm1::setPosition(qint64 row)
-{
-    livriti->setRowValue(row);
-}
 
-qint64 TForm1::scrollMaximum() const
-{
-    return livriti->rowMaximum();
-}
 
 int TForm1::layoutWidth() const
 {
@@ -555,16 +535,7 @@ int TForm1::layoutHeight() const
     return centralArea->height() + Layout::FrameHeight;
 }
 
-qint64 TForm1::fileScrollMaximum() const
-{
-    return PageModel::fileScrollMaximum(m_session.size(), view.bytesPerRow, view.rowsPerPage,
-                                        hextek->lineCount() > 0, isMaximized());
-}
 
-qint64 TForm1::deviceScrollMaximum() const
-{
-    return PageModel::deviceScrollMaximum(int(m_session.size()), view.bytesPerRow, view.rowsPerPage);
-}
 
 // --- Layout ----------------------------------------------------------------------------
 
@@ -572,68 +543,12 @@ void TForm1::layoutRoutine()
 {
     if (!baseFromText(ndryshimic->currentText()))
         ndryshimic->setEditText(QStringLiteral("Hex"));
-    const Base b = base();
-    const OffsetRadix radix = offsetRadix();
+    const OffsetRadix radix = m_pane->offsetRadix();
     const int labelChars = m_session.isFile()
         ? Renderer::offsetLabelLength(std::max<qint64>(0, m_session.size() - 1), radix) : 8;
-    const Layout l = computeLayout(layoutWidth(), layoutHeight(), b, labelChars);
+    const Layout l = computeLayout(layoutWidth(), layoutHeight(), m_pane->base(), labelChars);
     placeToolbar();
-
-    // The byte the user is looking at stays in view when the rows change width: the
-    // caret's byte when it is on the page, else the first byte the user scrolled to, which
-    // is kept across changes so that going back and forth does not drift the view.
-    const qint64 oldWidth = view.bytesPerRow;
-    const bool unmoved = oldWidth > 0
-        && (view.firstShownByte / oldWidth == position() || position() == m_layoutRow);
-    const qint64 firstShown = unmoved ? view.firstShownByte : position() * std::max<qint64>(oldWidth, 0);
-    qint64 keptByte = firstShown;
-    if (oldWidth > 0) {
-        const qint64 caret = CaretGeometry::endsOf(view.caretOffset, view.selectionLength,
-                                                   view.selectionAnchor).caret;
-        if (caret / oldWidth >= position() && caret / oldWidth < position() + view.rowsPerPage)
-            keptByte = caret;
-    }
-
-    view.bytesPerRow = l.bytesPerRow;
-    view.rowsPerPage = l.rowsPerPage;
-    view.pageSize = l.pageSize;
-
-    RichEdit2->setGeometry(0, Layout::HeaderTop, l.offsetWidth, Layout::HeaderHeight);
-    hexnalt->setGeometry(l.hextekLeft, Layout::HeaderTop, l.hextekWidth, Layout::HeaderHeight);
-    teknalt->setGeometry(l.tekstiLeft, Layout::HeaderTop, l.tekstiWidth, Layout::HeaderHeight);
-    anashtek->setGeometry(0, Layout::PaneTop, l.offsetWidth, l.paneHeight);
-    hextek->setGeometry(l.hextekLeft, Layout::PaneTop, l.hextekWidth, l.paneHeight);
-    teksti->setGeometry(l.tekstiLeft, Layout::PaneTop, l.tekstiWidth, l.paneHeight);
-    livriti->setGeometry(l.livritiLeft, Layout::PaneTop, 17, std::max(0, l.livritiHeight));
-
-    livriti->setPageRows(view.rowsPerPage);
-
-    hexnalt->setPaneText(Renderer::numberHeader(b, radix, view.bytesPerRow));
-    teknalt->setPaneText(Renderer::textHeader(radix, view.bytesPerRow));
-
-    if (m_session.isFile()) {
-        m_layingOut = true;
-        livriti->setRowMaximum(fileScrollMaximum());
-        if (hextek->lineCount() > 0) {
-            keepInView(firstShown, keptByte);
-        } else {
-            view.firstShownByte = 0; // a document opening: it shows from its start
-            m_layoutRow = -1;
-        }
-        m_layingOut = false;
-        if (hextek->lineCount() > 0) {
-            loadPage(position() * view.bytesPerRow);
-            renderFilePage();
-            restoreCaret();
-            restoreSelection();
-        }
-    } else if (m_session.isDevice()) {
-        m_layingOut = true;
-        livriti->setRowMaximum(deviceScrollMaximum());
-        keepInView(firstShown, keptByte);
-        m_layingOut = false;
-        renderDevicePage(position() * view.bytesPerRow);
-    }
+    m_pane->applyLayout(l);
 }
 
 void TForm1::placeToolbar()
@@ -656,14 +571,21 @@ void TForm1::placeToolbar()
     }
 }
 
-void TForm1::keepInView(qint64 firstShown, qint64 keptByte)
-{
-    setPosition(PageModel::rowShowing(keptByte, firstShown / view.bytesPerRow, view.bytesPerRow,
-                                      view.rowsPerPage, scrollMaximum()));
-    // Until the user scrolls, the next change of the rows starts from the same byte.
-    view.firstShownByte = firstShown;
-    m_layoutRow = position();
-}
+
+PageView &TForm1::pageView() { return *m_pane; }
+const ViewState &TForm1::viewState() const { return m_pane->viewState(); }
+const PageBuffer &TForm1::pageBuffer() const { return m_pane->pageBuffer(); }
+Base TForm1::base() const { return m_pane->base(); }
+OffsetRadix TForm1::offsetRadix() const { return m_pane->offsetRadix(); }
+qint64 TForm1::position() const { return m_pane->position(); }
+void TForm1::setPosition(qint64 row) { m_pane->setPosition(row); }
+qint64 TForm1::scrollMaximum() const { return m_pane->scrollMaximum(); }
+void TForm1::loadPage(qint64 offset) { m_pane->loadPage(offset); }
+void TForm1::renderFilePage() { m_pane->renderFilePage(); }
+void TForm1::refreshStatusBar() { m_pane->refreshStatusBar(); }
+QString TForm1::statusPanelText() const { return m_pane->statusPanelText(); }
+void TForm1::collapseSelection() { m_pane->collapseSelection(); }
+void TForm1::returnFocusToPane() { m_pane->returnFocusToPane(); }
 
 void TForm1::ndryshimicChange()
 {
@@ -675,8 +597,8 @@ void TForm1::ndryshimicChange()
             dhetshja->setEditText(QStringLiteral("10"));
         hextek->setSelLength(0);
         teksti->setSelLength(0);
-        view.selectionLength = 0;
-        view.restoreLength = 0;
+        m_pane->state().selectionLength = 0;
+        m_pane->state().restoreLength = 0;
     }
     layoutRoutine(); // keeps the byte in view
     returnFocusToPane();
@@ -691,217 +613,20 @@ void TForm1::dhetshjaChange()
 
 // --- Page load and rendering -----------------------------------------------------------
 
-void TForm1::loadPage(qint64 offset)
-{
-    readPage(offset, view.pageSize);
-}
 
-void TForm1::readPage(qint64 offset, qint64 length)
-{
-    view.pageOffset = offset;
-    length = std::max<qint64>(0, length);
-    page.bytes.resize(length);
-    page.chars.resize(length);
-    page.valid = 0;
-    if (!m_session.isOpen() || length == 0)
-        return;
-    const ReadResult got = m_session.document()->read(offset, page.bytes.data(), length);
-    if (!got.ok()) {
-        // Shown once per failure, not on every repaint; the page shows no stale bytes.
-        const QString text = Reporter::failureText(Reporter::Action::Read, m_session.document()->path(), got.status);
-        if (text != m_pageReadError) {
-            m_pageReadError = text;
-            m_reporter.error(text);
-        }
-        return;
-    }
-    page.valid = got.count;
-}
 
-void TForm1::renderFilePage()
-{
-    const qint64 first = position() * view.bytesPerRow;
-    const qint64 shown = std::min(PageModel::shownCount(m_session.size(), first, view.pageSize), page.valid);
-    const Renderer::PageText text = Renderer::renderPage(
-        page.bytes.constData(), shown, view.bytesPerRow, base(), offsetRadix(), first,
-        page.chars.data(), true);
-    const QSignalBlocker b1(hextek), b2(teksti), b3(anashtek);
-    hextek->setPaneText(text.numbers);
-    teksti->setPaneText(text.text);
-    anashtek->setPaneText(text.offsets);
-}
 
-void TForm1::renderDevicePage(qint64 start)
-{
-    // A sector that fits the page is shown whole; the offset column stays empty.
-    const qint64 size = m_session.size();
-    qint64 end = std::min<qint64>(start + view.pageSize, size);
-    if (livriti->rowMaximum() == 0)
-        end = size;
-    start = std::clamp<qint64>(start, 0, end);
-    readPage(start, end - start);
-    const Renderer::PageText text = Renderer::renderPage(
-        page.bytes.constData(), page.valid, view.bytesPerRow, base(), offsetRadix(), 0,
-        page.chars.data(), false);
-    const QSignalBlocker b1(hextek), b2(teksti), b3(anashtek);
-    hextek->setPaneText(text.numbers);
-    teksti->setPaneText(text.text);
-    anashtek->setPaneText(QString());
-}
 
 // --- Scrolling -------------------------------------------------------------------------
 
-void TForm1::livritiChange(qint64 newPosition)
-{
-    const qint64 delta = newPosition - view.pageFirstRow;
-    view.pageFirstRow = newPosition;
-    const int bpr = view.bytesPerRow;
-    if (m_layingOut)
-        return; // the layout routine paints the page once it is laid out
-    view.firstShownByte = newPosition * bpr;
-    m_layoutRow = -1;
-    if (m_session.isFile()) {
-        if (delta == 1) {
-            loadPage(view.pageSize + qint64(bpr) * (newPosition - 1));
-            scrollStepDown();
-        } else if (delta == -1) {
-            loadPage(newPosition * bpr);
-            scrollStepUp();
-        } else if (delta != 0) {
-            loadPage(newPosition * bpr);
-            renderFilePage();
-        }
-    } else if (m_session.isDevice()) {
-        renderDevicePage(newPosition * bpr);
-    }
-    view.focusedPane = Marker::NoPane;
-    if (view.autoScrolling)
-        return;
-    restoreCaret();
-    restoreSelection();
-}
 
-void TForm1::scrollStepDown()
-{
-    const int bpr = view.bytesPerRow;
-    const qint64 bottomOffset = view.pageOffset;
-    const qint64 n = std::min<qint64>(std::clamp<qint64>(m_session.size() - bottomOffset, 0, bpr), page.valid);
-    const QSignalBlocker b1(hextek), b2(teksti), b3(anashtek);
-    hextek->removeFirstLine();
-    teksti->removeFirstLine();
-    anashtek->removeFirstLine();
-    if (n <= 0)
-        return; // the extra step of a maximized window: the last row moves up a line
-    const Renderer::RowText row = Renderer::renderRow(page.bytes.constData(), int(n), base(),
-                                                      page.chars.data());
-    hextek->appendLine(row.numbers);
-    teksti->appendLine(row.text);
-    anashtek->appendLine(Renderer::offsetLabel(bottomOffset, offsetRadix()));
-}
 
-void TForm1::scrollStepUp()
-{
-    const int bpr = view.bytesPerRow;
-    const qint64 n = std::min<qint64>(bpr, page.valid);
-    const Renderer::RowText row = Renderer::renderRow(page.bytes.constData(), int(n), base(),
-                                                      page.chars.data());
-    const QSignalBlocker b1(hextek), b2(teksti), b3(anashtek);
-    const int last = view.rowsPerPage - 1;
-    for (PaneEdit *pane : {hextek, teksti, anashtek}) {
-        if (pane->lineCount() > last)
-            pane->removeLine(last);
-    }
-    hextek->prependLine(row.numbers);
-    teksti->prependLine(row.text);
-    anashtek->prependLine(Renderer::offsetLabel(view.pageOffset, offsetRadix()));
-}
 
-void TForm1::restoreCaret()
-{
-    const int bpr = view.bytesPerRow;
-    if (bpr <= 0)
-        return;
-    // The caret end of a selection: where the user moves it with Shift and a key.
-    const qint64 caret = CaretGeometry::endsOf(view.caretOffset, view.selectionLength,
-                                               view.selectionAnchor).caret;
-    const qint64 p = position();
-    const qint64 r = caret / bpr;
-    const qint64 c = caret - r * bpr;
-    const int cw = cellWidth();
-    if (p <= r && r <= p + view.rowsPerPage) {
-        teksti->setCaret(clampToInt((r - p) * (bpr + 1) + c));
-        const int q = teksti->caretPosition();
-        const int line = teksti->lineOf(q);
-        hextek->setCaret((q - line) * cw + line);
-    } else {
-        teksti->setCaret(INT_MAX);
-        hextek->setCaret(0);
-        teksti->setFocus();
-    }
-    if (teksti->caretPosition() == 0)
-        hextek->setCaret(0);
-}
 
-void TForm1::restoreSelection()
-{
-    if (view.selectionLength < 1 || view.bytesPerRow <= 0)
-        return;
-    view.restoreLength = view.selectionLength;
-    const CaretGeometry::SelectionEnds ends =
-        CaretGeometry::endsOf(view.caretOffset, view.selectionLength, view.selectionAnchor);
-    const int lines = teksti->lineCount();
-    const qint64 shown = lines == 0 ? 0 : teksti->endPosition() - (lines - 1);
-    const qint64 pageStart = position() * view.bytesPerRow;
-    const auto text = CaretGeometry::selectionOnPage(ends, pageStart, shown, view.bytesPerRow, 1);
-    const auto numbers = CaretGeometry::selectionOnPage(ends, pageStart, shown, view.bytesPerRow, cellWidth());
-    if (!text || !numbers)
-        return;
-    // Both highlights are set here; neither may be mirrored into the other pane. Each
-    // pane's anchor stands where the selection was begun, so that Shift and a key move
-    // the end the user moves.
-    const QSignalBlocker b1(hextek), b2(teksti);
-    teksti->setSelection(clampToInt(text->anchor), clampToInt(text->caret - text->anchor));
-    hextek->setSelection(clampToInt(numbers->anchor), clampToInt(numbers->caret - numbers->anchor));
-}
 
-qint64 TForm1::searchStart() const
-{
-    return offsetAtText(teksti->selStart() + teksti->selLength());
-}
 
-qint64 TForm1::selectionStartOffset() const
-{
-    return offsetAtText(teksti->selStart());
-}
 
-qint64 TForm1::offsetAtText(int q) const
-{
-    return position() * view.bytesPerRow + PaneGeometry::pageIndexOfText(q, teksti->lineOf(q));
-}
 
-void TForm1::showSelected(qint64 row, qint64 offset, qint64 length)
-{
-    const int w = view.bytesPerRow;
-    view.caretOffset = offset;
-    view.selectionAnchor = offset;
-    view.selectionLength = 0;
-    view.restoreLength = 0;
-    setPosition(row);
-    const qint64 index = offset - row * w;
-    hextek->setCaret(clampToInt(PaneGeometry::numberPosition(index, w, cellWidth())));
-    teksti->setCaret(clampToInt(PaneGeometry::textPosition(index, w)));
-    if (length > 0)
-        teksti->setFocus();
-    else
-        returnFocusToPane(); // typing goes on in the pane the user worked in
-    if (length > 0) {
-        view.selectionLength = length;
-        restoreSelection();
-    }
-    // A device's status bar stays empty, as after every move in a sector.
-    if (m_session.isFile())
-        refreshStatusBar();
-}
 
 void TForm1::buildWebLinks()
 {
@@ -928,17 +653,7 @@ void TForm1::setSearchWindows(TForm2 *find, TForm3 *replace)
     connect(zavencom, &QAction::triggered, this, &TForm1::zavencomClick);
 }
 
-bool TForm1::documentShown() const
-{
-    return !teksti->document()->isEmpty();
-}
 
-void TForm1::collapseSelection()
-{
-    teksti->setSelLength(0);
-    hextek->setSelLength(0);
-    view.selectionLength = 0;
-}
 
 void TForm1::setAboutBox(TForm4 *about)
 {
@@ -946,10 +661,6 @@ void TForm1::setAboutBox(TForm4 *about)
     addAuxiliaryWindow(about);
 }
 
-int TForm1::linesShown() const
-{
-    return teksti->lineCount();
-}
 
 bool TForm1::isAuxWindowOpen() const
 {
@@ -962,66 +673,12 @@ void TForm1::addAuxiliaryWindow(QWidget *window)
     m_auxWindows << window;
 }
 
-void TForm1::showNewDocument()
-{
-    {
-        const QSignalBlocker blockBar(livriti);
-        livriti->setRowMaximum(0);
-        const QSignalBlocker b1(hextek), b2(teksti), b3(anashtek);
-        hextek->setPaneText(QString());
-        teksti->setPaneText(QString());
-        anashtek->setPaneText(QString());
-    }
-    view.pageFirstRow = 0;
-    view.caretOffset = 0;
-    view.selectionLength = 0;
-    view.restoreLength = 0;
-    layoutRoutine();
-    livriti->setRowMaximum(PageModel::openScrollMaximum(m_session.size(), view.bytesPerRow, view.rowsPerPage));
-    loadPage(0);
-    renderFilePage();
-    hextek->setCaret(0);
-    teksti->setCaret(0);
-    refreshStatusBar();
-}
 
-void TForm1::bytesWritten()
-{
-    repaintPage();
-    // As after every change of bytes: the caret and the selection come back on the page.
-    livritiChange(position());
-}
 
-void TForm1::repaintPage()
-{
-    // A file's page is read again from the document; a device's sector page is drawn from
-    // the sector the document holds.
-    if (m_session.isFile()) {
-        loadPage(position() * view.bytesPerRow);
-        renderFilePage();
-    } else if (m_session.isDevice()) {
-        renderDevicePage(position() * view.bytesPerRow);
-    }
-}
 
 // --- Status bar ------------------------------------------------------------------------
 
-void TForm1::refreshStatusBar()
-{
-    // A selection's first byte is kept in the record: it may lie above the page.
-    if (view.selectionLength <= 0) {
-        const int q = teksti->selStart();
-        const int r = teksti->lineOf(q);
-        view.caretOffset = q - r + position() * view.bytesPerRow;
-        view.selectionAnchor = view.caretOffset;
-    }
-    statusPanel0->setText(statusText(view.caretOffset, m_session.size()));
-}
 
-QString TForm1::statusPanelText() const
-{
-    return statusPanel0->text();
-}
 
 // --- Start-up --------------------------------------------------------------------------
 
@@ -1099,10 +756,6 @@ void TForm1::closeEvent(QCloseEvent *event)
     FormClose(event);
 }
 
-void TForm1::returnFocusToPane()
-{
-    (m_lastPane ? m_lastPane : teksti)->setFocus();
-}
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
@@ -1111,7 +764,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason
             || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
-            m_lastPane = static_cast<PaneEdit *>(watched);
+            m_pane->setLastPane(static_cast<PaneEdit *>(watched));
         return false;
     }
     if (watched == centralArea) {

@@ -23,6 +23,7 @@
 #include "io/goto_commands.h"
 
 class ImageButton;
+class PaneView;
 class PaneEdit;
 class RowScrollBar;
 class UserServices;
@@ -44,7 +45,7 @@ class QStatusBar;
 
 // The main window: the offset column, the number pane and the text pane of one page, the
 // toolbar, the menus and the status bar. It owns the one editor state.
-class TForm1 : public QMainWindow, public PageView, public SearchHost
+class TForm1 : public QMainWindow, public SearchHost
 {
     Q_OBJECT
 public:
@@ -63,32 +64,17 @@ public:
     // The editor state, to read; bytes are written through the session.
     DocumentState documentState() const { return m_session.state(); }
     EditorSession &session() override { return m_session; }
-    PageView &pageView() override { return *this; }
+    PageView &pageView() override;
     QWidget *ownerWindow() override { return this; }
-    const ViewState &viewState() const override { return view; }
-    const PageBuffer &pageBuffer() const { return page; }
+    // The page on screen.
+    PaneView &paneView() { return *m_pane; }
+    const ViewState &viewState() const;
+    const PageBuffer &pageBuffer() const;
     // The bytes the last Copy took.
     QByteArray copiedBytes() const { return copyBuffer; }
     // The modified marker; set from outside only where the user's answer decides it (the
     // save question of another window) and by the tests, which start from a known marker.
     void setModifiedMarker(const QByteArray &marker) { m_session.setModifiedMarker(marker); }
-
-    // Where a forward search starts: the first byte after the selection, the caret's byte
-    // when nothing is selected.
-    qint64 searchStart() const override;
-    // The offset of the selection's first byte, the caret's byte when nothing is selected.
-    qint64 selectionStartOffset() const override;
-    // Shows length bytes at offset as selected (length 0: the caret on the byte alone),
-    // with the page scrolled to row; the status bar follows.
-    void showSelected(qint64 row, qint64 offset, qint64 length) override;
-    // Reads the page in view again from the document and draws it.
-    void repaintPage() override;
-    void bytesWritten() override;
-    void relayout() override { layoutRoutine(); }
-    void showNewDocument() override;
-    void collapseSelection() override;
-    bool documentShown() const override;
-    void setFocusedPane(const QByteArray &pane) override { view.focusedPane = pane; }
 
     // The Find, Replace and About windows and the language picker set it while shown.
     bool isAuxWindowOpen() const;
@@ -114,23 +100,23 @@ public:
     // The seventeen images of the toolbar, in their order.
     const QList<ImageButton *> &toolbarButtons() const { return m_toolbarButtons; }
 
-    // --- View: layout, rendering, scrolling, status bar (app/tform1.cpp) ---------------
-    Base base() const;              // from the text of ndryshimic
-    OffsetRadix offsetRadix() const override; // from the text of dhetshja
-    int linesShown() const override;
-    int cellWidth() const;
-    qint64 position() const override;      // the first visible row
-    void setPosition(qint64 row) override; // runs livritiChange when the row changes
-    qint64 scrollMaximum() const override;
+    // --- View: the page on screen (view/pane_view.h) and the window's layout --------------
+    Base base() const;
+    OffsetRadix offsetRadix() const;
+    qint64 position() const;      // the first visible row
+    void setPosition(qint64 row); // the page follows at once
+    qint64 scrollMaximum() const;
+    void loadPage(qint64 offset);
+    void renderFilePage();
+    void refreshStatusBar();
+    QString statusPanelText() const;
+    void collapseSelection();
+    void returnFocusToPane();
     // The outer window size the layout rules count in.
     int layoutWidth() const;
     int layoutHeight() const;
 
     void layoutRoutine();
-    void loadPage(qint64 offset);
-    void renderFilePage();
-    void refreshStatusBar() override;
-    QString statusPanelText() const;
     void ndryshimicChange();
     void fillComboLists();
 
@@ -189,10 +175,6 @@ public:
     void ngaposhtlartbClick() { m_goto->run(GotoRules::Command::FromEnd); }
     void kalozerobClick() { m_goto->skipZero(); }
 
-    // Gives the keyboard focus back to the pane the user worked in last, after a command
-    // run from the toolbar, the menus or the goto box.
-    void returnFocusToPane() override;
-
     // --- Find and Replace ------------------------------------------------------------------
     void setSearchWindows(TForm2 *find, TForm3 *replace);
     void lypbClick() { m_searchCommands->find(); }
@@ -214,8 +196,6 @@ protected:
 private:
     // --- Editor state -----------------------------------------------------------------
     EditorSession m_session;
-    ViewState view;
-    PageBuffer page;
     QList<QPointer<QWidget>> m_auxWindows; // Find, Replace, About, the language picker
     bool splashDone = false;
     QString m_captionBase;
@@ -277,21 +257,9 @@ private:
     void Timer4Timer();
 
     // --- View -------------------------------------------------------------------------
-    // Reads length bytes of the document at offset into the page buffer.
-    void readPage(qint64 offset, qint64 length);
-    void renderDevicePage(qint64 start);
     // Places the toolbar for the window's width.
     void placeToolbar();
-    qint64 fileScrollMaximum() const;
-    qint64 deviceScrollMaximum() const;
     void dhetshjaChange();
-    void livritiChange(qint64 newPosition);
-    void scrollStepDown();
-    void scrollStepUp();
-    void restoreCaret();
-    void restoreSelection();
-    // Scrolls to the row that shows keptByte, nearest the row of firstShown.
-    void keepInView(qint64 firstShown, qint64 keptByte);
 
     // Options...: the language picker.
     void vetitmClick();
@@ -387,8 +355,6 @@ private:
     bool confirmDeviceWrite();
     void saveSectorAs();
     void setSectorControls(bool device);
-    // The offset of the byte at text pane position q of the page in view.
-    qint64 offsetAtText(int q) const;
     // The sector number in the sector box; when it is not a number, the user is told so.
     std::optional<quint64> typedSectorNumber();
     // The skip-zero scan of a device: the sector on screen, then the sectors after it.
@@ -422,17 +388,13 @@ private:
     bool m_startupDone = false;
     bool m_startupComplete = false;
     bool m_ending = false; // endWithoutQuestion ran: running copies stop, nothing is asked
-    QString m_pageReadError; // the last page read failure shown, so it is told once
 
     // Editing state (edit/tform1_editing.cpp).
     bool editAllowed = false;
     bool modifierHeld = false;
     bool keyMovesCaret = false; // the key now down moves the caret or types
-    PaneEdit *m_lastPane = nullptr; // the pane the user gave the focus to last
 
-    // View state (app/tform1.cpp).
-    bool m_layingOut = false; // the layout routine moves the view and paints it itself
-    qint64 m_layoutRow = -1;  // the row the layout last chose to keep a byte in view
+    PaneView *m_pane = nullptr; // the page on screen
 
     // Device scan state (io/tform1_devices.cpp).
     std::unique_ptr<SliceScan> m_zeroScan;

@@ -9,9 +9,10 @@
 #include <new>
 
 #include "app/page_model.h"
-#include "app/pane_edit.h"
-#include "app/row_scroll_bar.h"
+#include "view/pane_edit.h"
+#include "view/row_scroll_bar.h"
 #include "app/tform1.h"
+#include "view/pane_view.h"
 #include "edit/caret_geometry.h"
 #include "platform/user_services.h"
 
@@ -117,29 +118,29 @@ bool TForm1::hasDocument() const
 
 qint64 TForm1::pageFirstByte() const
 {
-    return position() * view.bytesPerRow;
+    return m_pane->position() * m_pane->state().bytesPerRow;
 }
 
 // The text pane's caret goes onto the byte under the number pane's caret.
 void TForm1::textCaretToNumberCaret()
 {
     const int p = hextek->selStart();
-    teksti->setCaret(clampToInt(numberToText(p, hextek->lineOf(p), cellWidth())));
+    teksti->setCaret(clampToInt(numberToText(p, hextek->lineOf(p), m_pane->cellWidth())));
 }
 
 // The number pane's caret goes onto the first digit of the byte under the text pane's caret.
 void TForm1::numberCaretToTextCaret()
 {
     const int q = teksti->selStart();
-    hextek->setCaret(clampToInt(textToNumber(q, teksti->lineOf(q), cellWidth())));
+    hextek->setCaret(clampToInt(textToNumber(q, teksti->lineOf(q), m_pane->cellWidth())));
 }
 
 // Scrolls by one row; true when the view moved.
 bool TForm1::scrollRows(int rows)
 {
-    const qint64 before = position();
-    setPosition(before + rows);
-    return position() != before;
+    const qint64 before = m_pane->position();
+    m_pane->setPosition(before + rows);
+    return m_pane->position() != before;
 }
 
 // Moves a caret left by a key on a separator or a row break to where it rests.
@@ -151,8 +152,8 @@ void TForm1::restNumberCaret(bool movedLeft)
     const int column = p - pane->lineStart(row);
     const qint64 length = pane->lineText(row).size();
     const int step = movedLeft
-        ? numberRestBack(column, length, cellWidth(), view.bytesPerRow)
-        : numberRestForward(column, length, cellWidth(), view.bytesPerRow);
+        ? numberRestBack(column, length, m_pane->cellWidth(), m_pane->state().bytesPerRow)
+        : numberRestForward(column, length, m_pane->cellWidth(), m_pane->state().bytesPerRow);
     if (step != 0)
         pane->setCaret(p + step);
 }
@@ -162,8 +163,8 @@ void TForm1::restTextCaret(bool movedLeft)
     PaneEdit *pane = teksti;
     const int q = pane->selStart();
     const int column = columnOf(pane, q);
-    const int step = movedLeft ? textRestBack(column, view.bytesPerRow)
-                               : textRestForward(column, view.bytesPerRow);
+    const int step = movedLeft ? textRestBack(column, m_pane->state().bytesPerRow)
+                               : textRestForward(column, m_pane->state().bytesPerRow);
     if (step != 0)
         pane->setCaret(q + step);
 }
@@ -173,7 +174,7 @@ void TForm1::restNumberCaretAtRowEnd()
 {
     const int p = hextek->selStart();
     const int row = hextek->lineOf(p);
-    hextek->setCaret(p + endKeyRest(p - hextek->lineStart(row), hextek->lineText(row).size(), cellWidth()));
+    hextek->setCaret(p + endKeyRest(p - hextek->lineStart(row), hextek->lineText(row).size(), m_pane->cellWidth()));
 }
 
 void TForm1::restTextCaretAtRowEnd()
@@ -192,17 +193,17 @@ bool TForm1::scrollPastPageEnd()
 
 CaretGeometry::SelectionEnds TForm1::selectionEnds() const
 {
-    return endsOf(view.caretOffset, view.selectionLength, view.selectionAnchor);
+    return endsOf(m_pane->state().caretOffset, m_pane->state().selectionLength, m_pane->state().selectionAnchor);
 }
 
 void TForm1::setSelectionEnds(SelectionEnds ends)
 {
     const SelectionRecord record = recordOf(ends);
-    view.caretOffset = record.caretOffset;
-    view.selectionLength = record.selectionLength;
-    view.selectionAnchor = ends.anchor;
+    m_pane->state().caretOffset = record.caretOffset;
+    m_pane->state().selectionLength = record.selectionLength;
+    m_pane->state().selectionAnchor = ends.anchor;
     if (record.empty)
-        view.restoreLength = 0;
+        m_pane->state().restoreLength = 0;
 }
 
 // The document offset of the caret's byte in the number pane, where a click there would
@@ -212,9 +213,9 @@ qint64 TForm1::numberCaretOffset() const
     const int p = hextek->caretPosition();
     const int row = hextek->lineOf(p);
     const qint64 column = p - hextek->lineStart(row);
-    const int k = cellWidth();
-    const qint64 cell = std::min<qint64>(column / k + (column % k == k - 1 ? 1 : 0), view.bytesPerRow);
-    return pageFirstByte() + qint64(row) * view.bytesPerRow + cell;
+    const int k = m_pane->cellWidth();
+    const qint64 cell = std::min<qint64>(column / k + (column % k == k - 1 ? 1 : 0), m_pane->state().bytesPerRow);
+    return pageFirstByte() + qint64(row) * m_pane->state().bytesPerRow + cell;
 }
 
 qint64 TForm1::textCaretOffset() const
@@ -228,19 +229,19 @@ qint64 TForm1::textCaretOffset() const
 void TForm1::extendToClick(qint64 clicked)
 {
     setSelectionEnds({selectionEnds().anchor, clicked});
-    if (view.selectionLength > 0)
-        restoreSelection();
+    if (m_pane->state().selectionLength > 0)
+        m_pane->restoreSelection();
 }
 
 // Shows the recorded caret and selection at the view's row, scrolling there if needed.
 void TForm1::showRecordAt(qint64 row)
 {
-    if (row != position()) {
-        setPosition(row); // repaints and puts caret and selection back
+    if (row != m_pane->position()) {
+        m_pane->setPosition(row); // repaints and puts caret and selection back
         return;
     }
-    restoreCaret();
-    restoreSelection();
+    m_pane->restoreCaret();
+    m_pane->restoreSelection();
 }
 
 // A caret end scrolled out of view comes back into it before a key moves it; a caret
@@ -248,10 +249,10 @@ void TForm1::showRecordAt(qint64 row)
 void TForm1::bringCaretIntoView()
 {
     const qint64 caret = selectionEnds().caret;
-    const qint64 caretRow = caret / view.bytesPerRow;
-    const qint64 p = position();
-    if (caretRow < p || caretRow > p + view.rowsPerPage)
-        showRecordAt(PageModel::rowShowing(caret, p, view.bytesPerRow, view.rowsPerPage, scrollMaximum()));
+    const qint64 caretRow = caret / m_pane->state().bytesPerRow;
+    const qint64 p = m_pane->position();
+    if (caretRow < p || caretRow > p + m_pane->state().rowsPerPage)
+        showRecordAt(PageModel::rowShowing(caret, p, m_pane->state().bytesPerRow, m_pane->state().rowsPerPage, m_pane->scrollMaximum()));
 }
 
 // PageDown, PageUp, Ctrl+Home and Ctrl+End: the caret end moves, the view follows; with
@@ -259,8 +260,8 @@ void TForm1::bringCaretIntoView()
 void TForm1::jump(PageModel::Jump kind, bool extending)
 {
     const SelectionEnds ends = selectionEnds();
-    const PageModel::Move move = PageModel::jump(kind, ends.caret, position(), view.bytesPerRow,
-                                                 view.rowsPerPage, m_session.size(), scrollMaximum(), extending);
+    const PageModel::Move move = PageModel::jump(kind, ends.caret, m_pane->position(), m_pane->state().bytesPerRow,
+                                                 m_pane->state().rowsPerPage, m_session.size(), m_pane->scrollMaximum(), extending);
     setSelectionEnds({extending ? ends.anchor : move.caret, move.caret});
     showRecordAt(move.position);
 }
@@ -286,7 +287,7 @@ bool TForm1::writable() const
 // The drag timers run while the pointer is below the panes' lower edge zone or above them.
 void TForm1::steerDragTimers(const QMouseEvent *event)
 {
-    if (!view.mouseSelecting)
+    if (!m_pane->state().mouseSelecting)
         return;
     const qreal y = event->position().y();
     runWhile(Timer1, y > teksti->height() - 45);
@@ -296,9 +297,9 @@ void TForm1::steerDragTimers(const QMouseEvent *event)
 void TForm1::noteFocusedPane()
 {
     if (teksti->hasFocus())
-        view.focusedPane = Marker::TextPane;
+        m_pane->state().focusedPane = Marker::TextPane;
     else if (hextek->hasFocus())
-        view.focusedPane = Marker::NumberPane;
+        m_pane->state().focusedPane = Marker::NumberPane;
 }
 
 // --- Mouse --------------------------------------------------------------------------------
@@ -310,8 +311,8 @@ void TForm1::hextekMouseDown(QMouseEvent *event)
         PopupMenu1->popup(event->globalPosition().toPoint());
         return;
     }
-    view.focusedPane = Marker::NumberPane;
-    view.mouseSelecting = true;
+    m_pane->state().focusedPane = Marker::NumberPane;
+    m_pane->state().mouseSelecting = true;
     if (event->modifiers() & Qt::ShiftModifier) {
         extendToClick(numberCaretOffset());
     } else {
@@ -320,7 +321,7 @@ void TForm1::hextekMouseDown(QMouseEvent *event)
         setSelectionEnds({clicked, clicked});
     }
     if (m_session.isFile())
-        refreshStatusBar();
+        m_pane->refreshStatusBar();
 }
 
 void TForm1::tekstiMouseDown(QMouseEvent *event)
@@ -329,15 +330,15 @@ void TForm1::tekstiMouseDown(QMouseEvent *event)
         PopupMenu1->popup(event->globalPosition().toPoint());
         return;
     }
-    view.mouseSelecting = true;
-    view.focusedPane = Marker::TextPane;
+    m_pane->state().mouseSelecting = true;
+    m_pane->state().focusedPane = Marker::TextPane;
     const qint64 clicked = textCaretOffset();
     if (event->modifiers() & Qt::ShiftModifier)
         extendToClick(clicked);
     else
         setSelectionEnds({clicked, clicked});
     if (m_session.isFile())
-        refreshStatusBar();
+        m_pane->refreshStatusBar();
 }
 
 void TForm1::paneMouseMove(QMouseEvent *event)
@@ -349,7 +350,7 @@ void TForm1::hextekMouseUp(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton)
         return;
-    view.mouseSelecting = false;
+    m_pane->state().mouseSelecting = false;
     if (hextek->selLength() == 0) {
         // A caret on a separator or a row break rests on the next digit; the text pane's
         // caret and the status bar follow it.
@@ -358,18 +359,18 @@ void TForm1::hextekMouseUp(QMouseEvent *event)
     }
     Timer1->stop();
     Timer2->stop();
-    view.focusedPane = Marker::NumberPane;
+    m_pane->state().focusedPane = Marker::NumberPane;
     updateSelectionLength();
     if (m_session.isFile())
-        refreshStatusBar();
-    view.autoScrolling = false;
+        m_pane->refreshStatusBar();
+    m_pane->state().autoScrolling = false;
 }
 
 void TForm1::tekstiMouseUp(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton)
         return;
-    view.focusedPane = Marker::TextPane;
+    m_pane->state().focusedPane = Marker::TextPane;
     Timer1->stop();
     Timer2->stop();
     if (teksti->selLength() == 0) {
@@ -378,9 +379,9 @@ void TForm1::tekstiMouseUp(QMouseEvent *event)
     }
     updateSelectionLength();
     if (m_session.isFile())
-        refreshStatusBar();
-    view.mouseSelecting = false;
-    view.autoScrolling = false;
+        m_pane->refreshStatusBar();
+    m_pane->state().mouseSelecting = false;
+    m_pane->state().autoScrolling = false;
 }
 
 void TForm1::hextekClick()
@@ -388,7 +389,7 @@ void TForm1::hextekClick()
     emit paneInput();
     if (hextek->selLength() == 0) {
         teksti->setSelLength(0);
-        view.selectionLength = 0;
+        m_pane->state().selectionLength = 0;
     }
 }
 
@@ -397,7 +398,7 @@ void TForm1::tekstiClick()
     emit paneInput();
     if (teksti->selLength() == 0) {
         hextek->setSelLength(0);
-        view.selectionLength = 0;
+        m_pane->state().selectionLength = 0;
     }
 }
 
@@ -416,7 +417,7 @@ void TForm1::tekstiSelectionChange()
 void TForm1::mirrorToHextek()
 {
     const std::optional<Base> shown = baseFromText(ndryshimic->currentText());
-    if (view.focusedPane != Marker::TextPane || teksti->selLength() == 0 || !shown)
+    if (m_pane->state().focusedPane != Marker::TextPane || teksti->selLength() == 0 || !shown)
         return;
     const PaneSelection s = selectionOf(teksti);
     const Span span = textSelectionToNumber(s.start, s.row, s.length, s.breaks, ::cellWidth(*shown));
@@ -426,7 +427,7 @@ void TForm1::mirrorToHextek()
 void TForm1::mirrorToTeksti()
 {
     const std::optional<Base> shown = baseFromText(ndryshimic->currentText());
-    if (view.focusedPane != Marker::NumberPane || hextek->selLength() == 0 || !shown)
+    if (m_pane->state().focusedPane != Marker::NumberPane || hextek->selLength() == 0 || !shown)
         return;
     const PaneSelection s = selectionOf(hextek);
     const Span span = numberSelectionToText(s.start, s.row, s.length, s.breaks, ::cellWidth(*shown));
@@ -448,32 +449,32 @@ void TForm1::updateSelectionLength()
 
 void TForm1::paneMouseWheel(bool down)
 {
-    setPosition(position() + (down ? 1 : -1));
+    m_pane->setPosition(m_pane->position() + (down ? 1 : -1));
 }
 
 void TForm1::Timer1Timer()
 {
-    view.autoScrolling = true;
-    if (position() >= scrollMaximum())
+    m_pane->state().autoScrolling = true;
+    if (m_pane->position() >= m_pane->scrollMaximum())
         return;
-    setPosition(position() + 1);
+    m_pane->setPosition(m_pane->position() + 1);
     const qint64 anchor = selectionEnds().anchor - pageFirstByte();
-    const int bpr = view.bytesPerRow;
+    const int bpr = m_pane->state().bytesPerRow;
     setPaneSelection(teksti, dragDownSelection(anchor, bpr, 1, teksti->endPosition()));
-    setPaneSelection(hextek, dragDownSelection(anchor, bpr, cellWidth(), hextek->endPosition()));
+    setPaneSelection(hextek, dragDownSelection(anchor, bpr, m_pane->cellWidth(), hextek->endPosition()));
     noteFocusedPane();
 }
 
 void TForm1::Timer2Timer()
 {
-    if (position() <= 0)
+    if (m_pane->position() <= 0)
         return;
-    view.autoScrolling = true;
-    setPosition(position() - 1);
+    m_pane->state().autoScrolling = true;
+    m_pane->setPosition(m_pane->position() - 1);
     const qint64 anchor = selectionEnds().anchor - pageFirstByte();
-    const int bpr = view.bytesPerRow;
+    const int bpr = m_pane->state().bytesPerRow;
     setPaneSelection(teksti, dragUpSelection(anchor, bpr, 1, teksti->endPosition()));
-    setPaneSelection(hextek, dragUpSelection(anchor, bpr, cellWidth(), hextek->endPosition()));
+    setPaneSelection(hextek, dragUpSelection(anchor, bpr, m_pane->cellWidth(), hextek->endPosition()));
     noteFocusedPane();
 }
 
@@ -491,7 +492,7 @@ bool TForm1::paneKeyDownStart(PaneEdit *pane, int key, Qt::KeyboardModifiers mod
         return false; // a key that moves nothing changes nothing
     if (const std::optional<PageModel::Jump> kind = jumpOf(key, modifiers)) {
         jump(*kind, modifiers & Qt::ShiftModifier);
-        view.focusedPane = numbers ? Marker::NumberPane : Marker::TextPane;
+        m_pane->state().focusedPane = numbers ? Marker::NumberPane : Marker::TextPane;
         return false;
     }
     bringCaretIntoView();
@@ -521,10 +522,10 @@ void TForm1::hextekKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Left:
         // The pane's own step then leaves the row that came into view at its last byte.
         if (p == 0 && scrollRows(-1) && caretOnly)
-            hextek->setCaret(clampToInt(rowBreakColumn(view.bytesPerRow, cellWidth())));
+            hextek->setCaret(clampToInt(rowBreakColumn(m_pane->state().bytesPerRow, m_pane->cellWidth())));
         break;
     case Qt::Key_Right:
-        // Past the page's last byte: the pane's own step lands on the byte after the page.
+        // Past the page's last byte: the pane's own step lands on the byte after the m_pane->pageBuffer().
         if (!numberCaretEditable(p, hextek->endPosition(), hextek->lineCount())
             && hextek->lineCount() > 0 && scrollRows(1) && caretOnly)
             hextek->setCaret(hextek->selStart() - 1);
@@ -534,7 +535,7 @@ void TForm1::hextekKeyDown(int key, Qt::KeyboardModifiers modifiers)
     }
     if (hextek->selLength() == 0)
         textCaretToNumberCaret();
-    view.focusedPane = Marker::NumberPane;
+    m_pane->state().focusedPane = Marker::NumberPane;
 }
 
 void TForm1::hextekKeyPress(QChar character)
@@ -559,10 +560,10 @@ void TForm1::hextekKeyPress(QChar character)
         typeDigit(hextek->lineText(row), q0 - hextek->lineStart(row), *shown, character);
     if (!edit)
         return; // the caret is not on a digit
-    const qint64 offset = pageFirstByte() + qint64(row) * view.bytesPerRow + edit->cell;
+    const qint64 offset = pageFirstByte() + qint64(row) * m_pane->state().bytesPerRow + edit->cell;
     const char value = char(edit->value);
     const bool written = writeDocument(offset, &value, 1);
-    repaintPage();
+    m_pane->repaintPage();
     hextek->setCaret(written ? q0 + 1 : q0);
     if (written)
         restNumberCaret(false);
@@ -588,7 +589,7 @@ void TForm1::hextekKeyUp(int key, Qt::KeyboardModifiers modifiers)
     modifierHeld = anyModifier(modifiers);
     updateSelectionLength();
     if (m_session.isFile())
-        refreshStatusBar();
+        m_pane->refreshStatusBar();
 }
 
 // --- Text pane keys -----------------------------------------------------------------------
@@ -610,7 +611,7 @@ void TForm1::tekstiKeyDown(int key, Qt::KeyboardModifiers modifiers)
         break;
     case Qt::Key_Left:
         if (q == 0 && scrollRows(-1) && caretOnly)
-            teksti->setCaret(view.bytesPerRow);
+            teksti->setCaret(m_pane->state().bytesPerRow);
         break;
     case Qt::Key_Right:
         if (!textCaretEditable(q, teksti->endPosition(), teksti->lineCount())
@@ -620,7 +621,7 @@ void TForm1::tekstiKeyDown(int key, Qt::KeyboardModifiers modifiers)
     default:
         break;
     }
-    view.focusedPane = Marker::TextPane;
+    m_pane->state().focusedPane = Marker::TextPane;
 }
 
 void TForm1::tekstiKeyPress(QChar character)
@@ -642,7 +643,7 @@ void TForm1::tekstiKeyPress(QChar character)
     if (editAllowed && writable()) {
         const char value = char(typedByte(character));
         moved = writeDocument(offset, &value, 1);
-        repaintPage();
+        m_pane->repaintPage();
     }
     teksti->setCaret(moved ? s1 + 1 : s1);
     restTextCaret(false);
@@ -666,10 +667,10 @@ void TForm1::tekstiKeyUp(int key, Qt::KeyboardModifiers modifiers)
             restTextCaret(key == Qt::Key_Left);
         numberCaretToTextCaret();
     }
-    view.focusedPane = Marker::TextPane;
+    m_pane->state().focusedPane = Marker::TextPane;
     updateSelectionLength();
     if (m_session.isFile())
-        refreshStatusBar();
+        m_pane->refreshStatusBar();
 }
 
 // --- Copy and paste-replace -----------------------------------------------------------------
@@ -679,7 +680,7 @@ void TForm1::kopjobClick()
     if (!hasDocument())
         return;
     copyBuffer.clear();
-    const qint64 length = std::max<qint64>(0, view.selectionLength);
+    const qint64 length = std::max<qint64>(0, m_pane->state().selectionLength);
     if (length == 0)
         return;
     if (!m_session.isOpen())
@@ -692,7 +693,7 @@ void TForm1::kopjobClick()
                   + QStringLiteral(" bytes."));
         return;
     }
-    const ReadResult got = m_session.document()->read(view.caretOffset, bytes.data(), length);
+    const ReadResult got = m_session.document()->read(m_pane->state().caretOffset, bytes.data(), length);
     if (!got.ok()) {
         m_reporter.failure(Reporter::Action::Read, m_session.document()->path(), got.status);
         return;
@@ -706,15 +707,15 @@ void TForm1::ngjitezavencobClick()
     if (!writable())
         return;
     const qint64 length = copyBuffer.size();
-    if (!fitsAt(view.caretOffset, length, m_session.size())) {
+    if (!fitsAt(m_pane->state().caretOffset, length, m_session.size())) {
         services().beep();
         return;
     }
     if (length == 0)
         return; // nothing copied: nothing to write
-    writeDocument(view.caretOffset, copyBuffer.constData(), length);
-    repaintPage();
+    writeDocument(m_pane->state().caretOffset, copyBuffer.constData(), length);
+    m_pane->repaintPage();
     // The caret stays on the first pasted byte, the selection as it was.
-    restoreCaret();
-    restoreSelection();
+    m_pane->restoreCaret();
+    m_pane->restoreSelection();
 }

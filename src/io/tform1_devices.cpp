@@ -13,9 +13,10 @@
 #include <sys/stat.h>
 
 #include "app/image_button.h"
-#include "app/pane_edit.h"
-#include "app/row_scroll_bar.h"
+#include "view/pane_edit.h"
+#include "view/row_scroll_bar.h"
 #include "app/tform1.h"
+#include "view/pane_view.h"
 #include "edit/pane_geometry.h"
 #include "io/device_document.h"
 #include "io/sector_rules.h"
@@ -85,15 +86,15 @@ bool TForm1::openDeviceAt(const QString &path, const QString &name)
     stopDeviceScans();
     m_session.adopt(std::move(opened.document));
     m_session.markUnchanged();
-    m_pageReadError.clear();
+    m_pane->forgetPageReadError();
     const DeviceDocument &device = *deviceDocument();
     setWindowTitle(m_captionBase + QStringLiteral(" - [") + name + QLatin1Char(']'));
     setSectorControls(true);
     Label3->setText(QString::number(device.lastSector()));
     Edit2->setText(QStringLiteral("0"));
-    view.caretOffset = 0;
-    view.selectionLength = 0;
-    view.restoreLength = 0;
+    m_pane->state().caretOffset = 0;
+    m_pane->state().selectionLength = 0;
+    m_pane->state().restoreLength = 0;
     loadSector();
 
     switch (device.readOnlyCause()) {
@@ -141,14 +142,14 @@ void TForm1::loadSector()
     const IoStatus loaded = device->loadSector(*number);
     m_session.reloaded();
     statusPanel0->clear();
-    view.pageFirstRow = 0;
+    m_pane->state().pageFirstRow = 0;
     {
         const QSignalBlocker blockBar(livriti);
-        livriti->setRowMaximum(deviceScrollMaximum());
+        livriti->setRowMaximum(m_pane->deviceScrollMaximum());
         livriti->setRowValue(0);
     }
     // A sector that could not be read shows no bytes, and gives Save nothing to write.
-    renderDevicePage(0);
+    m_pane->renderDevicePage(0);
     layoutRoutine();
     if (!loaded.ok())
         m_reporter.failure(Reporter::Action::Read, device->path(), loaded, *number);
@@ -253,7 +254,7 @@ bool TForm1::confirmDeviceWrite()
 
 bool TForm1::skipZeroInSector(qint64 start)
 {
-    const int w = view.bytesPerRow;
+    const int w = m_pane->state().bytesPerRow;
     const qint64 size = m_session.size();
     if (w <= 0 || start >= size)
         return false;
@@ -263,13 +264,13 @@ bool TForm1::skipZeroInSector(qint64 start)
     if (found < 0)
         return false;
     const SectorRules::Placement at =
-        SectorRules::placeInSector(start + found, w, view.rowsPerPage, scrollMaximum());
+        SectorRules::placeInSector(start + found, w, m_pane->state().rowsPerPage, m_pane->scrollMaximum());
     // The caret read-out of the status bar is for files; it stays empty.
-    view.caretOffset = start + found;
-    view.selectionLength = 0;
-    view.restoreLength = 0;
-    setPosition(at.row);
-    hextek->setCaret(int(PaneGeometry::numberPosition(at.pageIndex, w, cellWidth())));
+    m_pane->state().caretOffset = start + found;
+    m_pane->state().selectionLength = 0;
+    m_pane->state().restoreLength = 0;
+    m_pane->setPosition(at.row);
+    hextek->setCaret(int(PaneGeometry::numberPosition(at.pageIndex, w, m_pane->cellWidth())));
     teksti->setCaret(int(PaneGeometry::textPosition(at.pageIndex, w)));
     teksti->setFocus();
     return true;
@@ -278,9 +279,9 @@ bool TForm1::skipZeroInSector(qint64 start)
 void TForm1::skipZeroOnDevice()
 {
     const DeviceDocument *device = deviceDocument();
-    if (!device || view.bytesPerRow <= 0)
+    if (!device || m_pane->state().bytesPerRow <= 0)
         return;
-    if (skipZeroInSector(selectionStartOffset()))
+    if (skipZeroInSector(m_pane->selectionStartOffset()))
         return;
 
     stopDeviceScans();

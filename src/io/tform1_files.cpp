@@ -17,9 +17,10 @@
 
 #include "app/image_button.h"
 #include "app/page_model.h"
-#include "app/pane_edit.h"
-#include "app/row_scroll_bar.h"
+#include "view/pane_edit.h"
+#include "view/row_scroll_bar.h"
 #include "app/tform1.h"
+#include "view/pane_view.h"
 #include "io/device_document.h"
 #include "io/file_document.h"
 #include "platform/file_state.h"
@@ -221,12 +222,12 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath)
     m_session.adopt(std::move(made.document));
     if (recover)
         m_session.markModified(); // Save writes the recovered changes
-    m_pageReadError.clear();
+    m_pane->forgetPageReadError();
     setWindowTitle(m_captionBase + QStringLiteral(" - ") + shownPath
                    + (besideFile ? QString()
                                  : QStringLiteral(" (read-only folder: Save As to keep changes)")));
 
-    showNewDocument();
+    m_pane->showNewDocument();
 
     setSectorControls(false);
     return true;

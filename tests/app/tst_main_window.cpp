@@ -7,8 +7,8 @@
 
 #include "app/image_button.h"
 #include "app/layout.h"
-#include "app/pane_edit.h"
-#include "app/row_scroll_bar.h"
+#include "view/pane_edit.h"
+#include "view/row_scroll_bar.h"
 #include "app/tform1.h"
 #include "support/form1_controls.h"
 #include "support/app_fixture.h"

@@ -9,7 +9,7 @@
 #include <QTextCursor>
 #include <QWheelEvent>
 
-#include "app/pane_edit.h"
+#include "view/pane_edit.h"
 #include "app/tform1.h"
 #include "support/app_fixture.h"
 #include "support/gui_helpers.h"

@@ -3,7 +3,7 @@
 #include <QMenu>
 #include <QTest>
 
-#include "app/row_scroll_bar.h"
+#include "view/row_scroll_bar.h"
 #include "support/form1_controls.h"
 #include "edit_test_support.h"
 

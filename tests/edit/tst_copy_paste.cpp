@@ -4,7 +4,7 @@
 
 #include "app/image_button.h"
 #include "support/form1_controls.h"
-#include "app/row_scroll_bar.h"
+#include "view/row_scroll_bar.h"
 #include "edit_test_support.h"
 
 using namespace EditTest;

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "app/image_button.h"
-#include "app/row_scroll_bar.h"
+#include "view/row_scroll_bar.h"
 #include "edit_test_support.h"
 #include "support/form1_controls.h"
 

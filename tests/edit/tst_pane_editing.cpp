@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/row_scroll_bar.h"
+#include "view/row_scroll_bar.h"
 #include "support/form1_controls.h"
 #include "edit_test_support.h"
 #include "support/file_helpers.h"

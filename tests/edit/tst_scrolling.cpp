@@ -1,7 +1,7 @@
 #include <QComboBox>
 #include <QTest>
 
-#include "app/row_scroll_bar.h"
+#include "view/row_scroll_bar.h"
 #include "support/form1_controls.h"
 #include "edit_test_support.h"
 

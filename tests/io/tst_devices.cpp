@@ -20,7 +20,7 @@
 
 #include "app/image_button.h"
 #include "app/layout.h"
-#include "app/pane_edit.h"
+#include "view/pane_edit.h"
 #include "app/tform1.h"
 #include "io/tform5.h"
 #include "io/tform6.h"

@@ -12,7 +12,7 @@
 
 #include "../platform/test_mounts.h"
 #include "app/image_button.h"
-#include "app/pane_edit.h"
+#include "view/pane_edit.h"
 #include "app/tform1.h"
 #include "support/form1_controls.h"
 #include "io/file_document.h"

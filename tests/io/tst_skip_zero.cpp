@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "app/image_button.h"
-#include "app/pane_edit.h"
+#include "view/pane_edit.h"
 #include "app/tform1.h"
 #include "support/form1_controls.h"
 #include "support/app_fixture.h"

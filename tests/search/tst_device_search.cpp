@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/image_button.h"
-#include "app/pane_edit.h"
+#include "view/pane_edit.h"
 #include "app/tform1.h"
 #include "io/tform6.h"
 #include "search/pattern_edit.h"

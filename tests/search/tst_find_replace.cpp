@@ -12,7 +12,7 @@
 #include <fcntl.h>
 #include <functional>
 
-#include "app/pane_edit.h"
+#include "view/pane_edit.h"
 #include "app/tform1.h"
 #include "edit/edit_test_support.h"
 #include "i18n/catalogue.h"

@@ -12,8 +12,8 @@
 #include <QTimer>
 
 #include "app/image_button.h"
-#include "app/pane_edit.h"
-#include "app/row_scroll_bar.h"
+#include "view/pane_edit.h"
+#include "view/row_scroll_bar.h"
 #include "app/tform1.h"
 
 template <typename T>

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QTest>
 
-#include "app/pane_edit.h"
+#include "view/pane_edit.h"
 #include "app/tform1.h"
 #include "support/form1_controls.h"
 

@@ -1,4 +1,4 @@
-#include "app/pane_edit.h"
+#include "view/pane_edit.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

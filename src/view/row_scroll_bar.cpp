@@ -1,4 +1,4 @@
-#include "app/row_scroll_bar.h"
+#include "view/row_scroll_bar.h"
 
 #include <algorithm>
 

@@ -1,0 +1,441 @@
+#include "view/pane_view.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QWidget>
+#include <algorithm>
+#include <climits>
+
+#include "app/page_model.h"
+#include "app/renderer.h"
+#include "app/status_text.h"
+#include "edit/caret_geometry.h"
+#include "edit/pane_geometry.h"
+#include "session/editor_session.h"
+#include "session/reporter.h"
+#include "view/pane_edit.h"
+#include "view/row_scroll_bar.h"
+
+PaneView::PaneView(const Controls &controls, EditorSession &session, const Reporter &reporter,
+                   QWidget *window, std::function<void()> relayout, QObject *parent)
+    : QObject(parent)
+    , RichEdit2(controls.RichEdit2)
+    , hexnalt(controls.hexnalt)
+    , teknalt(controls.teknalt)
+    , anashtek(controls.anashtek)
+    , hextek(controls.hextek)
+    , teksti(controls.teksti)
+    , livriti(controls.livriti)
+    , statusPanel0(controls.statusPanel0)
+    , ndryshimic(controls.ndryshimic)
+    , dhetshja(controls.dhetshja)
+    , m_session(session)
+    , m_reporter(reporter)
+    , m_window(window)
+    , m_relayout(std::move(relayout))
+{
+    connect(livriti, &RowScrollBar::rowValueChanged, this, &PaneView::livritiChange);
+}
+
+Base PaneView::base() const
+{
+    return baseFromText(ndryshimic->currentText()).value_or(Base::Hex);
+}
+
+OffsetRadix PaneView::offsetRadix() const
+{
+    return radixFromText(dhetshja->currentText()).value_or(OffsetRadix::Hex);
+}
+
+int PaneView::cellWidth() const
+{
+    return ::cellWidth(base());
+}
+
+qint64 PaneView::position() const
+{
+    return livriti->rowValue();
+}
+
+void PaneView::setPosition(qint64 row)
+{
+    livriti->setRowValue(row);
+}
+
+qint64 PaneView::scrollMaximum() const
+{
+    return livriti->rowMaximum();
+}
+
+qint64 PaneView::fileScrollMaximum() const
+{
+    return PageModel::fileScrollMaximum(m_session.size(), view.bytesPerRow, view.rowsPerPage,
+                                        hextek->lineCount() > 0, m_window->isMaximized());
+}
+
+qint64 PaneView::deviceScrollMaximum() const
+{
+    return PageModel::deviceScrollMaximum(int(m_session.size()), view.bytesPerRow, view.rowsPerPage);
+}
+
+void PaneView::keepInView(qint64 firstShown, qint64 keptByte)
+{
+    setPosition(PageModel::rowShowing(keptByte, firstShown / view.bytesPerRow, view.bytesPerRow,
+                                      view.rowsPerPage, scrollMaximum()));
+    // Until the user scrolls, the next change of the rows starts from the same byte.
+    view.firstShownByte = firstShown;
+    m_layoutRow = position();
+}
+
+void PaneView::loadPage(qint64 offset)
+{
+    readPage(offset, view.pageSize);
+}
+
+void PaneView::readPage(qint64 offset, qint64 length)
+{
+    view.pageOffset = offset;
+    length = std::max<qint64>(0, length);
+    page.bytes.resize(length);
+    page.chars.resize(length);
+    page.valid = 0;
+    if (!m_session.isOpen() || length == 0)
+        return;
+    const ReadResult got = m_session.document()->read(offset, page.bytes.data(), length);
+    if (!got.ok()) {
+        // Shown once per failure, not on every repaint; the page shows no stale bytes.
+        const QString text = Reporter::failureText(Reporter::Action::Read, m_session.document()->path(), got.status);
+        if (text != m_pageReadError) {
+            m_pageReadError = text;
+            m_reporter.error(text);
+        }
+        return;
+    }
+    page.valid = got.count;
+}
+
+void PaneView::renderFilePage()
+{
+    const qint64 first = position() * view.bytesPerRow;
+    const qint64 shown = std::min(PageModel::shownCount(m_session.size(), first, view.pageSize), page.valid);
+    const Renderer::PageText text = Renderer::renderPage(
+        page.bytes.constData(), shown, view.bytesPerRow, base(), offsetRadix(), first,
+        page.chars.data(), true);
+    const QSignalBlocker b1(hextek), b2(teksti), b3(anashtek);
+    hextek->setPaneText(text.numbers);
+    teksti->setPaneText(text.text);
+    anashtek->setPaneText(text.offsets);
+}
+
+void PaneView::renderDevicePage(qint64 start)
+{
+    // A sector that fits the page is shown whole; the offset column stays empty.
+    const qint64 size = m_session.size();
+    qint64 end = std::min<qint64>(start + view.pageSize, size);
+    if (livriti->rowMaximum() == 0)
+        end = size;
+    start = std::clamp<qint64>(start, 0, end);
+    readPage(start, end - start);
+    const Renderer::PageText text = Renderer::renderPage(
+        page.bytes.constData(), page.valid, view.bytesPerRow, base(), offsetRadix(), 0,
+        page.chars.data(), false);
+    const QSignalBlocker b1(hextek), b2(teksti), b3(anashtek);
+    hextek->setPaneText(text.numbers);
+    teksti->setPaneText(text.text);
+    anashtek->setPaneText(QString());
+}
+
+void PaneView::livritiChange(qint64 newPosition)
+{
+    const qint64 delta = newPosition - view.pageFirstRow;
+    view.pageFirstRow = newPosition;
+    const int bpr = view.bytesPerRow;
+    if (m_layingOut)
+        return; // the layout routine paints the page once it is laid out
+    view.firstShownByte = newPosition * bpr;
+    m_layoutRow = -1;
+    if (m_session.isFile()) {
+        if (delta == 1) {
+            loadPage(view.pageSize + qint64(bpr) * (newPosition - 1));
+            scrollStepDown();
+        } else if (delta == -1) {
+            loadPage(newPosition * bpr);
+            scrollStepUp();
+        } else if (delta != 0) {
+            loadPage(newPosition * bpr);
+            renderFilePage();
+        }
+    } else if (m_session.isDevice()) {
+        renderDevicePage(newPosition * bpr);
+    }
+    view.focusedPane = Marker::NoPane;
+    if (view.autoScrolling)
+        return;
+    restoreCaret();
+    restoreSelection();
+}
+
+void PaneView::scrollStepDown()
+{
+    const int bpr = view.bytesPerRow;
+    const qint64 bottomOffset = view.pageOffset;
+    const qint64 n = std::min<qint64>(std::clamp<qint64>(m_session.size() - bottomOffset, 0, bpr), page.valid);
+    const QSignalBlocker b1(hextek), b2(teksti), b3(anashtek);
+    hextek->removeFirstLine();
+    teksti->removeFirstLine();
+    anashtek->removeFirstLine();
+    if (n <= 0)
+        return; // the extra step of a maximized window: the last row moves up a line
+    const Renderer::RowText row = Renderer::renderRow(page.bytes.constData(), int(n), base(),
+                                                      page.chars.data());
+    hextek->appendLine(row.numbers);
+    teksti->appendLine(row.text);
+    anashtek->appendLine(Renderer::offsetLabel(bottomOffset, offsetRadix()));
+}
+
+void PaneView::scrollStepUp()
+{
+    const int bpr = view.bytesPerRow;
+    const qint64 n = std::min<qint64>(bpr, page.valid);
+    const Renderer::RowText row = Renderer::renderRow(page.bytes.constData(), int(n), base(),
+                                                      page.chars.data());
+    const QSignalBlocker b1(hextek), b2(teksti), b3(anashtek);
+    const int last = view.rowsPerPage - 1;
+    for (PaneEdit *pane : {hextek, teksti, anashtek}) {
+        if (pane->lineCount() > last)
+            pane->removeLine(last);
+    }
+    hextek->prependLine(row.numbers);
+    teksti->prependLine(row.text);
+    anashtek->prependLine(Renderer::offsetLabel(view.pageOffset, offsetRadix()));
+}
+
+void PaneView::restoreCaret()
+{
+    const int bpr = view.bytesPerRow;
+    if (bpr <= 0)
+        return;
+    // The caret end of a selection: where the user moves it with Shift and a key.
+    const qint64 caret = CaretGeometry::endsOf(view.caretOffset, view.selectionLength,
+                                               view.selectionAnchor).caret;
+    const qint64 p = position();
+    const qint64 r = caret / bpr;
+    const qint64 c = caret - r * bpr;
+    const int cw = cellWidth();
+    if (p <= r && r <= p + view.rowsPerPage) {
+        teksti->setCaret(clampToInt((r - p) * (bpr + 1) + c));
+        const int q = teksti->caretPosition();
+        const int line = teksti->lineOf(q);
+        hextek->setCaret((q - line) * cw + line);
+    } else {
+        teksti->setCaret(INT_MAX);
+        hextek->setCaret(0);
+        teksti->setFocus();
+    }
+    if (teksti->caretPosition() == 0)
+        hextek->setCaret(0);
+}
+
+void PaneView::restoreSelection()
+{
+    if (view.selectionLength < 1 || view.bytesPerRow <= 0)
+        return;
+    view.restoreLength = view.selectionLength;
+    const CaretGeometry::SelectionEnds ends =
+        CaretGeometry::endsOf(view.caretOffset, view.selectionLength, view.selectionAnchor);
+    const int lines = teksti->lineCount();
+    const qint64 shown = lines == 0 ? 0 : teksti->endPosition() - (lines - 1);
+    const qint64 pageStart = position() * view.bytesPerRow;
+    const auto text = CaretGeometry::selectionOnPage(ends, pageStart, shown, view.bytesPerRow, 1);
+    const auto numbers = CaretGeometry::selectionOnPage(ends, pageStart, shown, view.bytesPerRow, cellWidth());
+    if (!text || !numbers)
+        return;
+    // Both highlights are set here; neither may be mirrored into the other pane. Each
+    // pane's anchor stands where the selection was begun, so that Shift and a key move
+    // the end the user moves.
+    const QSignalBlocker b1(hextek), b2(teksti);
+    teksti->setSelection(clampToInt(text->anchor), clampToInt(text->caret - text->anchor));
+    hextek->setSelection(clampToInt(numbers->anchor), clampToInt(numbers->caret - numbers->anchor));
+}
+
+qint64 PaneView::searchStart() const
+{
+    return offsetAtText(teksti->selStart() + teksti->selLength());
+}
+
+qint64 PaneView::selectionStartOffset() const
+{
+    return offsetAtText(teksti->selStart());
+}
+
+qint64 PaneView::offsetAtText(int q) const
+{
+    return position() * view.bytesPerRow + PaneGeometry::pageIndexOfText(q, teksti->lineOf(q));
+}
+
+void PaneView::showSelected(qint64 row, qint64 offset, qint64 length)
+{
+    const int w = view.bytesPerRow;
+    view.caretOffset = offset;
+    view.selectionAnchor = offset;
+    view.selectionLength = 0;
+    view.restoreLength = 0;
+    setPosition(row);
+    const qint64 index = offset - row * w;
+    hextek->setCaret(clampToInt(PaneGeometry::numberPosition(index, w, cellWidth())));
+    teksti->setCaret(clampToInt(PaneGeometry::textPosition(index, w)));
+    if (length > 0)
+        teksti->setFocus();
+    else
+        returnFocusToPane(); // typing goes on in the pane the user worked in
+    if (length > 0) {
+        view.selectionLength = length;
+        restoreSelection();
+    }
+    // A device's status bar stays empty, as after every move in a sector.
+    if (m_session.isFile())
+        refreshStatusBar();
+}
+
+bool PaneView::documentShown() const
+{
+    return !teksti->document()->isEmpty();
+}
+
+void PaneView::collapseSelection()
+{
+    teksti->setSelLength(0);
+    hextek->setSelLength(0);
+    view.selectionLength = 0;
+}
+
+int PaneView::linesShown() const
+{
+    return teksti->lineCount();
+}
+
+void PaneView::showNewDocument()
+{
+    {
+        const QSignalBlocker blockBar(livriti);
+        livriti->setRowMaximum(0);
+        const QSignalBlocker b1(hextek), b2(teksti), b3(anashtek);
+        hextek->setPaneText(QString());
+        teksti->setPaneText(QString());
+        anashtek->setPaneText(QString());
+    }
+    view.pageFirstRow = 0;
+    view.caretOffset = 0;
+    view.selectionLength = 0;
+    view.restoreLength = 0;
+    relayout();
+    livriti->setRowMaximum(PageModel::openScrollMaximum(m_session.size(), view.bytesPerRow, view.rowsPerPage));
+    loadPage(0);
+    renderFilePage();
+    hextek->setCaret(0);
+    teksti->setCaret(0);
+    refreshStatusBar();
+}
+
+void PaneView::bytesWritten()
+{
+    repaintPage();
+    // As after every change of bytes: the caret and the selection come back on the page.
+    livritiChange(position());
+}
+
+void PaneView::repaintPage()
+{
+    // A file's page is read again from the document; a device's sector page is drawn from
+    // the sector the document holds.
+    if (m_session.isFile()) {
+        loadPage(position() * view.bytesPerRow);
+        renderFilePage();
+    } else if (m_session.isDevice()) {
+        renderDevicePage(position() * view.bytesPerRow);
+    }
+}
+
+void PaneView::refreshStatusBar()
+{
+    // A selection's first byte is kept in the record: it may lie above the page.
+    if (view.selectionLength <= 0) {
+        const int q = teksti->selStart();
+        const int r = teksti->lineOf(q);
+        view.caretOffset = q - r + position() * view.bytesPerRow;
+        view.selectionAnchor = view.caretOffset;
+    }
+    statusPanel0->setText(statusText(view.caretOffset, m_session.size()));
+}
+
+QString PaneView::statusPanelText() const
+{
+    return statusPanel0->text();
+}
+
+void PaneView::returnFocusToPane()
+{
+    (m_lastPane ? m_lastPane : teksti)->setFocus();
+}
+
+void PaneView::applyLayout(const Layout &l)
+{
+    const Base b = base();
+    const OffsetRadix radix = offsetRadix();
+    // The byte the user is looking at stays in view when the rows change width: the
+    // caret's byte when it is on the page, else the first byte the user scrolled to, which
+    // is kept across changes so that going back and forth does not drift the view.
+    const qint64 oldWidth = view.bytesPerRow;
+    const bool unmoved = oldWidth > 0
+        && (view.firstShownByte / oldWidth == position() || position() == m_layoutRow);
+    const qint64 firstShown = unmoved ? view.firstShownByte : position() * std::max<qint64>(oldWidth, 0);
+    qint64 keptByte = firstShown;
+    if (oldWidth > 0) {
+        const qint64 caret = CaretGeometry::endsOf(view.caretOffset, view.selectionLength,
+                                                   view.selectionAnchor).caret;
+        if (caret / oldWidth >= position() && caret / oldWidth < position() + view.rowsPerPage)
+            keptByte = caret;
+    }
+
+    view.bytesPerRow = l.bytesPerRow;
+    view.rowsPerPage = l.rowsPerPage;
+    view.pageSize = l.pageSize;
+
+    RichEdit2->setGeometry(0, Layout::HeaderTop, l.offsetWidth, Layout::HeaderHeight);
+    hexnalt->setGeometry(l.hextekLeft, Layout::HeaderTop, l.hextekWidth, Layout::HeaderHeight);
+    teknalt->setGeometry(l.tekstiLeft, Layout::HeaderTop, l.tekstiWidth, Layout::HeaderHeight);
+    anashtek->setGeometry(0, Layout::PaneTop, l.offsetWidth, l.paneHeight);
+    hextek->setGeometry(l.hextekLeft, Layout::PaneTop, l.hextekWidth, l.paneHeight);
+    teksti->setGeometry(l.tekstiLeft, Layout::PaneTop, l.tekstiWidth, l.paneHeight);
+    livriti->setGeometry(l.livritiLeft, Layout::PaneTop, 17, std::max(0, l.livritiHeight));
+
+    livriti->setPageRows(view.rowsPerPage);
+
+    hexnalt->setPaneText(Renderer::numberHeader(b, radix, view.bytesPerRow));
+    teknalt->setPaneText(Renderer::textHeader(radix, view.bytesPerRow));
+
+    if (m_session.isFile()) {
+        m_layingOut = true;
+        livriti->setRowMaximum(fileScrollMaximum());
+        if (hextek->lineCount() > 0) {
+            keepInView(firstShown, keptByte);
+        } else {
+            view.firstShownByte = 0; // a document opening: it shows from its start
+            m_layoutRow = -1;
+        }
+        m_layingOut = false;
+        if (hextek->lineCount() > 0) {
+            loadPage(position() * view.bytesPerRow);
+            renderFilePage();
+            restoreCaret();
+            restoreSelection();
+        }
+    } else if (m_session.isDevice()) {
+        m_layingOut = true;
+        livriti->setRowMaximum(deviceScrollMaximum());
+        keepInView(firstShown, keptByte);
+        m_layingOut = false;
+        renderDevicePage(position() * view.bytesPerRow);
+    }
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+#include "app/layout.h"
+#include "app/view_options.h"
+#include "session/page_view.h"
+
+class EditorSession;
+class PaneEdit;
+class QComboBox;
+class QLabel;
+class Reporter;
+class RowScrollBar;
+
+// The page on screen: the offset column, the number pane and the text pane with their
+// headings, the scroll bar and the status bar's panel, over the open document. It owns the
+// view state (first row, caret, selection) and the page buffer, reads the page through the
+// session, draws it in the chosen base, scrolls it a row at a time and brings the caret and
+// the selection back after every move.
+class PaneView : public QObject, public PageView
+{
+    Q_OBJECT
+public:
+    // The controls the page is drawn in; the main window builds and places them.
+    struct Controls {
+        PaneEdit *RichEdit2, *hexnalt, *teknalt, *anashtek, *hextek, *teksti;
+        RowScrollBar *livriti;
+        QLabel *statusPanel0;
+        QComboBox *ndryshimic; // the base
+        QComboBox *dhetshja;   // the offset radix
+    };
+
+    // window: the main window, whose maximized state the scroll rules ask. relayout: lays
+    // out the whole window (the toolbar too), which ends in applyLayout.
+    PaneView(const Controls &controls, EditorSession &session, const Reporter &reporter,
+             QWidget *window, std::function<void()> relayout, QObject *parent = nullptr);
+
+    // --- PageView ---------------------------------------------------------------------
+    const ViewState &viewState() const override { return view; }
+    qint64 position() const override;
+    void setPosition(qint64 row) override;
+    qint64 scrollMaximum() const override;
+    int linesShown() const override;
+    OffsetRadix offsetRadix() const override; // from the text of dhetshja
+    void relayout() override { m_relayout(); }
+    void repaintPage() override;
+    void bytesWritten() override;
+    void showNewDocument() override;
+    void showSelected(qint64 row, qint64 offset, qint64 length) override;
+    void collapseSelection() override;
+    qint64 searchStart() const override;
+    qint64 selectionStartOffset() const override;
+    bool documentShown() const override;
+    void setFocusedPane(const QByteArray &pane) override { view.focusedPane = pane; }
+    void returnFocusToPane() override;
+    void refreshStatusBar() override;
+
+    // --- What the window and the editing and device features use -----------------------
+    ViewState &state() { return view; }
+    const PageBuffer &pageBuffer() const { return page; }
+    Base base() const; // from the text of ndryshimic
+    int cellWidth() const;
+    // Puts the panes where the layout says and fills them again, keeping in view the byte
+    // the user is looking at.
+    void applyLayout(const Layout &layout);
+    void loadPage(qint64 offset);
+    void renderFilePage();
+    // Draws the sector page from index start of the sector in memory.
+    void renderDevicePage(qint64 start);
+    qint64 fileScrollMaximum() const;
+    qint64 deviceScrollMaximum() const;
+    // Runs when the scroll bar's row changes.
+    void livritiChange(qint64 newPosition);
+    void restoreCaret();
+    void restoreSelection();
+    // The offset of the byte at text pane position q of the page in view.
+    qint64 offsetAtText(int q) const;
+    QString statusPanelText() const;
+    // The pane the user gave the focus to last, which commands give it back to.
+    void setLastPane(PaneEdit *pane) { m_lastPane = pane; }
+    // A new document: a failed page read is told again.
+    void forgetPageReadError() { m_pageReadError.clear(); }
+
+private:
+    void readPage(qint64 offset, qint64 length);
+    void scrollStepDown();
+    void scrollStepUp();
+    // Scrolls to the row that shows keptByte, nearest the row of firstShown.
+    void keepInView(qint64 firstShown, qint64 keptByte);
+
+    PaneEdit *RichEdit2, *hexnalt, *teknalt, *anashtek, *hextek, *teksti;
+    RowScrollBar *livriti;
+    QLabel *statusPanel0;
+    QComboBox *ndryshimic, *dhetshja;
+    EditorSession &m_session;
+    const Reporter &m_reporter;
+    QWidget *m_window;
+    std::function<void()> m_relayout;
+
+    ViewState view;
+    PageBuffer page;
+    bool m_layingOut = false; // the layout moves the view and paints it itself
+    qint64 m_layoutRow = -1;  // the row the layout last chose to keep a byte in view
+    QString m_pageReadError;  // the last page read failure shown, so it is told once
+    PaneEdit *m_lastPane = nullptr;
+};
