@@ -9,6 +9,7 @@
 #include "session/editor_session.h"
 #include "session/page_view.h"
 #include "session/reporter.h"
+#include "support/fake_page_view.h"
 #include "support/memory_document.h"
 #include "support/scripted_user_services.h"
 
@@ -56,65 +57,16 @@ Markup parse(const QString &text)
     return m;
 }
 
-// What the Find and Replace windows leave on screen, without a window: the caret and the
-// selection as the markup put them, and a record of every match shown and of every write
-// the view was told of.
-class FakePageView : public PageView
+// The view as the Find and Replace windows leave it before a search: the caret and the
+// selection as the markup put them, the caret's row at the top where the document allows.
+void place(FakePageView &view, const Markup &m)
 {
-public:
-    struct Shown {
-        qint64 row, offset, length;
-        bool operator==(const Shown &) const = default;
-        friend char *toString(const Shown &s)
-        {
-            return qstrdup(qPrintable(QStringLiteral("row %1, offset %2, length %3").arg(s.row).arg(s.offset).arg(s.length)));
-        }
-    };
-
-    ViewState view;
-    qint64 firstRow = 0;
-    qint64 maximum = 0;
-    QList<Shown> shown;
-    int writes = 0;
-    QStringList unexpected; // calls a file search has no business making
-
-    void place(const Markup &m)
-    {
-        view.bytesPerRow = W;
-        view.rowsPerPage = RowsPerPage;
-        view.pageSize = W * RowsPerPage;
-        view.caretOffset = m.caret;
-        view.selectionLength = m.selectionLength;
-        view.selectionAnchor = m.caret;
-        maximum = std::max<qint64>(0, (m.bytes.size() + W - 1) / W - RowsPerPage);
-        firstRow = std::min(m.caret / W, maximum);
-    }
-
-    const ViewState &viewState() const override { return view; }
-    qint64 position() const override { return firstRow; }
-    void setPosition(qint64 row) override { firstRow = row; }
-    qint64 scrollMaximum() const override { return maximum; }
-    int linesShown() const override { return 2; }
-    OffsetRadix offsetRadix() const override { return OffsetRadix::Hex; }
-    void relayout() override {}
-    void repaintPage() override {}
-    void bytesWritten() override { ++writes; }
-    void showNewDocument() override { unexpected << QStringLiteral("showNewDocument"); }
-    void showSelected(qint64 row, qint64 offset, qint64 length) override
-    {
-        shown << Shown{row, offset, length};
-        firstRow = row;
-        view.caretOffset = view.selectionAnchor = offset;
-        view.selectionLength = length;
-    }
-    void collapseSelection() override { view.selectionLength = 0; }
-    qint64 searchStart() const override { return view.caretOffset + view.selectionLength; }
-    qint64 selectionStartOffset() const override { return view.caretOffset; }
-    bool documentShown() const override { return true; }
-    void setFocusedPane(const QByteArray &pane) override { view.focusedPane = pane; }
-    void returnFocusToPane() override {}
-    void refreshStatusBar() override {}
-};
+    view.layOut(m.bytes.size(), W, RowsPerPage);
+    view.view.caretOffset = m.caret;
+    view.view.selectionLength = m.selectionLength;
+    view.view.selectionAnchor = m.caret;
+    view.firstRow = std::min(m.caret / W, view.maximum);
+}
 
 // The rest of the program as the searches see it: the document of the markup, unchanged,
 // in a session; the fake view; scripted user services; no progress window.
@@ -128,7 +80,7 @@ public:
         document = opened.get();
         editor.adopt(std::move(opened));
         editor.markUnchanged();
-        view.place(markup);
+        place(view, markup);
         messages.setCaption(Caption);
     }
 
@@ -138,6 +90,7 @@ public:
     FakePageView view;
     ScriptedUserServices services;
     Reporter messages{services};
+    QStringList unexpected; // calls a file search has no business making
 
     EditorSession &session() override { return editor; }
     PageView &pageView() override { return view; }
@@ -147,15 +100,15 @@ public:
     bool askToSaveChanges(const QString &) override { return askToSaveChanges(); }
     bool askToSaveChanges() override
     {
-        view.unexpected << QStringLiteral("askToSaveChanges");
+        unexpected << QStringLiteral("askToSaveChanges");
         return false;
     }
     bool showSector(quint64) override
     {
-        view.unexpected << QStringLiteral("showSector");
+        unexpected << QStringLiteral("showSector");
         return false;
     }
-    void stopDeviceScans() override { view.unexpected << QStringLiteral("stopDeviceScans"); }
+    void stopDeviceScans() override { unexpected << QStringLiteral("stopDeviceScans"); }
     int progressInterval() const override { return 0; }
 
     QStringList messageTexts() const
@@ -217,8 +170,10 @@ private:
 private slots:
     void cleanup()
     {
-        if (host)
-            QCOMPARE(host->view.unexpected, QStringList());
+        if (host) {
+            QCOMPARE(host->unexpected, QStringList());
+            QCOMPARE(host->view.called("showNewDocument"), 0);
+        }
         host.reset();
     }
 
@@ -317,7 +272,7 @@ private slots:
         // Finding changes nothing.
         QCOMPARE(h.document->bytes, h.markup.bytes);
         QCOMPARE(h.editor.modifiedMarker(), QByteArray("kurgjo"));
-        QCOMPARE(h.view.writes, 0);
+        QCOMPARE(h.view.called("bytesWritten"), 0);
     }
 
     // Each Down starts after the match shown before: the occurrences come in order and the
@@ -380,7 +335,7 @@ private slots:
         QCOMPARE(h.document->bytes, after);
         const bool wrote = after != h.markup.bytes;
         QCOMPARE(h.editor.modifiedMarker(), wrote ? QByteArray("undryshu") : QByteArray("kurgjo"));
-        QCOMPARE(h.view.writes, wrote ? 1 : 0);
+        QCOMPARE(h.view.called("bytesWritten"), wrote ? 1 : 0);
         QCOMPARE(h.messageTexts(), messages);
         if (!messages.isEmpty()) {
             QCOMPARE(h.services.messages.first().caption, Caption);
@@ -405,7 +360,7 @@ private slots:
             FileSearch::replaceAtCaret(h, replacement.pattern.data);
             QCOMPARE(h.document->bytes, after);
         }
-        QCOMPARE(h.view.writes, 3);
+        QCOMPARE(h.view.called("bytesWritten"), 3);
         QCOMPARE(h.editor.modifiedMarker(), QByteArray("undryshu"));
         QCOMPARE(flips.count(), 1);
         QCOMPARE(FileSearch::find(h, find.pattern, find.echo, Direction::Forward, FindTexts), Outcome::NotFound);
@@ -487,7 +442,7 @@ private slots:
             QCOMPARE(h.services.messages.first().icon, UserServices::Icon::Error);
         }
         QCOMPARE(h.editor.modifiedMarker(), marker);
-        QCOMPARE(h.view.writes, marker == "undryshu" ? 1 : 0);
+        QCOMPARE(h.view.called("bytesWritten"), marker == "undryshu" ? 1 : 0);
         QCOMPARE(h.view.shown.size(), 0);
     }
 };
