@@ -132,6 +132,9 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
 
     buildControls();
     buildMenus();
+    m_editing = new EditingCommands({hextek, teksti, ndryshimic, PopupMenu1, Timer1, Timer2}, m_session,
+                                    *m_pane, m_reporter, this);
+    connect(m_editing, &EditingCommands::paneInput, this, &TForm1::paneInput);
     buildWebLinks();
     connectPanes();
 

@@ -21,6 +21,7 @@
 #include "search/search_commands.h"
 #include "search/search_host.h"
 #include "io/goto_commands.h"
+#include "edit/editing_commands.h"
 
 class ImageButton;
 class PaneView;
@@ -71,7 +72,7 @@ public:
     const ViewState &viewState() const;
     const PageBuffer &pageBuffer() const;
     // The bytes the last Copy took.
-    QByteArray copiedBytes() const { return copyBuffer; }
+    QByteArray copiedBytes() const { return m_editing->copiedBytes(); }
     // The modified marker; set from outside only where the user's answer decides it (the
     // save question of another window) and by the tests, which start from a known marker.
     void setModifiedMarker(const QByteArray &marker) { m_session.setModifiedMarker(marker); }
@@ -167,8 +168,8 @@ public:
     int progressInterval() const override { return progressIntervalMs; }
 
     // --- Editing and goto commands (edit/tform1_editing.cpp, io/tform1_goto.cpp) -------
-    void kopjobClick();
-    void ngjitezavencobClick();
+    void kopjobClick() { m_editing->kopjobClick(); }
+    void ngjitezavencobClick() { m_editing->ngjitezavencobClick(); }
     void ngalartposhtbClick() { m_goto->run(GotoRules::Command::FromStart); }
     void ngagjysaposhtbClick() { m_goto->run(GotoRules::Command::Forwards); }
     void ngagjysanaltbClick() { m_goto->run(GotoRules::Command::Backwards); }
@@ -200,7 +201,6 @@ private:
     bool splashDone = false;
     QString m_captionBase;
     QString m_messageCaption;
-    QByteArray copyBuffer; // the program's own copy buffer
     int copyProgressDelay = 500;
 
     // --- Controls, each with its own name as objectName ---------------------------------
@@ -288,59 +288,29 @@ private:
     void FormClose(QCloseEvent *event);
     void commandLineOpen();
 
-    // --- Editing (edit/tform1_editing.cpp) ---------------------------------------------
-    void hextekMouseDown(QMouseEvent *event);
-    void tekstiMouseDown(QMouseEvent *event);
+    // --- Editing (edit/editing_commands.h) ----------------------------------------------
+    void hextekMouseDown(QMouseEvent *event) { m_editing->hextekMouseDown(event); }
+    void tekstiMouseDown(QMouseEvent *event) { m_editing->tekstiMouseDown(event); }
     // Both panes: a drag steers the timers that scroll it on; the wheel scrolls a row.
-    void paneMouseMove(QMouseEvent *event);
-    void paneMouseWheel(bool down);
-    void hextekMouseUp(QMouseEvent *event);
-    void tekstiMouseUp(QMouseEvent *event);
-    void hextekClick();
-    void tekstiClick();
-    void hextekSelectionChange();
-    void tekstiSelectionChange();
-    void mirrorToHextek();
-    void mirrorToTeksti();
-    void updateSelectionLength();
-    void Timer1Timer();
-    void Timer2Timer();
-    // The first steps of a key in either pane: notes what the key may do and runs a jump
-    // (page up or down, document start or end) whole. True when the pane's own steps go on.
-    bool paneKeyDownStart(PaneEdit *pane, int key, Qt::KeyboardModifiers modifiers);
-    void hextekKeyDown(int key, Qt::KeyboardModifiers modifiers);
-    void hextekKeyPress(QChar character);
-    void hextekKeyUp(int key, Qt::KeyboardModifiers modifiers);
-    void tekstiKeyDown(int key, Qt::KeyboardModifiers modifiers);
-    void tekstiKeyPress(QChar character);
-    void tekstiKeyUp(int key, Qt::KeyboardModifiers modifiers);
-
-    bool hasDocument() const;
-    bool writable() const;
-    qint64 pageFirstByte() const;
-    void textCaretToNumberCaret();
-    void numberCaretToTextCaret();
-    bool scrollRows(int rows);
-    void restNumberCaret(bool movedLeft);
-    void restTextCaret(bool movedLeft);
-    void restNumberCaretAtRowEnd();
-    void restTextCaretAtRowEnd();
-    bool scrollPastPageEnd();
-    // The selection as its anchor and its caret end, and a new one put into the record.
-    CaretGeometry::SelectionEnds selectionEnds() const;
-    void setSelectionEnds(CaretGeometry::SelectionEnds ends);
-    // The document offset of each pane's caret.
-    qint64 numberCaretOffset() const;
-    qint64 textCaretOffset() const;
-    void extendToClick(qint64 clicked);
-    void showRecordAt(qint64 row);
-    void bringCaretIntoView();
-    void jump(PageModel::Jump kind, bool extending);
-    // Writes bytes over the document at offset; true when written (the document is then
-    // modified). A failure is reported; a read-only document takes nothing, silently.
-    bool writeDocument(qint64 offset, const char *data, qint64 length);
-    void steerDragTimers(const QMouseEvent *event);
-    void noteFocusedPane();
+    void paneMouseMove(QMouseEvent *event) { m_editing->paneMouseMove(event); }
+    void paneMouseWheel(bool down) { m_editing->paneMouseWheel(down); }
+    void hextekMouseUp(QMouseEvent *event) { m_editing->hextekMouseUp(event); }
+    void tekstiMouseUp(QMouseEvent *event) { m_editing->tekstiMouseUp(event); }
+    void hextekClick() { m_editing->hextekClick(); }
+    void tekstiClick() { m_editing->tekstiClick(); }
+    void hextekSelectionChange() { m_editing->hextekSelectionChange(); }
+    void tekstiSelectionChange() { m_editing->tekstiSelectionChange(); }
+    void mirrorToHextek() { m_editing->mirrorToHextek(); }
+    void mirrorToTeksti() { m_editing->mirrorToTeksti(); }
+    void updateSelectionLength() { m_editing->updateSelectionLength(); }
+    void Timer1Timer() { m_editing->Timer1Timer(); }
+    void Timer2Timer() { m_editing->Timer2Timer(); }
+    void hextekKeyDown(int key, Qt::KeyboardModifiers modifiers) { m_editing->hextekKeyDown(key, modifiers); }
+    void hextekKeyPress(QChar character) { m_editing->hextekKeyPress(character); }
+    void hextekKeyUp(int key, Qt::KeyboardModifiers modifiers) { m_editing->hextekKeyUp(key, modifiers); }
+    void tekstiKeyDown(int key, Qt::KeyboardModifiers modifiers) { m_editing->tekstiKeyDown(key, modifiers); }
+    void tekstiKeyPress(QChar character) { m_editing->tekstiKeyPress(character); }
+    void tekstiKeyUp(int key, Qt::KeyboardModifiers modifiers) { m_editing->tekstiKeyUp(key, modifiers); }
 
     // --- Devices (io/tform1_devices.cpp) -------------------------------------------------
     // Reads the sector whose number stands in Edit2 and shows it.
@@ -389,12 +359,8 @@ private:
     bool m_startupComplete = false;
     bool m_ending = false; // endWithoutQuestion ran: running copies stop, nothing is asked
 
-    // Editing state (edit/tform1_editing.cpp).
-    bool editAllowed = false;
-    bool modifierHeld = false;
-    bool keyMovesCaret = false; // the key now down moves the caret or types
-
     PaneView *m_pane = nullptr; // the page on screen
+    EditingCommands *m_editing = nullptr;
 
     // Device scan state (io/tform1_devices.cpp).
     std::unique_ptr<SliceScan> m_zeroScan;

@@ -1,4 +1,4 @@
-// Editing in the main window: the caret and the selection of the two panes, typing in the
+// Editing in the two panes: the caret and the selection of the two panes, typing in the
 // number pane and in the text pane, the drag timers, the wheel, copy and paste-replace.
 
 #include <QComboBox>
@@ -11,10 +11,12 @@
 #include "app/page_model.h"
 #include "view/pane_edit.h"
 #include "view/row_scroll_bar.h"
-#include "app/tform1.h"
-#include "view/pane_view.h"
 #include "edit/caret_geometry.h"
+#include "edit/editing_commands.h"
 #include "platform/user_services.h"
+#include "session/editor_session.h"
+#include "session/reporter.h"
+#include "view/pane_view.h"
 
 namespace {
 
@@ -109,34 +111,49 @@ void runWhile(QTimer *timer, bool on)
 
 } // namespace
 
+EditingCommands::EditingCommands(const Controls &controls, EditorSession &session, PaneView &view,
+                                 const Reporter &reporter, QObject *parent)
+    : QObject(parent)
+    , hextek(controls.hextek)
+    , teksti(controls.teksti)
+    , ndryshimic(controls.ndryshimic)
+    , PopupMenu1(controls.PopupMenu1)
+    , Timer1(controls.Timer1)
+    , Timer2(controls.Timer2)
+    , m_session(session)
+    , m_pane(&view)
+    , m_reporter(reporter)
+{
+}
+
 // --- Helpers of the handlers -------------------------------------------------------------
 
-bool TForm1::hasDocument() const
+bool EditingCommands::hasDocument() const
 {
     return m_session.isFile() || m_session.isDevice();
 }
 
-qint64 TForm1::pageFirstByte() const
+qint64 EditingCommands::pageFirstByte() const
 {
     return m_pane->position() * m_pane->state().bytesPerRow;
 }
 
 // The text pane's caret goes onto the byte under the number pane's caret.
-void TForm1::textCaretToNumberCaret()
+void EditingCommands::textCaretToNumberCaret()
 {
     const int p = hextek->selStart();
     teksti->setCaret(clampToInt(numberToText(p, hextek->lineOf(p), m_pane->cellWidth())));
 }
 
 // The number pane's caret goes onto the first digit of the byte under the text pane's caret.
-void TForm1::numberCaretToTextCaret()
+void EditingCommands::numberCaretToTextCaret()
 {
     const int q = teksti->selStart();
     hextek->setCaret(clampToInt(textToNumber(q, teksti->lineOf(q), m_pane->cellWidth())));
 }
 
 // Scrolls by one row; true when the view moved.
-bool TForm1::scrollRows(int rows)
+bool EditingCommands::scrollRows(int rows)
 {
     const qint64 before = m_pane->position();
     m_pane->setPosition(before + rows);
@@ -144,7 +161,7 @@ bool TForm1::scrollRows(int rows)
 }
 
 // Moves a caret left by a key on a separator or a row break to where it rests.
-void TForm1::restNumberCaret(bool movedLeft)
+void EditingCommands::restNumberCaret(bool movedLeft)
 {
     PaneEdit *pane = hextek;
     const int p = pane->selStart();
@@ -158,7 +175,7 @@ void TForm1::restNumberCaret(bool movedLeft)
         pane->setCaret(p + step);
 }
 
-void TForm1::restTextCaret(bool movedLeft)
+void EditingCommands::restTextCaret(bool movedLeft)
 {
     PaneEdit *pane = teksti;
     const int q = pane->selStart();
@@ -170,14 +187,14 @@ void TForm1::restTextCaret(bool movedLeft)
 }
 
 // The End key leaves the caret at the end of its row; it rests on the row's last byte.
-void TForm1::restNumberCaretAtRowEnd()
+void EditingCommands::restNumberCaretAtRowEnd()
 {
     const int p = hextek->selStart();
     const int row = hextek->lineOf(p);
     hextek->setCaret(p + endKeyRest(p - hextek->lineStart(row), hextek->lineText(row).size(), m_pane->cellWidth()));
 }
 
-void TForm1::restTextCaretAtRowEnd()
+void EditingCommands::restTextCaretAtRowEnd()
 {
     const int q = teksti->selStart();
     const int row = teksti->lineOf(q);
@@ -186,17 +203,17 @@ void TForm1::restTextCaretAtRowEnd()
 
 // A key typed past the page's last byte: the next row scrolls into view with the caret on
 // its byte. False at the end of the document.
-bool TForm1::scrollPastPageEnd()
+bool EditingCommands::scrollPastPageEnd()
 {
     return teksti->lineCount() > 0 && scrollRows(1);
 }
 
-CaretGeometry::SelectionEnds TForm1::selectionEnds() const
+CaretGeometry::SelectionEnds EditingCommands::selectionEnds() const
 {
     return endsOf(m_pane->state().caretOffset, m_pane->state().selectionLength, m_pane->state().selectionAnchor);
 }
 
-void TForm1::setSelectionEnds(SelectionEnds ends)
+void EditingCommands::setSelectionEnds(SelectionEnds ends)
 {
     const SelectionRecord record = recordOf(ends);
     m_pane->state().caretOffset = record.caretOffset;
@@ -208,7 +225,7 @@ void TForm1::setSelectionEnds(SelectionEnds ends)
 
 // The document offset of the caret's byte in the number pane, where a click there would
 // leave it: a separator or the row break stands for the byte after it.
-qint64 TForm1::numberCaretOffset() const
+qint64 EditingCommands::numberCaretOffset() const
 {
     const int p = hextek->caretPosition();
     const int row = hextek->lineOf(p);
@@ -218,7 +235,7 @@ qint64 TForm1::numberCaretOffset() const
     return pageFirstByte() + qint64(row) * m_pane->state().bytesPerRow + cell;
 }
 
-qint64 TForm1::textCaretOffset() const
+qint64 EditingCommands::textCaretOffset() const
 {
     const int q = teksti->caretPosition();
     return textOffset(pageFirstByte(), q, teksti->lineOf(q));
@@ -226,7 +243,7 @@ qint64 TForm1::textCaretOffset() const
 
 // A click with Shift extends the recorded selection from its anchor to the clicked byte,
 // in both panes alike, whatever either pane's own anchor was after a scroll.
-void TForm1::extendToClick(qint64 clicked)
+void EditingCommands::extendToClick(qint64 clicked)
 {
     setSelectionEnds({selectionEnds().anchor, clicked});
     if (m_pane->state().selectionLength > 0)
@@ -234,7 +251,7 @@ void TForm1::extendToClick(qint64 clicked)
 }
 
 // Shows the recorded caret and selection at the view's row, scrolling there if needed.
-void TForm1::showRecordAt(qint64 row)
+void EditingCommands::showRecordAt(qint64 row)
 {
     if (row != m_pane->position()) {
         m_pane->setPosition(row); // repaints and puts caret and selection back
@@ -246,7 +263,7 @@ void TForm1::showRecordAt(qint64 row)
 
 // A caret end scrolled out of view comes back into it before a key moves it; a caret
 // just past the page's last row counts as in view, as the keys at the page's end expect.
-void TForm1::bringCaretIntoView()
+void EditingCommands::bringCaretIntoView()
 {
     const qint64 caret = selectionEnds().caret;
     const qint64 caretRow = caret / m_pane->state().bytesPerRow;
@@ -257,7 +274,7 @@ void TForm1::bringCaretIntoView()
 
 // PageDown, PageUp, Ctrl+Home and Ctrl+End: the caret end moves, the view follows; with
 // Shift the selection's anchor stays.
-void TForm1::jump(PageModel::Jump kind, bool extending)
+void EditingCommands::jump(PageModel::Jump kind, bool extending)
 {
     const SelectionEnds ends = selectionEnds();
     const PageModel::Move move = PageModel::jump(kind, ends.caret, m_pane->position(), m_pane->state().bytesPerRow,
@@ -266,7 +283,7 @@ void TForm1::jump(PageModel::Jump kind, bool extending)
     showRecordAt(move.position);
 }
 
-bool TForm1::writeDocument(qint64 offset, const char *data, qint64 length)
+bool EditingCommands::writeDocument(qint64 offset, const char *data, qint64 length)
 {
     if (!writable())
         return false;
@@ -279,13 +296,13 @@ bool TForm1::writeDocument(qint64 offset, const char *data, qint64 length)
 }
 
 // Typing, Paste and Replace change nothing in a read-only document.
-bool TForm1::writable() const
+bool EditingCommands::writable() const
 {
     return hasDocument() && m_session.isOpen() && !m_session.document()->isReadOnly();
 }
 
 // The drag timers run while the pointer is below the panes' lower edge zone or above them.
-void TForm1::steerDragTimers(const QMouseEvent *event)
+void EditingCommands::steerDragTimers(const QMouseEvent *event)
 {
     if (!m_pane->state().mouseSelecting)
         return;
@@ -294,7 +311,7 @@ void TForm1::steerDragTimers(const QMouseEvent *event)
     runWhile(Timer2, y <= 0);
 }
 
-void TForm1::noteFocusedPane()
+void EditingCommands::noteFocusedPane()
 {
     if (teksti->hasFocus())
         m_pane->state().focusedPane = Marker::TextPane;
@@ -304,7 +321,7 @@ void TForm1::noteFocusedPane()
 
 // --- Mouse --------------------------------------------------------------------------------
 
-void TForm1::hextekMouseDown(QMouseEvent *event)
+void EditingCommands::hextekMouseDown(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton) {
         // The menu takes the button's release; the selection stays for its commands.
@@ -324,7 +341,7 @@ void TForm1::hextekMouseDown(QMouseEvent *event)
         m_pane->refreshStatusBar();
 }
 
-void TForm1::tekstiMouseDown(QMouseEvent *event)
+void EditingCommands::tekstiMouseDown(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton) {
         PopupMenu1->popup(event->globalPosition().toPoint());
@@ -341,12 +358,12 @@ void TForm1::tekstiMouseDown(QMouseEvent *event)
         m_pane->refreshStatusBar();
 }
 
-void TForm1::paneMouseMove(QMouseEvent *event)
+void EditingCommands::paneMouseMove(QMouseEvent *event)
 {
     steerDragTimers(event);
 }
 
-void TForm1::hextekMouseUp(QMouseEvent *event)
+void EditingCommands::hextekMouseUp(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton)
         return;
@@ -366,7 +383,7 @@ void TForm1::hextekMouseUp(QMouseEvent *event)
     m_pane->state().autoScrolling = false;
 }
 
-void TForm1::tekstiMouseUp(QMouseEvent *event)
+void EditingCommands::tekstiMouseUp(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton)
         return;
@@ -384,7 +401,7 @@ void TForm1::tekstiMouseUp(QMouseEvent *event)
     m_pane->state().autoScrolling = false;
 }
 
-void TForm1::hextekClick()
+void EditingCommands::hextekClick()
 {
     emit paneInput();
     if (hextek->selLength() == 0) {
@@ -393,7 +410,7 @@ void TForm1::hextekClick()
     }
 }
 
-void TForm1::tekstiClick()
+void EditingCommands::tekstiClick()
 {
     emit paneInput();
     if (teksti->selLength() == 0) {
@@ -404,17 +421,17 @@ void TForm1::tekstiClick()
 
 // --- Selection ----------------------------------------------------------------------------
 
-void TForm1::hextekSelectionChange()
+void EditingCommands::hextekSelectionChange()
 {
     mirrorToTeksti();
 }
 
-void TForm1::tekstiSelectionChange()
+void EditingCommands::tekstiSelectionChange()
 {
     mirrorToHextek();
 }
 
-void TForm1::mirrorToHextek()
+void EditingCommands::mirrorToHextek()
 {
     const std::optional<Base> shown = baseFromText(ndryshimic->currentText());
     if (m_pane->state().focusedPane != Marker::TextPane || teksti->selLength() == 0 || !shown)
@@ -424,7 +441,7 @@ void TForm1::mirrorToHextek()
     setMirroredSpan(hextek, span, selectedBackwards(teksti));
 }
 
-void TForm1::mirrorToTeksti()
+void EditingCommands::mirrorToTeksti()
 {
     const std::optional<Base> shown = baseFromText(ndryshimic->currentText());
     if (m_pane->state().focusedPane != Marker::NumberPane || hextek->selLength() == 0 || !shown)
@@ -434,7 +451,7 @@ void TForm1::mirrorToTeksti()
     setMirroredSpan(teksti, span, selectedBackwards(hextek));
 }
 
-void TForm1::updateSelectionLength()
+void EditingCommands::updateSelectionLength()
 {
     // The caret end is where the text pane's caret stands; the anchor stays where the
     // selection was begun, on this page or off it.
@@ -447,12 +464,12 @@ void TForm1::updateSelectionLength()
 
 // --- Wheel and drag timers ----------------------------------------------------------------
 
-void TForm1::paneMouseWheel(bool down)
+void EditingCommands::paneMouseWheel(bool down)
 {
     m_pane->setPosition(m_pane->position() + (down ? 1 : -1));
 }
 
-void TForm1::Timer1Timer()
+void EditingCommands::Timer1Timer()
 {
     m_pane->state().autoScrolling = true;
     if (m_pane->position() >= m_pane->scrollMaximum())
@@ -465,7 +482,7 @@ void TForm1::Timer1Timer()
     noteFocusedPane();
 }
 
-void TForm1::Timer2Timer()
+void EditingCommands::Timer2Timer()
 {
     if (m_pane->position() <= 0)
         return;
@@ -480,7 +497,7 @@ void TForm1::Timer2Timer()
 
 // --- Number pane keys ---------------------------------------------------------------------
 
-bool TForm1::paneKeyDownStart(PaneEdit *pane, int key, Qt::KeyboardModifiers modifiers)
+bool EditingCommands::paneKeyDownStart(PaneEdit *pane, int key, Qt::KeyboardModifiers modifiers)
 {
     const bool numbers = pane == hextek;
     const int start = pane->selStart();
@@ -499,7 +516,7 @@ bool TForm1::paneKeyDownStart(PaneEdit *pane, int key, Qt::KeyboardModifiers mod
     return true;
 }
 
-void TForm1::hextekKeyDown(int key, Qt::KeyboardModifiers modifiers)
+void EditingCommands::hextekKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     if (!paneKeyDownStart(hextek, key, modifiers))
         return;
@@ -538,7 +555,7 @@ void TForm1::hextekKeyDown(int key, Qt::KeyboardModifiers modifiers)
     m_pane->state().focusedPane = Marker::NumberPane;
 }
 
-void TForm1::hextekKeyPress(QChar character)
+void EditingCommands::hextekKeyPress(QChar character)
 {
     emit paneInput();
     keyMovesCaret = true;
@@ -549,7 +566,7 @@ void TForm1::hextekKeyPress(QChar character)
         // Past the page's last byte: typing goes on in the row that scrolls into view, and
         // beeps at the end of the document.
         if (!scrollPastPageEnd()) {
-            services().beep();
+            m_reporter.services().beep();
             return;
         }
         editAllowed = true;
@@ -570,7 +587,7 @@ void TForm1::hextekKeyPress(QChar character)
     hextek->setFocus();
 }
 
-void TForm1::hextekKeyUp(int key, Qt::KeyboardModifiers modifiers)
+void EditingCommands::hextekKeyUp(int key, Qt::KeyboardModifiers modifiers)
 {
     const bool moved = keyMovesCaret;
     keyMovesCaret = false;
@@ -594,7 +611,7 @@ void TForm1::hextekKeyUp(int key, Qt::KeyboardModifiers modifiers)
 
 // --- Text pane keys -----------------------------------------------------------------------
 
-void TForm1::tekstiKeyDown(int key, Qt::KeyboardModifiers modifiers)
+void EditingCommands::tekstiKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     if (!paneKeyDownStart(teksti, key, modifiers))
         return;
@@ -624,7 +641,7 @@ void TForm1::tekstiKeyDown(int key, Qt::KeyboardModifiers modifiers)
     m_pane->state().focusedPane = Marker::TextPane;
 }
 
-void TForm1::tekstiKeyPress(QChar character)
+void EditingCommands::tekstiKeyPress(QChar character)
 {
     emit paneInput();
     keyMovesCaret = true;
@@ -632,7 +649,7 @@ void TForm1::tekstiKeyPress(QChar character)
         // Past the page's last byte: typing goes on in the row that scrolls into view, and
         // beeps at the end of the document.
         if (!scrollPastPageEnd()) {
-            services().beep();
+            m_reporter.services().beep();
             return;
         }
         editAllowed = true;
@@ -652,7 +669,7 @@ void TForm1::tekstiKeyPress(QChar character)
     setSelectionEnds({caret, caret});
 }
 
-void TForm1::tekstiKeyUp(int key, Qt::KeyboardModifiers modifiers)
+void EditingCommands::tekstiKeyUp(int key, Qt::KeyboardModifiers modifiers)
 {
     const bool moved = keyMovesCaret;
     keyMovesCaret = false;
@@ -675,7 +692,7 @@ void TForm1::tekstiKeyUp(int key, Qt::KeyboardModifiers modifiers)
 
 // --- Copy and paste-replace -----------------------------------------------------------------
 
-void TForm1::kopjobClick()
+void EditingCommands::kopjobClick()
 {
     if (!hasDocument())
         return;
@@ -702,13 +719,13 @@ void TForm1::kopjobClick()
     copyBuffer = bytes;
 }
 
-void TForm1::ngjitezavencobClick()
+void EditingCommands::ngjitezavencobClick()
 {
     if (!writable())
         return;
     const qint64 length = copyBuffer.size();
     if (!fitsAt(m_pane->state().caretOffset, length, m_session.size())) {
-        services().beep();
+        m_reporter.services().beep();
         return;
     }
     if (length == 0)
