@@ -23,6 +23,7 @@
 #include "io/device_document.h"
 #include "io/file_document.h"
 #include "platform/file_state.h"
+#include "platform/native_path.h"
 #include "platform/user_services.h"
 #include "platform/working_copy.h"
 
@@ -32,21 +33,21 @@ namespace {
 // nothing (the open then says why).
 QString resolvedPath(const QString &path)
 {
-    const QString resolved = QFileInfo(path).canonicalFilePath();
+    const QString resolved = canonicalPath(path);
     return resolved.isEmpty() ? path : resolved;
 }
 
 // Whether the user may make files in the folder of path.
 bool folderWritable(const QString &path)
 {
-    return ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) == 0;
+    return ::access(nativePath(absoluteFolderOf(path)).constData(), W_OK) == 0;
 }
 
 // Anything at path, a dangling symbolic link included.
 bool somethingAt(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+    struct stat st {};
+    return ::lstat(nativePath(path).constData(), &st) == 0;
 }
 
 // The progress of one copy of open or save. A copy that runs longer than the delay shows
@@ -60,7 +61,7 @@ public:
                        const bool *stop)
         : m_owner(owner)
         , m_caption(caption)
-        , m_label(label)
+        , m_label(shownText(label))
         , m_delay(delay)
         , m_stop(stop)
     {
@@ -143,7 +144,7 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath)
         if (copyPath.isEmpty())
             return refuse(QStringLiteral("Its folder cannot be written, and no working copy "
                                          "can be made in the cache folder"));
-    } else if (QFile::encodeName(copyName).size() > NAME_MAX) {
+    } else if (nativePath(copyName).size() > NAME_MAX) {
         return refuse(QStringLiteral("The name of its working copy ") + copyName
                       + QStringLiteral(" is too long"));
     }
@@ -225,7 +226,7 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath)
     if (recover)
         doc.modified = Marker::Modified; // Save writes the recovered changes
     m_pageReadError.clear();
-    setWindowTitle(m_captionBase + QStringLiteral(" - ") + shownPath
+    setWindowTitle(m_captionBase + QStringLiteral(" - ") + shownText(shownPath)
                    + (besideFile ? QString()
                                  : QStringLiteral(" (read-only folder: Save As to keep changes)")));
 
@@ -411,9 +412,9 @@ void TForm1::commandLineOpen()
     // a file.
     const QString argument = m_arguments[1];
     struct stat status {};
-    if (::stat(QFile::encodeName(argument).constData(), &status) == 0 && S_ISBLK(status.st_mode)) {
+    if (::stat(nativePath(argument).constData(), &status) == 0 && S_ISBLK(status.st_mode)) {
         // Called by the kernel's name, whichever link named it (/dev/disk/by-id/...).
-        openDeviceAt(argument, QFileInfo(QFileInfo(argument).canonicalFilePath()).fileName());
+        openDeviceAt(argument, FileDocument::fileNameOf(canonicalPath(argument)));
         return;
     }
     openFileDocument(argument, argument);

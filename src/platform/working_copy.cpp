@@ -3,12 +3,11 @@
 #include "platform/extended_attributes.h"
 #include "platform/fd_io.h"
 #include "platform/lock_holder.h"
+#include "platform/native_path.h"
 #include "platform/save_leftovers.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
@@ -30,14 +29,9 @@ constexpr qint64 CopyChunk = 16LL * 1024 * 1024;
 // The buffer of the plain read-and-write copy, used where the kernel cannot copy.
 constexpr qint64 BufferLength = 4LL * 1024 * 1024;
 
-QByteArray nativePath(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
 QByteArray nativeFolderOf(const QString &path)
 {
-    return nativePath(QFileInfo(path).absolutePath());
+    return nativePath(absoluteFolderOf(path));
 }
 
 // Another program holds the lock of the file open as fd.
@@ -286,14 +280,15 @@ QString WorkingCopy::cachePathFor(const QString &sourcePath)
         + QStringLiteral("/working-copies");
     if (!QDir().mkpath(folder) || ::chmod(nativePath(folder).constData(), 0700) != 0)
         return QString();
-    const QByteArray key = QCryptographicHash::hash(nativePath(QFileInfo(sourcePath).absoluteFilePath()),
+    const QString fileName = sourcePath.mid(sourcePath.lastIndexOf(QLatin1Char('/')) + 1);
+    const QByteArray key = QCryptographicHash::hash(nativePath(absoluteFolderOf(sourcePath) + QLatin1Char('/') + fileName),
                                                     QCryptographicHash::Sha1)
                                .toHex()
                                .left(16);
     // The file's own name, cut to what a name in the folder may hold, says what it is of.
-    const QByteArray name = nativePath(QFileInfo(sourcePath).fileName()).left(200);
-    return folder + QLatin1Char('/') + QString::fromLatin1(key) + QLatin1Char('-')
-        + QFile::decodeName(name) + QStringLiteral(".temp");
+    const QByteArray name = nativePath(fileName).left(200);
+    return folder + QLatin1Char('/') + QString::fromLatin1(key) + QLatin1Char('-') + pathFromNative(name)
+        + QStringLiteral(".temp");
 }
 
 WorkingCopy::Result WorkingCopy::adopt(const QString &sourcePath, const QString &copyPath)
