@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <memory>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <sys/stat.h>
@@ -37,10 +38,11 @@ QString resolvedPath(const QString &path)
     return resolved.isEmpty() ? path : resolved;
 }
 
-// Whether the user may make files in the folder of path.
+// Whether the user may make files in the folder of path (by the rights the program runs
+// with).
 bool folderWritable(const QString &path)
 {
-    return ::access(nativePath(absoluteFolderOf(path)).constData(), W_OK) == 0;
+    return ::faccessat(AT_FDCWD, nativePath(absoluteFolderOf(path)).constData(), W_OK, AT_EACCESS) == 0;
 }
 
 // Anything at path, a dangling symbolic link included.
@@ -138,6 +140,13 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath)
     const bool besideFile = folderWritable(resolved);
     QString copyPath = FileDocument::workingCopyPathOf(resolved);
     if (!besideFile) {
+        // A file the user cannot read is refused for that, before a place for its copy is
+        // looked for.
+        const IoStatus readable = WorkingCopy::checkSource(resolved);
+        if (!readable.ok()) {
+            reportIoFailure(IoAction::Open, path, readable);
+            return false;
+        }
         // Nothing is written beside a file in a folder the user cannot write; its working
         // copy lives in the user's own cache folder.
         copyPath = WorkingCopy::cachePathFor(resolved);

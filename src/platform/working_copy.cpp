@@ -174,21 +174,27 @@ bool sameInode(int fd, const struct stat &st)
     return ::fstat(fd, &open) == 0 && open.st_dev == st.st_dev && open.st_ino == st.st_ino;
 }
 
-// Opens the file of a document for reading without waiting (a named pipe given as the
-// file cannot hang the open); only an ordinary file is taken.
+// Opens the file of a document for reading; only an ordinary file is taken. Its type is
+// looked at before it is opened, since opening something else fails for reasons of its
+// own (a socket: "No such device or address") or acts on it (a device, a named pipe); the
+// open itself does not wait, and the type is looked at again on what was opened.
 bool openSource(const QByteArray &source, UniqueFd *in, struct stat *st, WorkingCopy::Result *result)
 {
+    auto refuse = [result](const IoStatus &why) {
+        result->sourceFailed = true;
+        result->status = why;
+        return false;
+    };
+    const IoStatus notOrdinary = IoStatus::failure(EINVAL, QStringLiteral("It is not an ordinary file"));
+    if (::stat(source.constData(), st) != 0)
+        return refuse(IoStatus::fromErrno(errno));
+    if (!S_ISREG(st->st_mode))
+        return refuse(notOrdinary);
     in->reset(::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (in->get() < 0 || ::fstat(in->get(), st) != 0) {
-        result->sourceFailed = true;
-        result->status = IoStatus::fromErrno(errno);
-        return false;
-    }
-    if (!S_ISREG(st->st_mode)) {
-        result->sourceFailed = true;
-        result->status = IoStatus::failure(EINVAL, QStringLiteral("It is not an ordinary file"));
-        return false;
-    }
+    if (in->get() < 0 || ::fstat(in->get(), st) != 0)
+        return refuse(IoStatus::fromErrno(errno));
+    if (!S_ISREG(st->st_mode))
+        return refuse(notOrdinary);
     return true;
 }
 
@@ -233,6 +239,15 @@ WorkingCopy::WorkingCopy(QString path, int fd, qint64 size, int sourceFd)
     , m_sourceFd(sourceFd)
     , m_sourceState(fileStateOf(sourceFd))
 {
+}
+
+IoStatus WorkingCopy::checkSource(const QString &sourcePath)
+{
+    UniqueFd in;
+    struct stat st {};
+    Result result;
+    openSource(nativePath(sourcePath), &in, &st, &result);
+    return result.status;
 }
 
 WorkingCopy::Existing WorkingCopy::existingAt(const QString &sourcePath, const QString &copyPath)
