@@ -1,9 +1,9 @@
 #include "app/command_line.h"
 
-#include <QFile>
 #include <cstdio>
 
 #include "app/program_version.h"
+#include "platform/native_path.h"
 
 namespace CommandLine {
 namespace {
@@ -58,7 +58,7 @@ QStringList decode(int argc, const char *const *argv)
 {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments << QFile::decodeName(argv[i]);
+        arguments << pathFromNative(QByteArray(argv[i]));
     return arguments;
 }
 

@@ -20,7 +20,8 @@ struct Request {
 // path even when it starts with "-". At most one path.
 Request parse(const QStringList &arguments);
 
-// The arguments after the program's name, decoded the way the system encodes file names.
+// The arguments after the program's name, decoded the way the system encodes file names;
+// a name that is not valid UTF-8 keeps its bytes (see nativePath).
 QStringList decode(int argc, const char *const *argv);
 
 struct Reply {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <memory>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <sys/stat.h>
@@ -24,6 +25,7 @@
 #include "io/device_document.h"
 #include "io/file_document.h"
 #include "platform/file_state.h"
+#include "platform/native_path.h"
 #include "platform/user_services.h"
 #include "platform/working_copy.h"
 
@@ -33,21 +35,22 @@ namespace {
 // nothing (the open then says why).
 QString resolvedPath(const QString &path)
 {
-    const QString resolved = QFileInfo(path).canonicalFilePath();
+    const QString resolved = canonicalPath(path);
     return resolved.isEmpty() ? path : resolved;
 }
 
-// Whether the user may make files in the folder of path.
+// Whether the user may make files in the folder of path (by the rights the program runs
+// with).
 bool folderWritable(const QString &path)
 {
-    return ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) == 0;
+    return ::faccessat(AT_FDCWD, nativePath(absoluteFolderOf(path)).constData(), W_OK, AT_EACCESS) == 0;
 }
 
 // Anything at path, a dangling symbolic link included.
 bool somethingAt(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+    struct stat st {};
+    return ::lstat(nativePath(path).constData(), &st) == 0;
 }
 
 // The progress of one copy of open or save. A copy that runs longer than the delay shows
@@ -61,7 +64,7 @@ public:
                        const bool *stop)
         : m_owner(owner)
         , m_caption(caption)
-        , m_label(label)
+        , m_label(shownText(label))
         , m_delay(delay)
         , m_stop(stop)
     {
@@ -138,13 +141,20 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath)
     const bool besideFile = folderWritable(resolved);
     QString copyPath = FileDocument::workingCopyPathOf(resolved);
     if (!besideFile) {
+        // A file the user cannot read is refused for that, before a place for its copy is
+        // looked for.
+        const IoStatus readable = WorkingCopy::checkSource(resolved);
+        if (!readable.ok()) {
+            m_reporter.failure(Reporter::Action::Open, path, readable);
+            return false;
+        }
         // Nothing is written beside a file in a folder the user cannot write; its working
         // copy lives in the user's own cache folder.
         copyPath = WorkingCopy::cachePathFor(resolved);
         if (copyPath.isEmpty())
             return refuse(QStringLiteral("Its folder cannot be written, and no working copy "
                                          "can be made in the cache folder"));
-    } else if (QFile::encodeName(copyName).size() > NAME_MAX) {
+    } else if (nativePath(copyName).size() > NAME_MAX) {
         return refuse(QStringLiteral("The name of its working copy ") + copyName
                       + QStringLiteral(" is too long"));
     }
@@ -223,7 +233,7 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath)
     if (recover)
         m_session.markModified(); // Save writes the recovered changes
     m_pane->forgetPageReadError();
-    setWindowTitle(m_captionBase + QStringLiteral(" - ") + shownPath
+    setWindowTitle(m_captionBase + QStringLiteral(" - ") + shownText(shownPath)
                    + (besideFile ? QString()
                                  : QStringLiteral(" (read-only folder: Save As to keep changes)")));
 
@@ -390,9 +400,9 @@ void TForm1::commandLineOpen()
     // a file.
     const QString argument = m_arguments[1];
     struct stat status {};
-    if (::stat(QFile::encodeName(argument).constData(), &status) == 0 && S_ISBLK(status.st_mode)) {
+    if (::stat(nativePath(argument).constData(), &status) == 0 && S_ISBLK(status.st_mode)) {
         // Called by the kernel's name, whichever link named it (/dev/disk/by-id/...).
-        openDeviceAt(argument, QFileInfo(QFileInfo(argument).canonicalFilePath()).fileName());
+        openDeviceAt(argument, FileDocument::fileNameOf(canonicalPath(argument)));
         return;
     }
     openFileDocument(argument, argument);

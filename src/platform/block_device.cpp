@@ -1,6 +1,6 @@
 #include "platform/block_device.h"
 
-#include <QFile>
+#include "platform/native_path.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 BlockDevice::Opened BlockDevice::open(const QString &path)
 {
     Opened opened;
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = nativePath(path);
     IoStatus refusal;
     UniqueFd fd(::open(native.constData(), O_RDWR | O_CLOEXEC));
     if (!fd.valid() && (errno == EACCES || errno == EROFS || errno == EPERM)) {
@@ -84,6 +84,6 @@ void BlockDevice::advise(quint64 offset, quint64 length, bool willNeed) const
 
 bool BlockDevice::heldByTheSystem(const QString &path)
 {
-    const UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_EXCL | O_CLOEXEC));
+    const UniqueFd fd(::open(nativePath(path).constData(), O_RDONLY | O_EXCL | O_CLOEXEC));
     return !fd.valid() && errno == EBUSY;
 }

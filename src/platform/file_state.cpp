@@ -1,6 +1,8 @@
 #include "platform/file_state.h"
 
-#include <QFile>
+#include <QList>
+
+#include "platform/native_path.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -70,7 +72,7 @@ FileState keptStateOn(int fd)
 DiskChange changeOnDisk(const QString &path, const FileState &recorded)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(nativePath(path).constData(), &st) != 0)
         return errno == ENOENT ? DiskChange::Missing : DiskChange::Changed;
     if (!recorded.known)
         return DiskChange::Unknown;
@@ -80,6 +82,6 @@ DiskChange changeOnDisk(const QString &path, const FileState &recorded)
 bool namesFile(const QString &path, const FileState &recorded)
 {
     struct stat st {};
-    return recorded.known && ::stat(QFile::encodeName(path).constData(), &st) == 0
+    return recorded.known && ::stat(nativePath(path).constData(), &st) == 0
         && quint64(st.st_dev) == recorded.device && quint64(st.st_ino) == recorded.inode;
 }

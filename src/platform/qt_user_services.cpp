@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "platform/native_path.h"
+
 namespace {
 
 // "All Files (*.*)|*.*" (description, bar, pattern) to Qt's "All Files (*)".
@@ -27,12 +29,13 @@ QString qtFilter(const QString &filter)
 }
 
 // Caption, icon and text of a box. The texts are plain (a file name may look like
-// markup), and a carriage return breaks the line.
+// markup), a carriage return breaks the line, and the bytes of a file name that are no
+// text show as U+FFFD.
 void prepareBox(QMessageBox &box, const QString &text, const QString &caption,
                 UserServices::Icon icon)
 {
     box.setWindowTitle(caption);
-    QString shown = text;
+    QString shown = shownText(text);
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setTextFormat(Qt::PlainText);

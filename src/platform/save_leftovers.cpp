@@ -1,12 +1,12 @@
 #include "platform/save_leftovers.h"
 
 #include "platform/fd_io.h"
+#include "platform/native_path.h"
 
 #include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QList>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -17,13 +17,30 @@ namespace {
 // Twelve hexadecimal digits from the file's name: short, and the same at every run.
 QByteArray tagOf(const QString &filePath)
 {
-    const QByteArray name = QFile::encodeName(QFileInfo(filePath).fileName());
+    const QByteArray name = nativePath(filePath.mid(filePath.lastIndexOf(QLatin1Char('/')) + 1));
     return QCryptographicHash::hash(name, QCryptographicHash::Sha1).toHex().left(12);
 }
 
 QByteArray folderOf(const QString &filePath)
 {
-    return QFile::encodeName(QFileInfo(filePath).absolutePath());
+    return nativePath(absoluteFolderOf(filePath));
+}
+
+// The paths of the entries of folder whose names start with prefix. The folder's name is
+// taken as the system's bytes, whatever they are.
+QList<QByteArray> entriesStartingWith(const QByteArray &folder, const QByteArray &prefix)
+{
+    QList<QByteArray> paths;
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return paths; // nothing can be tidied in a folder that cannot be read
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith(prefix))
+            paths << folder + '/' + name;
+    }
+    ::closedir(dir); // only read
+    return paths;
 }
 
 // Removes the new content of a killed Save, unless a Save that is still running holds it.
@@ -52,10 +69,8 @@ QByteArray openTemporaryTemplate(const QString &copyPath)
 
 void removeOpenLeftovers(const QString &copyPath)
 {
-    const QDir dir(QFileInfo(copyPath).absolutePath());
-    const QString pattern = QStringLiteral(".morvanex-open-") + QString::fromLatin1(tagOf(copyPath)) + QStringLiteral("-*");
-    for (const QString &name : dir.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System))
-        removeUnheld(QFile::encodeName(dir.filePath(name)));
+    for (const QByteArray &path : entriesStartingWith(folderOf(copyPath), ".morvanex-open-" + tagOf(copyPath) + '-'))
+        removeUnheld(path);
 }
 
 QByteArray backupLinkPrefix(const QString &filePath)
@@ -65,17 +80,11 @@ QByteArray backupLinkPrefix(const QString &filePath)
 
 void removeSaveLeftovers(const QString &filePath)
 {
-    const QString folder = QFileInfo(filePath).absolutePath();
-    const QString tag = QString::fromLatin1(tagOf(filePath));
-    const QDir dir(folder);
-    const QStringList saves = dir.entryList({QStringLiteral(".morvanex-save-") + tag + QStringLiteral("-*")},
-                                            QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : saves)
-        removeUnheld(QFile::encodeName(dir.filePath(name)));
-    const QStringList links = dir.entryList({QStringLiteral(".morvanex-link-") + tag + QStringLiteral("-*")},
-                                            QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : links) {
-        const QByteArray path = QFile::encodeName(dir.filePath(name));
+    const QByteArray folder = folderOf(filePath);
+    const QByteArray tag = tagOf(filePath);
+    for (const QByteArray &path : entriesStartingWith(folder, ".morvanex-save-" + tag + '-'))
+        removeUnheld(path);
+    for (const QByteArray &path : entriesStartingWith(folder, ".morvanex-link-" + tag + '-')) {
         struct stat st {};
         // The last name of a file is never removed: it may be all that is left of it.
         if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1)

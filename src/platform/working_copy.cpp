@@ -3,12 +3,11 @@
 #include "platform/extended_attributes.h"
 #include "platform/fd_io.h"
 #include "platform/lock_holder.h"
+#include "platform/native_path.h"
 #include "platform/save_leftovers.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
@@ -30,14 +29,9 @@ constexpr qint64 CopyChunk = 16LL * 1024 * 1024;
 // The buffer of the plain read-and-write copy, used where the kernel cannot copy.
 constexpr qint64 BufferLength = 4LL * 1024 * 1024;
 
-QByteArray nativePath(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
 QByteArray nativeFolderOf(const QString &path)
 {
-    return nativePath(QFileInfo(path).absolutePath());
+    return nativePath(absoluteFolderOf(path));
 }
 
 // Another program holds the lock of the file open as fd.
@@ -180,21 +174,27 @@ bool sameInode(int fd, const struct stat &st)
     return ::fstat(fd, &open) == 0 && open.st_dev == st.st_dev && open.st_ino == st.st_ino;
 }
 
-// Opens the file of a document for reading without waiting (a named pipe given as the
-// file cannot hang the open); only an ordinary file is taken.
+// Opens the file of a document for reading; only an ordinary file is taken. Its type is
+// looked at before it is opened, since opening something else fails for reasons of its
+// own (a socket: "No such device or address") or acts on it (a device, a named pipe); the
+// open itself does not wait, and the type is looked at again on what was opened.
 bool openSource(const QByteArray &source, UniqueFd *in, struct stat *st, WorkingCopy::Result *result)
 {
+    auto refuse = [result](const IoStatus &why) {
+        result->sourceFailed = true;
+        result->status = why;
+        return false;
+    };
+    const IoStatus notOrdinary = IoStatus::failure(EINVAL, QStringLiteral("It is not an ordinary file"));
+    if (::stat(source.constData(), st) != 0)
+        return refuse(IoStatus::fromErrno(errno));
+    if (!S_ISREG(st->st_mode))
+        return refuse(notOrdinary);
     in->reset(::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (in->get() < 0 || ::fstat(in->get(), st) != 0) {
-        result->sourceFailed = true;
-        result->status = IoStatus::fromErrno(errno);
-        return false;
-    }
-    if (!S_ISREG(st->st_mode)) {
-        result->sourceFailed = true;
-        result->status = IoStatus::failure(EINVAL, QStringLiteral("It is not an ordinary file"));
-        return false;
-    }
+    if (in->get() < 0 || ::fstat(in->get(), st) != 0)
+        return refuse(IoStatus::fromErrno(errno));
+    if (!S_ISREG(st->st_mode))
+        return refuse(notOrdinary);
     return true;
 }
 
@@ -239,6 +239,15 @@ WorkingCopy::WorkingCopy(QString path, int fd, qint64 size, int sourceFd)
     , m_sourceFd(sourceFd)
     , m_sourceState(fileStateOf(sourceFd))
 {
+}
+
+IoStatus WorkingCopy::checkSource(const QString &sourcePath)
+{
+    UniqueFd in;
+    struct stat st {};
+    Result result;
+    openSource(nativePath(sourcePath), &in, &st, &result);
+    return result.status;
 }
 
 WorkingCopy::Existing WorkingCopy::existingAt(const QString &sourcePath, const QString &copyPath)
@@ -286,14 +295,15 @@ QString WorkingCopy::cachePathFor(const QString &sourcePath)
         + QStringLiteral("/working-copies");
     if (!QDir().mkpath(folder) || ::chmod(nativePath(folder).constData(), 0700) != 0)
         return QString();
-    const QByteArray key = QCryptographicHash::hash(nativePath(QFileInfo(sourcePath).absoluteFilePath()),
+    const QString fileName = sourcePath.mid(sourcePath.lastIndexOf(QLatin1Char('/')) + 1);
+    const QByteArray key = QCryptographicHash::hash(nativePath(absoluteFolderOf(sourcePath) + QLatin1Char('/') + fileName),
                                                     QCryptographicHash::Sha1)
                                .toHex()
                                .left(16);
     // The file's own name, cut to what a name in the folder may hold, says what it is of.
-    const QByteArray name = nativePath(QFileInfo(sourcePath).fileName()).left(200);
-    return folder + QLatin1Char('/') + QString::fromLatin1(key) + QLatin1Char('-')
-        + QFile::decodeName(name) + QStringLiteral(".temp");
+    const QByteArray name = nativePath(fileName).left(200);
+    return folder + QLatin1Char('/') + QString::fromLatin1(key) + QLatin1Char('-') + pathFromNative(name)
+        + QStringLiteral(".temp");
 }
 
 WorkingCopy::Result WorkingCopy::adopt(const QString &sourcePath, const QString &copyPath)

@@ -47,6 +47,10 @@ public:
     // sees the change; not known when none was kept.
     static Result adopt(const QString &sourcePath, const QString &copyPath);
 
+    // Whether sourcePath names an ordinary file this user may read; why not, when not (the
+    // reason create gives).
+    static IoStatus checkSource(const QString &sourcePath);
+
     // What stands at a working copy's path before a file is opened.
     struct Existing {
         enum class Kind {

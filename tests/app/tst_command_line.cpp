@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "app/command_line.h"
+#include "platform/native_path.h"
 
 using CommandLine::Request;
 
@@ -103,12 +104,15 @@ private slots:
             QVERIFY2(line.size() <= 80, qPrintable(line));
     }
 
-    // The program's own name is not an argument; names decode as file names do.
+    // The program's own name is not an argument; names decode as file names do, and a
+    // name that is not valid UTF-8 keeps its bytes.
     void decode()
     {
-        const char *argv[] = {"/usr/bin/morvanex", "-reverse", "d\xc3\xa9j\xc3\xa0.bin", nullptr};
-        QCOMPARE(CommandLine::decode(3, argv),
-                 QStringList({"-reverse", QStringLiteral("d\u00e9j\u00e0.bin")}));
+        const char *argv[] = {"/usr/bin/morvanex", "-reverse", "d\xc3\xa9j\xc3\xa0.bin", "bad\xffname\xc3(.bin", nullptr};
+        const QStringList decoded = CommandLine::decode(4, argv);
+        QCOMPARE(decoded.mid(0, 2), QStringList({"-reverse", QStringLiteral("d\u00e9j\u00e0.bin")}));
+        QCOMPARE(nativePath(decoded[2]), QByteArray(argv[3]));
+        QCOMPARE(shownText(decoded[2]), QStringLiteral("bad\ufffdname\ufffd(.bin"));
         QCOMPARE(CommandLine::decode(1, argv), QStringList());
         QCOMPARE(CommandLine::decode(0, argv), QStringList());
     }

@@ -6,6 +6,7 @@
 
 #include "app/command_line.h"
 #include "support/file_helpers.h"
+#include "support/native_files.h"
 
 // The program itself as a user starts it: what it prints and returns for its options, and
 // the file it opens for names that look like options.
@@ -78,6 +79,25 @@ private slots:
         QVERIFY(program.waitForStarted(30000));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(work.filePath(file + QStringLiteral(".temp"))),
                                  30000);
+        QCOMPARE(program.state(), QProcess::Running);
+        program.kill();
+        QVERIFY(program.waitForFinished(30000));
+    }
+
+    // A file whose name is not valid UTF-8 opens under the bytes it has: its working copy
+    // appears beside it, under those bytes and ".temp".
+    void opensANameThatIsNoText()
+    {
+        QTemporaryDir work;
+        const QByteArray file = QFile::encodeName(work.path()) + "/bad\xffname\xc3(.bin";
+        QVERIFY(writeNative(file, "bytes of a file from a damaged disk"));
+        NativeArguments arguments;
+        QProcess program;
+        program.setProcessEnvironment(environment());
+        arguments.start(program, QStringLiteral(MORVANEX_EXECUTABLE), {file});
+        QVERIFY(program.waitForStarted(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(readNative(file + ".temp"), QByteArray("bytes of a file from a damaged disk"),
+                                  30000);
         QCOMPARE(program.state(), QProcess::Running);
         program.kill();
         QVERIFY(program.waitForFinished(30000));

@@ -12,23 +12,25 @@
 
 #include "app/app_ending.h"
 #include "app/app_windows.h"
+#include "app/command_line.h"
 #include "app/tform1.h"
 #include "support/form1_controls.h"
 #include "support/scripted_user_services.h"
 
 int main(int argc, char *argv[])
 {
+    // The file's name as the system gave it, as the program's own start takes it.
+    const QStringList arguments = CommandLine::decode(argc, argv);
     QApplication application(argc, argv);
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() < 2) {
+    if (arguments.isEmpty()) {
         std::fputs("usage: editor_process FILE [edit]\n", stderr);
         return 2;
     }
     ScriptedUserServices services;
-    AppWindows windows(services, {arguments[0], arguments[1]});
+    AppWindows windows(services, {QApplication::applicationFilePath(), arguments[0]});
     installEndingHandlers(application, *windows.form1);
     TForm1 *form = windows.form1.get();
-    const bool edit = arguments.value(2) == QLatin1String("edit");
+    const bool edit = arguments.value(1) == QLatin1String("edit");
 
     QTimer poll;
     poll.setInterval(5);

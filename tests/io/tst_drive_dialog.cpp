@@ -46,22 +46,6 @@ QString nameOf(const QListWidgetItem *item)
     return text.section(QLatin1Char(' '), 0, 0);
 }
 
-// An image with one partition table entry: type 0x83 from sector 2048, 8192 sectors long.
-QString partitionedImage(const QTemporaryDir &dir)
-{
-    const QString path = dir.filePath(QStringLiteral("parted.img"));
-    QByteArray entry(16, '\0');
-    entry[4] = char(0x83);
-    const quint32 start = 2048, count = 8192;
-    for (int i = 0; i < 4; ++i) {
-        entry[8 + i] = char((start >> (8 * i)) & 0xff);
-        entry[12 + i] = char((count >> (8 * i)) & 0xff);
-    }
-    if (!writeSparseImage(path, 8 << 20, {{446, entry}, {510, QByteArray("\x55\xaa", 2)}}))
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
 } // namespace
 
 // The Open Drive dialog on a device tree written by the test: its three lists, clicks,
@@ -190,7 +174,9 @@ private slots:
             if (!loops[i].attach(image))
                 QSKIP(qPrintable(loops[i].error));
         }
-        if (!loops[2].attach(partitionedImage(dir), {.partitions = true}))
+        const QString parted = dir.filePath(QStringLiteral("parted.img"));
+        QVERIFY(writePartitionedImage(parted));
+        if (!loops[2].attach(parted, {.partitions = true}))
             QSKIP(qPrintable(loops[2].error));
 
         dialog->sysRoot = QStringLiteral("/sys");

@@ -132,21 +132,8 @@ private slots:
     void loopPartition()
     {
         QTemporaryDir dir;
-        const QString image = makeImage(dir, QStringLiteral("parted.img"), 8 << 20);
-        {
-            // One partition table entry: type 0x83 from sector 2048, 8192 sectors long.
-            QFile file(image);
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            QByteArray entry(16, '\0');
-            entry[4] = char(0x83);
-            const quint32 start = 2048, count = 8192;
-            for (int i = 0; i < 4; ++i) {
-                entry[8 + i] = char((start >> (8 * i)) & 0xff);
-                entry[12 + i] = char((count >> (8 * i)) & 0xff);
-            }
-            QVERIFY(file.seek(446) && file.write(entry) == 16);
-            QVERIFY(file.seek(510) && file.write("\x55\xaa", 2) == 2);
-        }
+        const QString image = dir.filePath(QStringLiteral("parted.img"));
+        QVERIFY(writePartitionedImage(image));
         LoopDevice loop;
         if (!loop.attach(image, {.partitions = true}))
             QSKIP(qPrintable(loop.error));

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -10,9 +11,11 @@
 #include <sys/stat.h>
 
 #include "../platform/test_mounts.h"
+#include "app/command_line.h"
 #include "app/tform1.h"
 #include "support/app_fixture.h"
 #include "support/file_helpers.h"
+#include "support/native_files.h"
 
 // How the editor ends when it is not closed by the user: a signal to a real editor process
 // with a file open, then the editor started again on the same file.
@@ -220,6 +223,92 @@ private slots:
         QCOMPARE(readFile(file + QStringLiteral(".bak")), backupAfter);
         QCOMPARE(readFile(copy), QByteArray("\xffriginal"));
         QCOMPARE(again.form()->documentState().modified == "undryshu", saveChoice == QLatin1String("&No"));
+    }
+
+    // A name that is not valid UTF-8, as a damaged disk or another system leaves them:
+    // given on the command line, the file opens under the bytes it has, its working copy,
+    // backup and recovery keep those bytes, and every text shows the bytes that are no
+    // text as U+FFFD. Nothing is made under another name.
+    void damagedNames_data()
+    {
+        QTest::addColumn<QByteArray>("folderName"); // "" for the test's own folder
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shownName");
+        QTest::newRow("0xFF") << QByteArray() << QByteArray("bad\xffname.bin")
+                              << QStringLiteral("bad\ufffdname.bin");
+        QTest::newRow("a sequence cut short") << QByteArray() << QByteArray("x\xc3(y.bin")
+                                              << QStringLiteral("x\ufffd(y.bin");
+        QTest::newRow("Latin-1 and a sequence cut off at the end")
+            << QByteArray() << QByteArray("caf\xe9 \xe2\x82") << QStringLiteral("caf\ufffd \ufffd\ufffd");
+        QTest::newRow("a surrogate in UTF-8") << QByteArray() << QByteArray("s\xed\xa0\x80.bin")
+                                              << QStringLiteral("s\ufffd\ufffd\ufffd.bin");
+        QTest::newRow("in a folder of a damaged name") << QByteArray("dir\xfe") << QByteArray("\xff.bin")
+                                                       << QStringLiteral("\ufffd.bin");
+    }
+    void damagedNames()
+    {
+        QFETCH(QByteArray, folderName);
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shownName);
+        QByteArray folder = QFile::encodeName(dir->path());
+        QString shownFolder = dir->path();
+        if (!folderName.isEmpty()) {
+            folder += '/' + folderName;
+            shownFolder += QLatin1Char('/') + QString::fromUtf8(folderName);
+            QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+        }
+        const QByteArray file = folder + '/' + name;
+        QVERIFY(writeNative(file, "original"));
+
+        // Opened from the command line, edited, and killed.
+        {
+            NativeArguments arguments;
+            QProcess editor;
+            editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            arguments.start(editor, editorProcess(), {file, "edit"});
+            QVERIFY2(editor.waitForStarted(), qPrintable(editor.errorString()));
+            QByteArray said;
+            QTRY_VERIFY_WITH_TIMEOUT((said += editor.readAllStandardOutput()).contains('\n'), 60000);
+            QCOMPARE(said, QByteArray("ready undryshu\n"));
+            QCOMPARE(readNative(file + ".temp"), QByteArray("\xffriginal"));
+            QCOMPARE(::kill(pid_t(editor.processId()), SIGKILL), 0);
+            QVERIFY(editor.waitForFinished(60000));
+        }
+        QCOMPARE(namesInNative(folder), QList<QByteArray>({name, name + ".temp"}));
+
+        // Started again on it: the question names the working copy as the user can read it.
+        struct stat copyStatus {};
+        QCOMPARE(::stat((file + ".temp").constData(), &copyStatus), 0);
+        const QString lastChanged =
+            QDateTime::fromSecsSinceEpoch(copyStatus.st_mtim.tv_sec).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        const char *argv[] = {"morvanex", file.constData(), nullptr};
+        AppFixture again(CommandLine::decode(2, argv));
+        again.services.choices << QStringLiteral("&Recover");
+        QVERIFY(again.start());
+        QCOMPARE(again.services.messages.size(), 1);
+        QCOMPARE(again.services.messages[0].text,
+                 shownName + QStringLiteral(".temp holds changes that were not saved (last changed ") + lastChanged
+                     + QStringLiteral(")."));
+        QCOMPARE(again.form()->windowTitle(),
+                 QStringLiteral("Morvanex - ") + shownFolder + QLatin1Char('/') + shownName);
+
+        // Saved: the file and its backup under the file's own bytes.
+        again.form()->majemenbClick();
+        QCOMPARE(again.services.messages.size(), 1);
+        QCOMPARE(readNative(file), QByteArray("\xffriginal"));
+        QCOMPARE(readNative(file + ".bak"), QByteArray("original"));
+        QVERIFY(again.form()->session().write(1, "R", 1).ok());
+        again.form()->setModifiedMarker("undryshu");
+        again.services.answers << UserServices::Answer::Yes;
+        QVERIFY(again.form()->endOfSession(true));
+        QCOMPARE(again.services.messages.value(1).text, QStringLiteral("Save changes to ") + shownName
+                                                            + QStringLiteral(" ?"));
+        QCOMPARE(readNative(file), QByteArray("\xffRiginal"));
+        QCOMPARE(readNative(file + ".bak"), QByteArray("\xffriginal"));
+
+        // Closed, the working copy goes; nothing was made under any other name.
+        again.windows.reset();
+        QCOMPARE(namesInNative(folder), QList<QByteArray>({name, name + ".bak"}));
     }
 };
 

@@ -8,7 +8,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 #include <functional>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "../platform/test_mounts.h"
 #include "app/image_button.h"
@@ -706,6 +712,48 @@ private slots:
         QVERIFY(backup.open(QIODevice::ReadOnly));
         QVERIFY(backup.seek(size - 5));
         QCOMPARE(backup.read(5), QByteArray("ABCDE"));
+    }
+
+    // What is no ordinary file is refused with that reason, whatever it is, and nothing is
+    // made beside it: given on the command line, the open never touches it.
+    void notAnOrdinaryFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a socket") << "socket";
+        QTest::newRow("a named pipe") << "pipe";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a character device") << "device";
+    }
+    void notAnOrdinaryFile()
+    {
+        QFETCH(QString, kind);
+        QString target = path(QStringLiteral("thing"));
+        int listening = -1;
+        if (kind == QLatin1String("socket")) {
+            listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            QVERIFY(listening >= 0);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            const QByteArray native = QFile::encodeName(target);
+            QVERIFY(size_t(native.size()) < sizeof address.sun_path);
+            std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+            QCOMPARE(::bind(listening, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        } else if (kind == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(target));
+        } else {
+            target = QStringLiteral("/dev/null");
+        }
+        AppFixture started({target});
+        QVERIFY(started.start());
+        if (listening >= 0)
+            ::close(listening);
+        QCOMPARE(started.services.messages.size(), 1);
+        QCOMPARE(started.services.messages[0].text,
+                 QStringLiteral("Cannot open ") + target + QStringLiteral(":\nIt is not an ordinary file"));
+        QVERIFY(started.form()->documentState().kind.isEmpty());
+        QCOMPARE(namesIn(dir->path()), kind == QLatin1String("device") ? QStringList() : QStringList{"thing"});
     }
 
     // One argument opens that file after the splash, the caption shows it exactly as it

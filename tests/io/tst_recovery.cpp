@@ -377,6 +377,41 @@ private slots:
         QVERIFY(!exists(copy));
     }
 
+    // A file in a folder the user cannot write, when no working copy can be made in the
+    // cache folder either: a file the user may not read is refused for that reason, one
+    // the user may read for want of a place for its working copy.
+    void noPlaceForTheWorkingCopy_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("unreadable") << 0600 << "Permission denied";
+        QTest::newRow("readable") << 0644
+                                  << "Its folder cannot be written, and no working copy can be made in the cache "
+                                     "folder";
+    }
+    void noPlaceForTheWorkingCopy()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, reason);
+        // Owned by root, open to others as far as the row says; the user is "nobody".
+        QCOMPARE(::chmod(native(dir->path()).constData(), 0755), 0);
+        const QString folder = path(QStringLiteral("system"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString file = folder + QStringLiteral("/secret.bin");
+        writeFile(file, "secret");
+        QCOMPARE(::chmod(native(file).constData(), mode_t(mode)), 0);
+        qputenv("XDG_CACHE_HOME", native(folder + QStringLiteral("/cache")));
+        if (::geteuid() != 0)
+            QSKIP("becoming another user needs root");
+        QCOMPARE(::setegid(65534), 0);
+        QCOMPARE(::seteuid(65534), 0);
+        openCommand(file);
+        const bool back = ::seteuid(0) == 0 && ::setegid(0) == 0;
+        QVERIFY(back);
+        QCOMPARE(texts(), QStringList{QStringLiteral("Cannot open ") + file + QStringLiteral(":\n") + reason});
+        QCOMPARE(namesIn(folder), QStringList{QStringLiteral("secret.bin")});
+    }
+
     // Refused at once, with the reason: the open document's own working copy as a file to
     // open or as the target of Save As, and a file whose working copy's name would be too
     // long for the file system.

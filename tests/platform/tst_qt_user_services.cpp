@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/native_path.h"
 #include "platform/qt_user_services.h"
 
 namespace {
@@ -120,6 +121,25 @@ private slots:
         QCOMPARE(shownTitle, QStringLiteral("Morvanex"));
         QCOMPARE(shownIcon, expectedIcon);
         QCOMPARE(shownButtons, expectedButtons);
+    }
+
+    // The bytes of a file name that are no text show as U+FFFD, in a message and in a
+    // choice alike.
+    void damagedNameInAMessage()
+    {
+        QStringList shown;
+        Answerer<QMessageBox> answerer([&](QMessageBox *box) {
+            shown << box->text();
+            box->reject();
+        });
+        QtUserServices services;
+        const QString path = pathFromNative("/tmp/bad\xffname.bin");
+        services.message(QStringLiteral("Cannot open ") + path, QStringLiteral("Morvanex"), UserServices::Icon::Error,
+                         UserServices::Buttons::Ok, UserServices::Answer::Ok);
+        services.choose(path + QStringLiteral(".temp holds changes"), QStringLiteral("Morvanex"),
+                        UserServices::Icon::Question, {QStringLiteral("&Recover"), QStringLiteral("Cancel")}, 0, 1);
+        QCOMPARE(shown, QStringList({QStringLiteral("Cannot open /tmp/bad\ufffdname.bin"),
+                                     QStringLiteral("/tmp/bad\ufffdname.bin.temp holds changes")}));
     }
 
     // Enter presses the button the caller names as the default, Escape the one that

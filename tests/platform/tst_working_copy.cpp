@@ -13,10 +13,12 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "platform/native_path.h"
 #include "platform/save_leftovers.h"
 #include "platform/working_copy.h"
 #include "support/byte_reading.h"
 #include "support/file_helpers.h"
+#include "support/native_files.h"
 #include "test_mounts.h"
 
 namespace {
@@ -833,6 +835,68 @@ private slots:
         QCOMPARE(int(changeOnDisk(file, adopted.copy->sourceState())), int(DiskChange::Unchanged));
         adopted.copy.reset();
         QCOMPARE(int(WorkingCopy::existingAt(file, copyPath).fileSince), int(DiskChange::Unchanged));
+    }
+
+    // A file whose name (or whose folder's name) is not valid UTF-8: the working copy, the
+    // backup, the tidying of a killed Save's leftovers, Save As and the working copy in the
+    // cache folder all use the name's own bytes, and nothing appears under another name.
+    void damagedNames_data()
+    {
+        QTest::addColumn<QByteArray>("folderName");
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("0xFF in the name") << QByteArray() << QByteArray("bad\xffname.bin");
+        QTest::newRow("a sequence cut short") << QByteArray() << QByteArray("x\xc3(y.bin");
+        QTest::newRow("in a folder of a damaged name") << QByteArray("sub\xfe") << QByteArray("caf\xe9");
+    }
+    void damagedNames()
+    {
+        QFETCH(QByteArray, folderName);
+        QFETCH(QByteArray, name);
+        QByteArray folder = native(dir->path());
+        if (!folderName.isEmpty()) {
+            folder += '/' + folderName;
+            QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+        }
+        const QByteArray bytes = folder + '/' + name;
+        QVERIFY(writeNative(bytes, "version 0"));
+        const QString path = pathFromNative(bytes);
+        {
+            WorkingCopy::Result made = WorkingCopy::create(path, path + QStringLiteral(".temp"));
+            QVERIFY2(made.copy, qPrintable(made.status.reason()));
+            QVERIFY(made.copy->write(8, "1", 1).ok());
+            QVERIFY(!saveWithBackup(*made.copy, path, path + QStringLiteral(".bak"), {}, SaveStop::AfterBackup).ok());
+            QCOMPARE(namesInNative(folder).size(), 4); // the file, its copy, backup and the killed Save's content
+            const SaveResult saved = saveWithBackup(*made.copy, path, path + QStringLiteral(".bak"));
+            QVERIFY2(saved.ok(), qPrintable(saved.status.reason()));
+            QCOMPARE(readNative(bytes), QByteArray("version 1"));
+            QCOMPARE(readNative(bytes + ".bak"), QByteArray("version 0"));
+            QCOMPARE(namesInNative(folder), QList<QByteArray>({name, name + ".bak", name + ".temp"}));
+            QVERIFY(made.copy->isAt(path + QStringLiteral(".temp")));
+
+            const QString target = pathFromNative(folder + "/copy\xff");
+            QVERIFY(saveCopyAs(*made.copy, target).ok());
+            QCOMPARE(readNative(folder + "/copy\xff"), QByteArray("version 1"));
+            QVERIFY(made.copy->write(0, "V", 1).ok());
+        } // left behind, as by a killed program
+        const WorkingCopy::Existing existing = WorkingCopy::existingAt(path, path + QStringLiteral(".temp"));
+        QCOMPARE(int(existing.kind), int(WorkingCopy::Existing::Kind::Leftover));
+        QVERIFY(!existing.sameAsFile);
+        WorkingCopy::Result adopted = WorkingCopy::adopt(path, path + QStringLiteral(".temp"));
+        QVERIFY2(adopted.copy, qPrintable(adopted.status.reason()));
+        adopted.copy->discard();
+        QList<QByteArray> left{"copy\xff", name, name + ".bak"};
+        std::sort(left.begin(), left.end());
+        QCOMPARE(namesInNative(folder), left);
+
+        // In the cache folder, the working copy's name ends in the file's own bytes.
+        qputenv("XDG_CACHE_HOME", native(dir->filePath(QStringLiteral("cache"))));
+        const QString cached = WorkingCopy::cachePathFor(path);
+        QVERIFY(nativePath(cached).endsWith('-' + name + ".temp"));
+        WorkingCopy::Result inCache = WorkingCopy::create(path, cached);
+        QVERIFY2(inCache.copy, qPrintable(inCache.status.reason()));
+        QCOMPARE(readNative(nativePath(cached)), QByteArray("version 1"));
+        inCache.copy->discard();
+        QCOMPARE(readNative(nativePath(cached)), QByteArray("<missing>"));
     }
 
     // The file is held as well as its working copy: a second name of an open file is

@@ -53,6 +53,20 @@ inline bool writeSparseImage(const QString &path, qint64 size, const QList<QPair
     return true;
 }
 
+// Writes a sparse 8 MiB image whose partition table holds one entry: type 0x83 from
+// sector 2048, 8192 sectors long.
+inline bool writePartitionedImage(const QString &path)
+{
+    QByteArray entry(16, '\0');
+    entry[4] = char(0x83);
+    const quint32 start = 2048, count = 8192;
+    for (int i = 0; i < 4; ++i) {
+        entry[8 + i] = char((start >> (8 * i)) & 0xff);
+        entry[12 + i] = char((count >> (8 * i)) & 0xff);
+    }
+    return writeSparseImage(path, 8 << 20, {{446, entry}, {510, QByteArray("\x55\xaa", 2)}});
+}
+
 struct LoopOptions {
     int sectorSize = 0;      // the device's logical sector size; 0 keeps 512
     bool readOnly = false;   // the kernel refuses writes to the device

@@ -1,9 +1,11 @@
 #include "support/scripted_user_services.h"
 
+#include "platform/native_path.h"
+
 UserServices::Answer ScriptedUserServices::message(const QString &text, const QString &caption,
                                                    Icon icon, Buttons buttons, Answer defaultAnswer)
 {
-    messages.append({text, caption, icon, buttons, {}, -1, defaultAnswer});
+    messages.append({shownText(text), caption, icon, buttons, {}, -1, defaultAnswer});
     if (onMessage)
         onMessage(messages.last());
     if (!answers.isEmpty())
@@ -20,7 +22,7 @@ int ScriptedUserServices::choose(const QString &text, const QString &caption, Ic
                                  const QStringList &buttons, int defaultButton,
                                  int escapeButton)
 {
-    messages.append({text, caption, icon, Buttons::Ok, buttons, defaultButton});
+    messages.append({shownText(text), caption, icon, Buttons::Ok, buttons, defaultButton});
     if (onMessage)
         onMessage(messages.last());
     if (choices.isEmpty())

@@ -11,7 +11,8 @@
 // icon and buttons and answered from a queue; dialogs answer from queues of paths; beeps
 // and opened addresses are recorded. An unexpected message box (no answer queued) is
 // answered with the "safe" choice (Cancel, No, Ok, or a choice's escape button) and still
-// recorded. A choice is answered by the text of the button to press.
+// recorded. A choice is answered by the text of the button to press. Texts are recorded
+// as the user reads them: the bytes of a file name that are no text as U+FFFD.
 class ScriptedUserServices : public UserServices
 {
 public:
