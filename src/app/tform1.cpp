@@ -127,7 +127,6 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     Timer4->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
-    connect(Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
     connect(Timer4, &QTimer::timeout, this, &TForm1::Timer4Timer);
 
     buildControls();
@@ -154,13 +153,8 @@ TForm1::~TForm1()
 
 void TForm1::setAuxiliaryWindows(TForm6 *progress, TForm8 *splash)
 {
-    m_progress = progress;
+    m_devices->setProgressWindow(progress);
     m_splash = splash;
-    if (m_progress)
-        connect(m_progress, &TForm6::stopRequested, this, [this] {
-            Timer3->stop();
-            m_zeroScan.reset();
-        });
 }
 
 ImageButton *TForm1::makeToolbarButton(const QString &name)
@@ -382,7 +376,15 @@ void TForm1::buildControls()
     m_pane = new PaneView({RichEdit2, hexnalt, teknalt, anashtek, hextek, teksti, livriti, statusPanel0,
                            ndryshimic, dhetshja},
                           m_session, m_reporter, this, [this] { layoutRoutine(); }, this);
-    m_goto = new GotoCommands(shkotetek, m_session, *m_pane, m_reporter, [this] { skipZeroOnDevice(); }, this);
+    m_devices = new DeviceCommands({Edit2, Label3, Timer3}, m_session, *m_pane, m_reporter, this, &searchingText,
+                                   [this] { return askToSaveChanges(); }, this);
+    connect(m_devices, &DeviceCommands::titleChanged, this, [this](const QString &shownName) {
+        setWindowTitle(m_captionBase + QStringLiteral(" - ") + shownName);
+    });
+    // The sector controls come and go with a device.
+    connect(&m_session, &EditorSession::documentChanged, this, [this] { setSectorControls(m_session.isDevice()); });
+    m_goto = new GotoCommands(shkotetek, m_session, *m_pane, m_reporter, [this] { m_devices->skipZeroOnDevice(); },
+                              this);
 }
 
 void TForm1::buildMenus()
@@ -639,6 +641,27 @@ void TForm1::buildWebLinks()
     connect(donacionb, &ImageButton::clicked, this, &TForm1::donacionbClick);
     connect(donacionm, &QAction::triggered, this, &TForm1::donacionmClick);
     connect(izotim, &QAction::triggered, this, &TForm1::izotimClick);
+}
+
+void TForm1::setSectorControls(bool device)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{sectorfillimb, sectormasb, sectorparab,
+                                                      sectorfunb, shkotesektorib, Edit2, Label1,
+                                                      Label2, Label3})
+        w->setVisible(device);
+    for (QWidget *w : std::initializer_list<QWidget *>{ngalartposhtb, ngagjysaposhtb, ngagjysanaltb,
+                                                      ngaposhtlartb, shkotetek})
+        w->setEnabled(!device);
+    const bool canWrite = !(device && m_session.isOpen() && m_session.document()->isReadOnly());
+    for (QWidget *w : std::initializer_list<QWidget *>{lypzavencob, majemenb, ngjitezavencob})
+        w->setEnabled(canWrite);
+    zavencom->setEnabled(canWrite);
+    placeToolbar(); // the sector controls take or give back room in the view boxes' row
+}
+
+void TForm1::setDriveDialog(TForm5 *drives)
+{
+    m_devices->setDriveDialog(drives);
 }
 
 void TForm1::setSearchWindows(TForm2 *find, TForm3 *replace)

@@ -22,6 +22,8 @@
 #include "search/search_host.h"
 #include "io/goto_commands.h"
 #include "edit/editing_commands.h"
+#include "io/device_commands.h"
+#include "io/device_document.h"
 
 class ImageButton;
 class PaneView;
@@ -144,28 +146,16 @@ public:
     // False when the user cancelled (the logout should stop).
     bool endOfSession(bool mayAsk);
 
-    // --- Devices: drive list, sectors, device save, device scan (io/tform1_devices.cpp) -
-    void qelediskunbClick();
-    // Opens the block device /dev/<name> as the document.
-    bool openDevice(const QString &name);
-    // Opens the block device at path, called name in the caption. False when it was not
-    // opened (the user was told why, or kept unsaved edits); the open document stays.
-    bool openDeviceAt(const QString &path, const QString &name);
+    // --- Devices: drive list, sectors, device save, device scan (io/device_commands.h) --
+    void qelediskunbClick() { m_devices->qelediskunbClick(); }
+    bool openDevice(const QString &name) { return m_devices->openDevice(name); }
+    bool openDeviceAt(const QString &path, const QString &name) { return m_devices->openDeviceAt(path, name); }
     // The device document, or null while a file or nothing is open.
-    DeviceDocument *deviceDocument();
-    // Shows the sector whose number stands in the sector box, after the save question;
-    // a number beyond the last sector is refused. False when no other sector is shown.
-    bool goToTypedSector();
-    // Shows the sector with that number as Enter in the sector box does. False when no
-    // other sector is shown (the user kept the edits, or it could not be read).
-    bool showSector(quint64 sector) override;
-    // "Cannot read sector N of /dev/x:" and the system's reason.
-    void reportSectorReadFailure(quint64 sector, const IoStatus &status);
-    // Stops every device scan and search and hides the progress window.
-    void stopDeviceScans() override;
-    // Milliseconds at least between two updates of the progress window of a device scan.
-    void setProgressInterval(int milliseconds) { progressIntervalMs = milliseconds; }
-    int progressInterval() const override { return progressIntervalMs; }
+    DeviceDocument *deviceDocument() { return m_session.documentAs<DeviceDocument>(); }
+    bool showSector(quint64 sector) override { return m_devices->showSector(sector); }
+    void stopDeviceScans() override { m_devices->stopDeviceScans(); }
+    void setProgressInterval(int milliseconds) { m_devices->setProgressInterval(milliseconds); }
+    int progressInterval() const override { return m_devices->progressInterval(); }
 
     // --- Editing and goto commands (edit/tform1_editing.cpp, io/tform1_goto.cpp) -------
     void kopjobClick() { m_editing->kopjobClick(); }
@@ -183,7 +173,7 @@ public:
     void lypmasbClick() { m_searchCommands->findPrevious(); }
     void lypzavencobClick() { m_searchCommands->replace(); }
     // The progress window of the long scans.
-    TForm6 *progressWindow() const override { return m_progress; }
+    TForm6 *progressWindow() const override { return m_devices->progressWindow(); }
 
 signals:
     // A click or a typed key in one of the two panes.
@@ -312,28 +302,18 @@ private:
     void tekstiKeyPress(QChar character) { m_editing->tekstiKeyPress(character); }
     void tekstiKeyUp(int key, Qt::KeyboardModifiers modifiers) { m_editing->tekstiKeyUp(key, modifiers); }
 
-    // --- Devices (io/tform1_devices.cpp) -------------------------------------------------
-    // Reads the sector whose number stands in Edit2 and shows it.
-    void loadSector();
-    void sectorfillimbClick();
-    void sectormasbClick();
-    void sectorparabClick();
-    void sectorfunbClick();
-    void shkotesektoribClick();
-    void Edit2Click();
-    // Asks before a sector is written under a mounted file system; false when declined.
-    bool confirmDeviceWrite();
+    // --- Devices ------------------------------------------------------------------------
+    void sectorfillimbClick() { m_devices->sectorfillimbClick(); }
+    void sectormasbClick() { m_devices->sectormasbClick(); }
+    void sectorparabClick() { m_devices->sectorparabClick(); }
+    void sectorfunbClick() { m_devices->sectorfunbClick(); }
+    void shkotesektoribClick() { m_devices->shkotesektoribClick(); }
+    void Edit2Click() { m_devices->Edit2Click(); }
+    void Timer3Timer() { m_devices->Timer3Timer(); }
     void saveSectorAs();
+    // The sector controls show while a device is open; the write controls follow its
+    // write protection.
     void setSectorControls(bool device);
-    // The sector number in the sector box; when it is not a number, the user is told so.
-    std::optional<quint64> typedSectorNumber();
-    // The skip-zero scan of a device: the sector on screen, then the sectors after it.
-    void skipZeroOnDevice();
-    // Looks for a non-zero byte of the sector in memory from index start on and shows it;
-    // false when there is none.
-    bool skipZeroInSector(qint64 start);
-    void Timer3Timer();
-
 
     // --- About box and the maker's web pages ----------------------------------------------
     // Fills the Facebook menu and connects the web links and the About command.
@@ -348,8 +328,6 @@ private:
     UserServices &m_services;
     Reporter m_reporter;
     QStringList m_arguments;
-    TForm5 *m_drives = nullptr;
-    TForm6 *m_progress = nullptr;
     TForm8 *m_splash = nullptr;
     LanguageSwitch *m_languages = nullptr;
     AboutCommands *m_aboutCommands;
@@ -361,10 +339,6 @@ private:
 
     PaneView *m_pane = nullptr; // the page on screen
     EditingCommands *m_editing = nullptr;
+    DeviceCommands *m_devices = nullptr;
 
-    // Device scan state (io/tform1_devices.cpp).
-    std::unique_ptr<SliceScan> m_zeroScan;
-    quint64 m_zeroScanPosition = 0; // the progress bar's sector
-    QElapsedTimer m_progressClock;  // since the progress window was last brought up to date
-    int progressIntervalMs = 33;
 };

@@ -239,7 +239,6 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath)
 
     m_pane->showNewDocument();
 
-    setSectorControls(false);
     return true;
 }
 
@@ -288,7 +287,7 @@ void TForm1::majemenbClick()
 
 bool TForm1::saveDocument()
 {
-    if (!m_session.isOpen() || (m_session.isDevice() && !confirmDeviceWrite()))
+    if (!m_session.isOpen() || (m_session.isDevice() && !m_devices->confirmDeviceWrite()))
         return false;
     const auto *file = dynamic_cast<const FileDocument *>(m_session.document());
     // Another program's version is never replaced without a word (a file removed

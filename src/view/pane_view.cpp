@@ -439,3 +439,34 @@ void PaneView::applyLayout(const Layout &l)
         renderDevicePage(position() * view.bytesPerRow);
     }
 }
+
+void PaneView::showNewSector()
+{
+    statusPanel0->clear();
+    view.pageFirstRow = 0;
+    {
+        const QSignalBlocker blockBar(livriti);
+        livriti->setRowMaximum(deviceScrollMaximum());
+        livriti->setRowValue(0);
+    }
+    renderDevicePage(0);
+}
+
+void PaneView::showCaretInSector(qint64 row, qint64 offset)
+{
+    const int w = view.bytesPerRow;
+    // The caret read-out of the status bar is for files; it stays empty.
+    view.caretOffset = offset;
+    view.selectionLength = 0;
+    view.restoreLength = 0;
+    setPosition(row);
+    const qint64 index = offset - row * w;
+    hextek->setCaret(int(PaneGeometry::numberPosition(index, w, cellWidth())));
+    teksti->setCaret(int(PaneGeometry::textPosition(index, w)));
+    teksti->setFocus();
+}
+
+void PaneView::putCaretAtPageStart()
+{
+    teksti->setCaret(0);
+}

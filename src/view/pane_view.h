@@ -80,6 +80,13 @@ public:
     // The offset of the byte at text pane position q of the page in view.
     qint64 offsetAtText(int q) const;
     QString statusPanelText() const;
+    // A device's sector was read into memory: the page shows it from its first row, the
+    // status bar stays empty.
+    void showNewSector();
+    // The caret on the byte at offset of the sector, the page scrolled to row; the status
+    // bar stays empty.
+    void showCaretInSector(qint64 row, qint64 offset);
+    void putCaretAtPageStart();
     // The pane the user gave the focus to last, which commands give it back to.
     void setLastPane(PaneEdit *pane) { m_lastPane = pane; }
     // A new document: a failed page read is told again.

@@ -1,4 +1,4 @@
-// Device documents in the main window: the Open Drive command, opening a device, the
+// Device documents: the Open Drive command, opening a device, the
 // sector controls, the questions before a sector is written, Save As of a sector, and
 // the skip-zero scan of a device.
 
@@ -6,16 +6,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
+#include <QTimer>
+#include <QWidget>
 
 #include <cerrno>
 #include <grp.h>
 #include <sys/stat.h>
 
-#include "app/image_button.h"
-#include "view/pane_edit.h"
-#include "view/row_scroll_bar.h"
-#include "app/tform1.h"
+#include "io/device_commands.h"
 #include "view/pane_view.h"
 #include "edit/pane_geometry.h"
 #include "io/device_document.h"
@@ -24,6 +22,8 @@
 #include "io/tform6.h"
 #include "io/zero_scan.h"
 #include "platform/user_services.h"
+#include "session/editor_session.h"
+#include "session/reporter.h"
 
 namespace {
 
@@ -42,7 +42,34 @@ QString owningGroupText(const QString &path)
 
 } // namespace
 
-void TForm1::setDriveDialog(TForm5 *drives)
+DeviceCommands::DeviceCommands(const Controls &controls, EditorSession &session, PaneView &view,
+                               const Reporter &reporter, QWidget *window, const QString *searchingText,
+                               std::function<bool()> askToSaveChanges, QObject *parent)
+    : QObject(parent)
+    , Edit2(controls.Edit2)
+    , Label3(controls.Label3)
+    , Timer3(controls.Timer3)
+    , m_session(session)
+    , m_pane(&view)
+    , m_reporter(reporter)
+    , m_window(window)
+    , m_searchingText(searchingText)
+    , m_askToSaveChanges(std::move(askToSaveChanges))
+{
+    connect(Timer3, &QTimer::timeout, this, &DeviceCommands::Timer3Timer);
+}
+
+void DeviceCommands::setProgressWindow(TForm6 *progress)
+{
+    m_progress = progress;
+    if (m_progress)
+        connect(m_progress, &TForm6::stopRequested, this, [this] {
+            Timer3->stop();
+            m_zeroScan.reset();
+        });
+}
+
+void DeviceCommands::setDriveDialog(TForm5 *drives)
 {
     m_drives = drives;
     if (!m_drives)
@@ -50,35 +77,35 @@ void TForm1::setDriveDialog(TForm5 *drives)
     connect(m_drives, &TForm5::deviceChosen, this, [this](const QString &name) { openDevice(name); });
 }
 
-DeviceDocument *TForm1::deviceDocument()
+DeviceDocument *DeviceCommands::deviceDocument()
 {
     return m_session.documentAs<DeviceDocument>();
 }
 
-void TForm1::qelediskunbClick()
+void DeviceCommands::qelediskunbClick()
 {
-    if (!askToSaveChanges() || !m_drives)
+    if (!m_askToSaveChanges() || !m_drives)
         return;
-    m_drives->move(pos() + QPoint(133, 133));
+    m_drives->move(m_window->pos() + QPoint(133, 133));
     m_drives->show();
     m_drives->raise();
     m_drives->activateWindow();
 }
 
-bool TForm1::openDevice(const QString &name)
+bool DeviceCommands::openDevice(const QString &name)
 {
     return openDeviceAt(QStringLiteral("/dev/") + name, name);
 }
 
-bool TForm1::openDeviceAt(const QString &path, const QString &name)
+bool DeviceCommands::openDeviceAt(const QString &path, const QString &name)
 {
     // The drive list is not modal: edits made since its question are offered for saving.
-    if (!askToSaveChanges())
+    if (!m_askToSaveChanges())
         return false;
     DeviceDocument::Opened opened = DeviceDocument::open(path, name);
     if (!opened.document) {
         if (opened.status.ok())
-            m_services.beep(); // sectors below 512 bytes, or not one whole sector
+            m_reporter.services().beep(); // sectors below 512 bytes, or not one whole sector
         else
             m_reporter.error(Reporter::deviceOpenFailureText(path, opened.status, owningGroupText(path)));
         return false;
@@ -88,8 +115,7 @@ bool TForm1::openDeviceAt(const QString &path, const QString &name)
     m_session.markUnchanged();
     m_pane->forgetPageReadError();
     const DeviceDocument &device = *deviceDocument();
-    setWindowTitle(m_captionBase + QStringLiteral(" - [") + name + QLatin1Char(']'));
-    setSectorControls(true);
+    emit titleChanged(QStringLiteral("[") + name + QLatin1Char(']'));
     Label3->setText(QString::number(device.lastSector()));
     Edit2->setText(QStringLiteral("0"));
     m_pane->state().caretOffset = 0;
@@ -115,23 +141,7 @@ bool TForm1::openDeviceAt(const QString &path, const QString &name)
     return true;
 }
 
-void TForm1::setSectorControls(bool device)
-{
-    for (QWidget *w : std::initializer_list<QWidget *>{sectorfillimb, sectormasb, sectorparab,
-                                                      sectorfunb, shkotesektorib, Edit2, Label1,
-                                                      Label2, Label3})
-        w->setVisible(device);
-    for (QWidget *w : std::initializer_list<QWidget *>{ngalartposhtb, ngagjysaposhtb, ngagjysanaltb,
-                                                      ngaposhtlartb, shkotetek})
-        w->setEnabled(!device);
-    const bool canWrite = !(device && m_session.isOpen() && m_session.document()->isReadOnly());
-    for (QWidget *w : std::initializer_list<QWidget *>{lypzavencob, majemenb, ngjitezavencob})
-        w->setEnabled(canWrite);
-    zavencom->setEnabled(canWrite);
-    placeToolbar(); // the sector controls take or give back room in the view boxes' row
-}
-
-void TForm1::loadSector()
+void DeviceCommands::loadSector()
 {
     DeviceDocument *device = deviceDocument();
     if (!device)
@@ -141,21 +151,14 @@ void TForm1::loadSector()
         return;
     const IoStatus loaded = device->loadSector(*number);
     m_session.reloaded();
-    statusPanel0->clear();
-    m_pane->state().pageFirstRow = 0;
-    {
-        const QSignalBlocker blockBar(livriti);
-        livriti->setRowMaximum(m_pane->deviceScrollMaximum());
-        livriti->setRowValue(0);
-    }
     // A sector that could not be read shows no bytes, and gives Save nothing to write.
-    m_pane->renderDevicePage(0);
-    layoutRoutine();
+    m_pane->showNewSector();
+    m_pane->relayout();
     if (!loaded.ok())
         m_reporter.failure(Reporter::Action::Read, device->path(), loaded, *number);
 }
 
-std::optional<quint64> TForm1::typedSectorNumber()
+std::optional<quint64> DeviceCommands::typedSectorNumber()
 {
     const std::optional<quint64> n = SectorRules::readSectorNumber(Edit2->text());
     if (!n)
@@ -163,7 +166,7 @@ std::optional<quint64> TForm1::typedSectorNumber()
     return n;
 }
 
-bool TForm1::goToTypedSector()
+bool DeviceCommands::goToTypedSector()
 {
     const DeviceDocument *device = deviceDocument();
     if (!device)
@@ -172,65 +175,65 @@ bool TForm1::goToTypedSector()
     if (!n)
         return false;
     // A number beyond the last sector is refused; the sector on screen stays.
-    if (*n > device->lastSector() || !askToSaveChanges())
+    if (*n > device->lastSector() || !m_askToSaveChanges())
         return false;
     loadSector();
     return true;
 }
 
-void TForm1::sectorfillimbClick()
+void DeviceCommands::sectorfillimbClick()
 {
-    if (!deviceDocument() || !askToSaveChanges())
+    if (!deviceDocument() || !m_askToSaveChanges())
         return;
     Edit2->setText(QStringLiteral("0"));
     loadSector();
 }
 
-void TForm1::sectormasbClick()
+void DeviceCommands::sectormasbClick()
 {
     if (!deviceDocument())
         return;
     const std::optional<quint64> n = typedSectorNumber();
     if (!n)
         return;
-    if (!askToSaveChanges() || *n == 0)
+    if (!m_askToSaveChanges() || *n == 0)
         return;
     Edit2->setText(QString::number(std::min(*n, deviceDocument()->lastSector() + 1) - 1));
     loadSector();
 }
 
-void TForm1::sectorparabClick()
+void DeviceCommands::sectorparabClick()
 {
     if (!deviceDocument())
         return;
     const std::optional<quint64> n = typedSectorNumber();
     if (!n)
         return;
-    if (!askToSaveChanges() || *n >= deviceDocument()->lastSector())
+    if (!m_askToSaveChanges() || *n >= deviceDocument()->lastSector())
         return;
     Edit2->setText(QString::number(*n + 1));
     loadSector();
 }
 
-void TForm1::sectorfunbClick()
+void DeviceCommands::sectorfunbClick()
 {
-    if (!deviceDocument() || !askToSaveChanges())
+    if (!deviceDocument() || !m_askToSaveChanges())
         return;
     Edit2->setText(Label3->text());
     loadSector();
 }
 
-void TForm1::shkotesektoribClick()
+void DeviceCommands::shkotesektoribClick()
 {
     goToTypedSector();
 }
 
-void TForm1::Edit2Click()
+void DeviceCommands::Edit2Click()
 {
     Edit2->selectAll();
 }
 
-bool TForm1::confirmDeviceWrite()
+bool DeviceCommands::confirmDeviceWrite()
 {
     const DeviceDocument *device = deviceDocument();
     if (!device || device->isReadOnly())
@@ -245,14 +248,14 @@ bool TForm1::confirmDeviceWrite()
                              "under it can damage it.\rWrite anyway?");
     if (warning.isEmpty())
         return true;
-    return m_services.message(warning, m_messageCaption, UserServices::Icon::Warning, UserServices::Buttons::YesNo,
+    return m_reporter.services().message(warning, m_reporter.caption(), UserServices::Icon::Warning, UserServices::Buttons::YesNo,
                               UserServices::Answer::No)
         == UserServices::Answer::Yes;
 }
 
 // --- Skip-zero on a device -------------------------------------------------------------
 
-bool TForm1::skipZeroInSector(qint64 start)
+bool DeviceCommands::skipZeroInSector(qint64 start)
 {
     const int w = m_pane->state().bytesPerRow;
     const qint64 size = m_session.size();
@@ -265,18 +268,11 @@ bool TForm1::skipZeroInSector(qint64 start)
         return false;
     const SectorRules::Placement at =
         SectorRules::placeInSector(start + found, w, m_pane->state().rowsPerPage, m_pane->scrollMaximum());
-    // The caret read-out of the status bar is for files; it stays empty.
-    m_pane->state().caretOffset = start + found;
-    m_pane->state().selectionLength = 0;
-    m_pane->state().restoreLength = 0;
-    m_pane->setPosition(at.row);
-    hextek->setCaret(int(PaneGeometry::numberPosition(at.pageIndex, w, m_pane->cellWidth())));
-    teksti->setCaret(int(PaneGeometry::textPosition(at.pageIndex, w)));
-    teksti->setFocus();
+    m_pane->showCaretInSector(at.row, start + found);
     return true;
 }
 
-void TForm1::skipZeroOnDevice()
+void DeviceCommands::skipZeroOnDevice()
 {
     const DeviceDocument *device = deviceDocument();
     if (!device || m_pane->state().bytesPerRow <= 0)
@@ -297,14 +293,14 @@ void TForm1::skipZeroOnDevice()
     if (m_progress) {
         m_progress->setMaximum(device->lastSector());
         m_progress->setPosition(current);
-        m_progress->setWindowTitle(SectorRules::progressCaption(searchingText, current, device->lastSector()));
-        m_progress->showBeside(this);
+        m_progress->setWindowTitle(SectorRules::progressCaption(*m_searchingText, current, device->lastSector()));
+        m_progress->showBeside(m_window);
     }
     m_progressClock.start();
     Timer3->start();
 }
 
-void TForm1::Timer3Timer()
+void DeviceCommands::Timer3Timer()
 {
     const DeviceDocument *device = deviceDocument();
     if (!m_zeroScan || !device) {
@@ -314,10 +310,10 @@ void TForm1::Timer3Timer()
     const SliceScan::Step step = m_zeroScan->step();
     if (step.kind == SliceScan::Step::Kind::Continue) {
         m_zeroScanPosition += SliceScan::SliceSectors;
-        if (m_progress && m_progressClock.elapsed() >= progressIntervalMs) {
+        if (m_progress && m_progressClock.elapsed() >= m_progressInterval) {
             m_progress->setPosition(m_zeroScanPosition);
             m_progress->setWindowTitle(
-                SectorRules::progressCaption(searchingText, m_progress->position(), device->lastSector()));
+                SectorRules::progressCaption(*m_searchingText, m_progress->position(), device->lastSector()));
             m_progressClock.restart();
         }
         return;
@@ -334,11 +330,11 @@ void TForm1::Timer3Timer()
         return; // nothing but zeros to the end of the device
     if (!showSector(step.offset / quint64(device->sectorSize())))
         return;
-    teksti->setCaret(0);
+    m_pane->putCaretAtPageStart();
     skipZeroInSector(0);
 }
 
-bool TForm1::showSector(quint64 sector)
+bool DeviceCommands::showSector(quint64 sector)
 {
     const QString typed = Edit2->text();
     Edit2->setText(QString::number(sector));
@@ -348,13 +344,13 @@ bool TForm1::showSector(quint64 sector)
     return false;
 }
 
-void TForm1::reportSectorReadFailure(quint64 sector, const IoStatus &status)
+void DeviceCommands::reportSectorReadFailure(quint64 sector, const IoStatus &status)
 {
     if (const DeviceDocument *device = deviceDocument())
         m_reporter.failure(Reporter::Action::Read, device->path(), status, sector);
 }
 
-void TForm1::stopDeviceScans()
+void DeviceCommands::stopDeviceScans()
 {
     if (m_progress) {
         m_progress->stopScans();
