@@ -378,11 +378,12 @@ void TForm1::buildControls()
                           m_session, m_reporter, this, [this] { layoutRoutine(); }, this);
     m_devices = new DeviceCommands({Edit2, Label3, Timer3}, m_session, *m_pane, m_reporter, this, &searchingText,
                                    [this] { return askToSaveChanges(); }, this);
-    connect(m_devices, &DeviceCommands::titleChanged, this, [this](const QString &shownName) {
-        setWindowTitle(m_captionBase + QStringLiteral(" - ") + shownName);
-    });
     // The sector controls come and go with a device.
     connect(&m_session, &EditorSession::documentChanged, this, [this] { setSectorControls(m_session.isDevice()); });
+    m_files = new FileCommands(m_session, *m_pane, m_reporter, *m_devices, this,
+                               {&saveChangesText, &replaceExistingText}, this);
+    connect(m_files, &FileCommands::titleChanged, this, &TForm1::showDocumentTitle);
+    connect(m_devices, &DeviceCommands::titleChanged, this, &TForm1::showDocumentTitle);
     m_goto = new GotoCommands(shkotetek, m_session, *m_pane, m_reporter, [this] { m_devices->skipZeroOnDevice(); },
                               this);
 }
@@ -734,7 +735,7 @@ void TForm1::secondShowing()
     // A file named on the command line opens once the window is on screen, so that any
     // question about it stands over the window.
     QTimer::singleShot(0, this, [this] {
-        commandLineOpen();
+        m_files->commandLineOpen(m_arguments);
         m_startupComplete = true;
     });
 }
@@ -780,6 +781,16 @@ void TForm1::fillComboLists()
 void TForm1::closeEvent(QCloseEvent *event)
 {
     FormClose(event);
+}
+
+void TForm1::FormClose(QCloseEvent *event)
+{
+    event->setAccepted(m_files->mayClose());
+}
+
+void TForm1::showDocumentTitle(const QString &shownName)
+{
+    setWindowTitle(m_captionBase + QStringLiteral(" - ") + shownName);
 }
 
 

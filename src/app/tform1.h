@@ -24,6 +24,7 @@
 #include "edit/editing_commands.h"
 #include "io/device_commands.h"
 #include "io/device_document.h"
+#include "io/file_commands.h"
 
 class ImageButton;
 class PaneView;
@@ -123,28 +124,25 @@ public:
     void ndryshimicChange();
     void fillComboLists();
 
-    // --- Files: open, save, close, command line (io/tform1_files.cpp) ------------------
-    void qeleskedarbClick();
-    void majemenbClick();
-    void majemensibClick();
-    // Opens path as the file document, without prompt or dialog; the caption shows
-    // shownPath. False when it could not be opened (the user was told why).
-    bool openFileDocument(const QString &path, const QString &shownPath);
-    // The save question for a modified document; false when the user cancelled.
-    bool askToSaveChanges() override;
-    bool askToSaveChanges(const QString &saveChangesText) override;
-    // Save of the document; false when it failed or was cancelled (the user was told why).
-    bool saveDocument();
-    // Milliseconds a copy of open or save runs before its progress window with Cancel shows.
-    void setCopyProgressDelay(int milliseconds) { copyProgressDelay = milliseconds; }
-    // Ends the program at once and without a question, as a terminal signal asks; the
-    // program's exit status becomes exitCode. A copy of open or save that is running stops
-    // as by its Cancel. The working copy of a modified document stays on disk for the next
-    // start to recover; a clean one goes with the window.
-    void endWithoutQuestion(int exitCode);
-    // A desktop logout: the close box's question when the session lets the program ask.
-    // False when the user cancelled (the logout should stop).
-    bool endOfSession(bool mayAsk);
+    // --- Files: open, save, close, command line (io/file_commands.h) ------------------
+    void qeleskedarbClick() { m_files->qeleskedarbClick(); }
+    void majemenbClick() { m_files->majemenbClick(); }
+    void majemensibClick() { m_files->majemensibClick(); }
+    bool openFileDocument(const QString &path, const QString &shownPath)
+    {
+        return m_files->openFileDocument(path, shownPath);
+    }
+    bool askToSaveChanges() override { return m_files->askToSaveChanges(); }
+    bool askToSaveChanges(const QString &saveChangesText) override
+    {
+        return m_files->askToSaveChanges(saveChangesText);
+    }
+    bool saveDocument() { return m_files->saveDocument(); }
+    void setCopyProgressDelay(int milliseconds) { m_files->setCopyProgressDelay(milliseconds); }
+    // A terminal signal: the program ends at once without a question (see FileCommands).
+    void endWithoutQuestion(int exitCode) { m_files->endWithoutQuestion(exitCode); }
+    // A desktop logout; false when the user cancelled it.
+    bool endOfSession(bool mayAsk) { return m_files->endOfSession(mayAsk); }
 
     // --- Devices: drive list, sectors, device save, device scan (io/device_commands.h) --
     void qelediskunbClick() { m_devices->qelediskunbClick(); }
@@ -191,7 +189,6 @@ private:
     bool splashDone = false;
     QString m_captionBase;
     QString m_messageCaption;
-    int copyProgressDelay = 500;
 
     // --- Controls, each with its own name as objectName ---------------------------------
     QWidget *centralArea;
@@ -273,10 +270,11 @@ private:
     void qelediskunmClick() { qelediskunbClick(); }
 
     // --- Files ------------------------------------------------------------------------
-    void mshelemClick();
+    void mshelemClick() { close(); }
     // The close of the window (Exit or the close box): asks about unsaved changes.
     void FormClose(QCloseEvent *event);
-    void commandLineOpen();
+    // The caption: the program's name and what is open.
+    void showDocumentTitle(const QString &shownName);
 
     // --- Editing (edit/editing_commands.h) ----------------------------------------------
     void hextekMouseDown(QMouseEvent *event) { m_editing->hextekMouseDown(event); }
@@ -310,7 +308,6 @@ private:
     void shkotesektoribClick() { m_devices->shkotesektoribClick(); }
     void Edit2Click() { m_devices->Edit2Click(); }
     void Timer3Timer() { m_devices->Timer3Timer(); }
-    void saveSectorAs();
     // The sector controls show while a device is open; the write controls follow its
     // write protection.
     void setSectorControls(bool device);
@@ -335,10 +332,10 @@ private:
     GotoCommands *m_goto = nullptr;
     bool m_startupDone = false;
     bool m_startupComplete = false;
-    bool m_ending = false; // endWithoutQuestion ran: running copies stop, nothing is asked
 
     PaneView *m_pane = nullptr; // the page on screen
     EditingCommands *m_editing = nullptr;
     DeviceCommands *m_devices = nullptr;
+    FileCommands *m_files = nullptr;
 
 };

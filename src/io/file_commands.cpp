@@ -1,4 +1,3 @@
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,18 +15,18 @@
 
 #include <sys/stat.h>
 
-#include "app/image_button.h"
 #include "app/page_model.h"
-#include "view/pane_edit.h"
-#include "view/row_scroll_bar.h"
-#include "app/tform1.h"
+#include "io/file_commands.h"
 #include "view/pane_view.h"
+#include "io/device_commands.h"
 #include "io/device_document.h"
 #include "io/file_document.h"
 #include "platform/file_state.h"
 #include "platform/native_path.h"
 #include "platform/user_services.h"
 #include "platform/working_copy.h"
+#include "session/editor_session.h"
+#include "session/reporter.h"
 
 namespace {
 
@@ -121,7 +120,19 @@ private:
 
 } // namespace
 
-bool TForm1::openFileDocument(const QString &path, const QString &shownPath)
+FileCommands::FileCommands(EditorSession &session, PaneView &view, const Reporter &reporter, DeviceCommands &devices,
+                           QWidget *window, Texts texts, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_pane(&view)
+    , m_reporter(reporter)
+    , m_devices(devices)
+    , m_window(window)
+    , m_texts(texts)
+{
+}
+
+bool FileCommands::openFileDocument(const QString &path, const QString &shownPath)
 {
     const auto *current = dynamic_cast<const FileDocument *>(m_session.document());
     auto refuse = [&](const QString &why) {
@@ -180,25 +191,25 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath)
                 question += QStringLiteral("\rWhether ") + fileName
                     + QStringLiteral(" was changed on disk since these changes were made cannot be told; "
                                      "Save will ask before replacing it.");
-            const int choice = m_services.choose(
-                question, m_messageCaption, UserServices::Icon::Question,
+            const int choice = m_reporter.services().choose(
+                question, m_reporter.caption(), UserServices::Icon::Question,
                 {QStringLiteral("&Recover"), QStringLiteral("&Discard"), QStringLiteral("Cancel")},
                 0, 2);
             if (choice == 2)
                 return false;
             recover = choice == 0;
             if (choice == 1
-                && m_services.choose(QStringLiteral("The changes in ") + copyName
+                && m_reporter.services().choose(QStringLiteral("The changes in ") + copyName
                                          + QStringLiteral(" will be lost. Discard them?"),
-                                     m_messageCaption, UserServices::Icon::Warning,
+                                     m_reporter.caption(), UserServices::Icon::Warning,
                                      {QStringLiteral("&Discard"), QStringLiteral("Cancel")}, 1, 1)
                     != 0)
                 return false;
         } else if (existing.kind == WorkingCopy::Existing::Kind::Other) {
             // Something that is no working copy bears its name (a link, say): it is
             // replaced only when the user says so.
-            const UserServices::Answer answer = m_services.message(
-                copyName + replaceExistingText, m_messageCaption, UserServices::Icon::Warning,
+            const UserServices::Answer answer = m_reporter.services().message(
+                copyName + *m_texts.replaceExistingText, m_reporter.caption(), UserServices::Icon::Warning,
                 UserServices::Buttons::YesNo, UserServices::Answer::No);
             if (answer != UserServices::Answer::Yes)
                 return false;
@@ -208,10 +219,10 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath)
     if (recover) {
         made = FileDocument::recover(resolved, copyPath);
     } else {
-        CopyProgressWindow progress(this, m_messageCaption,
+        CopyProgressWindow progress(m_window, m_reporter.caption(),
                                     QStringLiteral("Opening ") + FileDocument::fileNameOf(path)
                                         + QStringLiteral("..."),
-                                    copyProgressDelay, &m_ending);
+                                    m_copyProgressDelay, &m_ending);
         made = FileDocument::open(resolved, copyPath, progress.callback(), m_session.document());
     }
     if (!made.document) {
@@ -228,12 +239,12 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath)
 
     // The previous document goes (a working copy that the new copy has just replaced is
     // only closed, since its path now names the new one); a scan of a device stops.
-    stopDeviceScans();
+    m_devices.stopDeviceScans();
     m_session.adopt(std::move(made.document));
     if (recover)
         m_session.markModified(); // Save writes the recovered changes
     m_pane->forgetPageReadError();
-    setWindowTitle(m_captionBase + QStringLiteral(" - ") + shownText(shownPath)
+    emit titleChanged(shownText(shownPath)
                    + (besideFile ? QString()
                                  : QStringLiteral(" (read-only folder: Save As to keep changes)")));
 
@@ -242,30 +253,30 @@ bool TForm1::openFileDocument(const QString &path, const QString &shownPath)
     return true;
 }
 
-void TForm1::qeleskedarbClick()
+void FileCommands::qeleskedarbClick()
 {
     if (!askToSaveChanges())
         return;
-    const QString path = m_services.openFileName(QString());
+    const QString path = m_reporter.services().openFileName(QString());
     if (path.isEmpty())
         return;
     openFileDocument(path, path);
 }
 
-bool TForm1::askToSaveChanges()
+bool FileCommands::askToSaveChanges()
 {
-    return askToSaveChanges(saveChangesText);
+    return askToSaveChanges(*m_texts.saveChangesText);
 }
 
-bool TForm1::askToSaveChanges(const QString &saveChangesText)
+bool FileCommands::askToSaveChanges(const QString &saveChangesText)
 {
     if (!m_session.isModified() || (!m_session.isFile() && !m_session.isDevice()))
         return true;
     const QString name = m_session.isOpen() ? m_session.document()->displayName() : QString();
     // Saving a file keeps its previous version as the backup; a sector written to a
     // device cannot be taken back, so there Enter changes nothing.
-    const UserServices::Answer answer = m_services.message(
-        saveChangesText + name + QStringLiteral(" ?"), m_messageCaption,
+    const UserServices::Answer answer = m_reporter.services().message(
+        saveChangesText + name + QStringLiteral(" ?"), m_reporter.caption(),
         UserServices::Icon::Information, UserServices::Buttons::YesNoCancel,
         m_session.isDevice() ? UserServices::Answer::Cancel : UserServices::Answer::Yes);
     if (answer == UserServices::Answer::Cancel)
@@ -279,15 +290,15 @@ bool TForm1::askToSaveChanges(const QString &saveChangesText)
     return true;
 }
 
-void TForm1::majemenbClick()
+void FileCommands::majemenbClick()
 {
     if (m_session.isFile() || m_session.isDevice())
         saveDocument();
 }
 
-bool TForm1::saveDocument()
+bool FileCommands::saveDocument()
 {
-    if (!m_session.isOpen() || (m_session.isDevice() && !m_devices->confirmDeviceWrite()))
+    if (!m_session.isOpen() || (m_session.isDevice() && !m_devices.confirmDeviceWrite()))
         return false;
     const auto *file = dynamic_cast<const FileDocument *>(m_session.document());
     // Another program's version is never replaced without a word (a file removed
@@ -296,31 +307,31 @@ bool TForm1::saveDocument()
     const DiskChange change = file ? changeOnDisk(file->sourcePath(), file->sourceState()) : DiskChange::Unchanged;
     if (change == DiskChange::Changed || change == DiskChange::Unknown) {
         const QString name = file->displayName();
-        if (m_services.choose(name
+        if (m_reporter.services().choose(name
                                   + (change == DiskChange::Changed ? QStringLiteral(" was changed")
                                                                    : QStringLiteral(" may have been changed"))
                                   + QStringLiteral(" on disk since it was opened. Save anyway? The version on "
                                                    "disk will become ")
                                   + name + QStringLiteral(".bak."),
-                              m_messageCaption, UserServices::Icon::Warning,
+                              m_reporter.caption(), UserServices::Icon::Warning,
                               {QStringLiteral("&Yes"), QStringLiteral("&No")}, 1, 1)
             != 0)
             return false;
     }
     SaveResult saved;
     {
-        CopyProgressWindow progress(this, m_messageCaption,
+        CopyProgressWindow progress(m_window, m_reporter.caption(),
                                     QStringLiteral("Saving ") + m_session.document()->displayName()
                                         + QStringLiteral("..."),
-                                    copyProgressDelay, &m_ending);
+                                    m_copyProgressDelay, &m_ending);
         saved = m_session.save(progress.callback());
     }
     if (!saved.ok() && !saved.cancelled) {
         const QString why = Reporter::failureText(Reporter::Action::Save, m_session.document()->sourcePath(), saved.status);
         if (file && !file->workingCopyBesideFile()) {
             // The folder cannot be written: the changes can only be kept elsewhere.
-            if (m_services.message(why + QStringLiteral("\rSave a copy elsewhere with Save As?"),
-                                   m_messageCaption, UserServices::Icon::Warning,
+            if (m_reporter.services().message(why + QStringLiteral("\rSave a copy elsewhere with Save As?"),
+                                   m_reporter.caption(), UserServices::Icon::Warning,
                                    UserServices::Buttons::YesNo, UserServices::Answer::Yes)
                 == UserServices::Answer::Yes)
                 majemensibClick();
@@ -331,19 +342,19 @@ bool TForm1::saveDocument()
     return saved.ok();
 }
 
-void TForm1::majemensibClick()
+void FileCommands::majemensibClick()
 {
     if (!m_session.isOpen() || (!m_session.isFile() && !m_session.isDevice()))
         return;
     // A device's sector is proposed under its own number, whatever has been typed into the
     // sector box since it was read.
-    const DeviceDocument *device = deviceDocument();
+    const DeviceDocument *device = m_session.documentAs<DeviceDocument>();
     if (device && device->size() == 0)
         return; // the sector could not be read: there is nothing to write
     const QString proposed = device ? QString::number(device->currentSector()) + QStringLiteral(".dmp") : QString();
     QString target;
     for (;;) {
-        target = m_services.saveFileName(QStringLiteral("All Files (*.*)|*.*"), proposed);
+        target = m_reporter.services().saveFileName(QStringLiteral("All Files (*.*)|*.*"), proposed);
         if (target.isEmpty())
             return;
         const auto *file = dynamic_cast<const FileDocument *>(m_session.document());
@@ -354,60 +365,54 @@ void TForm1::majemensibClick()
         }
         if (!somethingAt(target))
             break;
-        const UserServices::Answer answer = m_services.message(
-            FileDocument::fileNameOf(target) + replaceExistingText, m_messageCaption,
+        const UserServices::Answer answer = m_reporter.services().message(
+            FileDocument::fileNameOf(target) + *m_texts.replaceExistingText, m_reporter.caption(),
             UserServices::Icon::Warning, UserServices::Buttons::YesNo, UserServices::Answer::No);
         if (answer == UserServices::Answer::Yes)
             break;
     }
     SaveResult saved;
     {
-        CopyProgressWindow progress(this, m_messageCaption,
+        CopyProgressWindow progress(m_window, m_reporter.caption(),
                                     QStringLiteral("Saving a copy to ") + FileDocument::fileNameOf(target)
                                         + QStringLiteral("..."),
-                                    copyProgressDelay, &m_ending);
+                                    m_copyProgressDelay, &m_ending);
         saved = m_session.document()->saveCopyAs(target, progress.callback());
     }
     if (!saved.ok() && !saved.cancelled)
         m_reporter.failure(Reporter::Action::SaveCopy, target, saved.status);
 }
 
-void TForm1::mshelemClick() { close(); }
-
-void TForm1::FormClose(QCloseEvent *event)
+bool FileCommands::mayClose()
 {
-    if (m_ending) {
-        event->accept();
-        return;
-    }
+    if (m_ending)
+        return true;
     // Cancel, or a save that failed, keeps the window and the document open.
-    if (!askToSaveChanges()) {
-        event->ignore();
-        return;
-    }
-    stopDeviceScans();
+    if (!askToSaveChanges())
+        return false;
+    m_devices.stopDeviceScans();
     m_session.close();
-    event->accept();
+    return true;
 }
 
-void TForm1::commandLineOpen()
+void FileCommands::commandLineOpen(const QStringList &arguments)
 {
-    if (m_arguments.size() != 2)
+    if (arguments.size() != 2)
         return;
     // The one path the command line names (main has taken the options away). Here, and
     // only here, it is decided how it opens: a block device as a device, anything else as
     // a file.
-    const QString argument = m_arguments[1];
+    const QString argument = arguments[1];
     struct stat status {};
     if (::stat(nativePath(argument).constData(), &status) == 0 && S_ISBLK(status.st_mode)) {
         // Called by the kernel's name, whichever link named it (/dev/disk/by-id/...).
-        openDeviceAt(argument, FileDocument::fileNameOf(canonicalPath(argument)));
+        m_devices.openDeviceAt(argument, FileDocument::fileNameOf(canonicalPath(argument)));
         return;
     }
     openFileDocument(argument, argument);
 }
 
-void TForm1::endWithoutQuestion(int exitCode)
+void FileCommands::endWithoutQuestion(int exitCode)
 {
     if (m_ending)
         return;
@@ -417,7 +422,7 @@ void TForm1::endWithoutQuestion(int exitCode)
     QCoreApplication::exit(exitCode);
 }
 
-bool TForm1::endOfSession(bool mayAsk)
+bool FileCommands::endOfSession(bool mayAsk)
 {
     // Without leave to ask, the working copy of unsaved changes stays for the next start.
     return !mayAsk || askToSaveChanges();
