@@ -42,7 +42,7 @@ AppWindows::AppWindows(UserServices &services, const QStringList &arguments)
         {QStringLiteral("Form3.replacedCountText"), &form3->replacedCountText},
     };
     languages = std::make_unique<LanguageSwitch>(
-        QList<QWidget *>{form1.get(), form2.get(), form3.get(), form6.get()}, form7.get(), messages);
+        QList<QWidget *>{form1.get(), form2.get(), form3.get(), form6.get()}, form7.get(), messages, services);
     form1->setLanguageSwitch(languages.get());
 }
 

@@ -47,6 +47,22 @@ void prepareBox(QMessageBox &box, const QString &text, const QString &caption,
     }
 }
 
+// The standard buttons the box shows take the texts given for them.
+void labelButtons(QMessageBox &box, const UserServices::ButtonTexts &texts)
+{
+    const std::pair<QMessageBox::StandardButton, const QString *> labels[] = {
+        {QMessageBox::Ok, &texts.ok},
+        {QMessageBox::Yes, &texts.yes},
+        {QMessageBox::No, &texts.no},
+        {QMessageBox::Cancel, &texts.cancel},
+    };
+    for (const auto &[which, text] : labels) {
+        QAbstractButton *button = box.button(which);
+        if (button && !text->isEmpty())
+            button->setText(*text);
+    }
+}
+
 } // namespace
 
 UserServices::Answer QtUserServices::message(const QString &text, const QString &caption,
@@ -65,6 +81,7 @@ UserServices::Answer QtUserServices::message(const QString &text, const QString 
         box.setEscapeButton(QMessageBox::Cancel);
         break;
     }
+    labelButtons(box, m_buttonTexts);
     // Without a default of its own the box makes its first button (Yes) the one Enter
     // presses.
     switch (defaultAnswer) {

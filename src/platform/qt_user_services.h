@@ -10,8 +10,12 @@ public:
                    Buttons buttons, Answer defaultAnswer) override;
     int choose(const QString &text, const QString &caption, Icon icon,
                const QStringList &buttons, int defaultButton, int escapeButton) override;
+    void setButtonTexts(const ButtonTexts &texts) override { m_buttonTexts = texts; }
     void beep() override;
     QString openFileName(const QString &directory) override;
     QString saveFileName(const QString &filter, const QString &proposedName) override;
     bool openUrl(const QString &url) override;
+
+private:
+    ButtonTexts m_buttonTexts;
 };

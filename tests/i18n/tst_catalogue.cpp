@@ -11,7 +11,7 @@ struct EnglishRow
     const char *target;
     const char *text;
 };
-const EnglishRow EnglishRows[64] = {
+const EnglishRow EnglishRows[] = {
     {"settings", "Eng"},
     {"Form7.gjuhac", "English"},
     {"Form1.skedarim", "File"},
@@ -76,7 +76,13 @@ const EnglishRow EnglishRows[64] = {
     {"Form3.anulob", "Cancel"},
     {"Form3.windowTitle", "Replace"},
     {"Form6.Button1", "Cancel"},
+    // The message boxes' buttons where Qt has no translation of its own.
+    {"services.okText", "OK"},
+    {"services.yesText", "Yes"},
+    {"services.noText", "No"},
+    {"services.cancelText", "Cancel"},
 };
+constexpr int RowCount = int(std::size(EnglishRows));
 
 constexpr int FirstMessageRow = 28;
 constexpr int LastMessageRow = 39;
@@ -100,8 +106,8 @@ private slots:
     void englishColumnIsTheProgramsOwnTexts()
     {
         const Catalogue &catalogue = Catalogue::builtIn();
-        QCOMPARE(catalogue.rows().size(), 64);
-        for (int i = 0; i < 64; ++i) {
+        QCOMPARE(catalogue.rows().size(), RowCount);
+        for (int i = 0; i < RowCount; ++i) {
             const CatalogueRow &row = catalogue.rows()[i];
             QCOMPARE(row.number, i + 1);
             QCOMPARE(row.target, QString::fromLatin1(EnglishRows[i].target));
@@ -155,10 +161,10 @@ private slots:
         QFETCH(bool, westernCodePage);
         const Catalogue &catalogue = Catalogue::builtIn();
         const auto texts = catalogue.column(code);
-        QCOMPARE(texts.size(), 64);
+        QCOMPARE(texts.size(), RowCount);
         QCOMPARE(texts[0].second, code);
         QCOMPARE(texts[1].second, pickerName);
-        for (int number = 1; number <= 64; ++number) {
+        for (int number = 1; number <= RowCount; ++number) {
             const QString text = texts[number - 1].second;
             const QString english = QString::fromUtf8(EnglishRows[number - 1].text);
             QVERIFY2(!text.trimmed().isEmpty(), qPrintable(QStringLiteral("row %1").arg(number)));
@@ -175,8 +181,8 @@ private slots:
             }
         }
         // A target set by two rows gets the same text from both.
-        for (int a = 1; a <= 64; ++a) {
-            for (int b = a + 1; b <= 64; ++b) {
+        for (int a = 1; a <= RowCount; ++a) {
+            for (int b = a + 1; b <= RowCount; ++b) {
                 if (qstrcmp(EnglishRows[a - 1].target, EnglishRows[b - 1].target) == 0)
                     QCOMPARE(texts[a - 1].second, texts[b - 1].second);
             }

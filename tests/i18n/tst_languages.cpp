@@ -188,6 +188,28 @@ std::optional<QString> textOverflow(QWidget *control)
     return std::nullopt;
 }
 
+// The text of one target in one language's column.
+QString catalogueText(const QString &target, const QString &code)
+{
+    for (const auto &[name, text] : Catalogue::builtIn().column(code)) {
+        if (name == target)
+            return text;
+    }
+    return QString();
+}
+
+// The languages Qt's translations folder has no translation of; the message boxes'
+// buttons take the catalogue's words in these.
+const QStringList LanguagesQtLacks = {"Dar", "Alb", "Hin", "Tha"};
+
+UserServices::ButtonTexts catalogueButtons(const QString &code)
+{
+    return {catalogueText(QStringLiteral("services.okText"), code),
+            catalogueText(QStringLiteral("services.yesText"), code),
+            catalogueText(QStringLiteral("services.noText"), code),
+            catalogueText(QStringLiteral("services.cancelText"), code)};
+}
+
 } // namespace
 
 class TestLanguages : public QObject
@@ -210,8 +232,10 @@ private slots:
     // behind in English.
     void everyTargetExists()
     {
+        const QStringList buttons = {"services.okText", "services.yesText", "services.noText",
+                                     "services.cancelText"};
         for (const CatalogueRow &row : Catalogue::builtIn().rows()) {
-            if (row.target != QLatin1String("settings"))
+            if (row.target != QLatin1String("settings") && !buttons.contains(row.target))
                 QVERIFY2(m_formTexts.contains(row.target), qPrintable(row.target));
         }
     }
@@ -234,6 +258,10 @@ private slots:
         languageItem(form, code)->trigger();
         QCOMPARE(allTexts(windows), withColumn(m_formTexts, code));
         QCOMPARE(readFile(m_app->settingsPath()), code.toLatin1());
+        // Qt's own translation speaks the language where Qt has one; elsewhere the message
+        // boxes' buttons say the catalogue's words.
+        QCOMPARE(m_app->services.standardButtonTexts,
+                 LanguagesQtLacks.contains(code) ? catalogueButtons(code) : UserServices::ButtonTexts{});
 
         QStringList faults;
         for (QWidget *window : windowsOf(windows)) {
@@ -267,6 +295,7 @@ private slots:
 
         languageItem(form, QStringLiteral("Eng"))->trigger();
         QCOMPARE(allTexts(windows), withColumn(m_formTexts, QStringLiteral("Eng")));
+        QCOMPARE(m_app->services.standardButtonTexts, UserServices::ButtonTexts{});
         QCOMPARE(readFile(m_app->settingsPath()), QByteArray("Eng"));
         // The form's own captions lose their access letters; their shortcuts stay.
         QCOMPARE(m_formTexts.value(QStringLiteral("Form1.qelem")), QStringLiteral("&Open..."));
