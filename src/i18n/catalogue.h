@@ -28,6 +28,7 @@ int languageIndex(const QByteArray &code);
 //   "settings"             the language code written to the settings file
 //   "FormN.name"           the text of the control `name` of window FormN (menu item,
 //                          menu, button, label, group frame, combo box)
+//   "FormN.name[i]"        the text of item i of the list `name` of window FormN
 //   "FormN.windowTitle"    the caption of window FormN
 //   "FormN.xxxText"        one of the message texts window FormN holds
 //   "services.xxxText"     the text of a message box's standard button (OK, Yes, No,

@@ -162,6 +162,16 @@ void LanguageSwitch::applyColumn(const char *code)
 
 void LanguageSwitch::setControlText(QWidget *window, const QString &name, const QString &text)
 {
+    // "name[i]": an item of a list. The list keeps its choice, by position.
+    const qsizetype bracket = name.indexOf(QLatin1Char('['));
+    if (bracket > 0 && name.endsWith(QLatin1Char(']'))) {
+        bool isNumber = false;
+        const int item = name.mid(bracket + 1, name.size() - bracket - 2).toInt(&isNumber);
+        auto *list = window->findChild<QComboBox *>(name.left(bracket));
+        if (list && isNumber && item >= 0 && item < list->count())
+            list->setItemText(item, text);
+        return;
+    }
     QObject *target = window->findChild<QObject *>(name);
     if (auto *action = qobject_cast<QAction *>(target))
         action->setText(text);

@@ -14,12 +14,15 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextLayout>
 
 #include "app/tform1.h"
+#include "dialogs/tform4.h"
 #include "i18n/catalogue.h"
 #include "i18n/language_switch.h"
 #include "i18n/tform7.h"
+#include "io/tform5.h"
 #include "io/tform6.h"
 #include "search/tform2.h"
 #include "search/tform3.h"
@@ -31,8 +34,8 @@ namespace {
 
 QList<QWidget *> windowsOf(AppWindows &windows)
 {
-    return {windows.form1.get(), windows.form2.get(), windows.form3.get(), windows.form6.get(),
-            windows.form7.get()};
+    return {windows.form1.get(), windows.form2.get(), windows.form3.get(), windows.form4.get(),
+            windows.form5.get(), windows.form6.get(), windows.form7.get()};
 }
 
 // The text a control shows: a menu item's, a menu's title, a button's or label's text, a
@@ -54,7 +57,8 @@ std::optional<QString> shownText(QObject *object)
     return std::nullopt;
 }
 
-// Every text the five relabelled windows show, and their message texts, by target name.
+// Every text the relabelled windows show, and their message texts, by target name (an
+// item of a list as "name[i]").
 QMap<QString, QString> allTexts(AppWindows &windows)
 {
     QMap<QString, QString> texts;
@@ -62,8 +66,14 @@ QMap<QString, QString> allTexts(AppWindows &windows)
         texts.insert(window->objectName() + QStringLiteral(".windowTitle"), window->windowTitle());
         for (QObject *child : window->findChildren<QObject *>()) {
             const std::optional<QString> text = shownText(child);
-            if (text && !child->objectName().isEmpty())
-                texts.insert(window->objectName() + QLatin1Char('.') + child->objectName(), *text);
+            if (!text || child->objectName().isEmpty())
+                continue;
+            const QString name = window->objectName() + QLatin1Char('.') + child->objectName();
+            texts.insert(name, *text);
+            if (auto *list = qobject_cast<QComboBox *>(child)) {
+                for (int i = 0; i < list->count(); ++i)
+                    texts.insert(name + QStringLiteral("[%1]").arg(i), list->itemText(i));
+            }
         }
     }
     TForm1 *f1 = windows.form1.get();
@@ -81,15 +91,30 @@ QMap<QString, QString> allTexts(AppWindows &windows)
     texts.insert(QStringLiteral("Form3.searchingText"), f3->searchingText);
     texts.insert(QStringLiteral("Form3.replaceCaptionText"), f3->replaceCaptionText);
     texts.insert(QStringLiteral("Form3.replacedCountText"), f3->replacedCountText);
+    texts.insert(QStringLiteral("Form2.sectorOfText"), f2->sectorOfText);
+    texts.insert(QStringLiteral("Form3.sectorOfText"), f3->sectorOfText);
+    const DriveList::Texts &drives = windows.form5->texts;
+    texts.insert(QStringLiteral("Form5.gigabytesText"), drives.gigabytes);
+    texts.insert(QStringLiteral("Form5.noAccessMarkText"), drives.noAccessMark);
+    texts.insert(QStringLiteral("Form5.bytesText"), drives.bytes);
+    texts.insert(QStringLiteral("Form5.removableText"), drives.removable);
+    texts.insert(QStringLiteral("Form5.readOnlyText"), drives.readOnly);
+    texts.insert(QStringLiteral("Form5.noAccessText"), drives.noAccess);
     return texts;
 }
 
-// The shown texts with the column of one language applied over them.
+// The shown texts with the column of one language applied over them. A list whose items
+// are relabelled keeps its choice, and so shows the new text of the item chosen.
 QMap<QString, QString> withColumn(QMap<QString, QString> texts, const QString &code)
 {
+    const QMap<QString, QString> before = texts;
     for (const auto &[target, text] : Catalogue::builtIn().column(code)) {
-        if (target != QLatin1String("settings") && texts.contains(target))
-            texts[target] = text;
+        if (target == QLatin1String("settings") || !texts.contains(target))
+            continue;
+        texts[target] = text;
+        const qsizetype bracket = target.indexOf(QLatin1Char('['));
+        if (bracket > 0 && before.value(target.left(bracket)) == before.value(target))
+            texts[target.left(bracket)] = text;
     }
     return texts;
 }
@@ -164,7 +189,14 @@ std::optional<QString> textOverflow(QWidget *control)
         return overflow(frame->title(), frame->width() - 2 * label.left());
     }
     if (auto *label = qobject_cast<QLabel *>(control)) {
-        if (std::optional<QString> fault = overflow(label->text(), label->contentsRect().width()))
+        // A link is measured as it shows, without its markup.
+        QString shown = label->text();
+        if (label->textFormat() == Qt::RichText) {
+            QTextDocument document;
+            document.setHtml(shown);
+            shown = document.toPlainText();
+        }
+        if (std::optional<QString> fault = overflow(shown, label->contentsRect().width()))
             return fault;
         // A label that grew to its text stays inside the frame around it.
         for (auto *frame : label->parentWidget()->findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly)) {
@@ -180,10 +212,13 @@ std::optional<QString> textOverflow(QWidget *control)
         option.editable = combo->isEditable();
         const QRect field = style->subControlRect(QStyle::CC_ComboBox, &option,
                                                   QStyle::SC_ComboBoxEditField, combo);
+        QStringList faults;
         for (int i = 0; i < combo->count(); ++i) {
             if (std::optional<QString> fault = overflow(combo->itemText(i), field.width() - 4))
-                return fault;
+                faults << *fault;
         }
+        if (!faults.isEmpty())
+            return faults.join(QStringLiteral(", "));
     }
     return std::nullopt;
 }
