@@ -66,25 +66,35 @@ std::optional<QString> shownText(QObject *object)
     return std::nullopt;
 }
 
-// Every text the relabelled windows show, and their message texts, by target name (an
-// item of a list as "name[i]").
+enum class Shown { All, Visible };
+
+// The caption and the controls' texts of one window by target name (an item of a list as
+// "name[i]"): all of them, or only those of the controls the user can see.
+void insertTextsOf(QWidget *window, QMap<QString, QString> &texts, Shown which = Shown::All)
+{
+    texts.insert(window->objectName() + QStringLiteral(".windowTitle"), window->windowTitle());
+    for (QObject *child : window->findChildren<QObject *>()) {
+        const std::optional<QString> text = shownText(child);
+        if (!text || child->objectName().isEmpty())
+            continue;
+        auto *control = qobject_cast<QWidget *>(child);
+        if (which == Shown::Visible && !(control && control->isVisibleTo(window)))
+            continue;
+        const QString name = window->objectName() + QLatin1Char('.') + child->objectName();
+        texts.insert(name, *text);
+        if (auto *list = qobject_cast<QComboBox *>(child)) {
+            for (int i = 0; i < list->count(); ++i)
+                texts.insert(name + QStringLiteral("[%1]").arg(i), list->itemText(i));
+        }
+    }
+}
+
+// Every text the relabelled windows show, and their message texts, by target name.
 QMap<QString, QString> allTexts(AppWindows &windows)
 {
     QMap<QString, QString> texts;
-    for (QWidget *window : windowsOf(windows)) {
-        texts.insert(window->objectName() + QStringLiteral(".windowTitle"), window->windowTitle());
-        for (QObject *child : window->findChildren<QObject *>()) {
-            const std::optional<QString> text = shownText(child);
-            if (!text || child->objectName().isEmpty())
-                continue;
-            const QString name = window->objectName() + QLatin1Char('.') + child->objectName();
-            texts.insert(name, *text);
-            if (auto *list = qobject_cast<QComboBox *>(child)) {
-                for (int i = 0; i < list->count(); ++i)
-                    texts.insert(name + QStringLiteral("[%1]").arg(i), list->itemText(i));
-            }
-        }
-    }
+    for (QWidget *window : windowsOf(windows))
+        insertTextsOf(window, texts);
     TForm1 *f1 = windows.form1.get();
     TForm2 *f2 = windows.form2.get();
     TForm3 *f3 = windows.form3.get();
@@ -329,18 +339,7 @@ private:
         languageItem(form, code)->trigger();
         QMap<QString, QString> seen;
         auto look = [&](QWidget *window) {
-            seen.insert(window->objectName() + QStringLiteral(".windowTitle"), window->windowTitle());
-            for (QWidget *child : window->findChildren<QWidget *>()) {
-                const std::optional<QString> text = shownText(child);
-                if (!text || child->objectName().isEmpty() || !child->isVisibleTo(window))
-                    continue;
-                const QString name = window->objectName() + QLatin1Char('.') + child->objectName();
-                seen.insert(name, *text);
-                if (auto *list = qobject_cast<QComboBox *>(child)) {
-                    for (int i = 0; i < list->count(); ++i)
-                        seen.insert(name + QStringLiteral("[%1]").arg(i), list->itemText(i));
-                }
-            }
+            insertTextsOf(window, seen, Shown::Visible);
             window->hide();
         };
         int messages = 0;
