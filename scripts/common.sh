@@ -3,7 +3,7 @@ set -euo pipefail
 
 MORVANEX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 MORVANEX_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev
-                   fonts-liberation fonts-noto-core fonts-noto-cjk util-linux e2fsprogs
+                   fonts-liberation fonts-noto-core fonts-noto-cjk qt6-translations-l10n util-linux e2fsprogs
                    exfatprogs exfat-fuse desktop-file-utils dpkg-dev file
                    lintian appstream man-db groff-base python3)
 

@@ -1,14 +1,18 @@
 // Renders the program's windows offscreen into PNG files, so that the pictures in the
 // README show the program as it is built: the main window with a file open, the Find
 // dialog and the About box. With --languages it renders instead the main window, the Find
-// and Replace dialogs, the progress window and the language picker in each of the sixteen
-// interface languages, as <code>-<window>.png, to look over every translation at once.
+// and Replace dialogs, the progress window, the language picker, the About box, the drive
+// list and the message boxes that searching, Replace All and a question about unsaved
+// changes raise, in each of the sixteen interface languages, as <code>-<window>.png, to
+// look over every translation at once.
 // Usage: morvanex_screenshots [--languages] OUTPUT_FOLDER
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QWidget>
@@ -18,34 +22,58 @@
 #include "app/app_windows.h"
 #include "app/tform1.h"
 #include "app/tform8.h"
-#include "platform/user_services.h"
 #include "dialogs/tform4.h"
 #include "i18n/catalogue.h"
 #include "i18n/language_switch.h"
 #include "i18n/settings_file.h"
 #include "i18n/tform7.h"
+#include "io/sector_rules.h"
+#include "io/tform5.h"
 #include "io/tform6.h"
+#include "platform/qt_user_services.h"
 #include "search/pattern_edit.h"
 #include "search/tform2.h"
 #include "search/tform3.h"
 
 namespace {
 
+bool save(QWidget *window, const QDir &folder, const QString &name);
+
 // No window may wait for an answer while the pictures are taken: every question is
 // answered with its safe choice and printed, so that a surprise shows in the output.
+// While a picture name is set, each message box is also drawn as the user would see it
+// and saved as <name>-<n>.png.
 class SilentUserServices : public UserServices
 {
 public:
-    Answer message(const QString &text, const QString &caption, Icon, Buttons buttons, Answer) override
+    Answer message(const QString &text, const QString &caption, Icon icon, Buttons buttons,
+                   Answer defaultAnswer) override
     {
-        std::fprintf(stderr, "message \"%s\": %s\n", qPrintable(caption), qPrintable(text));
+        if (pictureName.isEmpty()) {
+            std::fprintf(stderr, "message \"%s\": %s\n", qPrintable(caption), qPrintable(text));
+        } else {
+            QMessageBox box;
+            QtUserServices::prepareMessage(box, text, caption, icon, buttons, defaultAnswer, m_buttonTexts);
+            box.show();
+            pictureSaved = save(&box, pictureFolder, pictureName + QStringLiteral("-%1.png").arg(++pictures))
+                && pictureSaved;
+        }
         return buttons == Buttons::Ok ? Answer::Ok
              : buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
     }
+    void setButtonTexts(const ButtonTexts &texts) override { m_buttonTexts = texts; }
     void beep() override {}
     QString openFileName(const QString &) override { return QString(); }
     QString saveFileName(const QString &, const QString &) override { return QString(); }
     bool openUrl(const QString &) override { return true; }
+
+    QDir pictureFolder;
+    QString pictureName;
+    int pictures = 0;
+    bool pictureSaved = true;
+
+private:
+    ButtonTexts m_buttonTexts;
 };
 
 // A small file that looks like what the program is used on: a PNG header, some text, a
@@ -94,9 +122,36 @@ bool saveShown(QWidget *window, const QDir &folder, const QString &name)
     return saved;
 }
 
+// The message boxes a search, Replace All and the question about unsaved changes raise,
+// as the user meets them.
+void raiseMessages(AppWindows &windows)
+{
+    TForm1 *form1 = windows.form1.get();
+    TForm2 *find = windows.form2.get();
+    form1->findChild<QAction *>(QStringLiteral("lypm"))->trigger();
+    find->ndryshimic->setCurrentIndex(1); // Hex
+    find->hextek->setText(QStringLiteral("ffff"));
+    find->Button1Click();
+    find->hide();
+
+    TForm3 *replace = windows.form3.get();
+    form1->findChild<QAction *>(QStringLiteral("zavencom"))->trigger();
+    replace->ndryshimic->setCurrentIndex(1);
+    replace->hextek1->setText(QStringLiteral("4d6f72"));
+    replace->hextek2->setText(QStringLiteral("4d6f72"));
+    replace->zavencojtanabClick();
+    replace->hide();
+
+    // The bytes replaced were the same; Open Drive asks about them all the same, and
+    // the answer Cancel leaves the document as it was.
+    form1->findChild<QAction *>(QStringLiteral("qelediskunm"))->trigger();
+    windows.form5->hide();
+    form1->setModifiedMarker(QByteArray("kurgjo"));
+}
+
 // Every window with text in it, in every language, the language chosen from the menu as
 // the user chooses it.
-bool saveLanguages(AppWindows &windows, const QDir &folder)
+bool saveLanguages(AppWindows &windows, SilentUserServices &services, const QDir &folder)
 {
     TForm1 *form1 = windows.form1.get();
     bool saved = true;
@@ -109,12 +164,21 @@ bool saveLanguages(AppWindows &windows, const QDir &folder)
         TForm6 *progress = windows.form6.get();
         progress->setMaximum(29999);
         progress->setPosition(19333);
-        progress->setWindowTitle(windows.form3->searchingText + QStringLiteral("sector 19333 of 29999"));
+        progress->setWindowTitle(SectorRules::progressCaption(windows.form3->searchingText, 19333, 29999,
+                                                              windows.form3->sectorOfText));
         saved = saveShown(progress, folder, code + QStringLiteral("-progress.png")) && saved;
         saved = saveShown(windows.form7.get(), folder, code + QStringLiteral("-picker.png")) && saved;
+        saved = saveShown(windows.form4.get(), folder, code + QStringLiteral("-about.png")) && saved;
+        saved = saveShown(windows.form5.get(), folder, code + QStringLiteral("-drives.png")) && saved;
+
+        services.pictureFolder = folder;
+        services.pictureName = code + QStringLiteral("-message");
+        services.pictures = 0;
+        raiseMessages(windows);
+        services.pictureName.clear();
     }
     form1->findChild<QAction *>(QString::fromLatin1(languages()[0].menuItem))->trigger();
-    return saved;
+    return saved && services.pictureSaved;
 }
 
 } // namespace
@@ -159,7 +223,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     if (everyLanguage)
-        return saveLanguages(windows, folder) ? 0 : 1;
+        return saveLanguages(windows, services, folder) ? 0 : 1;
     bool saved = save(form1, folder, QStringLiteral("main-window.png"));
 
     // The Find dialog as its command shows it, with a pattern typed.

@@ -40,9 +40,17 @@ AppWindows::AppWindows(UserServices &services, const QStringList &arguments)
         {QStringLiteral("Form3.searchingText"), &form3->searchingText},
         {QStringLiteral("Form3.replaceCaptionText"), &form3->replaceCaptionText},
         {QStringLiteral("Form3.replacedCountText"), &form3->replacedCountText},
+        {QStringLiteral("Form2.sectorOfText"), &form2->sectorOfText},
+        {QStringLiteral("Form3.sectorOfText"), &form3->sectorOfText},
+        {QStringLiteral("Form5.gigabytesText"), &form5->texts.gigabytes},
+        {QStringLiteral("Form5.noAccessMarkText"), &form5->texts.noAccessMark},
+        {QStringLiteral("Form5.bytesText"), &form5->texts.bytes},
+        {QStringLiteral("Form5.removableText"), &form5->texts.removable},
+        {QStringLiteral("Form5.readOnlyText"), &form5->texts.readOnly},
+        {QStringLiteral("Form5.noAccessText"), &form5->texts.noAccess},
     };
     languages = std::make_unique<LanguageSwitch>(
-        QList<QWidget *>{form1.get(), form2.get(), form3.get(), form6.get()}, form7.get(), messages);
+        QList<QWidget *>{form1.get(), form2.get(), form3.get(), form4.get(), form5.get(), form6.get()}, form7.get(), messages, services);
     form1->setLanguageSwitch(languages.get());
 }
 

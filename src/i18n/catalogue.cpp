@@ -36,22 +36,22 @@ bool unquote(const QByteArray &cell, QString *text)
 const std::array<Language, 16> &languages()
 {
     static const std::array<Language, 16> table{{
-        {"Alb", "Alban1"},
-        {"Chi", "Chinese1"},
-        {"Dar", "Dardan1"},
-        {"Dut", "nederland"},
-        {"Eng", "English1"},
-        {"Fra", "Francais1"},
-        {"Ger", "German1"},
-        {"Hin", "Hindi1"},
-        {"Ita", "Italiano1"},
-        {"Kor", "Korean1"},
-        {"Pol", "Polish1"},
-        {"Por", "Portuguese1"},
-        {"Rus", "Russian1"},
-        {"Spa", "Spanish1"},
-        {"Tha", "hai1"},
-        {"Tur", "rke1"},
+        {"Alb", "Alban1", "sq"},
+        {"Chi", "Chinese1", "zh_CN"},
+        {"Dar", "Dardan1", "sq"},
+        {"Dut", "nederland", "nl"},
+        {"Eng", "English1", "en"},
+        {"Fra", "Francais1", "fr"},
+        {"Ger", "German1", "de"},
+        {"Hin", "Hindi1", "hi"},
+        {"Ita", "Italiano1", "it"},
+        {"Kor", "Korean1", "ko"},
+        {"Pol", "Polish1", "pl"},
+        {"Por", "Portuguese1", "pt_BR"},
+        {"Rus", "Russian1", "ru"},
+        {"Spa", "Spanish1", "es"},
+        {"Tha", "hai1", "th"},
+        {"Tur", "rke1", "tr"},
     }};
     return table;
 }

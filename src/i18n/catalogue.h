@@ -6,12 +6,15 @@
 #include <QStringList>
 #include <array>
 
-// One interface language: the three-letter code that the settings file holds, and the
-// object name of its item in the Language menu.
+// One interface language: the three-letter code that the settings file holds, the
+// object name of its item in the Language menu, and the locale of Qt's own translation
+// files that speak it (those of the catalogue's variant: simplified Chinese, Brazilian
+// Portuguese).
 struct Language
 {
     const char *code;
     const char *menuItem;
+    const char *qtLocale;
 };
 
 // The sixteen languages in the order the dispatcher compares their codes (which is also
@@ -25,8 +28,11 @@ int languageIndex(const QByteArray &code);
 //   "settings"             the language code written to the settings file
 //   "FormN.name"           the text of the control `name` of window FormN (menu item,
 //                          menu, button, label, group frame, combo box)
+//   "FormN.name[i]"        the text of item i of the list `name` of window FormN
 //   "FormN.windowTitle"    the caption of window FormN
 //   "FormN.xxxText"        one of the message texts window FormN holds
+//   "services.xxxText"     the text of a message box's standard button (OK, Yes, No,
+//                          Cancel) where Qt has no translation of its own
 struct CatalogueRow
 {
     int number = 0;

@@ -9,6 +9,7 @@
 
 #include "i18n/catalogue.h"
 #include "i18n/tform7.h"
+#include "platform/user_services.h"
 
 namespace {
 
@@ -41,11 +42,13 @@ const LanguageSwitch::Routine LanguageSwitch::Routines[16] = {
     &LanguageSwitch::applyTurkish,
 };
 
-LanguageSwitch::LanguageSwitch(const QList<QWidget *> &windows, TForm7 *picker, MessageTable messages)
+LanguageSwitch::LanguageSwitch(const QList<QWidget *> &windows, TForm7 *picker, MessageTable messages,
+                               UserServices &services)
     : m_main(windows.value(0))
     , m_form7(picker)
     , m_messages(std::move(messages))
     , m_settings(SettingsFile::forApplication())
+    , m_services(services)
 {
     for (QWidget *window : windows)
         m_windows.insert(window->objectName(), window);
@@ -144,10 +147,31 @@ void LanguageSwitch::applyColumn(const char *code)
     // Each window gets its message texts in one go.
     for (auto entry = m_messages.cbegin(); entry != m_messages.cend(); ++entry)
         *entry.value() = messages.value(entry.key());
+
+    // Qt's buttons and dialogs in the language; where Qt has no translation, the message
+    // boxes' buttons at least say the catalogue's words.
+    UserServices::ButtonTexts buttons;
+    if (!m_qtTranslations.load(QString::fromLatin1(code))) {
+        buttons = {messages.value(QStringLiteral("services.okText")),
+                   messages.value(QStringLiteral("services.yesText")),
+                   messages.value(QStringLiteral("services.noText")),
+                   messages.value(QStringLiteral("services.cancelText"))};
+    }
+    m_services.setButtonTexts(buttons);
 }
 
 void LanguageSwitch::setControlText(QWidget *window, const QString &name, const QString &text)
 {
+    // "name[i]": an item of a list. The list keeps its choice, by position.
+    const qsizetype bracket = name.indexOf(QLatin1Char('['));
+    if (bracket > 0 && name.endsWith(QLatin1Char(']'))) {
+        bool isNumber = false;
+        const int item = name.mid(bracket + 1, name.size() - bracket - 2).toInt(&isNumber);
+        auto *list = window->findChild<QComboBox *>(name.left(bracket));
+        if (list && isNumber && item >= 0 && item < list->count())
+            list->setItemText(item, text);
+        return;
+    }
     QObject *target = window->findChild<QObject *>(name);
     if (auto *action = qobject_cast<QAction *>(target))
         action->setText(text);

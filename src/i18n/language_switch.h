@@ -5,15 +5,20 @@
 #include <QObject>
 #include <QString>
 
+#include "i18n/qt_translations.h"
 #include "i18n/settings_file.h"
 
 class QWidget;
+class UserServices;
 class TForm7;
 
-// The language routines: each relabels the windows (the main window's menus, the Find and
-// Replace dialogs, the progress window) from one column of the catalogue, hands the windows
-// their message texts, records the language in the settings file and shows its name in
-// the picker. Also runs the Language menu, the picker's OK and the settings file at start.
+// The language routines: each relabels the windows (the main window's menus and labels,
+// the Find and Replace dialogs, the About box, the drive list, the progress window, the
+// picker) from one column of the catalogue, hands the windows their message texts, loads
+// Qt's own translation of its standard buttons and dialogs (or, where Qt has none, gives
+// the message boxes' buttons the catalogue's texts), records the language in the settings
+// file and shows its name in the picker. Also runs the Language menu, the picker's OK and
+// the settings file at start.
 class LanguageSwitch : public QObject
 {
     Q_OBJECT
@@ -22,8 +27,10 @@ public:
     using MessageTable = QHash<QString, QString *>;
 
     // windows: the windows relabelled, the main window first (its Language menu runs the
-    // routines; the picker stands beside it). picker: the language picker.
-    LanguageSwitch(const QList<QWidget *> &windows, TForm7 *picker, MessageTable messages);
+    // routines; the picker stands beside it). picker: the language picker. services: the
+    // message boxes whose buttons speak the language.
+    LanguageSwitch(const QList<QWidget *> &windows, TForm7 *picker, MessageTable messages,
+                   UserServices &services);
 
     // Where the language is recorded (the running program's by default).
     void setSettingsFile(const SettingsFile &settings) { m_settings = settings; }
@@ -70,4 +77,6 @@ private:
     MessageTable m_messages;
     QHash<QString, QWidget *> m_windows; // by object name
     SettingsFile m_settings;
+    UserServices &m_services;
+    QtTranslations m_qtTranslations;
 };

@@ -110,6 +110,41 @@ constexpr PickerChoice PickerChoices[] = {
     {1055, Turkish}, {1090, Turkish},
 };
 
+// The picker's name for each of its languages, for a system whose region the table above
+// does not name (Dutch in the Netherlands, Portuguese in Angola, French in Senegal, ...).
+struct LanguageChoice
+{
+    QLocale::Language language;
+    const char *pickerName;
+};
+
+constexpr LanguageChoice LanguageChoices[] = {
+    {QLocale::Albanian, "Dardan (Illyrian)"},
+    {QLocale::Chinese, "Chinese"},
+    {QLocale::Dutch, "Dutch"},
+    {QLocale::French, French},
+    {QLocale::German, "German"},
+    {QLocale::Hindi, "Hindi"},
+    {QLocale::Italian, "Italiano"},
+    {QLocale::Korean, "Korean"},
+    {QLocale::Polish, "Polish"},
+    {QLocale::Portuguese, "Portuguese"},
+    {QLocale::Russian, "Russian"},
+    {QLocale::Spanish, "Spanish"},
+    {QLocale::Thai, "Thai"},
+    {QLocale::Turkish, Turkish},
+};
+
+// The picker name the table gives an identifier; none for the others.
+const char *tableChoice(int languageId)
+{
+    for (const PickerChoice &choice : PickerChoices) {
+        if (choice.id == languageId)
+            return choice.pickerName;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int windowsLanguageId(const QLocale &locale)
@@ -130,14 +165,19 @@ int windowsLanguageId(const QLocale &locale)
 
 QString pickerNameForLanguageId(int languageId)
 {
-    for (const PickerChoice &choice : PickerChoices) {
-        if (choice.id == languageId)
-            return QString::fromUtf8(choice.pickerName);
-    }
-    return QStringLiteral("English");
+    const char *name = tableChoice(languageId);
+    return name ? QString::fromUtf8(name) : QStringLiteral("English");
 }
 
 QString pickerNameForLocale(const QLocale &locale)
 {
-    return pickerNameForLanguageId(windowsLanguageId(locale));
+    // The identifier decides where the table names it; otherwise the system's language
+    // does, whatever its region.
+    if (const char *name = tableChoice(windowsLanguageId(locale)))
+        return QString::fromUtf8(name);
+    for (const LanguageChoice &choice : LanguageChoices) {
+        if (choice.language == locale.language())
+            return QString::fromUtf8(choice.pickerName);
+    }
+    return QStringLiteral("English");
 }

@@ -11,5 +11,7 @@
 int windowsLanguageId(const QLocale &locale);
 // The picker name proposed for a language identifier: "English" for those it does not know.
 QString pickerNameForLanguageId(int languageId);
-// Both steps together.
+// The picker name proposed for a locale: the identifier's where it names a language of the
+// picker, else the locale's language whatever its territory (nl_NL is Dutch, pt_AO
+// Portuguese), else "English".
 QString pickerNameForLocale(const QLocale &locale);

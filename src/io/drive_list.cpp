@@ -1,14 +1,16 @@
 #include "io/drive_list.h"
 
+#include <QStringList>
+
 namespace DriveList {
 
-QString itemText(const BlockDeviceEntry &entry)
+QString itemText(const BlockDeviceEntry &entry, const Texts &texts)
 {
     QString text;
     switch (entry.group) {
     case BlockDeviceEntry::Group::Physical:
         text = entry.name + QStringLiteral(" (") + QString::number(entry.sizeBytes >> 30)
-            + QStringLiteral(" GB)");
+            + texts.gigabytes + QLatin1Char(')');
         break;
     case BlockDeviceEntry::Group::Optical:
         text = entry.name;
@@ -18,8 +20,23 @@ QString itemText(const BlockDeviceEntry &entry)
         break;
     }
     if (!entry.accessible)
-        text += QStringLiteral(" - no access");
+        text += texts.noAccessMark;
     return text;
+}
+
+QString description(const BlockDeviceEntry &entry, const Texts &texts)
+{
+    QStringList facts;
+    if (!entry.model.isEmpty())
+        facts << entry.model;
+    facts << QString::number(entry.sizeBytes) + texts.bytes;
+    if (entry.removable)
+        facts << texts.removable;
+    if (entry.readOnly)
+        facts << texts.readOnly;
+    if (!entry.accessible)
+        facts << texts.noAccess;
+    return QStringLiteral("/dev/") + entry.name + QStringLiteral(": ") + facts.join(QStringLiteral(", "));
 }
 
 } // namespace DriveList

@@ -35,10 +35,10 @@ Placement placeInSector(qint64 index, int bytesPerRow, int rowsPerPage, qint64 s
     return at;
 }
 
-QString progressCaption(const QString &searchingText, quint64 sector, quint64 lastSector)
+QString progressCaption(const QString &searchingText, quint64 sector, quint64 lastSector,
+                        const QString &sectorOfText)
 {
-    return searchingText + QStringLiteral("sector ") + QString::number(sector)
-        + QStringLiteral(" of ") + QString::number(lastSector);
+    return searchingText + sectorOfText.arg(sector).arg(lastSector);
 }
 
 } // namespace SectorRules

@@ -7,6 +7,12 @@
 // Rules of the sector controls and of showing a byte of the sector on screen.
 namespace SectorRules {
 
+// The English words of the progress caption around the sector numbers.
+inline QString englishSectorOfText()
+{
+    return QStringLiteral("sector %1 of %2");
+}
+
 // The sector number typed into the sector box: decimal digits, a fractional part dropped
 // ("12.5" is 12), spaces around ignored. Nothing when the text is not such a number or
 // does not fit 64 bits.
@@ -24,6 +30,8 @@ struct Placement {
 Placement placeInSector(qint64 index, int bytesPerRow, int rowsPerPage, qint64 scrollMaximum);
 
 // The progress caption of a device scan: "Searching...   sector 19333 of 2097151".
-QString progressCaption(const QString &searchingText, quint64 sector, quint64 lastSector);
+// sectorOfText places the two numbers: %1 the sector, %2 the last sector.
+QString progressCaption(const QString &searchingText, quint64 sector, quint64 lastSector,
+                        const QString &sectorOfText = englishSectorOfText());
 
 } // namespace SectorRules

@@ -12,21 +12,6 @@ namespace {
 
 constexpr int NameRole = Qt::UserRole;
 
-QString describe(const BlockDeviceEntry &entry)
-{
-    QStringList facts;
-    if (!entry.model.isEmpty())
-        facts << entry.model;
-    facts << QString::number(entry.sizeBytes) + QStringLiteral(" bytes");
-    if (entry.removable)
-        facts << QStringLiteral("removable");
-    if (entry.readOnly)
-        facts << QStringLiteral("read-only");
-    if (!entry.accessible)
-        facts << QStringLiteral("no access for this user");
-    return QStringLiteral("/dev/") + entry.name + QStringLiteral(": ") + facts.join(QStringLiteral(", "));
-}
-
 } // namespace
 
 TForm5::TForm5(QWidget *parent)
@@ -96,9 +81,9 @@ void TForm5::FormActivate()
         QListWidget *list = entry.group == BlockDeviceEntry::Group::Physical ? ListBox1
             : entry.group == BlockDeviceEntry::Group::Optical               ? ListBox2
                                                                              : ListBox3;
-        auto *item = new QListWidgetItem(DriveList::itemText(entry), list);
+        auto *item = new QListWidgetItem(DriveList::itemText(entry, texts), list);
         item->setData(NameRole, entry.name);
-        item->setToolTip(describe(entry));
+        item->setToolTip(DriveList::description(entry, texts));
         item->setSizeHint(QSize(0, 14));
         if (!kept.isEmpty() && entry.name == kept) {
             list->setCurrentItem(item);

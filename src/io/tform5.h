@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "io/drive_list.h"
+
 class QGroupBox;
 class QListWidget;
 class QListWidgetItem;
@@ -40,6 +42,10 @@ public:
     // The device name of the highlighted item, whether the mouse or the keyboard put the
     // highlight there; empty when no item is highlighted. This is what OK opens.
     QString selectedDevice() const;
+
+    // The words of the entries, which the language routines replace; the list shows
+    // them from its next filling.
+    DriveList::Texts texts;
 
     // Where the device tree and the device folder are read from.
     QString sysRoot = QStringLiteral("/sys");

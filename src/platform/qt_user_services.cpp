@@ -50,12 +50,28 @@ void prepareBox(QMessageBox &box, const QString &text, const QString &caption,
     }
 }
 
+// The standard buttons the box shows take the texts given for them.
+void labelButtons(QMessageBox &box, const UserServices::ButtonTexts &texts)
+{
+    const std::pair<QMessageBox::StandardButton, const QString *> labels[] = {
+        {QMessageBox::Ok, &texts.ok},
+        {QMessageBox::Yes, &texts.yes},
+        {QMessageBox::No, &texts.no},
+        {QMessageBox::Cancel, &texts.cancel},
+    };
+    for (const auto &[which, text] : labels) {
+        QAbstractButton *button = box.button(which);
+        if (button && !text->isEmpty())
+            button->setText(*text);
+    }
+}
+
 } // namespace
 
-UserServices::Answer QtUserServices::message(const QString &text, const QString &caption,
-                                             Icon icon, Buttons buttons, Answer defaultAnswer)
+void QtUserServices::prepareMessage(QMessageBox &box, const QString &text, const QString &caption,
+                                    Icon icon, Buttons buttons, Answer defaultAnswer,
+                                    const ButtonTexts &buttonTexts)
 {
-    QMessageBox box(QApplication::activeWindow());
     prepareBox(box, text, caption, icon);
     switch (buttons) {
     case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
@@ -68,6 +84,7 @@ UserServices::Answer QtUserServices::message(const QString &text, const QString 
         box.setEscapeButton(QMessageBox::Cancel);
         break;
     }
+    labelButtons(box, buttonTexts);
     // Without a default of its own the box makes its first button (Yes) the one Enter
     // presses.
     switch (defaultAnswer) {
@@ -76,6 +93,13 @@ UserServices::Answer QtUserServices::message(const QString &text, const QString 
     case Answer::No: box.setDefaultButton(QMessageBox::No); break;
     case Answer::Cancel: box.setDefaultButton(QMessageBox::Cancel); break;
     }
+}
+
+UserServices::Answer QtUserServices::message(const QString &text, const QString &caption,
+                                             Icon icon, Buttons buttons, Answer defaultAnswer)
+{
+    QMessageBox box(QApplication::activeWindow());
+    prepareMessage(box, text, caption, icon, buttons, defaultAnswer, m_buttonTexts);
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;

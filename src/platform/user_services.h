@@ -12,6 +12,16 @@ public:
     enum class Icon { Information, Warning, Error, Question };
     enum class Buttons { Ok, YesNo, YesNoCancel };
     enum class Answer { Ok, Yes, No, Cancel };
+    // The texts of a message box's OK, Yes, No and Cancel buttons; an empty one keeps
+    // the toolkit's own text.
+    struct ButtonTexts
+    {
+        QString ok;
+        QString yes;
+        QString no;
+        QString cancel;
+        bool operator==(const ButtonTexts &) const = default;
+    };
 
     virtual ~UserServices() = default;
 
@@ -34,6 +44,10 @@ public:
         Q_UNUSED(defaultButton);
         return escapeButton;
     }
+    // The texts of the standard buttons from now on: those of the interface language
+    // where the toolkit has no translation of its own. Services that show nothing ignore
+    // them.
+    virtual void setButtonTexts(const ButtonTexts &texts) { Q_UNUSED(texts); }
     virtual void beep() = 0;
     // The open dialog; returns the chosen path, empty when cancelled.
     virtual QString openFileName(const QString &directory) = 0;

@@ -128,7 +128,8 @@ void DeviceSearch::tick()
         TForm6 *progress = m_host.progressWindow();
         if (progress && m_clock.elapsed() >= m_host.progressInterval()) {
             progress->setPosition(m_counter);
-            progress->setWindowTitle(SectorRules::progressCaption(m_texts.searching, m_counter, device->lastSector()));
+            progress->setWindowTitle(SectorRules::progressCaption(m_texts.searching, m_counter, device->lastSector(),
+                                                                     m_texts.sectorOf));
             m_clock.restart();
         }
         return;

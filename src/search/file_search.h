@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "io/sector_rules.h"
 #include "search/search_engine.h"
 #include "search/search_pattern.h"
 
@@ -20,6 +21,8 @@ struct Texts {
     QString findCaption;
     QString searching;
     int progressDelay = 500;
+    // The progress caption's words around the sector numbers (see SectorRules).
+    QString sectorOf = SectorRules::englishSectorOfText();
 };
 
 enum class Outcome { Found, NotFound, Failed, Cancelled };

@@ -36,8 +36,12 @@ QStringList typeNames()
 
 InputType typeOf(const QString &name)
 {
-    const qsizetype i = typeNames().indexOf(name);
-    return i < 0 ? InputType::Hex : InputType(i);
+    return typeAt(typeNames().indexOf(name));
+}
+
+InputType typeAt(qsizetype index)
+{
+    return index < 0 || index >= typeNames().size() ? InputType::Hex : InputType(index);
 }
 
 int groupWidth(InputType type)

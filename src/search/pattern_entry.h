@@ -20,6 +20,9 @@ inline constexpr qsizetype MaxPatternLength = 998;
 QStringList typeNames();
 // The type of an item of that list; "Hex" for any other text.
 InputType typeOf(const QString &name);
+// The type of the item at index in that list (whatever language the list speaks); "Hex"
+// for no item.
+InputType typeAt(qsizetype index);
 
 // Characters that stand for one byte: 1 for text, 2 for Hex, 3 for Decimal and Octal,
 // 8 for Binary.

@@ -107,7 +107,8 @@ void putBehind(const QList<QGroupBox *> &frames)
 
 void applyType(const QComboBox *types, const QList<PatternEdit *> &entries)
 {
-    const PatternEntry::InputType type = PatternEntry::typeOf(types->currentText());
+    // By position: the list's texts are those of the interface language.
+    const PatternEntry::InputType type = PatternEntry::typeAt(types->currentIndex());
     for (PatternEdit *entry : entries)
         entry->setInputType(type);
 }

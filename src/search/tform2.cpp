@@ -49,7 +49,7 @@ TForm2::TForm2(SearchHost &host, QWidget *parent)
     m_deviceSearch->setParent(this);
 
     ndryshimic->installEventFilter(this);
-    connect(ndryshimic, &QComboBox::currentTextChanged, this, &TForm2::ndryshimicChange);
+    connect(ndryshimic, &QComboBox::currentIndexChanged, this, &TForm2::ndryshimicChange);
     connect(hextek, &QLineEdit::textChanged, this, &TForm2::hextekChange);
     connect(fjala, &QCheckBox::clicked, this, &TForm2::fjalaClick);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
@@ -106,7 +106,8 @@ void TForm2::searchAgain(SearchEngine::Direction direction)
 
 void TForm2::search(SearchEngine::Direction direction)
 {
-    const FileSearch::Texts texts{cannotFindText, findCaptionText, searchingText, progressDelay};
+    const FileSearch::Texts texts{cannotFindText, findCaptionText, searchingText, progressDelay,
+                                  sectorOfText};
     if (m_host.session().isDevice()) {
         // The dialog also goes once the search goes on over the device's other sectors.
         const DeviceSearch::Outcome outcome = m_deviceSearch->start(m_pattern, m_patternEcho, direction, texts);

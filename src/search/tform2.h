@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QString>
 
+#include "io/sector_rules.h"
 #include "search/search_engine.h"
 #include "search/search_pattern.h"
 
@@ -31,6 +32,7 @@ public:
     QString cannotFindText = QStringLiteral("Cannot find: ");
     QString findCaptionText = QStringLiteral("Find");
     QString searchingText = QStringLiteral("Searching...   ");
+    QString sectorOfText = SectorRules::englishSectorOfText();
 
     QGroupBox *RadioGroup1;
     QLabel *Label1;

@@ -64,7 +64,7 @@ TForm3::TForm3(SearchHost &host, QWidget *parent)
         connect(entry, &QLineEdit::textChanged, this, &TForm3::hextekChange);
     }
     ndryshimic->installEventFilter(this);
-    connect(ndryshimic, &QComboBox::currentTextChanged, this, &TForm3::ndryshimicChange);
+    connect(ndryshimic, &QComboBox::currentIndexChanged, this, &TForm3::ndryshimicChange);
     connect(lypparab, &QPushButton::clicked, this, &TForm3::lypparabClick);
     connect(zavencob, &QPushButton::clicked, this, &TForm3::zavencobClick);
     connect(zavencojtanab, &QPushButton::clicked, this, &TForm3::zavencojtanabClick);
@@ -119,7 +119,8 @@ void TForm3::lypparabClick()
         return;
     zavencob->setEnabled(false);
     buildPatterns();
-    const FileSearch::Texts texts{cannotFindText, findCaptionText, searchingText, progressDelay};
+    const FileSearch::Texts texts{cannotFindText, findCaptionText, searchingText, progressDelay,
+                                  sectorOfText};
     const auto direction = nalt->isChecked() ? SearchEngine::Direction::Backward : SearchEngine::Direction::Forward;
     if (session.isDevice()) {
         if (m_deviceSearch->start(m_find, teksti1->text(), direction, texts) == DeviceSearch::Outcome::Found)

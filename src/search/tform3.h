@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QString>
 
+#include "io/sector_rules.h"
 #include "search/search_pattern.h"
 
 class PatternEdit;
@@ -34,6 +35,7 @@ public:
     QString searchingText = QStringLiteral("Searching...   ");
     QString replaceCaptionText = QStringLiteral("Replace");
     QString replacedCountText = QStringLiteral(" occurences replaced.");
+    QString sectorOfText = SectorRules::englishSectorOfText();
 
     QGroupBox *RadioGroup1;
     QLabel *Label6;

@@ -11,7 +11,7 @@ struct EnglishRow
     const char *target;
     const char *text;
 };
-const EnglishRow EnglishRows[64] = {
+const EnglishRow EnglishRows[] = {
     {"settings", "Eng"},
     {"Form7.gjuhac", "English"},
     {"Form1.skedarim", "File"},
@@ -76,7 +76,52 @@ const EnglishRow EnglishRows[64] = {
     {"Form3.anulob", "Cancel"},
     {"Form3.windowTitle", "Replace"},
     {"Form6.Button1", "Cancel"},
+    // The message boxes' buttons where Qt has no translation of its own.
+    {"services.okText", "OK"},
+    {"services.yesText", "Yes"},
+    {"services.noText", "No"},
+    {"services.cancelText", "Cancel"},
+    // The texts of the further windows, the type lists' items and the main window's
+    // headings and sector labels.
+    {"Form2.ndryshimic[0]", "Text String"},
+    {"Form2.ndryshimic[1]", "Hex"},
+    {"Form2.ndryshimic[2]", "Decimal"},
+    {"Form2.ndryshimic[3]", "Octal"},
+    {"Form2.ndryshimic[4]", "Binary"},
+    {"Form2.Label3", "Text"},
+    {"Form2.Button1", "OK"},
+    {"Form2.sectorOfText", "sector %1 of %2"},
+    {"Form3.ndryshimic[0]", "Text String"},
+    {"Form3.ndryshimic[1]", "Hex"},
+    {"Form3.ndryshimic[2]", "Decimal"},
+    {"Form3.ndryshimic[3]", "Octal"},
+    {"Form3.ndryshimic[4]", "Binary"},
+    {"Form3.Label3", "Text"},
+    {"Form3.Label5", "Text"},
+    {"Form3.sectorOfText", "sector %1 of %2"},
+    {"Form4.Label2", "Copyright © 2026 the Morvanex developers"},
+    {"Form4.Button1", "OK"},
+    {"Form4.Button2", "Donate with Paypal."},
+    {"Form5.windowTitle", "Open Drive"},
+    {"Form5.RadioGroup1", "Physical Disk"},
+    {"Form5.RadioGroup3", "Optical Disk"},
+    {"Form5.RadioGroup2", "Logical Drives"},
+    {"Form5.Button1", "OK"},
+    {"Form5.Button2", "Cancel"},
+    {"Form5.gigabytesText", " GB"},
+    {"Form5.noAccessMarkText", " - no access"},
+    {"Form5.bytesText", " bytes"},
+    {"Form5.removableText", "removable"},
+    {"Form5.readOnlyText", "read-only"},
+    {"Form5.noAccessText", "no access for this user"},
+    {"Form7.windowTitle", "Morvanex   (Select Language)"},
+    {"Form7.Button1", "OK"},
+    {"Form1.gjuham", "Language"},
+    {"Form1.Label1", "Sector:"},
+    {"Form1.shkotesektorib", "ok"},
+    {"Form1.Label2", "Total sectors:"},
 };
+constexpr int RowCount = int(std::size(EnglishRows));
 
 constexpr int FirstMessageRow = 28;
 constexpr int LastMessageRow = 39;
@@ -100,8 +145,8 @@ private slots:
     void englishColumnIsTheProgramsOwnTexts()
     {
         const Catalogue &catalogue = Catalogue::builtIn();
-        QCOMPARE(catalogue.rows().size(), 64);
-        for (int i = 0; i < 64; ++i) {
+        QCOMPARE(catalogue.rows().size(), RowCount);
+        for (int i = 0; i < RowCount; ++i) {
             const CatalogueRow &row = catalogue.rows()[i];
             QCOMPARE(row.number, i + 1);
             QCOMPARE(row.target, QString::fromLatin1(EnglishRows[i].target));
@@ -124,41 +169,39 @@ private slots:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("pickerName");
-        QTest::addColumn<bool>("englishMessages");
         QTest::addColumn<bool>("westernCodePage");
-        auto row = [](const char *code, const char *picker, bool englishMessages, bool western) {
+        auto row = [](const char *code, const char *picker, bool western) {
             QTest::newRow(code) << QString::fromLatin1(code) << QString::fromUtf8(picker)
-                                << englishMessages << western;
+                                << western;
         };
-        row("Dar", "Dardan (Illyrian)", false, true);
-        row("Alb", "Alban (Illyrian)", false, true);
-        row("Chi", "Chinese", true, false);
-        row("Dut", "Dutch", false, true);
-        row("Eng", "English", true, true);
-        row("Fra", "Français", false, true);
-        row("Ger", "German", false, true);
-        row("Hin", "Hindi", true, false);
-        row("Ita", "Italiano", false, true);
-        row("Kor", "Korean", true, false);
-        row("Pol", "Polish", true, false);
-        row("Por", "Portuguese", false, true);
-        row("Rus", "Russian", true, false);
-        row("Spa", "Spanish", false, true);
-        row("Tha", "Thai", true, false);
-        row("Tur", "Türkçe", true, false);
+        row("Dar", "Dardan (Illyrian)", true);
+        row("Alb", "Alban (Illyrian)", true);
+        row("Chi", "Chinese", false);
+        row("Dut", "Dutch", true);
+        row("Eng", "English", true);
+        row("Fra", "Français", true);
+        row("Ger", "German", true);
+        row("Hin", "Hindi", false);
+        row("Ita", "Italiano", true);
+        row("Kor", "Korean", false);
+        row("Pol", "Polish", false);
+        row("Por", "Portuguese", true);
+        row("Rus", "Russian", false);
+        row("Spa", "Spanish", true);
+        row("Tha", "Thai", false);
+        row("Tur", "Türkçe", false);
     }
     void column()
     {
         QFETCH(QString, code);
         QFETCH(QString, pickerName);
-        QFETCH(bool, englishMessages);
         QFETCH(bool, westernCodePage);
         const Catalogue &catalogue = Catalogue::builtIn();
         const auto texts = catalogue.column(code);
-        QCOMPARE(texts.size(), 64);
+        QCOMPARE(texts.size(), RowCount);
         QCOMPARE(texts[0].second, code);
         QCOMPARE(texts[1].second, pickerName);
-        for (int number = 1; number <= 64; ++number) {
+        for (int number = 1; number <= RowCount; ++number) {
             const QString text = texts[number - 1].second;
             const QString english = QString::fromUtf8(EnglishRows[number - 1].text);
             QVERIFY2(!text.trimmed().isEmpty(), qPrintable(QStringLiteral("row %1").arg(number)));
@@ -167,16 +210,21 @@ private slots:
             // Spaces that join a message to the name or number beside it are kept.
             QCOMPARE(text.startsWith(QLatin1Char(' ')), english.startsWith(QLatin1Char(' ')));
             QCOMPARE(text.endsWith(QLatin1Char(' ')), english.endsWith(QLatin1Char(' ')));
-            if (englishMessages && number >= FirstMessageRow && number <= LastMessageRow)
-                QCOMPARE(text, english);
+            // The numbers a text places go where its placeholders stand.
+            for (const QLatin1String placeholder : {QLatin1String("%1"), QLatin1String("%2")})
+                QCOMPARE(text.count(placeholder), english.count(placeholder));
+            // Every language has its own messages, those of the scripts beyond the Western
+            // code page too.
+            if (code != QLatin1String("Eng") && number >= FirstMessageRow && number <= LastMessageRow)
+                QVERIFY2(text != english, qPrintable(text));
             if (westernCodePage) {
                 for (QChar c : text)
                     QVERIFY2(inWesternCodePage(c), qPrintable(text));
             }
         }
         // A target set by two rows gets the same text from both.
-        for (int a = 1; a <= 64; ++a) {
-            for (int b = a + 1; b <= 64; ++b) {
+        for (int a = 1; a <= RowCount; ++a) {
+            for (int b = a + 1; b <= RowCount; ++b) {
                 if (qstrcmp(EnglishRows[a - 1].target, EnglishRows[b - 1].target) == 0)
                     QCOMPARE(texts[a - 1].second, texts[b - 1].second);
             }

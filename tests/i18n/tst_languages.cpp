@@ -3,36 +3,48 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QGlyphRun>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMap>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRawFont>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextLayout>
 
 #include "app/tform1.h"
+#include "dialogs/tform4.h"
 #include "i18n/catalogue.h"
 #include "i18n/language_switch.h"
 #include "i18n/tform7.h"
+#include "io/tform5.h"
 #include "io/tform6.h"
+#include "platform/qt_user_services.h"
+#include "search/pattern_edit.h"
 #include "search/tform2.h"
 #include "search/tform3.h"
 #include "support/app_fixture.h"
+#include "support/fake_block_devices.h"
 #include "support/file_helpers.h"
 #include "support/gui_helpers.h"
+#include "support/modal_answerer.h"
 
 namespace {
 
 QList<QWidget *> windowsOf(AppWindows &windows)
 {
-    return {windows.form1.get(), windows.form2.get(), windows.form3.get(), windows.form6.get(),
-            windows.form7.get()};
+    return {windows.form1.get(), windows.form2.get(), windows.form3.get(), windows.form4.get(),
+            windows.form5.get(), windows.form6.get(), windows.form7.get()};
 }
 
 // The text a control shows: a menu item's, a menu's title, a button's or label's text, a
@@ -54,18 +66,35 @@ std::optional<QString> shownText(QObject *object)
     return std::nullopt;
 }
 
-// Every text the five relabelled windows show, and their message texts, by target name.
+enum class Shown { All, Visible };
+
+// The caption and the controls' texts of one window by target name (an item of a list as
+// "name[i]"): all of them, or only those of the controls the user can see.
+void insertTextsOf(QWidget *window, QMap<QString, QString> &texts, Shown which = Shown::All)
+{
+    texts.insert(window->objectName() + QStringLiteral(".windowTitle"), window->windowTitle());
+    for (QObject *child : window->findChildren<QObject *>()) {
+        const std::optional<QString> text = shownText(child);
+        if (!text || child->objectName().isEmpty())
+            continue;
+        auto *control = qobject_cast<QWidget *>(child);
+        if (which == Shown::Visible && !(control && control->isVisibleTo(window)))
+            continue;
+        const QString name = window->objectName() + QLatin1Char('.') + child->objectName();
+        texts.insert(name, *text);
+        if (auto *list = qobject_cast<QComboBox *>(child)) {
+            for (int i = 0; i < list->count(); ++i)
+                texts.insert(name + QStringLiteral("[%1]").arg(i), list->itemText(i));
+        }
+    }
+}
+
+// Every text the relabelled windows show, and their message texts, by target name.
 QMap<QString, QString> allTexts(AppWindows &windows)
 {
     QMap<QString, QString> texts;
-    for (QWidget *window : windowsOf(windows)) {
-        texts.insert(window->objectName() + QStringLiteral(".windowTitle"), window->windowTitle());
-        for (QObject *child : window->findChildren<QObject *>()) {
-            const std::optional<QString> text = shownText(child);
-            if (text && !child->objectName().isEmpty())
-                texts.insert(window->objectName() + QLatin1Char('.') + child->objectName(), *text);
-        }
-    }
+    for (QWidget *window : windowsOf(windows))
+        insertTextsOf(window, texts);
     TForm1 *f1 = windows.form1.get();
     TForm2 *f2 = windows.form2.get();
     TForm3 *f3 = windows.form3.get();
@@ -81,15 +110,30 @@ QMap<QString, QString> allTexts(AppWindows &windows)
     texts.insert(QStringLiteral("Form3.searchingText"), f3->searchingText);
     texts.insert(QStringLiteral("Form3.replaceCaptionText"), f3->replaceCaptionText);
     texts.insert(QStringLiteral("Form3.replacedCountText"), f3->replacedCountText);
+    texts.insert(QStringLiteral("Form2.sectorOfText"), f2->sectorOfText);
+    texts.insert(QStringLiteral("Form3.sectorOfText"), f3->sectorOfText);
+    const DriveList::Texts &drives = windows.form5->texts;
+    texts.insert(QStringLiteral("Form5.gigabytesText"), drives.gigabytes);
+    texts.insert(QStringLiteral("Form5.noAccessMarkText"), drives.noAccessMark);
+    texts.insert(QStringLiteral("Form5.bytesText"), drives.bytes);
+    texts.insert(QStringLiteral("Form5.removableText"), drives.removable);
+    texts.insert(QStringLiteral("Form5.readOnlyText"), drives.readOnly);
+    texts.insert(QStringLiteral("Form5.noAccessText"), drives.noAccess);
     return texts;
 }
 
-// The shown texts with the column of one language applied over them.
+// The shown texts with the column of one language applied over them. A list whose items
+// are relabelled keeps its choice, and so shows the new text of the item chosen.
 QMap<QString, QString> withColumn(QMap<QString, QString> texts, const QString &code)
 {
+    const QMap<QString, QString> before = texts;
     for (const auto &[target, text] : Catalogue::builtIn().column(code)) {
-        if (target != QLatin1String("settings") && texts.contains(target))
-            texts[target] = text;
+        if (target == QLatin1String("settings") || !texts.contains(target))
+            continue;
+        texts[target] = text;
+        const qsizetype bracket = target.indexOf(QLatin1Char('['));
+        if (bracket > 0 && before.value(target.left(bracket)) == before.value(target))
+            texts[target.left(bracket)] = text;
     }
     return texts;
 }
@@ -164,7 +208,14 @@ std::optional<QString> textOverflow(QWidget *control)
         return overflow(frame->title(), frame->width() - 2 * label.left());
     }
     if (auto *label = qobject_cast<QLabel *>(control)) {
-        if (std::optional<QString> fault = overflow(label->text(), label->contentsRect().width()))
+        // A link is measured as it shows, without its markup.
+        QString shown = label->text();
+        if (label->textFormat() == Qt::RichText) {
+            QTextDocument document;
+            document.setHtml(shown);
+            shown = document.toPlainText();
+        }
+        if (std::optional<QString> fault = overflow(shown, label->contentsRect().width()))
             return fault;
         // A label that grew to its text stays inside the frame around it.
         for (auto *frame : label->parentWidget()->findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly)) {
@@ -180,12 +231,92 @@ std::optional<QString> textOverflow(QWidget *control)
         option.editable = combo->isEditable();
         const QRect field = style->subControlRect(QStyle::CC_ComboBox, &option,
                                                   QStyle::SC_ComboBoxEditField, combo);
+        QStringList faults;
         for (int i = 0; i < combo->count(); ++i) {
             if (std::optional<QString> fault = overflow(combo->itemText(i), field.width() - 4))
-                return fault;
+                faults << *fault;
         }
+        if (!faults.isEmpty())
+            return faults.join(QStringLiteral(", "));
     }
     return std::nullopt;
+}
+
+// The text of one target in one language's column.
+QString catalogueText(const QString &target, const QString &code)
+{
+    for (const auto &[name, text] : Catalogue::builtIn().column(code)) {
+        if (name == target)
+            return text;
+    }
+    return QString();
+}
+
+// The languages Qt's translations folder has no translation of; the message boxes'
+// buttons take the catalogue's words in these.
+const QStringList LanguagesQtLacks = {"Dar", "Alb", "Hin", "Tha"};
+
+UserServices::ButtonTexts catalogueButtons(const QString &code)
+{
+    return {catalogueText(QStringLiteral("services.okText"), code),
+            catalogueText(QStringLiteral("services.yesText"), code),
+            catalogueText(QStringLiteral("services.noText"), code),
+            catalogueText(QStringLiteral("services.cancelText"), code)};
+}
+
+// The texts a message box's standard buttons show with the services' button texts: the
+// catalogue's where given, else Qt's own in the language installed.
+QMap<QString, QString> standardButtonsShown(const UserServices::ButtonTexts &given)
+{
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    auto shown = [&](QMessageBox::StandardButton which, const QString &text) {
+        return text.isEmpty() ? box.button(which)->text() : text;
+    };
+    return {{QStringLiteral("button OK"), shown(QMessageBox::Ok, given.ok)},
+            {QStringLiteral("button Yes"), shown(QMessageBox::Yes, given.yes)},
+            {QStringLiteral("button No"), shown(QMessageBox::No, given.no)},
+            {QStringLiteral("button Cancel"), shown(QMessageBox::Cancel, given.cancel)}};
+}
+
+// Texts that are rightly the same in a language as in English.
+struct SameWord
+{
+    const char *text;   // the text, or the start of the target's name ending in '*'
+    const char *codes;  // the languages, or "all"
+    const char *reason;
+};
+const SameWord SameWords[] = {
+    {"OK", "Dar Alb Dut Fra Ger Ita Pol Por", "the word these languages use for OK"},
+    {"button OK", "Rus", "Qt's own Russian translation keeps OK"},
+    {"Morvanex", "all", "the program's name, the caption of the About box and the progress window"},
+    {"Form4.Label1", "all", "the program's name and version"},
+    {"Form4.Label3", "all", "the maker's web address"},
+    {"Form7.gjuhac[*", "all", "the picker lists each language by the same name in every language"},
+    {"Hex", "Dut Ger Pol", "the usual short name of the base in Dutch, German and Polish"},
+    {"Decimal", "Por Spa", "the same word in Portuguese and Spanish"},
+    {"Octal", "Fra Por Spa", "the same word in French, Portuguese and Spanish"},
+    {"Type", "Dut Fra", "the same word in Dutch and French"},
+    {"Options", "Fra", "the same word in French"},
+    {"Direction", "Fra", "the same word in French"},
+    {"Text", "Ger", "the same word in German"},
+    {" GB", "Dar Alb Chi Dut Ger Hin Ita Kor Pol Por Spa Tha Tur", "the unit's symbol in these languages"},
+    {" bytes", "Dut Por Spa", "the same word in Dutch, Portuguese and Spanish"},
+    {"&No", "Ita Spa", "Qt's own No in Italian and Spanish"},
+};
+
+bool sameWordAllowed(const QString &target, const QString &text, const QString &code)
+{
+    for (const SameWord &same : SameWords) {
+        const QString codes = QString::fromLatin1(same.codes);
+        if (codes != QLatin1String("all") && !codes.split(QLatin1Char(' ')).contains(code))
+            continue;
+        const QString what = QString::fromUtf8(same.text);
+        if (what.endsWith(QLatin1Char('*')) ? target.startsWith(what.chopped(1))
+                                            : (target == what || text == what))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -196,6 +327,87 @@ class TestLanguages : public QObject
 private:
     std::unique_ptr<AppFixture> m_app; // one running program for the tests that switch
     QMap<QString, QString> m_formTexts; // its texts before any language was applied
+
+    // Everything the user sees in one language, by where it shows, as the user meets it:
+    // the Find and Replace dialogs (with the messages their searches raise and the
+    // buttons of those messages), the About box, the drive list (one disk whose entry
+    // and tooltip say every word the list has), the progress window and the picker.
+    static QMap<QString, QString> seenInWindows(AppFixture &app, const QString &code)
+    {
+        AppWindows &windows = *app.windows;
+        TForm1 *form = app.form();
+        languageItem(form, code)->trigger();
+        QMap<QString, QString> seen;
+        auto look = [&](QWidget *window) {
+            insertTextsOf(window, seen, Shown::Visible);
+            window->hide();
+        };
+        int messages = 0;
+        auto lookAtMessages = [&] {
+            for (const ScriptedUserServices::Message &message : std::as_const(app.services.messages)) {
+                seen.insert(QStringLiteral("message %1 text").arg(messages), message.text);
+                seen.insert(QStringLiteral("message %1 caption").arg(messages), message.caption);
+                ++messages;
+            }
+            app.services.messages.clear();
+        };
+
+        TForm2 *find = windows.form2.get();
+        form->findChild<QAction *>(QStringLiteral("lypm"))->trigger();
+        if (!find->isVisible())
+            return {{QStringLiteral("Find"), QStringLiteral("did not open")}};
+        find->ndryshimic->setCurrentIndex(1); // Hex
+        find->hextek->clear();
+        QTest::keyClicks(find->hextek, QStringLiteral("ff"));
+        QTest::mouseClick(find->Button1, Qt::LeftButton);
+        lookAtMessages();
+        if (find->isVisible())
+            look(find);
+
+        TForm3 *replace = windows.form3.get();
+        form->findChild<QAction *>(QStringLiteral("zavencom"))->trigger();
+        if (!replace->isVisible())
+            return {{QStringLiteral("Replace"), QStringLiteral("did not open")}};
+        replace->ndryshimic->setCurrentIndex(1);
+        replace->hextek1->clear();
+        replace->hextek2->clear();
+        QTest::keyClicks(replace->hextek1, QStringLiteral("ff"));
+        QTest::keyClicks(replace->hextek2, QStringLiteral("00"));
+        QTest::mouseClick(replace->lypparab, Qt::LeftButton);
+        replace->hextek1->clear();
+        replace->hextek2->clear();
+        QTest::keyClicks(replace->hextek1, QStringLiteral("68"));
+        QTest::keyClicks(replace->hextek2, QStringLiteral("68"));
+        QTest::mouseClick(replace->zavencojtanab, Qt::LeftButton);
+        lookAtMessages();
+        // The bytes replaced were the same: nothing to offer for saving when the drive
+        // list opens.
+        form->setModifiedMarker(QByteArray("kurgjo"));
+        look(replace);
+        seen.insert(standardButtonsShown(app.services.standardButtonTexts));
+
+        form->findChild<QAction *>(QStringLiteral("izotim"))->trigger();
+        look(windows.form4.get());
+
+        TForm5 *drives = windows.form5.get();
+        form->findChild<QAction *>(QStringLiteral("qelediskunm"))->trigger();
+        for (int i = 0; i < drives->ListBox1->count(); ++i) {
+            seen.insert(QStringLiteral("Form5.ListBox1[%1]").arg(i), drives->ListBox1->item(i)->text());
+            seen.insert(QStringLiteral("Form5.ListBox1[%1] tooltip").arg(i), drives->ListBox1->item(i)->toolTip());
+        }
+        look(drives);
+
+        windows.form6->showBeside(form);
+        look(windows.form6.get());
+        seen.insert(QStringLiteral("Form2 progress caption"),
+                    SectorRules::progressCaption(find->searchingText, 19333, 2097151, find->sectorOfText));
+        seen.insert(QStringLiteral("Form3 progress caption"),
+                    SectorRules::progressCaption(replace->searchingText, 19333, 2097151, replace->sectorOfText));
+
+        form->findChild<QAction *>(QStringLiteral("vetitm"))->trigger();
+        look(windows.form7.get());
+        return seen;
+    }
 
 private slots:
     void initTestCase()
@@ -210,8 +422,10 @@ private slots:
     // behind in English.
     void everyTargetExists()
     {
+        const QStringList buttons = {"services.okText", "services.yesText", "services.noText",
+                                     "services.cancelText"};
         for (const CatalogueRow &row : Catalogue::builtIn().rows()) {
-            if (row.target != QLatin1String("settings"))
+            if (row.target != QLatin1String("settings") && !buttons.contains(row.target))
                 QVERIFY2(m_formTexts.contains(row.target), qPrintable(row.target));
         }
     }
@@ -234,6 +448,10 @@ private slots:
         languageItem(form, code)->trigger();
         QCOMPARE(allTexts(windows), withColumn(m_formTexts, code));
         QCOMPARE(readFile(m_app->settingsPath()), code.toLatin1());
+        // Qt's own translation speaks the language where Qt has one; elsewhere the message
+        // boxes' buttons say the catalogue's words.
+        QCOMPARE(m_app->services.standardButtonTexts,
+                 LanguagesQtLacks.contains(code) ? catalogueButtons(code) : UserServices::ButtonTexts{});
 
         QStringList faults;
         for (QWidget *window : windowsOf(windows)) {
@@ -246,6 +464,24 @@ private slots:
             }
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+
+        // The main window's sector row: each label stays clear of the box after it, the
+        // button's text fits.
+        QStringList sectorRowFaults;
+        const std::pair<const char *, const char *> sectorRow[] = {{"Label1", "Edit2"}, {"Label2", "Label3"}};
+        for (const auto &[labelName, nextName] : sectorRow) {
+            const auto *label = form->findChild<QLabel *>(QLatin1String(labelName));
+            const auto *next = form->findChild<QWidget *>(QLatin1String(nextName));
+            if (label->geometry().right() >= next->geometry().left())
+                sectorRowFaults << QStringLiteral("Form1.%1: \"%2\" runs into %3")
+                                       .arg(QLatin1String(labelName), label->text(), QLatin1String(nextName));
+        }
+        if (std::optional<QString> fault = textOverflow(form->findChild<QPushButton *>(QStringLiteral("shkotesektorib"))))
+            sectorRowFaults << QStringLiteral("Form1.shkotesektorib: ") + *fault;
+        QEXPECT_FAIL("", "the sector row's places are fixed for English in a smaller font: "
+                         "\"Total sectors:\" already runs into the count; the row must follow its "
+                         "texts' widths", Continue);
+        QVERIFY2(sectorRowFaults.isEmpty(), qPrintable(sectorRowFaults.join(QStringLiteral("; "))));
 
         for (const CatalogueRow &row : Catalogue::builtIn().rows()) {
             const QString text = Catalogue::builtIn().text(row.number, code);
@@ -267,11 +503,122 @@ private slots:
 
         languageItem(form, QStringLiteral("Eng"))->trigger();
         QCOMPARE(allTexts(windows), withColumn(m_formTexts, QStringLiteral("Eng")));
+        QCOMPARE(m_app->services.standardButtonTexts, UserServices::ButtonTexts{});
         QCOMPARE(readFile(m_app->settingsPath()), QByteArray("Eng"));
         // The form's own captions lose their access letters; their shortcuts stay.
         QCOMPARE(m_formTexts.value(QStringLiteral("Form1.qelem")), QStringLiteral("&Open..."));
         QCOMPARE(openItem(form)->text(), QStringLiteral("Open..."));
         QCOMPARE(openItem(form)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    }
+
+    // Each language, window by window as the user opens them (see seenInWindows): no text
+    // the user sees there is still the English one, but for the words that are the same
+    // in the language (SameWords, each with its reason).
+    void noEnglishLeft_data()
+    {
+        QTest::addColumn<QString>("code");
+        for (const Language &language : languages()) {
+            if (qstrcmp(language.code, "Eng") != 0)
+                QTest::newRow(language.code) << QString::fromLatin1(language.code);
+        }
+    }
+    void noEnglishLeft()
+    {
+        QFETCH(QString, code);
+        FakeBlockDevices system;
+        system.device(QStringLiteral("sdz"), 8589934592ULL, {}, true, false);
+        FakeBlockDevices::write(system.sys + QStringLiteral("/block/sdz/removable"), "1\n");
+        AppFixture app;
+        QVERIFY(app.start());
+        app.windows->form5->sysRoot = system.sys;
+        app.windows->form5->devRoot = system.dev;
+        app.openDocument(QStringLiteral("a.bin"), QByteArray("hello"));
+
+        const QMap<QString, QString> english = seenInWindows(app, QStringLiteral("Eng"));
+        const QMap<QString, QString> seen = seenInWindows(app, code);
+        for (const QString &key : english.keys())
+            QVERIFY2(seen.contains(key), qPrintable(key));
+        QCOMPARE(seen.keys(), english.keys());
+        // Every kind of text was met.
+        for (const char *what : {"message 0 text", "message 1 text", "message 2 text", "Form5.ListBox1[0] tooltip",
+                                 "Form2.ndryshimic[0]", "Form4.Button2", "Form7.Button1", "button Yes"})
+            QVERIFY2(seen.contains(QLatin1String(what)), what);
+        QStringList left;
+        for (auto shown = seen.cbegin(); shown != seen.cend(); ++shown) {
+            if (shown.value().trimmed().isEmpty())
+                continue;
+            if (shown.value() == english.value(shown.key()) && !sameWordAllowed(shown.key(), shown.value(), code))
+                left << shown.key() + QStringLiteral(": \"") + shown.value() + QLatin1Char('"');
+        }
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral("; "))));
+    }
+
+    // Qt's own buttons and dialogs switch with the language at run time: Qt's translation
+    // where it has one (German), the catalogue's words on the message boxes' buttons
+    // where it has none (Thai, whose file dialogs stay in Qt's English), and Qt's English
+    // again after English.
+    void qtTextsFollowTheLanguage()
+    {
+        languageItem(m_app->form(), QStringLiteral("Eng"))->trigger(); // no translation of its own
+        QWidget main;
+        main.setObjectName(QStringLiteral("Form1"));
+        TForm7 picker;
+        QtUserServices services;
+        QTemporaryDir dir;
+        LanguageSwitch languageSwitch({&main}, &picker, {}, services);
+        languageSwitch.setSettingsFile(SettingsFile(dir.path(), QString()));
+
+        struct Step
+        {
+            const char *code;
+            QStringList buttons; // Yes, No, Cancel of a question, then OK of a notice
+            QString open;        // the open dialog's accept button
+        };
+        const Step steps[] = {
+            {"Ger", {"&Ja", "&Nein", "Abbrechen", "OK"}, QStringLiteral("&Öffnen")},
+            {"Tha", {"ใช่", "ไม่ใช่", "ยกเลิก", "ตกลง"}, QStringLiteral("&Open")},
+            {"Pol", {"&Tak", "&Nie", "Anuluj", "OK"}, QStringLiteral("&Otwórz")},
+            {"Eng", {"&Yes", "&No", "Cancel", "OK"}, QStringLiteral("&Open")},
+        };
+        for (const Step &step : steps) {
+            languageSwitch.applyLanguage(step.code);
+            QStringList buttons;
+            {
+                ModalAnswerer<QMessageBox> answer([&](QMessageBox *box) {
+                    if (buttons.isEmpty()) {
+                        for (auto which : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+                            buttons << box->button(which)->text();
+                    }
+                    box->button(QMessageBox::Cancel)->click();
+                });
+                services.message(QStringLiteral("Save changes to a.bin ?"), QStringLiteral("Morvanex"),
+                                 UserServices::Icon::Question, UserServices::Buttons::YesNoCancel,
+                                 UserServices::Answer::Yes);
+            }
+            {
+                ModalAnswerer<QMessageBox> answer([&](QMessageBox *box) {
+                    if (buttons.size() == 3)
+                        buttons << box->button(QMessageBox::Ok)->text();
+                    box->button(QMessageBox::Ok)->click();
+                });
+                services.message(QStringLiteral("Cannot save."), QStringLiteral("Morvanex"),
+                                 UserServices::Icon::Error, UserServices::Buttons::Ok, UserServices::Answer::Ok);
+            }
+            QString open;
+            {
+                ModalAnswerer<QFileDialog> answer([&](QFileDialog *dialog) {
+                    const auto *box = dialog->findChild<QDialogButtonBox *>();
+                    for (QAbstractButton *button : box->buttons()) {
+                        if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                            open = button->text();
+                    }
+                    dialog->reject();
+                });
+                services.openFileName(dir.path());
+            }
+            QCOMPARE(buttons, step.buttons);
+            QCOMPARE(open, step.open);
+        }
     }
 
     // The settings file at start: a known code applies its language (and keeps the bytes

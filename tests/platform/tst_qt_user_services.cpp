@@ -12,33 +12,9 @@
 
 #include "platform/native_path.h"
 #include "platform/qt_user_services.h"
+#include "support/modal_answerer.h"
 
 namespace {
-
-// Answers the modal windows that the service under test shows, from inside the modal
-// loop it runs: while it lives, each modal window of type W that shows is handed to
-// `act`, again on every tick for as long as it stays open; a warning box of the file
-// dialog's own is closed.
-template <typename W>
-class Answerer
-{
-public:
-    explicit Answerer(const std::function<void(W *)> &act)
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [act] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (auto *window = qobject_cast<W *>(modal))
-                act(window);
-            else if (auto *warning = qobject_cast<QMessageBox *>(modal))
-                warning->reject();
-        });
-        m_timer.start();
-    }
-
-private:
-    QTimer m_timer;
-};
 
 // Types a path into a file dialog's name box, as the user does (selectFile leaves the
 // box alone while it has the focus).
@@ -99,7 +75,7 @@ private slots:
         int shownIcon = -1;
         int shownButtons = -1;
         Qt::TextFormat format = Qt::AutoText;
-        Answerer<QMessageBox> answerer([&](QMessageBox *box) {
+        ModalAnswerer<QMessageBox> answerer([&](QMessageBox *box) {
             shownText = box->text();
             shownTitle = box->windowTitle();
             shownIcon = box->icon();
@@ -128,7 +104,7 @@ private slots:
     void damagedNameInAMessage()
     {
         QStringList shown;
-        Answerer<QMessageBox> answerer([&](QMessageBox *box) {
+        ModalAnswerer<QMessageBox> answerer([&](QMessageBox *box) {
             shown << box->text();
             box->reject();
         });
@@ -176,7 +152,7 @@ private slots:
         QFETCH(int, defaultAnswer);
         QFETCH(int, key);
         QFETCH(int, answer);
-        Answerer<QMessageBox> answerer([key](QMessageBox *box) { QTest::keyClick(box, Qt::Key(key)); });
+        ModalAnswerer<QMessageBox> answerer([key](QMessageBox *box) { QTest::keyClick(box, Qt::Key(key)); });
         QtUserServices services;
         QCOMPARE(int(services.message(QStringLiteral("Write anyway?"), QStringLiteral("Morvanex"),
                                       UserServices::Icon::Warning, UserServices::Buttons(buttons),
@@ -200,13 +176,52 @@ private slots:
         QFETCH(int, defaultButton);
         QFETCH(int, key);
         QFETCH(int, chosen);
-        Answerer<QMessageBox> answerer([key](QMessageBox *box) { QTest::keyClick(box, Qt::Key(key)); });
+        ModalAnswerer<QMessageBox> answerer([key](QMessageBox *box) { QTest::keyClick(box, Qt::Key(key)); });
         QtUserServices services;
         QCOMPARE(services.choose(QStringLiteral("doc.bin.temp holds changes that were not saved."),
                                  QStringLiteral("Morvanex"), UserServices::Icon::Question,
                                  {QStringLiteral("&Recover"), QStringLiteral("&Discard"), QStringLiteral("Cancel")},
                                  defaultButton, 2),
                  chosen);
+    }
+
+    // Button texts given to the services label the standard buttons of every later box;
+    // a button given no text keeps the toolkit's own, and the answer still follows the
+    // button pressed, not its text.
+    void buttonTexts()
+    {
+        QtUserServices services;
+        auto shownButtons = [&](UserServices::Buttons buttons) {
+            QStringList texts;
+            ModalAnswerer<QMessageBox> answerer([&](QMessageBox *box) {
+                if (!texts.isEmpty())
+                    return;
+                for (auto which : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}) {
+                    if (QAbstractButton *button = box->button(which))
+                        texts << button->text();
+                }
+                box->button(box->standardButtons().testFlag(QMessageBox::No) ? QMessageBox::No
+                                                                             : QMessageBox::Ok)->click();
+            });
+            const UserServices::Answer answer = services.message(
+                QStringLiteral("Save changes to a.bin ?"), QStringLiteral("Morvanex"),
+                UserServices::Icon::Question, buttons, UserServices::Answer::Yes);
+            const UserServices::Answer expected =
+                buttons == UserServices::Buttons::Ok ? UserServices::Answer::Ok : UserServices::Answer::No;
+            return answer == expected ? texts : QStringList{QStringLiteral("wrong answer")};
+        };
+        const QStringList qtOwn = shownButtons(UserServices::Buttons::YesNoCancel);
+        QCOMPARE(qtOwn, QStringList({"&Yes", "&No", "Cancel"}));
+
+        services.setButtonTexts({QStringLiteral("ตกลง"), QStringLiteral("Po"), QStringLiteral("Jo"),
+                                 QStringLiteral("Anulo")});
+        QCOMPARE(shownButtons(UserServices::Buttons::YesNoCancel), QStringList({"Po", "Jo", "Anulo"}));
+        QCOMPARE(shownButtons(UserServices::Buttons::Ok), QStringList({"ตกลง"}));
+
+        services.setButtonTexts({QString(), QStringLiteral("Po"), QString(), QString()});
+        QCOMPARE(shownButtons(UserServices::Buttons::YesNoCancel), QStringList({"Po", qtOwn[1], qtOwn[2]}));
+        services.setButtonTexts({});
+        QCOMPARE(shownButtons(UserServices::Buttons::YesNoCancel), qtOwn);
     }
 
     // The save dialog shows the filter in the toolkit's form and the proposed name, asks
@@ -218,7 +233,7 @@ private slots:
         QStringList filters;
         bool confirms = true;
         QString proposed;
-        std::optional<Answerer<QFileDialog>> answerer;
+        std::optional<ModalAnswerer<QFileDialog>> answerer;
         answerer.emplace([&](QFileDialog *dialog) {
             if (filters.isEmpty()) { // what it showed at first
                 filters = dialog->nameFilters();
@@ -249,7 +264,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         QString shownFolder;
-        std::optional<Answerer<QFileDialog>> answerer;
+        std::optional<ModalAnswerer<QFileDialog>> answerer;
         answerer.emplace([&](QFileDialog *dialog) {
             shownFolder = dialog->directory().absolutePath();
             typeFileName(dialog, existing);

@@ -334,8 +334,9 @@ private slots:
         QCOMPARE(app->services.messages.last().text, QStringLiteral("Cannot find: "));
     }
 
-    // The Language menu relabels the Find dialog while it is open and keeps what was typed;
-    // in Chinese the "Cannot find" message and its caption stay English.
+    // The Language menu relabels the Find dialog while it is open and keeps what was typed
+    // and the type chosen (its list relabelled too); the "Cannot find" message and its
+    // caption speak the language, Chinese too.
     void languageWhileOpen()
     {
         const auto chooseLanguage = [this](const char *code) {
@@ -356,10 +357,12 @@ private slots:
 
         chooseLanguage("Chi");
         QCOMPARE(finder()->Label2->text(), QStringLiteral("查找"));
+        QCOMPARE(finder()->ndryshimic->currentText(), QStringLiteral("十六进制"));
+        QCOMPARE(finder()->hextek->text(), QStringLiteral("4142"));
         QTest::keyClick(finder()->hextek, Qt::Key_Return);
         QCOMPARE(app->services.messages.size(), 1);
-        QCOMPARE(app->services.messages.first().text, QStringLiteral("Cannot find: AB"));
-        QCOMPARE(app->services.messages.first().caption, QStringLiteral("Find"));
+        QCOMPARE(app->services.messages.first().text, QStringLiteral("找不到: AB"));
+        QCOMPARE(app->services.messages.first().caption, QStringLiteral("查找"));
         chooseLanguage("Eng");
         QCOMPARE(finder()->Label2->text(), QStringLiteral("Find"));
     }

@@ -30,12 +30,14 @@ public:
                    Buttons buttons, Answer defaultAnswer) override;
     int choose(const QString &text, const QString &caption, Icon icon,
                const QStringList &buttons, int defaultButton, int escapeButton) override;
+    void setButtonTexts(const ButtonTexts &texts) override { standardButtonTexts = texts; }
     void beep() override { ++beeps; }
     QString openFileName(const QString &directory) override;
     QString saveFileName(const QString &filter, const QString &proposedName) override;
     bool openUrl(const QString &url) override;
 
-    // Forgets everything recorded and every queued answer.
+    // Forgets everything recorded and every queued answer (the button texts stay: they
+    // are the program's state, not a record).
     void reset();
 
     QList<Message> messages;
@@ -51,4 +53,5 @@ public:
     int beeps = 0;
     QStringList openedUrls;
     bool urlsOpen = true;          // false: opening an address fails, as with no browser
+    ButtonTexts standardButtonTexts; // what the standard buttons say, as last set
 };
