@@ -380,8 +380,11 @@ void TForm1::buildControls()
                                    [this] { return askToSaveChanges(); }, this);
     // The sector controls come and go with a device.
     connect(&m_session, &EditorSession::documentChanged, this, [this] { setSectorControls(m_session.isDevice()); });
-    m_files = new FileCommands(m_session, *m_pane, m_reporter, *m_devices, this,
-                               {&saveChangesText, &replaceExistingText}, this);
+    m_files = new FileCommands(
+        m_session, *m_pane, m_reporter,
+        {[this] { m_devices->stopDeviceScans(); }, [this] { return m_devices->confirmDeviceWrite(); },
+         [this](const QString &path, const QString &name) { return m_devices->openDeviceAt(path, name); }},
+        this, {&saveChangesText, &replaceExistingText}, this);
     connect(m_files, &FileCommands::titleChanged, this, &TForm1::showDocumentTitle);
     connect(m_devices, &DeviceCommands::titleChanged, this, &TForm1::showDocumentTitle);
     m_goto = new GotoCommands(shkotetek, m_session, *m_pane, m_reporter, [this] { m_devices->skipZeroOnDevice(); },

@@ -1,12 +1,10 @@
+#include "io/file_commands.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
 #include <QProgressDialog>
-#include <QPushButton>
-#include <QSignalBlocker>
 #include <cerrno>
 #include <climits>
 #include <memory>
@@ -15,10 +13,6 @@
 
 #include <sys/stat.h>
 
-#include "app/page_model.h"
-#include "io/file_commands.h"
-#include "view/pane_view.h"
-#include "io/device_commands.h"
 #include "io/device_document.h"
 #include "io/file_document.h"
 #include "platform/file_state.h"
@@ -26,6 +20,7 @@
 #include "platform/user_services.h"
 #include "platform/working_copy.h"
 #include "session/editor_session.h"
+#include "session/page_view.h"
 #include "session/reporter.h"
 
 namespace {
@@ -120,13 +115,13 @@ private:
 
 } // namespace
 
-FileCommands::FileCommands(EditorSession &session, PaneView &view, const Reporter &reporter, DeviceCommands &devices,
+FileCommands::FileCommands(EditorSession &session, PageView &view, const Reporter &reporter, DeviceHooks devices,
                            QWidget *window, Texts texts, QObject *parent)
     : QObject(parent)
     , m_session(session)
     , m_pane(&view)
     , m_reporter(reporter)
-    , m_devices(devices)
+    , m_devices(std::move(devices))
     , m_window(window)
     , m_texts(texts)
 {
@@ -239,11 +234,10 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
 
     // The previous document goes (a working copy that the new copy has just replaced is
     // only closed, since its path now names the new one); a scan of a device stops.
-    m_devices.stopDeviceScans();
+    m_devices.stopScans();
     m_session.adopt(std::move(made.document));
     if (recover)
         m_session.markModified(); // Save writes the recovered changes
-    m_pane->forgetPageReadError();
     emit titleChanged(shownText(shownPath)
                    + (besideFile ? QString()
                                  : QStringLiteral(" (read-only folder: Save As to keep changes)")));
@@ -298,7 +292,7 @@ void FileCommands::majemenbClick()
 
 bool FileCommands::saveDocument()
 {
-    if (!m_session.isOpen() || (m_session.isDevice() && !m_devices.confirmDeviceWrite()))
+    if (!m_session.isOpen() || (m_session.isDevice() && !m_devices.confirmWrite()))
         return false;
     const auto *file = dynamic_cast<const FileDocument *>(m_session.document());
     // Another program's version is never replaced without a word (a file removed
@@ -390,7 +384,7 @@ bool FileCommands::mayClose()
     // Cancel, or a save that failed, keeps the window and the document open.
     if (!askToSaveChanges())
         return false;
-    m_devices.stopDeviceScans();
+    m_devices.stopScans();
     m_session.close();
     return true;
 }
@@ -406,7 +400,7 @@ void FileCommands::commandLineOpen(const QStringList &arguments)
     struct stat status {};
     if (::stat(nativePath(argument).constData(), &status) == 0 && S_ISBLK(status.st_mode)) {
         // Called by the kernel's name, whichever link named it (/dev/disk/by-id/...).
-        m_devices.openDeviceAt(argument, FileDocument::fileNameOf(canonicalPath(argument)));
+        m_devices.open(argument, FileDocument::fileNameOf(canonicalPath(argument)));
         return;
     }
     openFileDocument(argument, argument);

@@ -3,10 +3,10 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
-class DeviceCommands;
 class EditorSession;
-class PaneView;
+class PageView;
 class QWidget;
 class Reporter;
 
@@ -23,8 +23,15 @@ public:
         const QString *saveChangesText;
         const QString *replaceExistingText;
     };
+    // What the files feature asks of the devices feature.
+    struct DeviceHooks {
+        std::function<void()> stopScans;    // stops every device scan and search
+        std::function<bool()> confirmWrite; // the question before a sector is written
+        // Opens the block device at path, called name; false when it was not opened.
+        std::function<bool(const QString &path, const QString &name)> open;
+    };
     // window: the main window, which the copy's progress window stands over.
-    FileCommands(EditorSession &session, PaneView &view, const Reporter &reporter, DeviceCommands &devices,
+    FileCommands(EditorSession &session, PageView &view, const Reporter &reporter, DeviceHooks devices,
                  QWidget *window, Texts texts, QObject *parent = nullptr);
 
     void qeleskedarbClick(); // Open
@@ -61,9 +68,9 @@ signals:
 
 private:
     EditorSession &m_session;
-    PaneView *m_pane;
+    PageView *m_pane;
     const Reporter &m_reporter;
-    DeviceCommands &m_devices;
+    DeviceHooks m_devices;
     QWidget *m_window;
     Texts m_texts;
     int m_copyProgressDelay = 500;

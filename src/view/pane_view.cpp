@@ -317,6 +317,7 @@ int PaneView::linesShown() const
 
 void PaneView::showNewDocument()
 {
+    m_pageReadError.clear();
     {
         const QSignalBlocker blockBar(livriti);
         livriti->setRowMaximum(0);
