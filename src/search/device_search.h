@@ -28,7 +28,7 @@ public:
     DeviceSearch(SearchHost &host, QTimer *forwardTimer, QTimer *backwardTimer);
     ~DeviceSearch() override;
 
-    enum class Outcome { Found, NotFound, Failed, Scanning };
+    using Outcome = SearchOutcome;
 
     // Stops every running device scan, then searches. Scanning: the sector on screen
     // holds no match and the slices go on; finished tells how they ended.

@@ -5,9 +5,9 @@
 
 #include "io/sector_rules.h"
 #include "search/search_engine.h"
+#include "search/search_host.h"
 #include "search/search_pattern.h"
 
-class SearchHost;
 class UserServices;
 
 // Find and Replace over the open file document, with what the user sees: the
@@ -25,7 +25,7 @@ struct Texts {
     QString sectorOf = SectorRules::englishSectorOfText();
 };
 
-enum class Outcome { Found, NotFound, Failed, Cancelled };
+using Outcome = SearchOutcome;
 
 // Searches from the selection on screen and shows the occurrence found; not found is
 // reported with the echo. An empty pattern finds nothing.

@@ -9,6 +9,10 @@ class Reporter;
 class TForm6;
 class QWidget;
 
+// How a search ended: the occurrence shown, the not-found message, a failure told to the
+// user, the user's Cancel, or (on a device) still going on over its other sectors.
+enum class SearchOutcome { Found, NotFound, Failed, Cancelled, Scanning };
+
 // What the Find and Replace windows and the searches behind them need of the rest of the
 // program: the open document, the page on screen, the sentences of failures, the progress
 // window of long runs and the device's sector paging.
