@@ -879,8 +879,12 @@ void TForm1::buildInspector()
     dataInspectorPanel->setWidget(m_inspector);
     addDockWidget(Qt::RightDockWidgetArea, dataInspectorPanel);
     dataInspectorPanel->hide();
-    // The panel's title is the menu item's text in the language shown.
-    auto title = [this] { dataInspectorPanel->setWindowTitle(dataInspectorm->text().remove(QLatin1Char('&'))); };
+    // The panel's title is the menu item's text in the language shown; its worded values
+    // ("invalid") follow once the language's message texts are in place too.
+    auto title = [this] {
+        dataInspectorPanel->setWindowTitle(dataInspectorm->text().remove(QLatin1Char('&')));
+        QTimer::singleShot(0, m_inspector, &DataInspector::refresh);
+    };
     title();
     connect(dataInspectorm, &QAction::changed, this, title);
     connect(dataInspectorm, &QAction::toggled, dataInspectorPanel, &QWidget::setVisible);

@@ -382,25 +382,25 @@ template<class T> std::optional<T> parseFloat(const QString &typed, Refusal &why
     return value;
 }
 
-Encoded encodeFloat(Row row, const QString &text, bool bigEndian)
+// A float or a double typed, in the byte order asked.
+template<class T, class Bits> Encoded encodeIeee(const QString &text, bool bigEndian)
 {
     Refusal why = Refusal::None;
-    if (row == Row::Float64) {
-        const auto value = parseFloat<double>(text, why);
-        if (!value)
-            return refused(why);
-        quint64 bits;
-        std::memcpy(&bits, &*value, 8);
-        return {storeUnsigned(bits, 8, bigEndian)};
-    }
-    if (row == Row::Float32) {
-        const auto value = parseFloat<float>(text, why);
-        if (!value)
-            return refused(why);
-        quint32 bits;
-        std::memcpy(&bits, &*value, 4);
-        return {storeUnsigned(bits, 4, bigEndian)};
-    }
+    const auto value = parseFloat<T>(text, why);
+    if (!value)
+        return refused(why);
+    Bits bits;
+    std::memcpy(&bits, &*value, sizeof bits);
+    return {storeUnsigned(bits, int(sizeof bits), bigEndian)};
+}
+
+Encoded encodeFloat(Row row, const QString &text, bool bigEndian)
+{
+    if (row == Row::Float64)
+        return encodeIeee<double, quint64>(text, bigEndian);
+    if (row == Row::Float32)
+        return encodeIeee<float, quint32>(text, bigEndian);
+    Refusal why = Refusal::None;
     const auto value = parseFloat<double>(text, why);
     if (!value)
         return refused(why);

@@ -92,11 +92,17 @@ void DataInspector::refresh()
     }
     const bool big = m_bigEndian->isChecked();
     const bool writable = m_session.isOpen() && !m_session.isReadOnly();
+    // A box is touched only where its text changes: most rows stay as they were when the
+    // caret moves over like bytes, and a line edit's relayout is the cost of an update.
     for (int i = 0; i < DataDecoding::RowCount; ++i) {
         QLineEdit *value = m_values[size_t(i)];
-        value->setText(shown(DataDecoding::decode(Row(i), bytes, big)));
-        value->setCursorPosition(0);
-        value->setReadOnly(!writable);
+        const QString text = shown(DataDecoding::decode(Row(i), bytes, big));
+        if (text != value->text()) {
+            value->setText(text);
+            value->setCursorPosition(0);
+        }
+        if (value->isReadOnly() == writable)
+            value->setReadOnly(!writable);
     }
 }
 
