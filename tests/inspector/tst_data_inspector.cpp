@@ -11,6 +11,7 @@
 
 #include "app/tform1.h"
 #include "../edit/edit_test_support.h"
+#include "i18n/language_switch.h"
 #include "inspector/data_inspector.h"
 #include "support/app_fixture.h"
 #include "support/form1_controls.h"
@@ -161,6 +162,56 @@ private slots:
         expected.replace(expected.size() - 2, 2, QByteArray::fromHex("c3a9"));
         QCOMPARE(workingCopy(), expected);
         QCOMPARE(row("Utf8")->text(), QStringLiteral("U+00E9 \u00e9"));
+    }
+
+    // On a device the rows follow the caret's keys in the sector, and a value typed goes
+    // into the sector in memory (the device keeps its bytes until Save).
+    void deviceCaret()
+    {
+        QTemporaryDir dir;
+        const QString image = dir.filePath(QStringLiteral("rw.img"));
+        QByteArray bytes(512 * 8, '\0');
+        for (int i = 0; i < 8; ++i)
+            bytes[i] = char(0x10 + i);
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        LoopDevice loop;
+        if (!loop.attach(image))
+            QSKIP(qPrintable(loop.error));
+        showPanel(true);
+        form->setModifiedMarker("kurgjo");
+        QVERIFY(form->openDevice(loop.name));
+        app->services.reset();
+        QCOMPARE(row("UInt8")->text(), QStringLiteral("16"));
+        PaneEdit *text = pane(QStringLiteral("teksti"));
+        text->setFocus();
+        keys(text, Qt::Key_Right, 3);
+        QCOMPARE(row("UInt8")->text(), QStringLiteral("19"));
+        QVERIFY(!row("UInt8")->isReadOnly());
+        typeInto(row("UInt16"), QStringLiteral("65535"));
+        QVERIFY(app->services.messages.isEmpty());
+        QCOMPARE(row("UInt16")->text(), QStringLiteral("65535"));
+        QVERIFY(pane(QStringLiteral("hextek"))->lineText(0).startsWith(QStringLiteral("10 11 12 ff ff 15")));
+        QCOMPARE(AppFixture::readFile(image), bytes);
+        form->setModifiedMarker("kurgjo");
+        app->openDocument(QStringLiteral("after.bin"), QByteArray(4, '\0'));
+    }
+
+    // A language's words for the rows' values and the messages.
+    void followsTheLanguage()
+    {
+        showPanel(true);
+        app->openDocument(QStringLiteral("bad.bin"), QByteArray::fromHex("ff"));
+        QCOMPARE(row("Utf8")->text(), QStringLiteral("invalid"));
+        app->windows->languages->applyLanguage("Ger");
+        QTRY_COMPARE(row("Utf8")->text(), QStringLiteral("ung\u00fcltig"));
+        QCOMPARE(panel()->windowTitle(), QStringLiteral("Dateninspektor"));
+        typeInto(row("Int8"), QStringLiteral("300"));
+        QCOMPARE(app->services.messages.size(), 1);
+        QCOMPARE(app->services.messages[0].text, QStringLiteral("300 passt nicht in Int8."));
+        app->windows->languages->applyLanguage("Eng");
+        QTRY_COMPARE(row("Utf8")->text(), QStringLiteral("invalid"));
     }
 
     // A read-only device shows its bytes and takes no value.
