@@ -57,6 +57,25 @@ private:
             box->insert(text);
         QTest::keyClick(box, Qt::Key_Return);
     }
+    // Writes the image, attaches it as a loop device and opens it with the panel shown;
+    // false (with the reason in loop.error) where no loop device can be had.
+    bool openImage(const QString &image, const QByteArray &bytes, LoopDevice &loop, bool readOnly)
+    {
+        QFile file(image);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(image));
+        file.close();
+        LoopOptions options;
+        options.readOnly = readOnly;
+        if (!loop.attach(image, options))
+            return false;
+        showPanel(true);
+        form->setModifiedMarker("kurgjo");
+        if (!form->openDevice(loop.name))
+            qFatal("cannot open %s", qPrintable(loop.name));
+        app->services.reset();
+        return true;
+    }
     QByteArray workingCopy() const { return AppFixture::readFile(path + QStringLiteral(".temp")); }
 
     QString path;
@@ -173,16 +192,9 @@ private slots:
         QByteArray bytes(512 * 8, '\0');
         for (int i = 0; i < 8; ++i)
             bytes[i] = char(0x10 + i);
-        QFile file(image);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-        file.close();
         LoopDevice loop;
-        if (!loop.attach(image))
+        if (!openImage(image, bytes, loop, false))
             QSKIP(qPrintable(loop.error));
-        showPanel(true);
-        form->setModifiedMarker("kurgjo");
-        QVERIFY(form->openDevice(loop.name));
-        app->services.reset();
         QCOMPARE(row("UInt8")->text(), QStringLiteral("16"));
         PaneEdit *text = pane(QStringLiteral("teksti"));
         text->setFocus();
@@ -221,16 +233,9 @@ private slots:
         const QString image = dir.filePath(QStringLiteral("ro.img"));
         QByteArray bytes(512 * 8, '\0');
         bytes[0] = char(0x2a);
-        QFile file(image);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-        file.close();
         LoopDevice loop;
-        if (!loop.attach(image, {.readOnly = true}))
+        if (!openImage(image, bytes, loop, true))
             QSKIP(qPrintable(loop.error));
-        showPanel(true);
-        form->setModifiedMarker("kurgjo");
-        QVERIFY(form->openDevice(loop.name));
-        app->services.reset();
         QCOMPARE(row("UInt8")->text(), QStringLiteral("42"));
         QVERIFY(row("UInt8")->isReadOnly());
         typeInto(row("UInt8"), QStringLiteral("7"));
