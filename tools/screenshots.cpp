@@ -216,6 +216,7 @@ int main(int argc, char *argv[])
     settings.writeLanguageCode(QByteArrayLiteral("Eng"));
     windows.languages->setSettingsFile(settings);
     TForm1 *form1 = windows.form1.get();
+    form1->setViewSettingsFolder(work.path());
     windows.form8->setImagePath(work.filePath(QStringLiteral("no-splash-picture")));
     form1->show();
     if (!waitFor([form1] { return form1->startupComplete() && form1->isVisible(); })) {
@@ -242,5 +243,15 @@ int main(int argc, char *argv[])
     waitFor([about] { return about->isVisible(); });
     saved = save(about, folder, QStringLiteral("about-box.png")) && saved;
     about->hide();
+
+    // The main window with View > Data Inspector shown, the caret a few bytes in.
+    QAction *inspector = form1->findChild<QAction *>(QStringLiteral("dataInspectorm"));
+    inspector->trigger();
+    form1->pageView().showSelected(0, 4, 0);
+    QWidget *panel = form1->findChild<QWidget *>(QStringLiteral("dataInspector"));
+    waitFor([panel] { return panel->isVisible(); });
+    QCoreApplication::processEvents();
+    saved = save(form1, folder, QStringLiteral("data-inspector.png")) && saved;
+    inspector->trigger();
     return saved ? 0 : 1;
 }

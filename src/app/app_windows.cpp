@@ -5,6 +5,7 @@
 #include "dialogs/tform4.h"
 #include "i18n/language_switch.h"
 #include "i18n/tform7.h"
+#include "inspector/data_inspector.h"
 #include "io/tform5.h"
 #include "io/tform6.h"
 #include "search/tform2.h"
@@ -48,6 +49,11 @@ AppWindows::AppWindows(UserServices &services, const QStringList &arguments)
         {QStringLiteral("Form5.removableText"), &form5->texts.removable},
         {QStringLiteral("Form5.readOnlyText"), &form5->texts.readOnly},
         {QStringLiteral("Form5.noAccessText"), &form5->texts.noAccess},
+        {QStringLiteral("Form1.inspectorInvalidText"), &form1->dataInspector()->invalidText},
+        {QStringLiteral("Form1.inspectorOutOfRangeText"), &form1->dataInspector()->outOfRangeText},
+        {QStringLiteral("Form1.inspectorNotValueText"), &form1->dataInspector()->notValueText},
+        {QStringLiteral("Form1.inspectorDoesNotFitText"), &form1->dataInspector()->doesNotFitText},
+        {QStringLiteral("Form1.inspectorPastEndText"), &form1->dataInspector()->pastEndText},
     };
     languages = std::make_unique<LanguageSwitch>(
         QList<QWidget *>{form1.get(), form2.get(), form3.get(), form4.get(), form5.get(), form6.get()}, form7.get(), messages, services);

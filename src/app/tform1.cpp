@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +39,8 @@
 #include "i18n/language_switch.h"
 #include "io/tform6.h"
 #include "platform/user_services.h"
+#include "inspector/data_inspector.h"
+#include "inspector/view_settings.h"
 
 namespace {
 
@@ -136,6 +139,7 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     connect(m_editing, &EditingCommands::paneInput, this, &TForm1::paneInput);
     buildWebLinks();
     connectPanes();
+    buildInspector();
 
     move(206, 154);
     centralArea->setMinimumSize(Layout::MinimumWidth - Layout::FrameWidth,
@@ -735,6 +739,7 @@ void TForm1::secondShowing()
     if (m_languages)
         m_languages->readLanguageCode();
     fillComboLists();
+    applyViewSettings();
     // A file named on the command line opens once the window is on screen, so that any
     // question about it stands over the window.
     QTimer::singleShot(0, this, [this] {
@@ -851,4 +856,48 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// --- Data inspector ----------------------------------------------------------------------
+
+// View > Data Inspector (Ctrl+I) shows and hides the panel beside the panes; hidden until
+// the user shows it, so that the window keeps its designed layout. The panes give it room
+// (the central area shrinks and the layout rules count bytes per row in what is left).
+void TForm1::buildInspector()
+{
+    viewm = new QMenu(QStringLiteral("&View"), this);
+    viewm->setObjectName(QStringLiteral("viewm"));
+    menuBar()->insertMenu(gjuham->menuAction(), viewm);
+    dataInspectorm = viewm->addAction(QStringLiteral("&Data Inspector"));
+    dataInspectorm->setObjectName(QStringLiteral("dataInspectorm"));
+    dataInspectorm->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    dataInspectorm->setShortcutContext(Qt::WindowShortcut);
+    dataInspectorm->setCheckable(true);
+
+    dataInspectorPanel = new QDockWidget(this);
+    dataInspectorPanel->setObjectName(QStringLiteral("dataInspector"));
+    dataInspectorPanel->setFeatures(QDockWidget::NoDockWidgetFeatures); // shown from the menu alone
+    m_inspector = new DataInspector(m_session, *m_pane, m_reporter, dataInspectorPanel);
+    m_inspector->setObjectName(QStringLiteral("dataInspectorRows"));
+    dataInspectorPanel->setWidget(m_inspector);
+    addDockWidget(Qt::RightDockWidgetArea, dataInspectorPanel);
+    dataInspectorPanel->hide();
+    // The panel's title is the menu item's text in the language shown; its worded values
+    // ("invalid") follow once the language's message texts are in place too.
+    auto title = [this] {
+        dataInspectorPanel->setWindowTitle(dataInspectorm->text().remove(QLatin1Char('&')));
+        QTimer::singleShot(0, m_inspector, &DataInspector::refresh);
+    };
+    title();
+    connect(dataInspectorm, &QAction::changed, this, title);
+    connect(dataInspectorm, &QAction::toggled, dataInspectorPanel, &QWidget::setVisible);
+    // Only the user's choice is recorded; a file that cannot be written keeps the choice
+    // for this run.
+    connect(dataInspectorm, &QAction::triggered, this,
+            [this](bool shown) { ViewSettings(m_viewSettingsFolder).setInspectorShown(shown); });
+}
+
+void TForm1::applyViewSettings()
+{
+    dataInspectorm->setChecked(ViewSettings(m_viewSettingsFolder).inspectorShown());
 }

@@ -46,6 +46,8 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class QDockWidget;
+class DataInspector;
 
 // The main window: the offset column, the number pane and the text pane of one page, the
 // toolbar, the menus and the status bar. It owns the one editor state.
@@ -172,6 +174,12 @@ public:
     void lypzavencobClick() { m_searchCommands->replace(); }
     // The progress window of the long scans.
     TForm6 *progressWindow() const override { return m_devices->progressWindow(); }
+
+    // --- Data inspector (inspector/data_inspector.h) --------------------------------------
+    // Where whether the panel is shown is kept (the user's configuration folder unless a
+    // test says otherwise); read when the window shows after the splash.
+    void setViewSettingsFolder(const QString &folder) { m_viewSettingsFolder = folder; }
+    DataInspector *dataInspector() const { return m_inspector; }
 
 signals:
     // A click or a typed key in one of the two panes.
@@ -337,5 +345,14 @@ private:
     EditingCommands *m_editing = nullptr;
     DeviceCommands *m_devices = nullptr;
     FileCommands *m_files = nullptr;
+
+    // The data inspector's panel beside the panes and its View menu.
+    QMenu *viewm = nullptr;
+    QAction *dataInspectorm = nullptr;
+    QDockWidget *dataInspectorPanel = nullptr;
+    DataInspector *m_inspector = nullptr;
+    QString m_viewSettingsFolder;
+    void buildInspector();
+    void applyViewSettings();
 
 };

@@ -36,6 +36,11 @@ PaneView::PaneView(const Controls &controls, EditorSession &session, const Repor
     , m_relayout(std::move(relayout))
 {
     connect(livriti, &RowScrollBar::rowValueChanged, this, &PaneView::livritiChange);
+    // A file's caret moves are told by refreshStatusBar; a device's by its text pane.
+    connect(teksti, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (m_session.isDevice())
+            emit caretMoved(caretByte());
+    });
 }
 
 Base PaneView::base() const
@@ -174,6 +179,7 @@ void PaneView::livritiChange(qint64 newPosition)
         return;
     restoreCaret();
     restoreSelection();
+    emit caretMoved(caretByte());
 }
 
 void PaneView::scrollStepDown()
@@ -296,6 +302,8 @@ void PaneView::showSelected(qint64 row, qint64 offset, qint64 length)
     // A device's status bar stays empty, as after every move in a sector.
     if (m_session.isFile())
         refreshStatusBar();
+    else
+        emit caretMoved(caretByte());
 }
 
 bool PaneView::documentShown() const
@@ -368,6 +376,16 @@ void PaneView::refreshStatusBar()
         view.selectionAnchor = view.caretOffset;
     }
     statusPanel0->setText(statusText(view.caretOffset, m_session.size()));
+    emit caretMoved(view.caretOffset);
+}
+
+qint64 PaneView::caretByte() const
+{
+    // A device's caret is not counted into the view state as it moves (its status bar
+    // stays empty): it is read from the text pane while nothing is selected.
+    if (m_session.isDevice() && view.selectionLength <= 0 && teksti->lineCount() > 0)
+        return selectionStartOffset();
+    return view.caretOffset;
 }
 
 QString PaneView::statusPanelText() const
@@ -465,6 +483,7 @@ void PaneView::showCaretInSector(qint64 row, qint64 offset)
     hextek->setCaret(int(PaneGeometry::numberPosition(index, w, cellWidth())));
     teksti->setCaret(int(PaneGeometry::textPosition(index, w)));
     teksti->setFocus();
+    emit caretMoved(offset);
 }
 
 void PaneView::putCaretAtPageStart()

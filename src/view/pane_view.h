@@ -91,6 +91,12 @@ public:
     void setLastPane(PaneEdit *pane) { m_lastPane = pane; }
     // A new document: a failed page read is told again.
     void forgetPageReadError() { m_pageReadError.clear(); }
+    // The byte at the caret, or the selection's first byte.
+    qint64 caretByte() const;
+
+signals:
+    // The caret or the selection may have moved (a key, a click, a scroll, a match shown).
+    void caretMoved(qint64 offset);
 
 private:
     void readPage(qint64 offset, qint64 length);

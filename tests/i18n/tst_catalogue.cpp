@@ -10,6 +10,7 @@ struct EnglishRow
 {
     const char *target;
     const char *text;
+    int number = 0; // where a feature's own range of rows begins; 0: the row after the one before
 };
 const EnglishRow EnglishRows[] = {
     {"settings", "Eng"},
@@ -120,8 +121,27 @@ const EnglishRow EnglishRows[] = {
     {"Form1.Label1", "Sector:"},
     {"Form1.shkotesektorib", "ok"},
     {"Form1.Label2", "Total sectors:"},
+    // The data inspector.
+    {"Form1.viewm", "View", 220},
+    {"Form1.dataInspectorm", "Data Inspector"},
+    {"Form1.inspectorBigEndian", "Big-endian"},
+    {"Form1.inspectorBinaryLabel", "Binary"},
+    {"Form1.inspectorUnixTime32Label", "Unix time (32)"},
+    {"Form1.inspectorUnixTime64Label", "Unix time (64)"},
+    {"Form1.inspectorDosDateTimeLabel", "DOS date/time"},
+    {"Form1.inspectorInvalidText", "invalid"},
+    {"Form1.inspectorOutOfRangeText", "out of range"},
+    {"Form1.inspectorNotValueText", "\"%1\" is not a value for %2."},
+    {"Form1.inspectorDoesNotFitText", "%1 does not fit in %2."},
+    {"Form1.inspectorPastEndText", "%1 needs %2 bytes at the caret; only %3 remain."},
 };
 constexpr int RowCount = int(std::size(EnglishRows));
+
+// The number of the row at position i of EnglishRows.
+int rowNumber(int i)
+{
+    return EnglishRows[i].number ? EnglishRows[i].number : (i == 0 ? 1 : rowNumber(i - 1) + 1);
+}
 
 constexpr int FirstMessageRow = 28;
 constexpr int LastMessageRow = 39;
@@ -148,7 +168,7 @@ private slots:
         QCOMPARE(catalogue.rows().size(), RowCount);
         for (int i = 0; i < RowCount; ++i) {
             const CatalogueRow &row = catalogue.rows()[i];
-            QCOMPARE(row.number, i + 1);
+            QCOMPARE(row.number, rowNumber(i));
             QCOMPARE(row.target, QString::fromLatin1(EnglishRows[i].target));
             QCOMPARE(catalogue.text(row.number, QStringLiteral("Eng")),
                      QString::fromUtf8(EnglishRows[i].text));

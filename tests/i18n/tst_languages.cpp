@@ -23,6 +23,7 @@
 #include <QTextLayout>
 
 #include "app/tform1.h"
+#include "inspector/data_inspector.h"
 #include "dialogs/tform4.h"
 #include "i18n/catalogue.h"
 #include "i18n/language_switch.h"
@@ -119,6 +120,12 @@ QMap<QString, QString> allTexts(AppWindows &windows)
     texts.insert(QStringLiteral("Form5.removableText"), drives.removable);
     texts.insert(QStringLiteral("Form5.readOnlyText"), drives.readOnly);
     texts.insert(QStringLiteral("Form5.noAccessText"), drives.noAccess);
+    const DataInspector *inspector = f1->dataInspector();
+    texts.insert(QStringLiteral("Form1.inspectorInvalidText"), inspector->invalidText);
+    texts.insert(QStringLiteral("Form1.inspectorOutOfRangeText"), inspector->outOfRangeText);
+    texts.insert(QStringLiteral("Form1.inspectorNotValueText"), inspector->notValueText);
+    texts.insert(QStringLiteral("Form1.inspectorDoesNotFitText"), inspector->doesNotFitText);
+    texts.insert(QStringLiteral("Form1.inspectorPastEndText"), inspector->pastEndText);
     return texts;
 }
 

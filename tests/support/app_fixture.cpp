@@ -20,6 +20,8 @@ AppFixture::AppFixture(const QStringList &extraArguments, const QString &splashP
     // shows. A test of the start-up language writes or removes it before start().
     windows->languages->setSettingsFile(SettingsFile(dir.path(), dir.path()));
     ::writeFile(settingsPath(), QByteArray());
+    // The panels' choices too stay in the test's folder.
+    windows->form1->setViewSettingsFolder(dir.path());
 }
 
 QString AppFixture::settingsPath() const

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// What the user chose to see beside the panes, kept in a file of its own
+// (morvanex-view.ini) in the user's configuration folder, apart from Morvanex.ini.
+class ViewSettings
+{
+public:
+    // folder: where the file is kept; empty for the user's configuration folder.
+    explicit ViewSettings(const QString &folder = QString());
+
+    QString filePath() const { return m_path; }
+    // Whether the data inspector is shown; hidden when nothing was recorded.
+    bool inspectorShown() const;
+    // Records it; false when the file could not be written.
+    bool setInspectorShown(bool shown) const;
+
+private:
+    QString m_path;
+};
