@@ -554,6 +554,8 @@ int TForm1::layoutHeight() const
 
 void TForm1::layoutRoutine()
 {
+    if (!m_pane)
+        return; // the window is still being built
     if (!baseFromText(ndryshimic->currentText()))
         ndryshimic->setEditText(QStringLiteral("Hex"));
     const OffsetRadix radix = m_pane->offsetRadix();
@@ -831,7 +833,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (watched == shkotetek)
-        return m_goto->boxEvent(event);
+        return m_goto && m_goto->boxEvent(event); // the box exists before its feature
     if (watched == Edit2 && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         // A click selects the whole number, once the box has placed its own caret.
