@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/working_copy.h"
 #include "session/edit_journal.h"
 
 EditorSession::EditorSession(QObject *parent) : QObject(parent) {}
@@ -68,23 +67,19 @@ IoStatus EditorSession::writeAndRecord(qint64 offset, const char *data, qint64 l
     return written;
 }
 
-QString EditorSession::journalPathOf(const Document &document)
-{
-    if (document.kind() != Document::Kind::File)
-        return {};
-    return WorkingCopy::journalPathOf(document.path());
-}
-
 void EditorSession::startHistory()
 {
     m_journal.reset();
     m_typedLast = -1;
     if (m_document && !m_document->isReadOnly()) {
-        const QString path = journalPathOf(*m_document);
+        const QString path = m_document->historyPath();
         IoStatus opened;
-        // Without a log that can be written there is no history; editing goes on.
-        m_journal = path.isEmpty() ? EditJournal::inMemory(m_document->size())
-                                   : EditJournal::openFile(path, m_document->size(), &opened);
+        if (!path.isEmpty())
+            m_journal = EditJournal::openFile(path, m_document->size(), &opened);
+        // Where no log can be made on disk the history is kept in memory: Undo works, but it
+        // does not outlive the program.
+        if (!m_journal)
+            m_journal = EditJournal::inMemory(m_document->size());
     }
     emit historyChanged();
 }

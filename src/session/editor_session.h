@@ -95,9 +95,8 @@ public:
 
     // --- History (Undo and Redo) ---------------------------------------------------------
     // A writable document keeps a history of its edits: a file's in a log beside its
-    // working copy (journalPathOf), a device's sector in memory until the sector is saved
-    // or another is read. Read-only documents have none.
-    static QString journalPathOf(const Document &document);
+    // working copy (Document::historyPath), a device's sector in memory until the sector is
+    // saved or another is read. Read-only documents have none.
     // The writes between beginStep() and endStep() are one step of the history; a write
     // outside is a step of its own.
     void beginStep();

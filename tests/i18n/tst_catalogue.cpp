@@ -5,11 +5,13 @@
 
 namespace {
 
-// What each row sets, and its English text, row by row.
+// What each row sets, and its English text, row by row. A row whose number does not follow
+// the one before names it.
 struct EnglishRow
 {
     const char *target;
     const char *text;
+    int number = 0;
 };
 const EnglishRow EnglishRows[] = {
     {"settings", "Eng"},
@@ -120,8 +122,20 @@ const EnglishRow EnglishRows[] = {
     {"Form1.Label1", "Sector:"},
     {"Form1.shkotesektorib", "ok"},
     {"Form1.Label2", "Total sectors:"},
+    {"Form1.undom", "Undo", 200},
+    {"Form1.redom", "Redo", 201},
+    {"Form1.undopm", "Undo", 202},
+    {"Form1.redopm", "Redo", 203},
 };
 constexpr int RowCount = int(std::size(EnglishRows));
+
+int numberOf(int index)
+{
+    int number = 0;
+    for (int i = 0; i <= index; ++i)
+        number = EnglishRows[i].number ? EnglishRows[i].number : number + 1;
+    return number;
+}
 
 constexpr int FirstMessageRow = 28;
 constexpr int LastMessageRow = 39;
@@ -148,7 +162,7 @@ private slots:
         QCOMPARE(catalogue.rows().size(), RowCount);
         for (int i = 0; i < RowCount; ++i) {
             const CatalogueRow &row = catalogue.rows()[i];
-            QCOMPARE(row.number, i + 1);
+            QCOMPARE(row.number, numberOf(i));
             QCOMPARE(row.target, QString::fromLatin1(EnglishRows[i].target));
             QCOMPARE(catalogue.text(row.number, QStringLiteral("Eng")),
                      QString::fromUtf8(EnglishRows[i].text));
@@ -201,9 +215,10 @@ private slots:
         QCOMPARE(texts.size(), RowCount);
         QCOMPARE(texts[0].second, code);
         QCOMPARE(texts[1].second, pickerName);
-        for (int number = 1; number <= RowCount; ++number) {
-            const QString text = texts[number - 1].second;
-            const QString english = QString::fromUtf8(EnglishRows[number - 1].text);
+        for (int index = 0; index < RowCount; ++index) {
+            const int number = numberOf(index);
+            const QString text = texts[index].second;
+            const QString english = QString::fromUtf8(EnglishRows[index].text);
             QVERIFY2(!text.trimmed().isEmpty(), qPrintable(QStringLiteral("row %1").arg(number)));
             // No access-letter markers: a relabelled menu shows none.
             QVERIFY2(!text.contains(QLatin1Char('&')), qPrintable(text));
