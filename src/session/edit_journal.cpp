@@ -213,8 +213,10 @@ std::unique_ptr<EditJournal> EditJournal::openFile(const QString &path, qint64 d
     }
     std::unique_ptr<EditJournal> journal(new EditJournal(std::make_unique<FileStore>(path, fd), documentSize));
     *status = journal->load();
-    if (!status->ok())
+    if (!status->ok()) {
+        journal->discard(); // a log that cannot be read or begun is of no use to anyone
         return nullptr;
+    }
     return journal;
 }
 
