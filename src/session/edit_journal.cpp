@@ -351,14 +351,15 @@ IoStatus EditJournal::record(qint64 offset, const char *oldBytes, const char *ne
     if (single)
         beginStep();
     const qint64 total = recordSize(length);
-    QByteArray bytes;
     try {
-        bytes.resize(total);
+        m_buffer.resize(total);
     } catch (const std::bad_alloc &) {
+        if (single)
+            endStep();
         return IoStatus::fromErrno(ENOMEM);
     }
     RecordHead head{RecordMagic, Edit, {0, 0, 0}, m_nextStepId, offset, length};
-    char *out = bytes.data();
+    char *out = m_buffer.data();
     std::memcpy(out, &head, sizeof head);
     std::memcpy(out + sizeof head, oldBytes, size_t(length));
     std::memcpy(out + sizeof head + length, newBytes, size_t(length));

@@ -93,4 +93,5 @@ private:
     bool m_stepOpen = false;
     bool m_stepHasRecords = false;
     quint64 m_nextStepId = 1;
+    QByteArray m_buffer; // the record being appended
 };

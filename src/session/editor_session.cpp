@@ -35,36 +35,58 @@ IoStatus EditorSession::write(qint64 offset, const char *data, qint64 length)
 }
 
 // The one place where the document's bytes change: the change goes to the history first,
-// then to the document.
+// then to the document. A long write (a Replace All's run, a large Paste) is recorded and
+// written piece by piece, so that the history never holds more than a piece in memory.
 IoStatus EditorSession::writeAndRecord(qint64 offset, const char *data, qint64 length)
 {
-    if (m_journal && offset >= 0 && length > 0 && offset <= size() && length <= size() - offset) {
-        const bool couldUndo = m_journal->canUndo();
-        const bool couldRedo = m_journal->canRedo();
-        QByteArray old;
-        try {
-            old.resize(length);
-        } catch (const std::bad_alloc &) {
-            return IoStatus::fromErrno(ENOMEM);
-        }
-        const ReadResult got = m_document->read(offset, old.data(), length);
-        if (!got.ok())
-            return got.status;
-        if (got.count != length)
-            return IoStatus::failure(EIO, QStringLiteral("The document ends early"));
-        const IoStatus recorded = m_journal->record(offset, old.constData(), data, length);
-        if (!recorded.ok())
-            return IoStatus::failure(recorded.error(), QStringLiteral("The history of the edits cannot be written: ")
-                                                           + recorded.reason());
-        if (couldUndo != m_journal->canUndo() || couldRedo != m_journal->canRedo())
-            emit historyChanged();
-    }
-    const IoStatus written = m_document->write(offset, data, length);
-    if (!written.ok())
+    if (!m_journal || offset < 0 || length <= 0 || offset > size() || length > size() - offset) {
+        const IoStatus written = m_document->write(offset, data, length);
+        if (!written.ok())
+            return written;
+        markModified();
+        emit bytesChanged(offset, length);
         return written;
-    markModified();
-    emit bytesChanged(offset, length);
-    return written;
+    }
+    constexpr qint64 Piece = 256 * 1024;
+    const bool couldUndo = m_journal->canUndo();
+    const bool couldRedo = m_journal->canRedo();
+    IoStatus status;
+    qint64 done = 0;
+    try {
+        m_oldBytes.resize(std::min(length, Piece));
+    } catch (const std::bad_alloc &) {
+        return IoStatus::fromErrno(ENOMEM);
+    }
+    while (done < length && status.ok()) {
+        const qint64 n = std::min(length - done, Piece);
+        const ReadResult got = m_document->read(offset + done, m_oldBytes.data(), n);
+        if (!got.ok()) {
+            status = got.status;
+            break;
+        }
+        if (got.count != n) {
+            status = IoStatus::failure(EIO, QStringLiteral("The document ends early"));
+            break;
+        }
+        const IoStatus recorded = m_journal->record(offset + done, m_oldBytes.constData(), data + done, n);
+        if (!recorded.ok()) {
+            status = IoStatus::failure(recorded.error(), QStringLiteral("The history of the edits cannot be written: ")
+                                                             + recorded.reason());
+            break;
+        }
+        status = m_document->write(offset + done, data + done, n);
+        if (status.ok())
+            done += n;
+    }
+    if (m_oldBytes.size() > Piece)
+        m_oldBytes.clear();
+    if (couldUndo != m_journal->canUndo() || couldRedo != m_journal->canRedo())
+        emit historyChanged();
+    if (done > 0) {
+        markModified();
+        emit bytesChanged(offset, done);
+    }
+    return status;
 }
 
 void EditorSession::startHistory()

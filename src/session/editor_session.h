@@ -137,6 +137,7 @@ private:
     QByteArray m_modified;
     std::unique_ptr<EditJournal> m_journal; // null: no history
     qint64 m_typedLast = -1; // the byte last typed while a run of typing is open
+    QByteArray m_oldBytes;   // what a write replaces, read for the history
 };
 
 // The writes made while one lives are one step of the session's history (Paste, Replace
