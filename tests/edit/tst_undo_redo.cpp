@@ -22,14 +22,6 @@ class TestUndoRedo : public EditTestCase
 {
     Q_OBJECT
 private:
-    void choosePopupItem(QAction *item)
-    {
-        QTest::mouseClick(teksti(form)->viewport(), Qt::RightButton, {}, pointOf(teksti(form), 0));
-        QTRY_VERIFY(PopupMenu1(form)->isVisible());
-        QTest::mouseClick(PopupMenu1(form), Qt::LeftButton, {}, PopupMenu1(form)->actionGeometry(item).center());
-        QTRY_VERIFY(!PopupMenu1(form)->isVisible());
-    }
-
     // Undo or Redo the way the user chose.
     void run(const QString &route, bool undo)
     {
