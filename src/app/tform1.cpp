@@ -137,6 +137,7 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     m_editing = new EditingCommands({hextek, teksti, ndryshimic, PopupMenu1, Timer1, Timer2}, m_session,
                                     *m_pane, m_reporter, this);
     connect(m_editing, &EditingCommands::paneInput, this, &TForm1::paneInput);
+    m_history = new HistoryCommands({undom, redom, undopm, redopm}, m_session, *m_pane, m_reporter, this);
     buildWebLinks();
     connectPanes();
     buildInspector();
@@ -487,6 +488,19 @@ void TForm1::buildMenus()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     kopjopm = action(PopupMenu1, QStringLiteral("kopjopm"), QStringLiteral("Copy"), {}, 4);
     ngjitepm = action(PopupMenu1, QStringLiteral("ngjitepm"), QStringLiteral("Paste (Replace)"), {}, 5);
+
+    // Undo and Redo lead the Edit menu and the pop-up menu; Redo answers Ctrl+Shift+Z too.
+    undom = action(ndryshom, QStringLiteral("undom"), QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    redom = action(ndryshom, QStringLiteral("redom"), QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    redom->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    undopm = action(PopupMenu1, QStringLiteral("undopm"), QStringLiteral("Undo"));
+    redopm = action(PopupMenu1, QStringLiteral("redopm"), QStringLiteral("Redo"));
+    ndryshom->insertAction(kopjom, undom);
+    ndryshom->insertAction(kopjom, redom);
+    ndryshom->insertSeparator(kopjom)->setObjectName(QStringLiteral("N7"));
+    PopupMenu1->insertAction(kopjopm, undopm);
+    PopupMenu1->insertAction(kopjopm, redopm);
+    PopupMenu1->insertSeparator(kopjopm)->setObjectName(QStringLiteral("N8"));
 
     connect(qelem, &QAction::triggered, this, &TForm1::qelemClick);
     connect(qelediskunm, &QAction::triggered, this, &TForm1::qelediskunmClick);

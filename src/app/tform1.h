@@ -22,6 +22,7 @@
 #include "search/search_host.h"
 #include "io/goto_commands.h"
 #include "edit/editing_commands.h"
+#include "edit/history_commands.h"
 #include "io/device_commands.h"
 #include "io/device_document.h"
 #include "io/file_commands.h"
@@ -235,6 +236,7 @@ private:
     QAction *donacionm, *izotim;
     QMenu *PopupMenu1;
     QAction *kopjopm, *ngjitepm;
+    QAction *undom = nullptr, *redom = nullptr, *undopm = nullptr, *redopm = nullptr; // Undo, Redo
 
     QTimer *Timer1; // scrolls down while a selection is dragged below the panes
     QTimer *Timer2; // scrolls up while a selection is dragged above the panes
@@ -343,6 +345,7 @@ private:
 
     PaneView *m_pane = nullptr; // the page on screen
     EditingCommands *m_editing = nullptr;
+    HistoryCommands *m_history = nullptr; // Undo and Redo
     DeviceCommands *m_devices = nullptr;
     FileCommands *m_files = nullptr;
 

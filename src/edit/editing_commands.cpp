@@ -283,11 +283,13 @@ void EditingCommands::jump(PageModel::Jump kind, bool extending)
     showRecordAt(move.position);
 }
 
-bool EditingCommands::writeDocument(qint64 offset, const char *data, qint64 length)
+bool EditingCommands::writeDocument(qint64 offset, const char *data, qint64 length, bool typed)
 {
     if (!writable())
         return false;
-    const IoStatus written = m_session.write(offset, data, length);
+    // A typed byte continues the run of typing at the next byte: one step for Undo.
+    const IoStatus written = typed && length == 1 ? m_session.typeByte(offset, *data)
+                                                  : m_session.write(offset, data, length);
     if (!written.ok()) {
         m_reporter.failure(Reporter::Action::Write, m_session.document()->path(), written);
         return false;
@@ -323,6 +325,7 @@ void EditingCommands::noteFocusedPane()
 
 void EditingCommands::hextekMouseDown(QMouseEvent *event)
 {
+    m_session.endStep(); // a click ends the run of typing
     if (event->button() == Qt::RightButton) {
         // The menu takes the button's release; the selection stays for its commands.
         PopupMenu1->popup(event->globalPosition().toPoint());
@@ -343,6 +346,7 @@ void EditingCommands::hextekMouseDown(QMouseEvent *event)
 
 void EditingCommands::tekstiMouseDown(QMouseEvent *event)
 {
+    m_session.endStep(); // a click ends the run of typing
     if (event->button() == Qt::RightButton) {
         PopupMenu1->popup(event->globalPosition().toPoint());
         return;
@@ -505,6 +509,8 @@ bool EditingCommands::paneKeyDownStart(PaneEdit *pane, int key, Qt::KeyboardModi
                           : textCaretEditable(start, pane->endPosition(), pane->lineCount());
     modifierHeld = anyModifier(modifiers);
     keyMovesCaret = isCaretKey(key);
+    if (keyMovesCaret)
+        m_session.endStep(); // a caret moved by a key ends the run of typing
     if (!keyMovesCaret || !hasDocument())
         return false; // a key that moves nothing changes nothing
     if (const std::optional<PageModel::Jump> kind = jumpOf(key, modifiers)) {
@@ -579,7 +585,7 @@ void EditingCommands::hextekKeyPress(QChar character)
         return; // the caret is not on a digit
     const qint64 offset = pageFirstByte() + qint64(row) * m_pane->state().bytesPerRow + edit->cell;
     const char value = char(edit->value);
-    const bool written = writeDocument(offset, &value, 1);
+    const bool written = writeDocument(offset, &value, 1, true);
     m_pane->repaintPage();
     hextek->setCaret(written ? q0 + 1 : q0);
     if (written)
@@ -659,7 +665,7 @@ void EditingCommands::tekstiKeyPress(QChar character)
     bool moved = true;
     if (editAllowed && writable()) {
         const char value = char(typedByte(character));
-        moved = writeDocument(offset, &value, 1);
+        moved = writeDocument(offset, &value, 1, true);
         m_pane->repaintPage();
     }
     teksti->setCaret(moved ? s1 + 1 : s1);

@@ -95,7 +95,7 @@ private:
     void jump(PageModel::Jump kind, bool extending);
     // Writes bytes over the document at offset; true when written (the document is then
     // modified). A failure is reported; a read-only document takes nothing, silently.
-    bool writeDocument(qint64 offset, const char *data, qint64 length);
+    bool writeDocument(qint64 offset, const char *data, qint64 length, bool typed = false);
     void steerDragTimers(const QMouseEvent *event);
     void noteFocusedPane();
 

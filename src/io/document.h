@@ -75,6 +75,10 @@ public:
     virtual SaveResult save(const CopyProgress &progress) = 0;
     virtual SaveResult saveCopyAs(const QString &targetPath, const CopyProgress &progress) const = 0;
 
+    // Where the history of the edits (Undo's log) is kept beside the editable bytes, so that
+    // it outlives a crash with them; empty: it is kept in memory (a device's sector).
+    virtual QString historyPath() const { return {}; }
+
     // Ends the document: a file's working copy is deleted; a device is left as it is.
     virtual void close() = 0;
 

@@ -45,6 +45,7 @@ public:
     DataFinder scanDataFinder() const override;
     SaveResult save(const CopyProgress &progress) override;
     SaveResult saveCopyAs(const QString &targetPath, const CopyProgress &progress) const override;
+    QString historyPath() const override { return WorkingCopy::journalPathOf(m_copy->path()); }
     void close() override;
 
     QString workingCopyPath() const { return m_copy->path(); }

@@ -344,6 +344,22 @@ WorkingCopy::Result WorkingCopy::adopt(const QString &sourcePath, const QString 
     return result;
 }
 
+QString WorkingCopy::journalPathOf(const QString &copyPath)
+{
+    return copyPath + QStringLiteral(".undo");
+}
+
+void WorkingCopy::removeJournal(const QString &copyPath)
+{
+    const QByteArray name = nativePath(journalPathOf(copyPath));
+    struct stat st {};
+    // A symbolic link is removed itself, never followed; anything but a file stays.
+    // Best effort: a log that stays is read again only with a working copy of its size, and
+    // Undo writes nothing it cannot find in the document.
+    if (::lstat(name.constData(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+        ::unlink(name.constData());
+}
+
 WorkingCopy::~WorkingCopy()
 {
     if (m_fd >= 0)
@@ -443,6 +459,7 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
     result.copy.reset(new WorkingCopy(copyPath, out.release(), st.st_size, sourceFd));
     keepStateOn(result.copy->m_fd, result.copy->m_sourceState);
     removeSaveLeftovers(sourcePath);
+    removeJournal(copyPath); // a fresh copy has no history
     return result;
 }
 
@@ -460,6 +477,8 @@ void WorkingCopy::discard()
 {
     if (m_fd < 0)
         return;
+    if (sameFile(nativePath(m_path), m_fd))
+        removeJournal(m_path); // the history goes with the copy, not with one that replaced it
     unlinkIfSame(nativePath(m_path), m_fd);
     ::close(m_fd); // the file is gone; nothing of it is kept
     m_fd = -1;

@@ -73,6 +73,11 @@ public:
     // path. The folder is made when missing; empty when that fails.
     static QString cachePathFor(const QString &sourcePath);
 
+    // The log of the edits made to the working copy at copyPath (Undo's history), which lives
+    // and goes with it: a fresh copy removes a log left there, discard() removes it too.
+    static QString journalPathOf(const QString &copyPath);
+    static void removeJournal(const QString &copyPath);
+
     ~WorkingCopy(); // closes the descriptor; the file stays
     WorkingCopy(const WorkingCopy &) = delete;
     WorkingCopy &operator=(const WorkingCopy &) = delete;

@@ -73,6 +73,7 @@ void replaceAll(SearchHost &host, const SearchPattern &pattern, const QByteArray
     const Document &document = *session.document();
     SearchEngine::ReplaceResult result;
     {
+        const EditStep step(session); // however many occurrences, one Undo takes them back
         LongRun run(host.progressWindow(), host.ownerWindow(), texts.searching, texts.progressDelay);
         SearchEngine::Options options;
         options.progress = run.progress();

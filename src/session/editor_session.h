@@ -7,6 +7,8 @@
 
 #include "io/document.h"
 
+class EditJournal;
+
 // Marker words of the editor state. Markers are compared by exact equality.
 namespace Marker {
 inline constexpr char File[] = "file";
@@ -91,6 +93,31 @@ public:
     template<class T> T *documentAs() { return dynamic_cast<T *>(m_document.get()); }
     template<class T> const T *documentAs() const { return dynamic_cast<const T *>(m_document.get()); }
 
+    // --- History (Undo and Redo) ---------------------------------------------------------
+    // A writable document keeps a history of its edits: a file's in a log beside its
+    // working copy (Document::historyPath), a device's sector in memory until the sector is
+    // saved or another is read. Read-only documents have none.
+    // The writes between beginStep() and endStep() are one step of the history; a write
+    // outside is a step of its own.
+    void beginStep();
+    void endStep();
+    // A typed byte: continues the run of typing open when offset is the byte last typed or
+    // the next one (nothing else has ended it), and begins one otherwise.
+    IoStatus typeByte(qint64 offset, char value);
+    bool canUndo() const;
+    bool canRedo() const;
+    // Undo writes the old bytes of the last step back, Redo the new ones of the last undone
+    // step, through write's path; a byte that no longer holds what the history says it was
+    // changed to is never overwritten (the step then stands as it was). changed: the bytes
+    // the step spans, first and last offset.
+    struct Replayed {
+        IoStatus status;
+        qint64 first = -1;
+        qint64 last = -1;
+    };
+    Replayed undo();
+    Replayed redo();
+
 signals:
     void bytesChanged(qint64 offset, qint64 length);
     void modifiedChanged(bool modified);
@@ -98,8 +125,31 @@ signals:
     void documentChanged();
     // The editable bytes were read afresh (see reloaded()).
     void contentReloaded();
+    // What Undo and Redo can do has changed.
+    void historyChanged();
 
 private:
+    void startHistory();
+    void endHistory(bool keepLog);
+    IoStatus writeAndRecord(qint64 offset, const char *data, qint64 length);
+    Replayed replay(bool undoing);
     std::unique_ptr<Document> m_document;
     QByteArray m_modified;
+    std::unique_ptr<EditJournal> m_journal; // null: no history
+    qint64 m_typedLast = -1; // the byte last typed while a run of typing is open
+    QByteArray m_oldBytes;   // what a write replaces, read for the history
+};
+
+// The writes made while one lives are one step of the session's history (Paste, Replace
+// All): one Undo takes them all back.
+class EditStep
+{
+public:
+    explicit EditStep(EditorSession &session) : m_session(session) { m_session.beginStep(); }
+    ~EditStep() { m_session.endStep(); }
+    EditStep(const EditStep &) = delete;
+    EditStep &operator=(const EditStep &) = delete;
+
+private:
+    EditorSession &m_session;
 };

@@ -4,7 +4,9 @@
 // drags and wheel turns there, and the texts the panes should show, written out
 // independently of the program's renderer.
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 #include <QTextCursor>
 #include <QWheelEvent>
@@ -13,6 +15,7 @@
 #include "app/tform1.h"
 #include "support/app_fixture.h"
 #include "support/gui_helpers.h"
+#include "support/form1_controls.h"
 #include "support/gui_test_case.h"
 
 namespace EditTest {
@@ -148,6 +151,16 @@ protected:
     QByteArray workingCopy() const { return AppFixture::readFile(path + QStringLiteral(".temp")); }
 
     int bpr() const { return form->viewState().bytesPerRow; }
+
+    // Chooses item from the panes' pop-up menu, opened by a right click in the text pane.
+    void choosePopupItem(QAction *item)
+    {
+        QTest::mouseClick(teksti(form)->viewport(), Qt::RightButton, {}, pointOf(teksti(form), 0));
+        QTRY_VERIFY(PopupMenu1(form)->isVisible());
+        QTest::mouseClick(PopupMenu1(form), Qt::LeftButton, {},
+                          PopupMenu1(form)->actionGeometry(item).center());
+        QTRY_VERIFY(!PopupMenu1(form)->isVisible());
+    }
 };
 
 } // namespace EditTest

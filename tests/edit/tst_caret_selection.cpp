@@ -292,9 +292,12 @@ private slots:
         QTRY_VERIFY(PopupMenu1(form)->isVisible());
         QCOMPARE(PopupMenu1(form)->pos(), pane->viewport()->mapToGlobal(at));
         const QList<QAction *> actions = PopupMenu1(form)->actions();
-        QCOMPARE(actions.size(), 2);
-        QCOMPARE(actions[0]->text(), QStringLiteral("Copy"));
-        QCOMPARE(actions[1]->text(), QStringLiteral("Paste (Replace)"));
+        QCOMPARE(actions.size(), 5);
+        QCOMPARE(actions[0]->text(), QStringLiteral("Undo"));
+        QCOMPARE(actions[1]->text(), QStringLiteral("Redo"));
+        QVERIFY(actions[2]->isSeparator());
+        QCOMPARE(actions[3]->text(), QStringLiteral("Copy"));
+        QCOMPARE(actions[4]->text(), QStringLiteral("Paste (Replace)"));
         PopupMenu1(form)->close();
         QTRY_VERIFY(!PopupMenu1(form)->isVisible());
         QCOMPARE(form->viewState().caretOffset, qint64(2));

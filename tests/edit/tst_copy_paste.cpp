@@ -23,15 +23,6 @@ private:
         QCOMPARE(form->viewState().selectionLength, qint64(count));
     }
 
-    void choosePopupItem(QAction *item)
-    {
-        QTest::mouseClick(teksti(form)->viewport(), Qt::RightButton, {}, pointOf(teksti(form), 0));
-        QTRY_VERIFY(PopupMenu1(form)->isVisible());
-        QTest::mouseClick(PopupMenu1(form), Qt::LeftButton, {},
-                          PopupMenu1(form)->actionGeometry(item).center());
-        QTRY_VERIFY(!PopupMenu1(form)->isVisible());
-    }
-
     // Copy or Paste the way the user chose.
     void run(const QString &route, bool paste)
     {

@@ -5,7 +5,8 @@
 
 namespace {
 
-// What each row sets, and its English text, row by row.
+// What each row sets, and its English text, row by row. A row whose number does not follow
+// the one before names it.
 struct EnglishRow
 {
     const char *target;
@@ -121,6 +122,10 @@ const EnglishRow EnglishRows[] = {
     {"Form1.Label1", "Sector:"},
     {"Form1.shkotesektorib", "ok"},
     {"Form1.Label2", "Total sectors:"},
+    {"Form1.undom", "Undo", 200},
+    {"Form1.redom", "Redo", 201},
+    {"Form1.undopm", "Undo", 202},
+    {"Form1.redopm", "Redo", 203},
     // The data inspector.
     {"Form1.viewm", "View", 220},
     {"Form1.dataInspectorm", "Data Inspector"},
@@ -221,9 +226,10 @@ private slots:
         QCOMPARE(texts.size(), RowCount);
         QCOMPARE(texts[0].second, code);
         QCOMPARE(texts[1].second, pickerName);
-        for (int number = 1; number <= RowCount; ++number) {
-            const QString text = texts[number - 1].second;
-            const QString english = QString::fromUtf8(EnglishRows[number - 1].text);
+        for (int index = 0; index < RowCount; ++index) {
+            const int number = rowNumber(index);
+            const QString text = texts[index].second;
+            const QString english = QString::fromUtf8(EnglishRows[index].text);
             QVERIFY2(!text.trimmed().isEmpty(), qPrintable(QStringLiteral("row %1").arg(number)));
             // No access-letter markers: a relabelled menu shows none.
             QVERIFY2(!text.contains(QLatin1Char('&')), qPrintable(text));

@@ -1,9 +1,11 @@
 // The editor in a process of its own, for the tests of how the program ends: the real
 // windows with the program's own ending handlers, started on the file the command line
 // names. With "edit" after the file, the first byte is overwritten with 0xFF by typing
-// "F" twice in the number pane, as the user does. Once that is done it writes "ready" and
-// a line break on its standard output, and runs until it is ended. Any question is
-// answered with its safe choice.
+// "F" twice in the number pane, as the user does. With "steps N" after the file it makes N
+// edits, each two digits typed over every second byte from the first on (the Right keys
+// between them end each run of typing), and writes "edited K" and a line break after the
+// K-th. Once that is done it writes "ready" and a line break on its standard output, and
+// runs until it is ended. Any question is answered with its safe choice.
 
 #include <QApplication>
 #include <QTest>
@@ -23,14 +25,16 @@ int main(int argc, char *argv[])
     const QStringList arguments = CommandLine::decode(argc, argv);
     QApplication application(argc, argv);
     if (arguments.isEmpty()) {
-        std::fputs("usage: editor_process FILE [edit]\n", stderr);
+        std::fputs("usage: editor_process FILE [edit | steps N]\n", stderr);
         return 2;
     }
     ScriptedUserServices services;
     AppWindows windows(services, {QApplication::applicationFilePath(), arguments[0]});
     installEndingHandlers(application, *windows.form1);
     TForm1 *form = windows.form1.get();
-    const bool edit = arguments.value(1) == QLatin1String("edit");
+    const bool steps = arguments.value(1) == QLatin1String("steps");
+    const bool edit = arguments.value(1) == QLatin1String("edit") || steps;
+    const int stepCount = steps ? arguments.value(2).toInt() : 0;
 
     QTimer poll;
     poll.setInterval(5);
@@ -48,8 +52,19 @@ int main(int argc, char *argv[])
             const QRect cell = pane->cursorRect(cursor);
             QTest::mouseClick(pane->viewport(), Qt::LeftButton, {},
                               QPoint(cell.left() + 2, cell.center().y()));
-            QTest::keyClick(pane, 'F');
-            QTest::keyClick(pane, 'F');
+            if (!steps) {
+                QTest::keyClick(pane, 'F');
+                QTest::keyClick(pane, 'F');
+            }
+            for (int k = 1; k <= stepCount; ++k) {
+                QTest::keyClick(pane, 'A');
+                QTest::keyClick(pane, char('0' + k % 10));
+                QTest::keyClick(pane, Qt::Key_Right); // to the next byte's second digit
+                QTest::keyClick(pane, Qt::Key_Right); // to the byte after it
+                std::printf("edited %d\n", k);
+                std::fflush(stdout);
+                QTest::qWait(30); // the parent's kill may come now, between two edits
+            }
         }
         std::printf("ready %s\n", form->documentState().modified.constData());
         std::fflush(stdout);

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QCoreApplication>
 #include <QFile>
 #include <QDateTime>
@@ -102,7 +103,7 @@ private slots:
             QCOMPARE(namesIn(dir->path()), QStringList{QStringLiteral("doc.bin")});
             return;
         }
-        QCOMPARE(namesIn(dir->path()), QStringList({"doc.bin", "doc.bin.temp"}));
+        QCOMPARE(namesIn(dir->path()), QStringList({"doc.bin", "doc.bin.temp", "doc.bin.temp.undo"}));
         QCOMPARE(readFile(copy), QByteArray("\xffriginal"));
 
         // Started again on the file: Recover makes the changes the document, Save writes them.
@@ -121,6 +122,63 @@ private slots:
         QCOMPARE(again.services.messages.size(), 1);
         QCOMPARE(readFile(file), QByteArray("\xffriginal"));
         QCOMPARE(readFile(file + QStringLiteral(".bak")), QByteArray("original"));
+    }
+
+    // The editor killed between two edits: the next start recovers them, and Undo takes
+    // them back one step at a time to the file's own bytes, the document unmodified again.
+    void killedBetweenEditsThenUndone_data()
+    {
+        QTest::addColumn<int>("killAfter");
+        QTest::newRow("after the first edit") << 1;
+        QTest::newRow("after four edits") << 4;
+        QTest::newRow("after nine edits") << 9;
+    }
+    void killedBetweenEditsThenUndone()
+    {
+        QFETCH(int, killAfter);
+        constexpr int Edits = 10;
+        const QString file = dir->filePath(QStringLiteral("doc.bin"));
+        QByteArray original;
+        for (int i = 0; i < 64; ++i)
+            original += char('a' + i % 26);
+        writeFile(file, original);
+
+        QProcess editor;
+        editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        editor.start(editorProcess(), {file, QStringLiteral("steps"), QString::number(Edits)});
+        QVERIFY2(editor.waitForStarted(), qPrintable(editor.errorString()));
+        QByteArray said;
+        const QByteArray awaited = "edited " + QByteArray::number(killAfter) + '\n';
+        QTRY_VERIFY_WITH_TIMEOUT((said += editor.readAllStandardOutput()).contains(awaited), 60000);
+        QCOMPARE(::kill(pid_t(editor.processId()), SIGKILL), 0);
+        QVERIFY(editor.waitForFinished(60000));
+        QCOMPARE(editor.exitStatus(), QProcess::CrashExit);
+        const QByteArray left = readFile(file + QStringLiteral(".temp"));
+        int edited = 0; // the edits the working copy holds: the kill may come after the next
+        while (edited < Edits && left[2 * edited] == char(0xa0 + (edited + 1) % 10))
+            ++edited;
+        QVERIFY(edited >= killAfter);
+
+        AppFixture again({file});
+        again.services.choices << QStringLiteral("&Recover");
+        QVERIFY(again.start());
+        TForm1 *form = again.form();
+        QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
+        auto *undo = form->findChild<QAction *>(QStringLiteral("undom"));
+        QVERIFY(undo);
+        int undone = 0;
+        while (undo->isEnabled() && undone <= Edits) {
+            undo->trigger();
+            ++undone;
+            QByteArray expected = left;
+            for (int k = edited - undone; k < edited; ++k)
+                expected[2 * k] = original[2 * k];
+            QCOMPARE(readFile(file + QStringLiteral(".temp")), expected);
+        }
+        QCOMPARE(undone, edited);
+        QCOMPARE(readFile(file + QStringLiteral(".temp")), original);
+        QCOMPARE(form->documentState().modified, QByteArray("kurgjo"));
+        QCOMPARE(readFile(file), original);
     }
 
     // Another program changes the file between the kill and the next start. The
@@ -274,7 +332,7 @@ private slots:
             QCOMPARE(::kill(pid_t(editor.processId()), SIGKILL), 0);
             QVERIFY(editor.waitForFinished(60000));
         }
-        QCOMPARE(namesInNative(folder), QList<QByteArray>({name, name + ".temp"}));
+        QCOMPARE(namesInNative(folder), QList<QByteArray>({name, name + ".temp", name + ".temp.undo"}));
 
         // Started again on it: the question names the working copy as the user can read it.
         struct stat copyStatus {};

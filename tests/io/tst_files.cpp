@@ -185,7 +185,7 @@ private slots:
                  QStringLiteral("Caret(Hex): 0         Caret(Dec): 0         Bytes: 27    _"));
         QCOMPARE(readFile(second + QStringLiteral(".temp")), QByteArray("Second file, 28 bytes long."));
         QCOMPARE(namesIn(dir->path()),
-                 QStringList({"first.bin", "second.bin", "second.bin.temp"}));
+                 QStringList({"first.bin", "second.bin", "second.bin.temp", "second.bin.temp.undo"}));
         QCOMPARE(readFile(first), QByteArray("first file"));
     }
 
@@ -275,7 +275,7 @@ private slots:
         QCOMPARE(readFile(file), QByteArray("version 1"));
         QCOMPARE(readFile(file + QStringLiteral(".bak")), QByteArray("version 0"));
         QCOMPARE(readFile(file + QStringLiteral(".temp")), QByteArray("version 1"));
-        QCOMPARE(namesIn(dir->path()), QStringList({"doc.bin", "doc.bin.bak", "doc.bin.temp"}));
+        QCOMPARE(namesIn(dir->path()), QStringList({"doc.bin", "doc.bin.bak", "doc.bin.temp", "doc.bin.temp.undo"}));
         QCOMPARE(form->windowTitle(), caption(file));
 
         // A second save: the backup is now the first save's file.
@@ -289,7 +289,7 @@ private slots:
         edit(0, "V");
         QCOMPARE(readFile(file + QStringLiteral(".temp")), QByteArray("Version 2"));
         QCOMPARE(readFile(file), QByteArray("version 2"));
-        QCOMPARE(namesIn(dir->path()), QStringList({"doc.bin", "doc.bin.bak", "doc.bin.temp"}));
+        QCOMPARE(namesIn(dir->path()), QStringList({"doc.bin", "doc.bin.bak", "doc.bin.temp", "doc.bin.temp.undo"}));
         QVERIFY(services().messages.isEmpty());
     }
 
@@ -356,7 +356,7 @@ private slots:
         QCOMPARE(readFile(file), QByteArray("Original"));
         QCOMPARE(readFile(target), expected);
         QCOMPARE(form->windowTitle(), caption(file));
-        QStringList names{"doc.bin", "doc.bin.bak", "doc.bin.temp"};
+        QStringList names{"doc.bin", "doc.bin.bak", "doc.bin.temp", "doc.bin.temp.undo"};
         if (targetExists || written)
             names.prepend(QStringLiteral("copy.bin"));
         QCOMPARE(namesIn(dir->path()), names);
@@ -381,9 +381,9 @@ private slots:
         QTest::newRow("No, close box") << false << true << int(Answer::No) << true
             << QStringList{"doc.bin"} << QByteArray("original");
         QTest::newRow("Cancel, Exit") << true << true << int(Answer::Cancel) << false
-            << QStringList{"doc.bin", "doc.bin.temp"} << QByteArray("original");
+            << QStringList{"doc.bin", "doc.bin.temp", "doc.bin.temp.undo"} << QByteArray("original");
         QTest::newRow("Cancel, close box") << false << true << int(Answer::Cancel) << false
-            << QStringList{"doc.bin", "doc.bin.temp"} << QByteArray("original");
+            << QStringList{"doc.bin", "doc.bin.temp", "doc.bin.temp.undo"} << QByteArray("original");
         QTest::newRow("unmodified") << false << false << -1 << true
             << QStringList{"doc.bin"} << QByteArray("original");
     }
@@ -461,7 +461,7 @@ private slots:
                           + QStringLiteral(":\nNo space left on device"));
         QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
         QVERIFY(readFile(file) == original);
-        QCOMPARE(namesIn(small), QStringList({"big.bin", "doc.bin", "doc.bin.temp"}));
+        QCOMPARE(namesIn(small), QStringList({"big.bin", "doc.bin", "doc.bin.temp", "doc.bin.temp.undo"}));
 
         services().reset();
         services().saveAnswers << small + QStringLiteral("/copy.bin");
@@ -517,7 +517,7 @@ private slots:
         checkErrorMessage(QStringLiteral("Cannot save a copy to ") + folder
                           + QStringLiteral("/copy.bin:\nRead-only file system"));
 
-        QCOMPARE(namesIn(folder), QStringList({"doc.bin", "doc.bin.temp", "other.bin"}));
+        QCOMPARE(namesIn(folder), QStringList({"doc.bin", "doc.bin.temp", "doc.bin.temp.undo", "other.bin"}));
 
         // Nothing was lost: a copy elsewhere has the edits.
         services().reset();
@@ -547,7 +547,7 @@ private slots:
         form->majemenbClick();
         QVERIFY(services().messages.isEmpty());
         QCOMPARE(readFile(file), QByteArray("EDITinal"));
-        QCOMPARE(namesIn(dir->path()), QStringList({"doc.bin", "doc.bin.temp"}));
+        QCOMPARE(namesIn(dir->path()), QStringList({"doc.bin", "doc.bin.temp", "doc.bin.temp.undo"}));
     }
 
     // A file whose working copy another Morvanex holds is refused; the document open
@@ -650,7 +650,7 @@ private slots:
         QCOMPARE(label, QStringLiteral("Opening long.bin..."));
         QVERIFY(services().messages.isEmpty());
         checkDocument(previous, "previous document");
-        QCOMPARE(namesIn(dir->path()), QStringList({"long.bin", "previous.bin", "previous.bin.temp"}));
+        QCOMPARE(namesIn(dir->path()), QStringList({"long.bin", "previous.bin", "previous.bin.temp", "previous.bin.temp.undo"}));
         QVERIFY(!QApplication::activeModalWidget());
 
         // Without Cancel the progress window goes when the copy is done.
@@ -662,7 +662,7 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
         checkDocument(file);
         QCOMPARE(form->documentState().size(), qint64(1024 * 1024));
-        QCOMPARE(namesIn(dir->path()), QStringList({"long.bin", "long.bin.temp", "previous.bin"}));
+        QCOMPARE(namesIn(dir->path()), QStringList({"long.bin", "long.bin.temp", "long.bin.temp.undo", "previous.bin"}));
 
         // Cancel during Save writes nothing and keeps the document modified.
         edit(0, "EDIT");
@@ -675,7 +675,7 @@ private slots:
         QVERIFY(services().messages.isEmpty());
         QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
         QVERIFY(readFile(file) == AppFixture::counting(1024 * 1024));
-        QCOMPARE(namesIn(dir->path()), QStringList({"long.bin", "long.bin.temp", "previous.bin"}));
+        QCOMPARE(namesIn(dir->path()), QStringList({"long.bin", "long.bin.temp", "long.bin.temp.undo", "previous.bin"}));
     }
 
     // Files of 2 GiB and more open, show their last byte and save it.
@@ -787,7 +787,7 @@ private slots:
             QCOMPARE(f->windowTitle(), caption(arguments[0]));
             QCOMPARE(f->documentState().document->sourcePath(), QFileInfo(arguments[0]).canonicalFilePath());
             QCOMPARE(teksti(f)->lineText(0).left(8), QStringLiteral("from the"));
-            QCOMPARE(namesIn(dir->path()), QStringList({"cmd.bin", "cmd.bin.temp", "sub"}));
+            QCOMPARE(namesIn(dir->path()), QStringList({"cmd.bin", "cmd.bin.temp", "cmd.bin.temp.undo", "sub"}));
         } else {
             QCOMPARE(f->windowTitle(), QStringLiteral("Morvanex"));
             QVERIFY(f->documentState().kind.isEmpty());

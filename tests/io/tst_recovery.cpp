@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(readFile(file), QByteArray("original"));
         QCOMPARE(form->documentState().document->sourcePath() == file, opened);
         if (!opened) {
-            QCOMPARE(namesIn(dir->path()), QStringList({"blank", "blank.temp", "doc.bin", "doc.bin.temp"}));
+            QCOMPARE(namesIn(dir->path()), QStringList({"blank", "blank.temp", "blank.temp.undo", "doc.bin", "doc.bin.temp"}));
             return;
         }
         QCOMPARE(form->documentState().isModified(), choices.value(0) == QLatin1String("&Recover"));
@@ -309,7 +309,7 @@ private slots:
         QVERIFY(services().messages.isEmpty());
         QCOMPARE(form->windowTitle(), QStringLiteral("Morvanex - ") + link);
         QCOMPARE(form->documentState().document->sourcePath(), target);
-        QCOMPARE(namesIn(path(QStringLiteral("real"))), QStringList({"target.bin", "target.bin.temp"}));
+        QCOMPARE(namesIn(path(QStringLiteral("real"))), QStringList({"target.bin", "target.bin.temp", "target.bin.temp.undo"}));
         edit(0, "LINK");
         form->majemenbClick();
         QVERIFY(services().messages.isEmpty());
