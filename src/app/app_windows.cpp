@@ -27,7 +27,7 @@ AppWindows::AppWindows(UserServices &services, const QStringList &arguments)
     form1->setDriveDialog(form5.get());
     QObject::connect(form8.get(), &TForm8::finished, form1.get(), &TForm1::splashFinished);
     form1->addAuxiliaryWindow(form7.get());
-    const LanguageSwitch::MessageTable messages = {
+    LanguageSwitch::MessageTable messages = {
         {QStringLiteral("Form1.saveChangesText"), &form1->saveChangesText},
         {QStringLiteral("Form1.replaceExistingText"), &form1->replaceExistingText},
         {QStringLiteral("Form1.searchingText"), &form1->searchingText},
@@ -49,9 +49,11 @@ AppWindows::AppWindows(UserServices &services, const QStringList &arguments)
         {QStringLiteral("Form5.readOnlyText"), &form5->texts.readOnly},
         {QStringLiteral("Form5.noAccessText"), &form5->texts.noAccess},
     };
+    form1->addMessageTexts(messages);
     languages = std::make_unique<LanguageSwitch>(
         QList<QWidget *>{form1.get(), form2.get(), form3.get(), form4.get(), form5.get(), form6.get()}, form7.get(), messages, services);
     form1->setLanguageSwitch(languages.get());
+    QObject::connect(languages.get(), &LanguageSwitch::languageApplied, form1.get(), &TForm1::fitToLanguage);
 }
 
 // The secondary windows go first; the main window, which the others refer to, last.
