@@ -48,6 +48,8 @@ AppWindows::AppWindows(UserServices &services, const QStringList &arguments)
         {QStringLiteral("Form5.removableText"), &form5->texts.removable},
         {QStringLiteral("Form5.readOnlyText"), &form5->texts.readOnly},
         {QStringLiteral("Form5.noAccessText"), &form5->texts.noAccess},
+        {QStringLiteral("Form4.noBrowserText"), &form4->webTexts.noBrowser},
+        {QStringLiteral("Form4.copyAddressText"), &form4->webTexts.copyAddress},
     };
     form1->addMessageTexts(messages);
     languages = std::make_unique<LanguageSwitch>(

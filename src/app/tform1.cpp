@@ -790,6 +790,8 @@ void TForm1::addMessageTexts(QHash<QString, QString *> &table)
     m_files->messages.addTo(table);
     m_devices->messages.addTo(table);
     m_reporter.texts.addTo(table);
+    table.insert(QStringLiteral("Form1.noBrowserText"), &m_aboutCommands->webTexts.noBrowser);
+    table.insert(QStringLiteral("Form1.copyAddressText"), &m_aboutCommands->webTexts.copyAddress);
 }
 
 void TForm1::placeSectorRow()

@@ -167,6 +167,10 @@ const EnglishRow EnglishRows[] = {
     {"Form1.noMemoryToCopyText", "Not enough memory to copy %1 bytes."},
     {"Form1.unreadableHexOffsetText", "\"%1\" is not a valid hexadecimal offset."},
     {"Form1.unreadableDecOffsetText", "\"%1\" is not a valid decimal offset."},
+    {"Form1.noBrowserText", "No web browser could be started to open this page:"},
+    {"Form1.copyAddressText", "Copy the address into a browser to visit it."},
+    {"Form4.noBrowserText", "No web browser could be started to open this page:"},
+    {"Form4.copyAddressText", "Copy the address into a browser to visit it."},
 };
 constexpr int RowCount = int(std::size(EnglishRows));
 

@@ -37,6 +37,7 @@
 #include "support/app_fixture.h"
 #include "support/fake_block_devices.h"
 #include "support/file_helpers.h"
+#include "support/form1_controls.h"
 #include "support/gui_helpers.h"
 #include "support/modal_answerer.h"
 
@@ -316,7 +317,8 @@ private:
     // the recovery of a leftover working copy and the second question before discarding
     // it, Save As over a file that exists and its dialog's filter, Save of a file changed
     // on disk), the Find and Replace dialogs (with the messages their searches raise and the
-    // buttons of those messages), the About box, the drive list (one disk whose entry
+    // buttons of those messages), the About box (and the message when no browser starts),
+    // the drive list (one disk whose entry
     // and tooltip say every word the list has), the progress window and the picker.
     static QMap<QString, QString> seenInWindows(AppFixture &app, const QString &code)
     {
@@ -392,6 +394,13 @@ private:
         seen.insert(standardButtonsShown(app.services.standardButtonTexts));
 
         form->findChild<QAction *>(QStringLiteral("izotim"))->trigger();
+        // No browser starts: the About box's donation button and the Donation menu item
+        // give the address.
+        app.services.urlsOpen = false;
+        QTest::mouseClick(windows.form4->Button2, Qt::LeftButton);
+        form->findChild<QAction *>(QStringLiteral("donacionm"))->trigger();
+        app.services.urlsOpen = true;
+        lookAtMessages();
         look(windows.form4.get());
 
         TForm5 *drives = windows.form5.get();
@@ -555,7 +564,7 @@ private slots:
         QCOMPARE(seen.keys(), english.keys());
         // Every kind of text was met.
         for (const char *what : {"message 0 text", "message 1 text", "message 1 button 0", "message 2 text",
-                                 "message 3 text", "message 4 text", "message 4 button 1", "message 6 text",
+                                 "message 3 text", "message 4 text", "message 4 button 1", "message 6 text", "message 9 text",
                                  "Form1.StatusBar1Panel0", "Form1.ndryshimic[3]", "save dialog filter",
                                  "Form5.ListBox1[0] tooltip",
                                  "Form2.ndryshimic[0]", "Form4.Button2", "Form7.Button1", "button Yes"})
@@ -568,6 +577,36 @@ private slots:
                 left << shown.key() + QStringLiteral(": \"") + shown.value() + QLatin1Char('"');
         }
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral("; "))));
+    }
+
+    // The base list speaks the language and is read by the item's position: Octal chosen
+    // in German shows octal cells and stays chosen through Russian and English; the status
+    // bar changes its words with the language at once.
+    void baseListAndStatusBarFollowTheLanguage()
+    {
+        AppFixture app;
+        QVERIFY(app.start());
+        TForm1 *form = app.form();
+        app.openDocument(QStringLiteral("a.bin"), QByteArray("hello"));
+        languageItem(form, QStringLiteral("Ger"))->trigger();
+        QCOMPARE(statusPanel0(form)->text(),
+                 QStringLiteral("Cursor(Hex): 0         Cursor(Dez): 0         Bytes: 5    _"));
+        chooseFromList(ndryshimic(form), QStringLiteral("Oktal"));
+        QVERIFY2(hextek(form)->toPlainText().startsWith(QStringLiteral("150 145 154 154 157")),
+                 qPrintable(hextek(form)->toPlainText()));
+
+        languageItem(form, QStringLiteral("Rus"))->trigger();
+        QCOMPARE(ndryshimic(form)->currentText(), QStringLiteral("Восьмер."));
+        QVERIFY(hextek(form)->toPlainText().startsWith(QStringLiteral("150 145 154 154 157")));
+        QCOMPARE(statusPanel0(form)->text(),
+                 QStringLiteral("Курсор(Шестн.): 0         Курсор(Дес.): 0         Байт: 5    _"));
+
+        languageItem(form, QStringLiteral("Eng"))->trigger();
+        QCOMPARE(ndryshimic(form)->currentText(), QStringLiteral("Octal"));
+        QVERIFY(hextek(form)->toPlainText().startsWith(QStringLiteral("150 145 154 154 157")));
+        QCOMPARE(statusPanel0(form)->text(), expectedStatusText(0, 5));
+        chooseFromList(ndryshimic(form), QStringLiteral("Hex"));
+        QVERIFY(hextek(form)->toPlainText().startsWith(QStringLiteral("68 65 6c 6c 6f")));
     }
 
     // Qt's own buttons and dialogs switch with the language at run time: Qt's translation
