@@ -356,14 +356,12 @@ void DeviceCommands::stopDeviceScans()
     m_zeroScan.reset();
 }
 
-void DeviceCommands::Messages::addTo(QHash<QString, QString *> &table)
+void DeviceCommands::Messages::addTo(MessageTexts &table)
 {
-    const std::pair<const char *, QString *> texts[] = {
+    addMessageTexts(table, "Form1", {
         {"sectorOfText", &sectorOf},         {"notANumberText", &notANumber},
         {"writeRefusedText", &writeRefused}, {"kernelReadOnlyText", &kernelReadOnly},
         {"mountedText", &mounted},           {"inUseText", &inUse},
         {"ownerGroupText", &ownerGroup},     {"namedOwnerGroupText", &namedOwnerGroup},
-    };
-    for (const auto &[name, text] : texts)
-        table.insert(QStringLiteral("Form1.") + QLatin1String(name), text);
+    });
 }

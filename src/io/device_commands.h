@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -10,6 +9,7 @@
 
 #include "io/slice_scan.h"
 #include "platform/io_status.h"
+#include "session/message_texts.h"
 
 class DeviceDocument;
 class EditorSession;
@@ -54,7 +54,7 @@ public:
         QString namedOwnerGroup = QStringLiteral("the group \"%1\" that owns it");
 
         // Hands each text to the language routines under its catalogue name.
-        void addTo(QHash<QString, QString *> &table);
+        void addTo(MessageTexts &table);
     };
     Messages messages;
 

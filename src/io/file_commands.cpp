@@ -415,9 +415,9 @@ bool FileCommands::endOfSession(bool mayAsk)
     return !mayAsk || askToSaveChanges();
 }
 
-void FileCommands::Messages::addTo(QHash<QString, QString *> &table)
+void FileCommands::Messages::addTo(MessageTexts &table)
 {
-    const std::pair<const char *, QString *> texts[] = {
+    addMessageTexts(table, "Form1", {
         {"leftoverChangesText", &leftoverChanges}, {"changedSinceText", &changedSince},
         {"unknownSinceText", &unknownSince},       {"recoverText", &recover},
         {"discardText", &discard},                 {"cancelText", &cancel},
@@ -429,7 +429,5 @@ void FileCommands::Messages::addTo(QHash<QString, QString *> &table)
         {"changedOnDiskText", &changedOnDisk},     {"mayHaveChangedText", &mayHaveChanged},
         {"yesText", &yes},                         {"noText", &no},
         {"saveElsewhereText", &saveElsewhere},
-    };
-    for (const auto &[name, text] : texts)
-        table.insert(QStringLiteral("Form1.") + QLatin1String(name), text);
+    });
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include "session/message_texts.h"
 
 class DeviceCommands;
 class EditorSession;
@@ -55,7 +56,7 @@ public:
         QString saveElsewhere = QStringLiteral("\rSave a copy elsewhere with Save As?");
 
         // Hands each text to the language routines under its catalogue name.
-        void addTo(QHash<QString, QString *> &table);
+        void addTo(MessageTexts &table);
     };
     Messages messages;
 

@@ -32,16 +32,14 @@ void Reporter::error(const QString &text) const
                        UserServices::Answer::Ok);
 }
 
-void FailureTexts::addTo(QHash<QString, QString *> &table)
+void FailureTexts::addTo(MessageTexts &table)
 {
-    const std::pair<const char *, QString *> names[] = {
+    addMessageTexts(table, "Form1", {
         {"cannotOpenText", &failed[0]},           {"cannotReadText", &failed[1]},
         {"cannotWriteText", &failed[2]},          {"cannotSaveText", &failed[3]},
         {"cannotSaveCopyText", &failed[4]},       {"failedSectorOfText", &sectorOf},
         {"deviceNotOpenedText", &deviceNotOpened}, {"deviceNeedsAccessText", &deviceNeedsAccess},
         {"noMemoryToCopyText", &noMemoryToCopy},   {"unreadableHexOffsetText", &unreadableOffset[0]},
         {"unreadableDecOffsetText", &unreadableOffset[1]},
-    };
-    for (const auto &[name, text] : names)
-        table.insert(QStringLiteral("Form1.") + QLatin1String(name), text);
+    });
 }

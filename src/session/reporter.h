@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
 
 #include "platform/io_status.h"
+#include "session/message_texts.h"
 
 class UserServices;
 
@@ -24,7 +24,7 @@ struct FailureTexts {
                                    QStringLiteral("\"%1\" is not a valid decimal offset.")};
 
     // Hands each text to the language routines under its catalogue name.
-    void addTo(QHash<QString, QString *> &table);
+    void addTo(MessageTexts &table);
 };
 
 // The one place where a failure becomes the sentence the user reads: "Cannot <action>

@@ -39,6 +39,7 @@
 #include "support/file_helpers.h"
 #include "support/form1_controls.h"
 #include "support/gui_helpers.h"
+#include "support/loop_device.h"
 #include "support/modal_answerer.h"
 
 namespace {
@@ -270,6 +271,8 @@ struct SameWord
 };
 const SameWord SameWords[] = {
     {"OK", "Dar Alb Dut Fra Ger Ita Pol Por", "the word these languages use for OK"},
+    {"ok", "Dar Alb Dut Fra Ger Ita Pol Por", "the sector button's OK, in the small letters it has in English"},
+    {"Sector:", "Dut Spa", "the same word in Dutch and Spanish"},
     {"button OK", "Rus", "Qt's own Russian translation keeps OK"},
     {"Morvanex", "all", "the program's name, the caption of the About box and the progress window"},
     {"Form1.windowTitle", "all", "the program's name and the open file's"},
@@ -573,6 +576,57 @@ private slots:
         for (auto shown = seen.cbegin(); shown != seen.cend(); ++shown) {
             if (shown.value().trimmed().isEmpty())
                 continue;
+            if (shown.value() == english.value(shown.key()) && !sameWordAllowed(shown.key(), shown.value(), code))
+                left << shown.key() + QStringLiteral(": \"") + shown.value() + QLatin1Char('"');
+        }
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral("; "))));
+    }
+
+    // On a device, in each language: the message for a sector box text that is no number,
+    // the sector row's labels and the caption of the skip-zero progress window are not the
+    // English ones (a real loop device; skipped where none can be made).
+    void deviceTextsInTheLanguage_data() { noEnglishLeft_data(); }
+    void deviceTextsInTheLanguage()
+    {
+        QFETCH(QString, code);
+        QTemporaryDir dir;
+        const QString image = dir.filePath(QStringLiteral("disk.img"));
+        QByteArray sectors(64 * 512, '\0');
+        sectors[63 * 512] = 1; // skip-zero stops in the last sector
+        writeFile(image, sectors);
+        LoopDevice loop;
+        if (!loop.attach(image))
+            QSKIP(qPrintable(loop.error));
+        AppFixture app;
+        QVERIFY(app.start());
+        TForm1 *form = app.form();
+        QVERIFY(form->openDevice(loop.name));
+        app.services.messages.clear();
+
+        QMap<QString, QString> english;
+        QMap<QString, QString> seen;
+        for (const QString &language : {QStringLiteral("Eng"), code}) {
+            QMap<QString, QString> &texts = language == QLatin1String("Eng") ? english : seen;
+            languageItem(form, language)->trigger();
+            Edit2(form)->setText(QStringLiteral("12x"));
+            QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("shkotesektorib")), Qt::LeftButton);
+            texts.insert(QStringLiteral("not a number"), app.services.messages.value(0).text);
+            app.services.messages.clear();
+            for (const char *name : {"Label1", "Label2", "shkotesektorib"})
+                texts.insert(QLatin1String(name), *shownText(form->findChild<QWidget *>(QLatin1String(name))));
+            form->findChild<QAction *>(QStringLiteral("kalojzerotm"))->trigger();
+            texts.insert(QStringLiteral("progress caption"), app.windows->form6->windowTitle());
+            QTRY_VERIFY(!app.windows->form6->isVisible());
+            app.services.messages.clear();
+            form->findChild<QPushButton *>(QStringLiteral("shkotesektorib"))->setFocus();
+            Edit2(form)->setText(QStringLiteral("0"));
+            QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("shkotesektorib")), Qt::LeftButton);
+        }
+        QCOMPARE(english.value(QStringLiteral("not a number")), QStringLiteral("\"12x\" is not a sector number."));
+        QVERIFY2(english.value(QStringLiteral("progress caption")).contains(QStringLiteral("sector ")),
+                 qPrintable(english.value(QStringLiteral("progress caption"))));
+        QStringList left;
+        for (auto shown = seen.cbegin(); shown != seen.cend(); ++shown) {
             if (shown.value() == english.value(shown.key()) && !sameWordAllowed(shown.key(), shown.value(), code))
                 left << shown.key() + QStringLiteral(": \"") + shown.value() + QLatin1Char('"');
         }
