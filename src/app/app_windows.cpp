@@ -28,7 +28,7 @@ AppWindows::AppWindows(UserServices &services, const QStringList &arguments)
     form1->setDriveDialog(form5.get());
     QObject::connect(form8.get(), &TForm8::finished, form1.get(), &TForm1::splashFinished);
     form1->addAuxiliaryWindow(form7.get());
-    const LanguageSwitch::MessageTable messages = {
+    LanguageSwitch::MessageTable messages = {
         {QStringLiteral("Form1.saveChangesText"), &form1->saveChangesText},
         {QStringLiteral("Form1.replaceExistingText"), &form1->replaceExistingText},
         {QStringLiteral("Form1.searchingText"), &form1->searchingText},
@@ -54,10 +54,14 @@ AppWindows::AppWindows(UserServices &services, const QStringList &arguments)
         {QStringLiteral("Form1.inspectorNotValueText"), &form1->dataInspector()->notValueText},
         {QStringLiteral("Form1.inspectorDoesNotFitText"), &form1->dataInspector()->doesNotFitText},
         {QStringLiteral("Form1.inspectorPastEndText"), &form1->dataInspector()->pastEndText},
+        {QStringLiteral("Form4.noBrowserText"), &form4->webTexts.noBrowser},
+        {QStringLiteral("Form4.copyAddressText"), &form4->webTexts.copyAddress},
     };
+    form1->addMessageTexts(messages);
     languages = std::make_unique<LanguageSwitch>(
         QList<QWidget *>{form1.get(), form2.get(), form3.get(), form4.get(), form5.get(), form6.get()}, form7.get(), messages, services);
     form1->setLanguageSwitch(languages.get());
+    QObject::connect(languages.get(), &LanguageSwitch::languageApplied, form1.get(), &TForm1::fitToLanguage);
 }
 
 // The secondary windows go first; the main window, which the others refer to, last.

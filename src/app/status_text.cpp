@@ -1,8 +1,8 @@
 #include "app/status_text.h"
 
-QString statusText(qint64 caretOffset, qint64 size)
+QString statusText(qint64 caretOffset, qint64 size, const StatusLabels &labels)
 {
-    return QStringLiteral("Caret(Hex): ") + QString::number(caretOffset, 16)
-        + QStringLiteral("         Caret(Dec): ") + QString::number(caretOffset)
-        + QStringLiteral("         Bytes: ") + QString::number(size) + QStringLiteral("    _");
+    return labels.caretHex + QString::number(caretOffset, 16)
+        + QStringLiteral("         ") + labels.caretDec + QString::number(caretOffset)
+        + QStringLiteral("         ") + labels.bytes + QString::number(size) + QStringLiteral("    _");
 }

@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <algorithm>
@@ -358,6 +359,7 @@ void TForm1::buildControls()
     Label3 = new QLabel(centralArea);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setGeometry(544, 7, 160, 16);
+    placeSectorRow();
     for (QWidget *w : std::initializer_list<QWidget *>{Label1, Edit2, shkotesektorib, Label2, Label3})
         w->hide();
     connect(sectorfillimb, &ImageButton::clicked, this, &TForm1::sectorfillimbClick);
@@ -570,7 +572,7 @@ void TForm1::layoutRoutine()
 {
     if (!m_pane)
         return; // the window is still being built
-    if (!baseFromText(ndryshimic->currentText()))
+    if (!chosenBase(ndryshimic->currentIndex(), ndryshimic->currentText()))
         ndryshimic->setEditText(QStringLiteral("Hex"));
     const OffsetRadix radix = m_pane->offsetRadix();
     const int labelChars = m_session.isFile()
@@ -619,7 +621,7 @@ void TForm1::returnFocusToPane() { m_pane->returnFocusToPane(); }
 void TForm1::ndryshimicChange()
 {
     if (m_session.isFile()) {
-        const std::optional<Base> chosen = baseFromText(ndryshimic->currentText());
+        const std::optional<Base> chosen = chosenBase(ndryshimic->currentIndex(), ndryshimic->currentText());
         if (chosen == Base::Hex)
             dhetshja->setEditText(QStringLiteral("16"));
         else if (chosen == Base::Decimal)
@@ -752,9 +754,9 @@ void TForm1::secondShowing()
     if (m_startupDone)
         return;
     m_startupDone = true;
+    fillComboLists(); // before the language, which relabels the base list's items
     if (m_languages)
         m_languages->readLanguageCode();
-    fillComboLists();
     applyViewSettings();
     // A file named on the command line opens once the window is on screen, so that any
     // question about it stands over the window.
@@ -788,6 +790,63 @@ void TForm1::vetitmClick()
 {
     if (m_languages)
         m_languages->showPicker();
+}
+
+void TForm1::fitToLanguage()
+{
+    QStringList bases;
+    for (int i = 0; i < ndryshimic->count(); ++i)
+        bases << ndryshimic->itemText(i);
+    const int baseBoxWidth = comboWidth(ndryshimic, bases.isEmpty() ? baseNames() : bases, 65);
+    ndryshimic->resize(baseBoxWidth, ndryshimic->height());
+    dhetshja->move(ndryshimic->x() + baseBoxWidth + 2, dhetshja->y());
+    placeSectorRow();
+    if (m_session.isFile())
+        m_pane->refreshStatusBar();
+    layoutRoutine();
+}
+
+void TForm1::addMessageTexts(QHash<QString, QString *> &table)
+{
+    table.insert(QStringLiteral("Form1.caretHexText"), &m_pane->statusLabels.caretHex);
+    table.insert(QStringLiteral("Form1.caretDecText"), &m_pane->statusLabels.caretDec);
+    table.insert(QStringLiteral("Form1.bytesText"), &m_pane->statusLabels.bytes);
+    m_files->messages.addTo(table);
+    m_devices->messages.addTo(table);
+    m_reporter.texts.addTo(table);
+    table.insert(QStringLiteral("Form1.noBrowserText"), &m_aboutCommands->webTexts.noBrowser);
+    table.insert(QStringLiteral("Form1.copyAddressText"), &m_aboutCommands->webTexts.copyAddress);
+}
+
+void TForm1::placeSectorRow()
+{
+    struct Place
+    {
+        QWidget *control;
+        int x, width; // as designed
+    };
+    const Place row[] = {{Label1, 290, 45}, {Edit2, 336, 90}, {shkotesektorib, 428, 28},
+                         {Label2, 462, 80}, {Label3, 544, 160}};
+    auto needed = [](QWidget *control, int designed) {
+        if (auto *label = qobject_cast<QLabel *>(control))
+            return std::max(designed, label->fontMetrics().horizontalAdvance(label->text())
+                                          + label->contentsMargins().left() + label->contentsMargins().right());
+        if (auto *button = qobject_cast<QPushButton *>(control)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.rect = QRect(0, 0, designed, button->height());
+            option.text = button->text();
+            const int room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+            return designed + std::max(0, button->fontMetrics().horizontalAdvance(button->text()) - room);
+        }
+        return designed;
+    };
+    int shift = 0; // how far the texts before have pushed the row
+    for (const Place &place : row) {
+        const int width = needed(place.control, place.width);
+        place.control->setGeometry(place.x + shift, place.control->y(), width, place.control->height());
+        shift += width - place.width;
+    }
 }
 
 void TForm1::fillComboLists()

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -66,6 +67,11 @@ public:
     // The About box that F9 shows; placed beside the main window at once.
     void setAboutBox(TForm4 *about);
     void setDriveDialog(TForm5 *drives);
+    // A language's texts are in place: the base list, the sector row and the status bar
+    // follow them.
+    void fitToLanguage();
+    // Hands the language routines the message texts of the main window's features.
+    void addMessageTexts(QHash<QString, QString *> &table);
 
     // --- What other windows, the handlers and the tests use ------------------------------
     // The editor state, to read; bytes are written through the session.
@@ -256,6 +262,9 @@ private:
     // --- View -------------------------------------------------------------------------
     // Places the toolbar for the window's width.
     void placeToolbar();
+    // The sector row at its designed places, each control moved right as far as the
+    // texts before it need.
+    void placeSectorRow();
     void dhetshjaChange();
 
     // Options...: the language picker.

@@ -24,6 +24,15 @@ QString baseText(Base base)
     return QString();
 }
 
+std::optional<Base> chosenBase(int index, const QString &shownText)
+{
+    if (index < 0)
+        return baseFromText(shownText);
+    if (index <= int(Base::Binary))
+        return Base(index);
+    return std::nullopt;
+}
+
 std::optional<OffsetRadix> radixFromText(const QString &text)
 {
     if (text == QLatin1String("16"))

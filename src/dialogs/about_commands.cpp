@@ -33,7 +33,7 @@ void AboutCommands::fillFacebookMenu(QMenu *menu)
         QAction *item = menu->addAction(page.caption);
         item->setObjectName(name);
         const QString address = page.address;
-        connect(item, &QAction::triggered, this, [this, address] { WebLinks::open(m_services, address); });
+        connect(item, &QAction::triggered, this, [this, address] { WebLinks::open(m_services, address, webTexts); });
     };
     addPage(QStringLiteral("facebookMaker"), pages.makerFacebook);
     menu->addSeparator()->setObjectName(QStringLiteral("N8"));
@@ -53,15 +53,15 @@ void AboutCommands::showAbout()
 
 void AboutCommands::openHomePage()
 {
-    WebLinks::open(m_services, WebLinks::addresses().home);
+    WebLinks::open(m_services, WebLinks::addresses().home, webTexts);
 }
 
 void AboutCommands::openProgramFacebook()
 {
-    WebLinks::open(m_services, WebLinks::addresses().programFacebook);
+    WebLinks::open(m_services, WebLinks::addresses().programFacebook, webTexts);
 }
 
 void AboutCommands::openDonationPage()
 {
-    WebLinks::open(m_services, WebLinks::addresses().donation);
+    WebLinks::open(m_services, WebLinks::addresses().donation, webTexts);
 }

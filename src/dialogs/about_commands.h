@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include "dialogs/web_links.h"
+
 class QMenu;
 class QWidget;
 class TForm4;
@@ -26,6 +28,9 @@ public:
     void openHomePage();
     void openProgramFacebook();
     void openDonationPage();
+
+    // The message when no browser starts, which the language routines change.
+    WebLinks::Texts webTexts;
 
 private:
     UserServices &m_services;

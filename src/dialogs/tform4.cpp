@@ -51,7 +51,7 @@ TForm4::TForm4(UserServices &services, QWidget *parent)
     Label3->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(home.toHtmlEscaped()));
     Label3->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(Label3, &QLabel::linkActivated, this, [this] {
-        WebLinks::open(m_services, WebLinks::addresses().home);
+        WebLinks::open(m_services, WebLinks::addresses().home, webTexts);
     });
 
     Button2 = new QPushButton(QStringLiteral("Donate with Paypal."), this);
@@ -74,7 +74,7 @@ void TForm4::Button1Click()
 
 void TForm4::Button2Click()
 {
-    WebLinks::open(m_services, WebLinks::addresses().donation);
+    WebLinks::open(m_services, WebLinks::addresses().donation, webTexts);
 }
 
 void TForm4::hideEvent(QHideEvent *event)

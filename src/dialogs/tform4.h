@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "dialogs/web_links.h"
+
 class QLabel;
 class QPushButton;
 class UserServices;
@@ -24,6 +26,9 @@ public:
 
     void Button1Click();
     void Button2Click();
+
+    // The message when no browser starts, which the language routines change.
+    WebLinks::Texts webTexts;
 
 signals:
     // The box was closed or hidden.

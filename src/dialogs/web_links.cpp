@@ -19,18 +19,17 @@ const Addresses &addresses()
 
 namespace {
 
-QString failureText(const QString &address)
+QString failureText(const QString &address, const Texts &texts)
 {
-    return QStringLiteral("No web browser could be started to open this page:\n\n") + address
-        + QStringLiteral("\n\nCopy the address into a browser to visit it.");
+    return texts.noBrowser + QStringLiteral("\n\n") + address + QStringLiteral("\n\n") + texts.copyAddress;
 }
 
 } // namespace
 
-void open(UserServices &services, const QString &address)
+void open(UserServices &services, const QString &address, const Texts &texts)
 {
     if (!services.openUrl(address))
-        services.message(failureText(address), QStringLiteral("Morvanex"),
+        services.message(failureText(address, texts), QStringLiteral("Morvanex"),
                          UserServices::Icon::Warning, UserServices::Buttons::Ok, UserServices::Answer::Ok);
 }
 

@@ -25,8 +25,15 @@ struct Addresses {
 // The one table of addresses.
 const Addresses &addresses();
 
+// The message when no browser can be started, in the language chosen: the sentence before
+// the address and the one after it.
+struct Texts {
+    QString noBrowser = QStringLiteral("No web browser could be started to open this page:");
+    QString copyAddress = QStringLiteral("Copy the address into a browser to visit it.");
+};
+
 // Opens address in the user's browser. When no browser can be started, a message gives
 // the address, so that the user can copy it.
-void open(UserServices &services, const QString &address);
+void open(UserServices &services, const QString &address, const Texts &texts);
 
 } // namespace WebLinks

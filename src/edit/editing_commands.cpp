@@ -437,7 +437,7 @@ void EditingCommands::tekstiSelectionChange()
 
 void EditingCommands::mirrorToHextek()
 {
-    const std::optional<Base> shown = baseFromText(ndryshimic->currentText());
+    const std::optional<Base> shown = chosenBase(ndryshimic->currentIndex(), ndryshimic->currentText());
     if (m_pane->state().focusedPane != Marker::TextPane || teksti->selLength() == 0 || !shown)
         return;
     const PaneSelection s = selectionOf(teksti);
@@ -447,7 +447,7 @@ void EditingCommands::mirrorToHextek()
 
 void EditingCommands::mirrorToTeksti()
 {
-    const std::optional<Base> shown = baseFromText(ndryshimic->currentText());
+    const std::optional<Base> shown = chosenBase(ndryshimic->currentIndex(), ndryshimic->currentText());
     if (m_pane->state().focusedPane != Marker::NumberPane || hextek->selLength() == 0 || !shown)
         return;
     const PaneSelection s = selectionOf(hextek);
@@ -565,7 +565,7 @@ void EditingCommands::hextekKeyPress(QChar character)
 {
     emit paneInput();
     keyMovesCaret = true;
-    const std::optional<Base> shown = baseFromText(ndryshimic->currentText());
+    const std::optional<Base> shown = chosenBase(ndryshimic->currentIndex(), ndryshimic->currentText());
     if (hextek->lineCount() == 0 || !shown || !writable() || !isDigitOf(*shown, character))
         return;
     if (!editAllowed) {
@@ -712,8 +712,7 @@ void EditingCommands::kopjobClick()
     try {
         bytes.resize(length);
     } catch (const std::bad_alloc &) {
-        m_reporter.error(QStringLiteral("Not enough memory to copy ") + QString::number(length)
-                  + QStringLiteral(" bytes."));
+        m_reporter.error(m_reporter.texts.noMemoryToCopy.arg(length));
         return;
     }
     const ReadResult got = m_session.document()->read(m_pane->state().caretOffset, bytes.data(), length);

@@ -158,6 +158,7 @@ void LanguageSwitch::applyColumn(const char *code)
                    messages.value(QStringLiteral("services.cancelText"))};
     }
     m_services.setButtonTexts(buttons);
+    emit languageApplied();
 }
 
 void LanguageSwitch::setControlText(QWidget *window, const QString &name, const QString &text)

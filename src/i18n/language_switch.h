@@ -63,6 +63,13 @@ public:
     void applyThai();
     void applyTurkish();
 
+    // Where each message text goes, as the windows handed it over.
+    const MessageTable &messageTable() const { return m_messages; }
+
+signals:
+    // A language's texts are in place: the windows fit their controls to them.
+    void languageApplied();
+
 private:
     using Routine = void (LanguageSwitch::*)();
     // The routines in the order of languages().

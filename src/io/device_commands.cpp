@@ -29,15 +29,15 @@ namespace {
 
 // "the group "disk" that owns it", or, where the group is not known or is root's own,
 // "the group that owns it".
-QString owningGroupText(const QString &path)
+QString owningGroupText(const QString &path, const DeviceCommands::Messages &messages)
 {
     struct stat info {};
     const struct group *owner =
         ::stat(QFile::encodeName(path).constData(), &info) == 0 ? ::getgrgid(info.st_gid) : nullptr;
     const QString group = owner ? QString::fromLocal8Bit(owner->gr_name) : QString();
     return group.isEmpty() || group == QLatin1String("root")
-        ? QStringLiteral("the group that owns it")
-        : QStringLiteral("the group \"") + group + QStringLiteral("\" that owns it");
+        ? messages.ownerGroup
+        : messages.namedOwnerGroup.arg(group);
 }
 
 } // namespace
@@ -107,7 +107,8 @@ bool DeviceCommands::openDeviceAt(const QString &path, const QString &name)
         if (opened.status.ok())
             m_reporter.services().beep(); // sectors below 512 bytes, or not one whole sector
         else
-            m_reporter.error(Reporter::deviceOpenFailureText(path, opened.status, owningGroupText(path)));
+            m_reporter.error(Reporter::deviceOpenFailureText(path, opened.status, owningGroupText(path, messages),
+                                                             m_reporter.texts));
         return false;
     }
     stopDeviceScans();
@@ -125,15 +126,11 @@ bool DeviceCommands::openDeviceAt(const QString &path, const QString &name)
 
     switch (device.readOnlyCause()) {
     case DeviceDocument::ReadOnlyCause::WriteRefused:
-        m_reporter.error(QStringLiteral("Opened read-only: ") + device.writeRefusal().reason() + QStringLiteral(". Editing ")
-                  + path + QStringLiteral(" needs write access to it, for example as a member of ")
-                  + owningGroupText(path) + QLatin1Char('.'));
+        m_reporter.error(messages.writeRefused.arg(device.writeRefusal().reason(), path,
+                                                   owningGroupText(path, messages)));
         break;
     case DeviceDocument::ReadOnlyCause::KernelReadOnly:
-        m_reporter.error(QStringLiteral("Opened read-only: the kernel marks ") + path
-                  + QStringLiteral(" read-only. Editing it needs the device made writable, for example with "
-                                   "\"blockdev --setrw ")
-                  + path + QStringLiteral("\", or the write protection of its medium lifted."));
+        m_reporter.error(messages.kernelReadOnly.arg(path));
         break;
     default:
         break; // optical media are read-only as a matter of course
@@ -162,7 +159,7 @@ std::optional<quint64> DeviceCommands::typedSectorNumber()
 {
     const std::optional<quint64> n = SectorRules::readSectorNumber(Edit2->text());
     if (!n)
-        m_reporter.error(SectorRules::notANumberText(Edit2->text()));
+        m_reporter.error(SectorRules::notANumberText(Edit2->text(), messages.notANumber));
     return n;
 }
 
@@ -240,12 +237,9 @@ bool DeviceCommands::confirmDeviceWrite()
         return true; // the save itself says why nothing is written
     QString warning;
     if (const std::optional<MountedFileSystem> mount = device->mountedFileSystem())
-        warning = device->path() + QStringLiteral(" is mounted at ") + mount->mountPoint
-            + QStringLiteral(". Writing a sector under a mounted file system can damage it.\rWrite anyway?");
+        warning = messages.mounted.arg(device->path(), mount->mountPoint);
     else if (device->heldByTheSystem())
-        warning = device->path()
-            + QStringLiteral(" is in use by the system (a mounted file system or a volume). Writing a sector "
-                             "under it can damage it.\rWrite anyway?");
+        warning = messages.inUse.arg(device->path());
     if (warning.isEmpty())
         return true;
     return m_reporter.services().message(warning, m_reporter.caption(), UserServices::Icon::Warning, UserServices::Buttons::YesNo,
@@ -293,7 +287,8 @@ void DeviceCommands::skipZeroOnDevice()
     if (m_progress) {
         m_progress->setMaximum(device->lastSector());
         m_progress->setPosition(current);
-        m_progress->setWindowTitle(SectorRules::progressCaption(*m_searchingText, current, device->lastSector()));
+        m_progress->setWindowTitle(SectorRules::progressCaption(*m_searchingText, current, device->lastSector(),
+                                                                messages.sectorOf));
         m_progress->showBeside(m_window);
     }
     m_progressClock.start();
@@ -313,7 +308,8 @@ void DeviceCommands::Timer3Timer()
         if (m_progress && m_progressClock.elapsed() >= m_progressInterval) {
             m_progress->setPosition(m_zeroScanPosition);
             m_progress->setWindowTitle(
-                SectorRules::progressCaption(*m_searchingText, m_progress->position(), device->lastSector()));
+                SectorRules::progressCaption(*m_searchingText, m_progress->position(), device->lastSector(),
+                                             messages.sectorOf));
             m_progressClock.restart();
         }
         return;
@@ -358,4 +354,14 @@ void DeviceCommands::stopDeviceScans()
     }
     Timer3->stop();
     m_zeroScan.reset();
+}
+
+void DeviceCommands::Messages::addTo(MessageTexts &table)
+{
+    addMessageTexts(table, "Form1", {
+        {"sectorOfText", &sectorOf},         {"notANumberText", &notANumber},
+        {"writeRefusedText", &writeRefused}, {"kernelReadOnlyText", &kernelReadOnly},
+        {"mountedText", &mounted},           {"inUseText", &inUse},
+        {"ownerGroupText", &ownerGroup},     {"namedOwnerGroupText", &namedOwnerGroup},
+    });
 }

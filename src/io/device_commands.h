@@ -9,6 +9,7 @@
 
 #include "io/slice_scan.h"
 #include "platform/io_status.h"
+#include "session/message_texts.h"
 
 class DeviceDocument;
 class EditorSession;
@@ -35,6 +36,28 @@ public:
         QLabel *Label3;
         QTimer *Timer3;
     };
+    // The texts of the devices' messages and progress caption, which the language routines
+    // change (%1, %2, %3: the reason, paths, numbers and owners filled in).
+    struct Messages {
+        QString sectorOf = QStringLiteral("sector %1 of %2");
+        QString notANumber = QStringLiteral("\"%1\" is not a sector number.");
+        QString writeRefused = QStringLiteral("Opened read-only: %1. Editing %2 needs write access to it, for "
+                                              "example as a member of %3.");
+        QString kernelReadOnly = QStringLiteral("Opened read-only: the kernel marks %1 read-only. Editing it "
+                                                "needs the device made writable, for example with \"blockdev "
+                                                "--setrw %1\", or the write protection of its medium lifted.");
+        QString mounted = QStringLiteral("%1 is mounted at %2. Writing a sector under a mounted file system can "
+                                         "damage it.\rWrite anyway?");
+        QString inUse = QStringLiteral("%1 is in use by the system (a mounted file system or a volume). Writing "
+                                       "a sector under it can damage it.\rWrite anyway?");
+        QString ownerGroup = QStringLiteral("the group that owns it");
+        QString namedOwnerGroup = QStringLiteral("the group \"%1\" that owns it");
+
+        // Hands each text to the language routines under its catalogue name.
+        void addTo(MessageTexts &table);
+    };
+    Messages messages;
+
     // searchingText: the caption's text of the progress window, which the language routines
     // change. askToSaveChanges: the question about unsaved changes; false when cancelled.
     DeviceCommands(const Controls &controls, EditorSession &session, PaneView &view, const Reporter &reporter,

@@ -54,11 +54,12 @@ class CopyProgressWindow
 {
 public:
     // stop: while it reads true, the copy is cancelled as by the window's Cancel.
-    CopyProgressWindow(QWidget *owner, const QString &caption, const QString &label, int delay,
-                       const bool *stop)
+    CopyProgressWindow(QWidget *owner, const QString &caption, const QString &label, const QString &cancel,
+                       int delay, const bool *stop)
         : m_owner(owner)
         , m_caption(caption)
         , m_label(shownText(label))
+        , m_cancel(cancel)
         , m_delay(delay)
         , m_stop(stop)
     {
@@ -85,7 +86,7 @@ private:
         if (*m_stop)
             return false;
         if (!m_dialog && m_clock.elapsed() >= m_delay) {
-            m_dialog = std::make_unique<QProgressDialog>(m_label, QStringLiteral("Cancel"), 0,
+            m_dialog = std::make_unique<QProgressDialog>(m_label, m_cancel, 0,
                                                          Steps, m_owner);
             m_dialog->setObjectName(QStringLiteral("copyProgress"));
             m_dialog->setWindowTitle(m_caption);
@@ -107,6 +108,7 @@ private:
     QWidget *m_owner;
     QString m_caption;
     QString m_label;
+    QString m_cancel;
     int m_delay;
     const bool *m_stop;
     QElapsedTimer m_clock;
@@ -136,7 +138,7 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
     };
     // Taken as a document, the working copy would be replaced by a copy of itself.
     if (current && current->isWorkingCopy(path))
-        return refuse(QStringLiteral("It is the working copy of the open document"));
+        return refuse(messages.isWorkingCopy);
     // A symbolic link is followed to its file: Save writes there, and the working copy and
     // its lock belong to that file, whatever name it was opened by. Another name (a hard
     // link) of the open document's file opens that file again.
@@ -158,11 +160,9 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
         // copy lives in the user's own cache folder.
         copyPath = WorkingCopy::cachePathFor(resolved);
         if (copyPath.isEmpty())
-            return refuse(QStringLiteral("Its folder cannot be written, and no working copy "
-                                         "can be made in the cache folder"));
+            return refuse(messages.noCacheCopy);
     } else if (nativePath(copyName).size() > NAME_MAX) {
-        return refuse(QStringLiteral("The name of its working copy ") + copyName
-                      + QStringLiteral(" is too long"));
+        return refuse(messages.copyNameTooLong.arg(copyName));
     }
 
     // The document open now stays open until the new working copy is complete. When the
@@ -175,29 +175,24 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
         if (existing.kind == WorkingCopy::Existing::Kind::Leftover && !existing.sameAsFile) {
             // The working copy of a run that did not end normally: its changes were never
             // saved. Nothing is replaced unless the user says so twice.
-            QString question = copyName + QStringLiteral(" holds changes that were not saved (last changed ")
-                + existing.lastChanged.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral(").");
+            QString question = messages.leftoverChanges.arg(
+                copyName, existing.lastChanged.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
             const QString fileName = FileDocument::fileNameOf(resolved);
             if (existing.fileSince == DiskChange::Changed)
-                question += QStringLiteral("\r") + fileName
-                    + QStringLiteral(" was changed on disk since these changes were made; Save will ask "
-                                     "before replacing it.");
+                question += QStringLiteral("\r") + messages.changedSince.arg(fileName);
             else if (existing.fileSince == DiskChange::Unknown)
-                question += QStringLiteral("\rWhether ") + fileName
-                    + QStringLiteral(" was changed on disk since these changes were made cannot be told; "
-                                     "Save will ask before replacing it.");
+                question += QStringLiteral("\r") + messages.unknownSince.arg(fileName);
             const int choice = m_reporter.services().choose(
                 question, m_reporter.caption(), UserServices::Icon::Question,
-                {QStringLiteral("&Recover"), QStringLiteral("&Discard"), QStringLiteral("Cancel")},
+                {messages.recover, messages.discard, messages.cancel},
                 0, 2);
             if (choice == 2)
                 return false;
             recover = choice == 0;
             if (choice == 1
-                && m_reporter.services().choose(QStringLiteral("The changes in ") + copyName
-                                         + QStringLiteral(" will be lost. Discard them?"),
+                && m_reporter.services().choose(messages.discardQuestion.arg(copyName),
                                      m_reporter.caption(), UserServices::Icon::Warning,
-                                     {QStringLiteral("&Discard"), QStringLiteral("Cancel")}, 1, 1)
+                                     {messages.discard, messages.cancel}, 1, 1)
                     != 0)
                 return false;
         } else if (existing.kind == WorkingCopy::Existing::Kind::Other) {
@@ -215,8 +210,7 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
         made = FileDocument::recover(resolved, copyPath);
     } else {
         CopyProgressWindow progress(m_window, m_reporter.caption(),
-                                    QStringLiteral("Opening ") + FileDocument::fileNameOf(path)
-                                        + QStringLiteral("..."),
+                                    messages.opening.arg(FileDocument::fileNameOf(path)), messages.cancel,
                                     m_copyProgressDelay, &m_ending);
         made = FileDocument::open(resolved, copyPath, progress.callback(), m_session.document());
     }
@@ -225,9 +219,7 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
             return false;
         IoStatus why = made.status;
         if (!made.sourceFailed && !made.lockedElsewhere)
-            why = IoStatus::failure(why.error(), QStringLiteral("The working copy ") + copyPath
-                                                     + QStringLiteral(" cannot be made: ")
-                                                     + why.reason());
+            why = IoStatus::failure(why.error(), messages.copyNotMade.arg(copyPath, why.reason()));
         m_reporter.failure(Reporter::Action::Open, path, why);
         return false;
     }
@@ -240,7 +232,7 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
         m_session.markModified(); // Save writes the recovered changes
     emit titleChanged(shownText(shownPath)
                    + (besideFile ? QString()
-                                 : QStringLiteral(" (read-only folder: Save As to keep changes)")));
+                                 : messages.readOnlyFolder));
 
     m_pane->showNewDocument();
 
@@ -301,30 +293,26 @@ bool FileCommands::saveDocument()
     const DiskChange change = file ? changeOnDisk(file->sourcePath(), file->sourceState()) : DiskChange::Unchanged;
     if (change == DiskChange::Changed || change == DiskChange::Unknown) {
         const QString name = file->displayName();
-        if (m_reporter.services().choose(name
-                                  + (change == DiskChange::Changed ? QStringLiteral(" was changed")
-                                                                   : QStringLiteral(" may have been changed"))
-                                  + QStringLiteral(" on disk since it was opened. Save anyway? The version on "
-                                                   "disk will become ")
-                                  + name + QStringLiteral(".bak."),
+        if (m_reporter.services().choose((change == DiskChange::Changed ? messages.changedOnDisk
+                                                                        : messages.mayHaveChanged).arg(name),
                               m_reporter.caption(), UserServices::Icon::Warning,
-                              {QStringLiteral("&Yes"), QStringLiteral("&No")}, 1, 1)
+                              {messages.yes, messages.no}, 1, 1)
             != 0)
             return false;
     }
     SaveResult saved;
     {
         CopyProgressWindow progress(m_window, m_reporter.caption(),
-                                    QStringLiteral("Saving ") + m_session.document()->displayName()
-                                        + QStringLiteral("..."),
+                                    messages.saving.arg(m_session.document()->displayName()), messages.cancel,
                                     m_copyProgressDelay, &m_ending);
         saved = m_session.save(progress.callback());
     }
     if (!saved.ok() && !saved.cancelled) {
-        const QString why = Reporter::failureText(Reporter::Action::Save, m_session.document()->sourcePath(), saved.status);
+        const QString why = Reporter::failureText(Reporter::Action::Save, m_session.document()->sourcePath(), saved.status,
+                                                  std::nullopt, m_reporter.texts);
         if (file && !file->workingCopyBesideFile()) {
             // The folder cannot be written: the changes can only be kept elsewhere.
-            if (m_reporter.services().message(why + QStringLiteral("\rSave a copy elsewhere with Save As?"),
+            if (m_reporter.services().message(why + messages.saveElsewhere,
                                    m_reporter.caption(), UserServices::Icon::Warning,
                                    UserServices::Buttons::YesNo, UserServices::Answer::Yes)
                 == UserServices::Answer::Yes)
@@ -348,13 +336,13 @@ void FileCommands::majemensibClick()
     const QString proposed = device ? QString::number(device->currentSector()) + QStringLiteral(".dmp") : QString();
     QString target;
     for (;;) {
-        target = m_reporter.services().saveFileName(QStringLiteral("All Files (*.*)|*.*"), proposed);
+        target = m_reporter.services().saveFileName(messages.allFiles, proposed);
         if (target.isEmpty())
             return;
         const auto *file = dynamic_cast<const FileDocument *>(m_session.document());
         if (file && file->isWorkingCopy(target)) {
             m_reporter.failure(Reporter::Action::SaveCopy, target,
-                            IoStatus::failure(EINVAL, QStringLiteral("It is the working copy of the open document")));
+                            IoStatus::failure(EINVAL, messages.isWorkingCopy));
             return;
         }
         if (!somethingAt(target))
@@ -368,8 +356,7 @@ void FileCommands::majemensibClick()
     SaveResult saved;
     {
         CopyProgressWindow progress(m_window, m_reporter.caption(),
-                                    QStringLiteral("Saving a copy to ") + FileDocument::fileNameOf(target)
-                                        + QStringLiteral("..."),
+                                    messages.savingCopy.arg(FileDocument::fileNameOf(target)), messages.cancel,
                                     m_copyProgressDelay, &m_ending);
         saved = m_session.document()->saveCopyAs(target, progress.callback());
     }
@@ -420,4 +407,21 @@ bool FileCommands::endOfSession(bool mayAsk)
 {
     // Without leave to ask, the working copy of unsaved changes stays for the next start.
     return !mayAsk || askToSaveChanges();
+}
+
+void FileCommands::Messages::addTo(MessageTexts &table)
+{
+    addMessageTexts(table, "Form1", {
+        {"leftoverChangesText", &leftoverChanges}, {"changedSinceText", &changedSince},
+        {"unknownSinceText", &unknownSince},       {"recoverText", &recover},
+        {"discardText", &discard},                 {"cancelText", &cancel},
+        {"discardQuestionText", &discardQuestion}, {"openingText", &opening},
+        {"savingText", &saving},                   {"savingCopyText", &savingCopy},
+        {"allFilesText", &allFiles},               {"readOnlyFolderText", &readOnlyFolder},
+        {"isWorkingCopyText", &isWorkingCopy},     {"noCacheCopyText", &noCacheCopy},
+        {"copyNameTooLongText", &copyNameTooLong}, {"copyNotMadeText", &copyNotMade},
+        {"changedOnDiskText", &changedOnDisk},     {"mayHaveChangedText", &mayHaveChanged},
+        {"yesText", &yes},                         {"noText", &no},
+        {"saveElsewhereText", &saveElsewhere},
+    });
 }

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "session/message_texts.h"
+
 class EditorSession;
 class PageView;
 class QWidget;
@@ -30,6 +32,41 @@ public:
         // Opens the block device at path, called name; false when it was not opened.
         std::function<bool(const QString &path, const QString &name)> open;
     };
+    // The texts of the files' questions, progress windows and failures, which the language
+    // routines change (%1, %2: the names and the time filled in).
+    struct Messages {
+        QString leftoverChanges = QStringLiteral("%1 holds changes that were not saved (last changed %2).");
+        QString changedSince = QStringLiteral("%1 was changed on disk since these changes were made; Save will ask "
+                                              "before replacing it.");
+        QString unknownSince = QStringLiteral("Whether %1 was changed on disk since these changes were made cannot "
+                                              "be told; Save will ask before replacing it.");
+        QString recover = QStringLiteral("&Recover");
+        QString discard = QStringLiteral("&Discard");
+        QString cancel = QStringLiteral("Cancel");
+        QString discardQuestion = QStringLiteral("The changes in %1 will be lost. Discard them?");
+        QString opening = QStringLiteral("Opening %1...");
+        QString saving = QStringLiteral("Saving %1...");
+        QString savingCopy = QStringLiteral("Saving a copy to %1...");
+        QString allFiles = QStringLiteral("All Files (*.*)|*.*");
+        QString readOnlyFolder = QStringLiteral(" (read-only folder: Save As to keep changes)");
+        QString isWorkingCopy = QStringLiteral("It is the working copy of the open document");
+        QString noCacheCopy = QStringLiteral("Its folder cannot be written, and no working copy can be made in the "
+                                             "cache folder");
+        QString copyNameTooLong = QStringLiteral("The name of its working copy %1 is too long");
+        QString copyNotMade = QStringLiteral("The working copy %1 cannot be made: %2");
+        QString changedOnDisk = QStringLiteral("%1 was changed on disk since it was opened. Save anyway? The "
+                                               "version on disk will become %1.bak.");
+        QString mayHaveChanged = QStringLiteral("%1 may have been changed on disk since it was opened. Save "
+                                                "anyway? The version on disk will become %1.bak.");
+        QString yes = QStringLiteral("&Yes");
+        QString no = QStringLiteral("&No");
+        QString saveElsewhere = QStringLiteral("\rSave a copy elsewhere with Save As?");
+
+        // Hands each text to the language routines under its catalogue name.
+        void addTo(MessageTexts &table);
+    };
+    Messages messages;
+
     // window: the main window, which the copy's progress window stands over.
     FileCommands(EditorSession &session, PageView &view, const Reporter &reporter, DeviceHooks devices,
                  QWidget *window, Texts texts, QObject *parent = nullptr);

@@ -85,12 +85,9 @@ bool admitsCharacter(QChar character, OffsetRadix radix, bool fromBackspace)
     return fromBackspace || digitValue(character, radix) >= 0;
 }
 
-QString unreadableNumberText(const QString &text, OffsetRadix radix)
+QString unreadableNumberText(const QString &text, OffsetRadix radix, const Reporter::Texts &texts)
 {
-    const QString kind = radix == OffsetRadix::Hex ? QStringLiteral("hexadecimal")
-                                                   : QStringLiteral("decimal");
-    return QLatin1Char('"') + text + QStringLiteral("\" is not a valid ") + kind
-        + QStringLiteral(" offset.");
+    return texts.unreadableOffset[radix == OffsetRadix::Hex ? 0 : 1].arg(text);
 }
 
 Placement bringIntoView(qint64 target, const View &view)

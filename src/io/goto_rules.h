@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include "app/view_options.h"
+#include "session/reporter.h"
 
 // The arithmetic of the goto commands: reading the offset typed into the goto box, and
 // where each command scrolls and puts the caret. Offsets are 64-bit; a number too large
@@ -39,8 +40,8 @@ Number readNumber(const QString &text, OffsetRadix radix);
 // control characters included, is refused, unless it comes from Backspace.
 bool admitsCharacter(QChar character, OffsetRadix radix, bool fromBackspace);
 
-// The message shown for a number that cannot be read.
-QString unreadableNumberText(const QString &text, OffsetRadix radix);
+// The message shown for a number that cannot be read, in the language of texts.
+QString unreadableNumberText(const QString &text, OffsetRadix radix, const Reporter::Texts &texts = {});
 
 // The view a command starts from.
 struct View {

@@ -18,9 +18,9 @@ std::optional<quint64> readSectorNumber(const QString &text)
     return value;
 }
 
-QString notANumberText(const QString &text)
+QString notANumberText(const QString &text, const QString &notANumber)
 {
-    return QLatin1Char('"') + text + QStringLiteral("\" is not a sector number.");
+    return notANumber.arg(text);
 }
 
 Placement placeInSector(qint64 index, int bytesPerRow, int rowsPerPage, qint64 scrollMaximum)

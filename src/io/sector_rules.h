@@ -19,7 +19,9 @@ inline QString englishSectorOfText()
 std::optional<quint64> readSectorNumber(const QString &text);
 
 // The message for a sector box text that is not a number: "\"12x\" is not a sector number."
-QString notANumberText(const QString &text);
+// notANumber: the sentence, %1 the text typed.
+QString notANumberText(const QString &text,
+                       const QString &notANumber = QStringLiteral("\"%1\" is not a sector number."));
 
 // Where a byte at sector index i is shown: the row the view scrolls to (the byte's row
 // the last row in view, but never above the sector's top) and the byte's page index.

@@ -5,33 +5,41 @@
 #include "platform/user_services.h"
 
 QString Reporter::failureText(Action action, const QString &path, const IoStatus &status,
-                              std::optional<quint64> sector)
+                              std::optional<quint64> sector, const Texts &texts)
 {
-    static const char *const verbs[] = {"open", "read", "write", "save", "save a copy to"};
-    QString what = QLatin1String(verbs[int(action)]) + QLatin1Char(' ');
-    if (sector)
-        what += QStringLiteral("sector ") + QString::number(*sector) + QStringLiteral(" of ");
-    return QStringLiteral("Cannot ") + what + path + QStringLiteral(":\n") + status.reason();
+    const QString what = sector ? texts.sectorOf.arg(QString::number(*sector), path) : path;
+    return texts.failed[int(action)].arg(what) + QStringLiteral("\n") + status.reason();
 }
 
 QString Reporter::deviceOpenFailureText(const QString &path, const IoStatus &status,
-                                        const QString &ownerGroup)
+                                        const QString &ownerGroup, const Texts &texts)
 {
-    QString text = QStringLiteral("Cannot open ") + path + QStringLiteral(": ") + status.reason() + QLatin1Char('.');
+    QString text = texts.deviceNotOpened.arg(path, status.reason());
     if (status.error() == EACCES || status.error() == EPERM)
-        text += QStringLiteral("\rReading ") + path + QStringLiteral(" needs access to it, for example as a member of ")
-            + ownerGroup + QLatin1Char('.');
+        text += QStringLiteral("\r") + texts.deviceNeedsAccess.arg(path, ownerGroup);
     return text;
 }
 
 void Reporter::failure(Action action, const QString &path, const IoStatus &status,
                        std::optional<quint64> sector) const
 {
-    error(failureText(action, path, status, sector));
+    error(failureText(action, path, status, sector, texts));
 }
 
 void Reporter::error(const QString &text) const
 {
     m_services.message(text, m_caption, UserServices::Icon::Error, UserServices::Buttons::Ok,
                        UserServices::Answer::Ok);
+}
+
+void FailureTexts::addTo(MessageTexts &table)
+{
+    addMessageTexts(table, "Form1", {
+        {"cannotOpenText", &failed[0]},           {"cannotReadText", &failed[1]},
+        {"cannotWriteText", &failed[2]},          {"cannotSaveText", &failed[3]},
+        {"cannotSaveCopyText", &failed[4]},       {"failedSectorOfText", &sectorOf},
+        {"deviceNotOpenedText", &deviceNotOpened}, {"deviceNeedsAccessText", &deviceNeedsAccess},
+        {"noMemoryToCopyText", &noMemoryToCopy},   {"unreadableHexOffsetText", &unreadableOffset[0]},
+        {"unreadableDecOffsetText", &unreadableOffset[1]},
+    });
 }

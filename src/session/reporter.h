@@ -5,8 +5,27 @@
 #include <optional>
 
 #include "platform/io_status.h"
+#include "session/message_texts.h"
 
 class UserServices;
+
+// The failure sentences in the language chosen: %1 the path (or "sector N of path"),
+// in the order of Action.
+struct FailureTexts {
+    QString failed[5] = {QStringLiteral("Cannot open %1:"), QStringLiteral("Cannot read %1:"),
+                         QStringLiteral("Cannot write %1:"), QStringLiteral("Cannot save %1:"),
+                         QStringLiteral("Cannot save a copy to %1:")};
+    QString sectorOf = QStringLiteral("sector %1 of %2"); // %1 the sector, %2 the path
+    QString deviceNotOpened = QStringLiteral("Cannot open %1: %2."); // %2 the reason
+    QString deviceNeedsAccess = QStringLiteral("Reading %1 needs access to it, for example as a member of %2.");
+    QString noMemoryToCopy = QStringLiteral("Not enough memory to copy %1 bytes.");
+    // The goto box's text that is no offset: %1 the text; in hexadecimal, in decimal.
+    QString unreadableOffset[2] = {QStringLiteral("\"%1\" is not a valid hexadecimal offset."),
+                                   QStringLiteral("\"%1\" is not a valid decimal offset.")};
+
+    // Hands each text to the language routines under its catalogue name.
+    void addTo(MessageTexts &table);
+};
 
 // The one place where a failure becomes the sentence the user reads: "Cannot <action>
 // <path>:" (or "Cannot <action> sector N of <path>:") and the system's reason on the next
@@ -16,14 +35,16 @@ class Reporter
 public:
     enum class Action { Open, Read, Write, Save, SaveCopy };
 
+    using Texts = FailureTexts;
+
     explicit Reporter(UserServices &services) : m_services(services) {}
 
     static QString failureText(Action action, const QString &path, const IoStatus &status,
-                               std::optional<quint64> sector = std::nullopt);
+                               std::optional<quint64> sector = std::nullopt, const Texts &texts = {});
     // A block device that could not be opened, with what its reading needs when access
     // was refused; ownerGroup names who owns the device ("the group "disk" that owns it").
     static QString deviceOpenFailureText(const QString &path, const IoStatus &status,
-                                         const QString &ownerGroup);
+                                         const QString &ownerGroup, const Texts &texts = {});
 
     void failure(Action action, const QString &path, const IoStatus &status,
                  std::optional<quint64> sector = std::nullopt) const;
@@ -34,6 +55,8 @@ public:
     // The caption of every box the program shows about its documents.
     QString caption() const { return m_caption; }
     void setCaption(const QString &caption) { m_caption = caption; }
+
+    Texts texts;
 
 private:
     UserServices &m_services;

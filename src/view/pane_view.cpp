@@ -45,7 +45,7 @@ PaneView::PaneView(const Controls &controls, EditorSession &session, const Repor
 
 Base PaneView::base() const
 {
-    return baseFromText(ndryshimic->currentText()).value_or(Base::Hex);
+    return chosenBase(ndryshimic->currentIndex(), ndryshimic->currentText()).value_or(Base::Hex);
 }
 
 OffsetRadix PaneView::offsetRadix() const
@@ -110,7 +110,8 @@ void PaneView::readPage(qint64 offset, qint64 length)
     const ReadResult got = m_session.document()->read(offset, page.bytes.data(), length);
     if (!got.ok()) {
         // Shown once per failure, not on every repaint; the page shows no stale bytes.
-        const QString text = Reporter::failureText(Reporter::Action::Read, m_session.document()->path(), got.status);
+        const QString text = Reporter::failureText(Reporter::Action::Read, m_session.document()->path(), got.status,
+                                                     std::nullopt, m_reporter.texts);
         if (text != m_pageReadError) {
             m_pageReadError = text;
             m_reporter.error(text);
@@ -375,7 +376,7 @@ void PaneView::refreshStatusBar()
         view.caretOffset = q - r + position() * view.bytesPerRow;
         view.selectionAnchor = view.caretOffset;
     }
-    statusPanel0->setText(statusText(view.caretOffset, m_session.size()));
+    statusPanel0->setText(statusText(view.caretOffset, m_session.size(), statusLabels));
     emit caretMoved(view.caretOffset);
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/layout.h"
+#include "app/status_text.h"
 #include "app/view_options.h"
 #include "session/page_view.h"
 
@@ -62,7 +63,7 @@ public:
     // --- What the window and the editing and device features use -----------------------
     ViewState &state() { return view; }
     const PageBuffer &pageBuffer() const { return page; }
-    Base base() const; // from the text of ndryshimic
+    Base base() const; // from the item chosen in ndryshimic
     int cellWidth() const;
     // Puts the panes where the layout says and fills them again, keeping in view the byte
     // the user is looking at.
@@ -80,6 +81,8 @@ public:
     // The offset of the byte at text pane position q of the page in view.
     qint64 offsetAtText(int q) const;
     QString statusPanelText() const;
+    // The status bar's words, which the language routines change.
+    StatusLabels statusLabels;
     // A device's sector was read into memory: the page shows it from its first row, the
     // status bar stays empty.
     void showNewSector();

@@ -122,6 +122,57 @@ const EnglishRow EnglishRows[] = {
     {"Form1.Label1", "Sector:"},
     {"Form1.shkotesektorib", "ok"},
     {"Form1.Label2", "Total sectors:"},
+    {"Form1.ndryshimic[0]", "Hex"},
+    {"Form1.ndryshimic[1]", "Decimal"},
+    {"Form1.ndryshimic[2]", "Octal"},
+    {"Form1.ndryshimic[3]", "Binary"},
+    {"Form1.caretHexText", "Caret(Hex): "},
+    {"Form1.caretDecText", "Caret(Dec): "},
+    {"Form1.bytesText", "Bytes: "},
+    {"Form1.leftoverChangesText", "%1 holds changes that were not saved (last changed %2)."},
+    {"Form1.changedSinceText", "%1 was changed on disk since these changes were made; Save will ask before replacing it."},
+    {"Form1.unknownSinceText", "Whether %1 was changed on disk since these changes were made cannot be told; Save will ask before replacing it."},
+    {"Form1.recoverText", "&Recover"},
+    {"Form1.discardText", "&Discard"},
+    {"Form1.cancelText", "Cancel"},
+    {"Form1.discardQuestionText", "The changes in %1 will be lost. Discard them?"},
+    {"Form1.openingText", "Opening %1..."},
+    {"Form1.savingText", "Saving %1..."},
+    {"Form1.savingCopyText", "Saving a copy to %1..."},
+    {"Form1.allFilesText", "All Files (*.*)|*.*"},
+    {"Form1.readOnlyFolderText", " (read-only folder: Save As to keep changes)"},
+    {"Form1.isWorkingCopyText", "It is the working copy of the open document"},
+    {"Form1.noCacheCopyText", "Its folder cannot be written, and no working copy can be made in the cache folder"},
+    {"Form1.copyNameTooLongText", "The name of its working copy %1 is too long"},
+    {"Form1.copyNotMadeText", "The working copy %1 cannot be made: %2"},
+    {"Form1.changedOnDiskText", "%1 was changed on disk since it was opened. Save anyway? The version on disk will become %1.bak."},
+    {"Form1.mayHaveChangedText", "%1 may have been changed on disk since it was opened. Save anyway? The version on disk will become %1.bak."},
+    {"Form1.yesText", "&Yes"},
+    {"Form1.noText", "&No"},
+    {"Form1.saveElsewhereText", "\rSave a copy elsewhere with Save As?"},
+    {"Form1.sectorOfText", "sector %1 of %2"},
+    {"Form1.notANumberText", "\"%1\" is not a sector number."},
+    {"Form1.writeRefusedText", "Opened read-only: %1. Editing %2 needs write access to it, for example as a member of %3."},
+    {"Form1.kernelReadOnlyText", "Opened read-only: the kernel marks %1 read-only. Editing it needs the device made writable, for example with \"blockdev --setrw %1\", or the write protection of its medium lifted."},
+    {"Form1.mountedText", "%1 is mounted at %2. Writing a sector under a mounted file system can damage it.\rWrite anyway?"},
+    {"Form1.inUseText", "%1 is in use by the system (a mounted file system or a volume). Writing a sector under it can damage it.\rWrite anyway?"},
+    {"Form1.ownerGroupText", "the group that owns it"},
+    {"Form1.namedOwnerGroupText", "the group \"%1\" that owns it"},
+    {"Form1.cannotOpenText", "Cannot open %1:"},
+    {"Form1.cannotReadText", "Cannot read %1:"},
+    {"Form1.cannotWriteText", "Cannot write %1:"},
+    {"Form1.cannotSaveText", "Cannot save %1:"},
+    {"Form1.cannotSaveCopyText", "Cannot save a copy to %1:"},
+    {"Form1.failedSectorOfText", "sector %1 of %2"},
+    {"Form1.deviceNotOpenedText", "Cannot open %1: %2."},
+    {"Form1.deviceNeedsAccessText", "Reading %1 needs access to it, for example as a member of %2."},
+    {"Form1.noMemoryToCopyText", "Not enough memory to copy %1 bytes."},
+    {"Form1.unreadableHexOffsetText", "\"%1\" is not a valid hexadecimal offset."},
+    {"Form1.unreadableDecOffsetText", "\"%1\" is not a valid decimal offset."},
+    {"Form1.noBrowserText", "No web browser could be started to open this page:"},
+    {"Form1.copyAddressText", "Copy the address into a browser to visit it."},
+    {"Form4.noBrowserText", "No web browser could be started to open this page:"},
+    {"Form4.copyAddressText", "Copy the address into a browser to visit it."},
     {"Form1.undom", "Undo", 200},
     {"Form1.redom", "Redo", 201},
     {"Form1.undopm", "Undo", 202},
@@ -231,8 +282,10 @@ private slots:
             const QString text = texts[index].second;
             const QString english = QString::fromUtf8(EnglishRows[index].text);
             QVERIFY2(!text.trimmed().isEmpty(), qPrintable(QStringLiteral("row %1").arg(number)));
-            // No access-letter markers: a relabelled menu shows none.
-            QVERIFY2(!text.contains(QLatin1Char('&')), qPrintable(text));
+            // No access-letter markers: a relabelled menu shows none. The buttons of the
+            // program's own questions (message texts) keep theirs.
+            if (!QLatin1String(EnglishRows[index].target).endsWith(QLatin1String("Text")))
+                QVERIFY2(!text.contains(QLatin1Char('&')), qPrintable(text));
             // Spaces that join a message to the name or number beside it are kept.
             QCOMPARE(text.startsWith(QLatin1Char(' ')), english.startsWith(QLatin1Char(' ')));
             QCOMPARE(text.endsWith(QLatin1Char(' ')), english.endsWith(QLatin1Char(' ')));

@@ -31,13 +31,16 @@
 #include "io/tform5.h"
 #include "io/tform6.h"
 #include "platform/qt_user_services.h"
+#include "platform/working_copy.h"
 #include "search/pattern_edit.h"
 #include "search/tform2.h"
 #include "search/tform3.h"
 #include "support/app_fixture.h"
 #include "support/fake_block_devices.h"
 #include "support/file_helpers.h"
+#include "support/form1_controls.h"
 #include "support/gui_helpers.h"
+#include "support/loop_device.h"
 #include "support/modal_answerer.h"
 
 namespace {
@@ -76,7 +79,8 @@ void insertTextsOf(QWidget *window, QMap<QString, QString> &texts, Shown which =
     texts.insert(window->objectName() + QStringLiteral(".windowTitle"), window->windowTitle());
     for (QObject *child : window->findChildren<QObject *>()) {
         const std::optional<QString> text = shownText(child);
-        if (!text || child->objectName().isEmpty())
+        // Qt's own parts (the menu bar's extension button) carry no text of the program.
+        if (!text || child->objectName().isEmpty() || child->objectName().startsWith(QLatin1String("qt_")))
             continue;
         auto *control = qobject_cast<QWidget *>(child);
         if (which == Shown::Visible && !(control && control->isVisibleTo(window)))
@@ -96,36 +100,9 @@ QMap<QString, QString> allTexts(AppWindows &windows)
     QMap<QString, QString> texts;
     for (QWidget *window : windowsOf(windows))
         insertTextsOf(window, texts);
-    TForm1 *f1 = windows.form1.get();
-    TForm2 *f2 = windows.form2.get();
-    TForm3 *f3 = windows.form3.get();
-    texts.insert(QStringLiteral("Form1.saveChangesText"), f1->saveChangesText);
-    texts.insert(QStringLiteral("Form1.replaceExistingText"), f1->replaceExistingText);
-    texts.insert(QStringLiteral("Form1.searchingText"), f1->searchingText);
-    texts.insert(QStringLiteral("Form2.cannotFindText"), f2->cannotFindText);
-    texts.insert(QStringLiteral("Form2.findCaptionText"), f2->findCaptionText);
-    texts.insert(QStringLiteral("Form2.searchingText"), f2->searchingText);
-    texts.insert(QStringLiteral("Form3.cannotFindText"), f3->cannotFindText);
-    texts.insert(QStringLiteral("Form3.findCaptionText"), f3->findCaptionText);
-    texts.insert(QStringLiteral("Form3.saveChangesText"), f3->saveChangesText);
-    texts.insert(QStringLiteral("Form3.searchingText"), f3->searchingText);
-    texts.insert(QStringLiteral("Form3.replaceCaptionText"), f3->replaceCaptionText);
-    texts.insert(QStringLiteral("Form3.replacedCountText"), f3->replacedCountText);
-    texts.insert(QStringLiteral("Form2.sectorOfText"), f2->sectorOfText);
-    texts.insert(QStringLiteral("Form3.sectorOfText"), f3->sectorOfText);
-    const DriveList::Texts &drives = windows.form5->texts;
-    texts.insert(QStringLiteral("Form5.gigabytesText"), drives.gigabytes);
-    texts.insert(QStringLiteral("Form5.noAccessMarkText"), drives.noAccessMark);
-    texts.insert(QStringLiteral("Form5.bytesText"), drives.bytes);
-    texts.insert(QStringLiteral("Form5.removableText"), drives.removable);
-    texts.insert(QStringLiteral("Form5.readOnlyText"), drives.readOnly);
-    texts.insert(QStringLiteral("Form5.noAccessText"), drives.noAccess);
-    const DataInspector *inspector = f1->dataInspector();
-    texts.insert(QStringLiteral("Form1.inspectorInvalidText"), inspector->invalidText);
-    texts.insert(QStringLiteral("Form1.inspectorOutOfRangeText"), inspector->outOfRangeText);
-    texts.insert(QStringLiteral("Form1.inspectorNotValueText"), inspector->notValueText);
-    texts.insert(QStringLiteral("Form1.inspectorDoesNotFitText"), inspector->doesNotFitText);
-    texts.insert(QStringLiteral("Form1.inspectorPastEndText"), inspector->pastEndText);
+    const LanguageSwitch::MessageTable &messages = windows.languages->messageTable();
+    for (auto message = messages.cbegin(); message != messages.cend(); ++message)
+        texts.insert(message.key(), *message.value());
     return texts;
 }
 
@@ -295,8 +272,12 @@ struct SameWord
 };
 const SameWord SameWords[] = {
     {"OK", "Dar Alb Dut Fra Ger Ita Pol Por", "the word these languages use for OK"},
+    {"ok", "Dar Alb Dut Fra Ger Ita Pol Por", "the sector button's OK, in the small letters it has in English"},
+    {"Sector:", "Dut Spa", "the same word in Dutch and Spanish"},
     {"button OK", "Rus", "Qt's own Russian translation keeps OK"},
     {"Morvanex", "all", "the program's name, the caption of the About box and the progress window"},
+    {"Form1.windowTitle", "all", "the program's name and the open file's"},
+    {"Form1.dhetshja*", "all", "the offsets' radix: the numbers 16 and 10"},
     {"Form4.Label1", "all", "the program's name and version"},
     {"Form4.Label3", "all", "the maker's web address"},
     {"Form7.gjuhac[*", "all", "the picker lists each language by the same name in every language"},
@@ -336,8 +317,12 @@ private:
     QMap<QString, QString> m_formTexts; // its texts before any language was applied
 
     // Everything the user sees in one language, by where it shows, as the user meets it:
-    // the Find and Replace dialogs (with the messages their searches raise and the
-    // buttons of those messages), the About box, the drive list (one disk whose entry
+    // the main window (its lists and status bar), the messages of the files (a failed open,
+    // the recovery of a leftover working copy and the second question before discarding
+    // it, Save As over a file that exists and its dialog's filter, Save of a file changed
+    // on disk), the Find and Replace dialogs (with the messages their searches raise and the
+    // buttons of those messages), the About box (and the message when no browser starts),
+    // the drive list (one disk whose entry
     // and tooltip say every word the list has), the progress window and the picker.
     static QMap<QString, QString> seenInWindows(AppFixture &app, const QString &code)
     {
@@ -354,10 +339,29 @@ private:
             for (const ScriptedUserServices::Message &message : std::as_const(app.services.messages)) {
                 seen.insert(QStringLiteral("message %1 text").arg(messages), message.text);
                 seen.insert(QStringLiteral("message %1 caption").arg(messages), message.caption);
+                for (int i = 0; i < message.buttonTexts.size(); ++i)
+                    seen.insert(QStringLiteral("message %1 button %2").arg(messages).arg(i), message.buttonTexts[i]);
                 ++messages;
             }
             app.services.messages.clear();
         };
+
+        insertTextsOf(form, seen, Shown::Visible);
+        // The files' messages; the leftover working copy of left.bin and the change of
+        // a.bin on disk are the test's.
+        app.services.openAnswers << app.dir.filePath(QStringLiteral("missing.bin"));
+        form->findChild<QAction *>(QStringLiteral("qelem"))->trigger();
+        app.services.openAnswers << app.dir.filePath(QStringLiteral("left.bin"));
+        app.services.choices << *windows.languages->messageTable().value(QStringLiteral("Form1.discardText"));
+        form->findChild<QAction *>(QStringLiteral("qelem"))->trigger(); // Discard, then Cancel
+        app.services.saveAnswers << app.dir.filePath(QStringLiteral("left.bin"));
+        app.services.answers << UserServices::Answer::No;
+        form->findChild<QAction *>(QStringLiteral("majemensim"))->trigger();
+        seen.insert(QStringLiteral("save dialog filter"), app.services.saveFilters.value(0));
+        app.services.saveFilters.clear();
+        app.writeFile(QStringLiteral("a.bin"), QByteArray("changed by another program"));
+        form->findChild<QAction *>(QStringLiteral("majemenm"))->trigger(); // No
+        lookAtMessages();
 
         TForm2 *find = windows.form2.get();
         form->findChild<QAction *>(QStringLiteral("lypm"))->trigger();
@@ -394,6 +398,13 @@ private:
         seen.insert(standardButtonsShown(app.services.standardButtonTexts));
 
         form->findChild<QAction *>(QStringLiteral("izotim"))->trigger();
+        // No browser starts: the About box's donation button and the Donation menu item
+        // give the address.
+        app.services.urlsOpen = false;
+        QTest::mouseClick(windows.form4->Button2, Qt::LeftButton);
+        form->findChild<QAction *>(QStringLiteral("donacionm"))->trigger();
+        app.services.urlsOpen = true;
+        lookAtMessages();
         look(windows.form4.get());
 
         TForm5 *drives = windows.form5.get();
@@ -472,8 +483,8 @@ private slots:
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 
-        // The main window's sector row: each label stays clear of the box after it, the
-        // button's text fits.
+        // The main window's lists and sector row: each label stays clear of the box after
+        // it, the button's text and every item of the lists fit.
         QStringList sectorRowFaults;
         const std::pair<const char *, const char *> sectorRow[] = {{"Label1", "Edit2"}, {"Label2", "Label3"}};
         for (const auto &[labelName, nextName] : sectorRow) {
@@ -483,11 +494,14 @@ private slots:
                 sectorRowFaults << QStringLiteral("Form1.%1: \"%2\" runs into %3")
                                        .arg(QLatin1String(labelName), label->text(), QLatin1String(nextName));
         }
-        if (std::optional<QString> fault = textOverflow(form->findChild<QPushButton *>(QStringLiteral("shkotesektorib"))))
-            sectorRowFaults << QStringLiteral("Form1.shkotesektorib: ") + *fault;
-        QEXPECT_FAIL("", "the sector row's places are fixed for English in a smaller font: "
-                         "\"Total sectors:\" already runs into the count; the row must follow its "
-                         "texts' widths", Continue);
+        for (const char *name : {"shkotesektorib", "Label1", "Label2", "ndryshimic", "dhetshja"}) {
+            if (std::optional<QString> fault = textOverflow(form->findChild<QWidget *>(QLatin1String(name))))
+                sectorRowFaults << QStringLiteral("Form1.%1: ").arg(QLatin1String(name)) + *fault;
+        }
+        // The radix list stands right of the base list, however wide that has grown.
+        if (form->findChild<QWidget *>(QStringLiteral("ndryshimic"))->geometry().right()
+            >= form->findChild<QWidget *>(QStringLiteral("dhetshja"))->geometry().left())
+            sectorRowFaults << QStringLiteral("Form1.ndryshimic runs into dhetshja");
         QVERIFY2(sectorRowFaults.isEmpty(), qPrintable(sectorRowFaults.join(QStringLiteral("; "))));
 
         for (const CatalogueRow &row : Catalogue::builtIn().rows()) {
@@ -540,6 +554,12 @@ private slots:
         app.windows->form5->sysRoot = system.sys;
         app.windows->form5->devRoot = system.dev;
         app.openDocument(QStringLiteral("a.bin"), QByteArray("hello"));
+        // The working copy of a run that did not end normally, with changes never saved.
+        const QString leftFile = app.writeFile(QStringLiteral("left.bin"), QByteArray("original"));
+        WorkingCopy::Result leftover = WorkingCopy::create(leftFile, leftFile + QStringLiteral(".temp"));
+        QVERIFY2(leftover.copy, qPrintable(leftover.status.reason()));
+        QVERIFY(leftover.copy->write(0, "changed", 7).ok());
+        leftover.copy.reset();
 
         const QMap<QString, QString> english = seenInWindows(app, QStringLiteral("Eng"));
         const QMap<QString, QString> seen = seenInWindows(app, code);
@@ -547,7 +567,10 @@ private slots:
             QVERIFY2(seen.contains(key), qPrintable(key));
         QCOMPARE(seen.keys(), english.keys());
         // Every kind of text was met.
-        for (const char *what : {"message 0 text", "message 1 text", "message 2 text", "Form5.ListBox1[0] tooltip",
+        for (const char *what : {"message 0 text", "message 1 text", "message 1 button 0", "message 2 text",
+                                 "message 3 text", "message 4 text", "message 4 button 1", "message 6 text", "message 9 text",
+                                 "Form1.StatusBar1Panel0", "Form1.ndryshimic[3]", "save dialog filter",
+                                 "Form5.ListBox1[0] tooltip",
                                  "Form2.ndryshimic[0]", "Form4.Button2", "Form7.Button1", "button Yes"})
             QVERIFY2(seen.contains(QLatin1String(what)), what);
         QStringList left;
@@ -558,6 +581,87 @@ private slots:
                 left << shown.key() + QStringLiteral(": \"") + shown.value() + QLatin1Char('"');
         }
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral("; "))));
+    }
+
+    // On a device, in each language: the message for a sector box text that is no number,
+    // the sector row's labels and the caption of the skip-zero progress window are not the
+    // English ones (a real loop device; skipped where none can be made).
+    void deviceTextsInTheLanguage_data() { noEnglishLeft_data(); }
+    void deviceTextsInTheLanguage()
+    {
+        QFETCH(QString, code);
+        QTemporaryDir dir;
+        const QString image = dir.filePath(QStringLiteral("disk.img"));
+        QByteArray sectors(64 * 512, '\0');
+        sectors[63 * 512] = 1; // skip-zero stops in the last sector
+        writeFile(image, sectors);
+        LoopDevice loop;
+        if (!loop.attach(image))
+            QSKIP(qPrintable(loop.error));
+        AppFixture app;
+        QVERIFY(app.start());
+        TForm1 *form = app.form();
+        QVERIFY(form->openDevice(loop.name));
+        app.services.messages.clear();
+
+        QMap<QString, QString> english;
+        QMap<QString, QString> seen;
+        for (const QString &language : {QStringLiteral("Eng"), code}) {
+            QMap<QString, QString> &texts = language == QLatin1String("Eng") ? english : seen;
+            languageItem(form, language)->trigger();
+            Edit2(form)->setText(QStringLiteral("12x"));
+            QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("shkotesektorib")), Qt::LeftButton);
+            texts.insert(QStringLiteral("not a number"), app.services.messages.value(0).text);
+            app.services.messages.clear();
+            for (const char *name : {"Label1", "Label2", "shkotesektorib"})
+                texts.insert(QLatin1String(name), *shownText(form->findChild<QWidget *>(QLatin1String(name))));
+            form->findChild<QAction *>(QStringLiteral("kalojzerotm"))->trigger();
+            texts.insert(QStringLiteral("progress caption"), app.windows->form6->windowTitle());
+            QTRY_VERIFY(!app.windows->form6->isVisible());
+            app.services.messages.clear();
+            form->findChild<QPushButton *>(QStringLiteral("shkotesektorib"))->setFocus();
+            Edit2(form)->setText(QStringLiteral("0"));
+            QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("shkotesektorib")), Qt::LeftButton);
+        }
+        QCOMPARE(english.value(QStringLiteral("not a number")), QStringLiteral("\"12x\" is not a sector number."));
+        QVERIFY2(english.value(QStringLiteral("progress caption")).contains(QStringLiteral("sector ")),
+                 qPrintable(english.value(QStringLiteral("progress caption"))));
+        QStringList left;
+        for (auto shown = seen.cbegin(); shown != seen.cend(); ++shown) {
+            if (shown.value() == english.value(shown.key()) && !sameWordAllowed(shown.key(), shown.value(), code))
+                left << shown.key() + QStringLiteral(": \"") + shown.value() + QLatin1Char('"');
+        }
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral("; "))));
+    }
+
+    // The base list speaks the language and is read by the item's position: Octal chosen
+    // in German shows octal cells and stays chosen through Russian and English; the status
+    // bar changes its words with the language at once.
+    void baseListAndStatusBarFollowTheLanguage()
+    {
+        AppFixture app;
+        QVERIFY(app.start());
+        TForm1 *form = app.form();
+        app.openDocument(QStringLiteral("a.bin"), QByteArray("hello"));
+        languageItem(form, QStringLiteral("Ger"))->trigger();
+        QCOMPARE(statusPanel0(form)->text(),
+                 QStringLiteral("Cursor(Hex): 0         Cursor(Dez): 0         Bytes: 5    _"));
+        chooseFromList(ndryshimic(form), QStringLiteral("Oktal"));
+        QVERIFY2(hextek(form)->toPlainText().startsWith(QStringLiteral("150 145 154 154 157")),
+                 qPrintable(hextek(form)->toPlainText()));
+
+        languageItem(form, QStringLiteral("Rus"))->trigger();
+        QCOMPARE(ndryshimic(form)->currentText(), QStringLiteral("Восьмер."));
+        QVERIFY(hextek(form)->toPlainText().startsWith(QStringLiteral("150 145 154 154 157")));
+        QCOMPARE(statusPanel0(form)->text(),
+                 QStringLiteral("Курсор(Шестн.): 0         Курсор(Дес.): 0         Байт: 5    _"));
+
+        languageItem(form, QStringLiteral("Eng"))->trigger();
+        QCOMPARE(ndryshimic(form)->currentText(), QStringLiteral("Octal"));
+        QVERIFY(hextek(form)->toPlainText().startsWith(QStringLiteral("150 145 154 154 157")));
+        QCOMPARE(statusPanel0(form)->text(), expectedStatusText(0, 5));
+        chooseFromList(ndryshimic(form), QStringLiteral("Hex"));
+        QVERIFY(hextek(form)->toPlainText().startsWith(QStringLiteral("68 65 6c 6c 6f")));
     }
 
     // Qt's own buttons and dialogs switch with the language at run time: Qt's translation
