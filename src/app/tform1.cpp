@@ -377,13 +377,20 @@ void TForm1::buildControls()
                            ndryshimic, dhetshja},
                           m_session, m_reporter, this, [this] { layoutRoutine(); }, this);
     m_devices = new DeviceCommands({Edit2, Label3, Timer3}, m_session, *m_pane, m_reporter, this, &searchingText,
-                                   [this] { return askToSaveChanges(); }, this);
+                                   [this](bool beforeReplacing) {
+                                       return beforeReplacing ? m_files->askToSaveChangesBeforeReplacing()
+                                                              : askToSaveChanges();
+                                   }, this);
     // The sector controls come and go with a device.
     connect(&m_session, &EditorSession::documentChanged, this, [this] { setSectorControls(m_session.isDevice()); });
     m_files = new FileCommands(m_session, *m_pane, m_reporter, *m_devices, this,
                                {&saveChangesText, &replaceExistingText}, this);
     connect(m_files, &FileCommands::titleChanged, this, &TForm1::showDocumentTitle);
     connect(m_devices, &DeviceCommands::titleChanged, this, &TForm1::showDocumentTitle);
+    connect(&m_session, &EditorSession::modifiedChanged, this, [this] {
+        if (!m_shownName.isEmpty())
+            showDocumentTitle(m_shownName);
+    });
     m_goto = new GotoCommands(shkotetek, m_session, *m_pane, m_reporter, [this] { m_devices->skipZeroOnDevice(); },
                               this);
 }
@@ -790,7 +797,10 @@ void TForm1::FormClose(QCloseEvent *event)
 
 void TForm1::showDocumentTitle(const QString &shownName)
 {
-    setWindowTitle(m_captionBase + QStringLiteral(" - ") + shownName);
+    m_shownName = shownName;
+    // Unsaved changes show as a "*" before the name, as desktop programs mark them.
+    setWindowTitle(m_captionBase + QStringLiteral(" - ") + (m_session.isModified() ? QStringLiteral("*") : QString())
+                   + shownName);
 }
 
 

@@ -189,6 +189,7 @@ private:
     bool splashDone = false;
     QString m_captionBase;
     QString m_messageCaption;
+    QString m_shownName; // what the caption names after the program's name; "" for nothing
 
     // --- Controls, each with its own name as objectName ---------------------------------
     QWidget *centralArea;

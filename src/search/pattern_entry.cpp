@@ -97,6 +97,13 @@ bool admitsText(InputType type, const QString &text)
 Validation validate(InputType type, const QString &entry)
 {
     Validation result;
+    // Text put into the entry other than by typing or pasting (which the edit refuses)
+    // passes no key filter: past the longest pattern it is no pattern at all, so that a
+    // search never runs on a cut one.
+    if (entry.size() > maxEntryLength(type)) {
+        result.valid = false;
+        return result;
+    }
     if (type == InputType::TextString) {
         result.echo = entry;
         return result;

@@ -42,7 +42,8 @@ struct Validation {
     bool valid = true;
     // One character per complete group: "." for a zero byte, otherwise the byte's
     // character in the program's code page. An incomplete or out-of-range group and what
-    // follows it are left out.
+    // follows it are left out. An entry longer than maxEntryLength is invalid and echoes
+    // nothing.
     QString echo;
 };
 Validation validate(InputType type, const QString &entry);

@@ -335,6 +335,25 @@ private slots:
             QVERIFY(!app->windows->form5->isVisible());
             return;
         }
+        if (command == QLatin1String("open drive") && answer == UserServices::Answer::No) {
+            // Given up, the edits go only when a device from the list takes their place,
+            // and choosing it asks no second time.
+            QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
+            QCOMPARE(form->windowTitle(), QStringLiteral("Morvanex - *[") + loop->name + QLatin1Char(']'));
+            TForm5 *dialog = app->windows->form5.get();
+            QVERIFY(dialog->isVisible());
+            const QList<QListWidgetItem *> items =
+                dialog->ListBox1->findItems(loop->name + QStringLiteral(" (0 GB)"), Qt::MatchExactly);
+            QCOMPARE(items.size(), 1);
+            dialog->ListBox1->setCurrentItem(items[0]);
+            click(dialog->Button1);
+            QCOMPARE(app->services.messages.size(), 1);
+            QCOMPARE(form->documentState().modified, QByteArray("kurgjo"));
+            QCOMPARE(form->windowTitle(), QStringLiteral("Morvanex - [") + loop->name + QLatin1Char(']'));
+            QCOMPARE(shownMark(), sectorMark(0));
+            QCOMPARE(imageBytes(), original);
+            return;
+        }
         QCOMPARE(form->documentState().modified == "undryshu", false);
         if (command == QLatin1String("next"))
             QCOMPARE(shownMark(), sectorMark(4));

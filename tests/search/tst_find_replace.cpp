@@ -256,6 +256,12 @@ private slots:
         QApplication::clipboard()->setText(QString(8, u'z'));
         QTest::keyClick(finder()->hextek, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(finder()->hextek->text(), QString(990, u'q') + QString(8, u'z'));
+        // Text put there past the limit by other means is never searched for in part:
+        // OK is off and Enter finds nothing.
+        finder()->hextek->setText(QString(999, u'z'));
+        QVERIFY(!finder()->Button1->isEnabled());
+        QTest::keyClick(finder()->hextek, Qt::Key_Return);
+        QVERIFY(app->services.messages.isEmpty());
     }
 
     // OK finds the first occurrence after the caret, selects it and hides the dialog; F3

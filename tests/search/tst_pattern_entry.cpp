@@ -123,6 +123,34 @@ private slots:
                  998);
     }
 
+    // Text that reached the entry past its limit without the key filter is no pattern:
+    // it is invalid and echoes nothing, in every input type, one character past the limit.
+    void entryPastTheLimitIsInvalid_data()
+    {
+        QTest::addColumn<InputType>("type");
+        QTest::addColumn<QChar>("digit");
+        QTest::newRow("Text String") << InputType::TextString << QChar(u'q');
+        QTest::newRow("Hex") << InputType::Hex << QChar(u'a');
+        QTest::newRow("Decimal") << InputType::Decimal << QChar(u'1');
+        QTest::newRow("Octal") << InputType::Octal << QChar(u'1');
+        QTest::newRow("Binary") << InputType::Binary << QChar(u'1');
+    }
+    void entryPastTheLimitIsInvalid()
+    {
+        QFETCH(InputType, type);
+        QFETCH(QChar, digit);
+        const qsizetype limit = PatternEntry::maxEntryLength(type);
+        const PatternEntry::Validation atLimit = PatternEntry::validate(type, QString(limit, digit));
+        QVERIFY(atLimit.valid);
+        QCOMPARE(atLimit.echo.size(), PatternEntry::MaxPatternLength);
+        const PatternEntry::Validation past = PatternEntry::validate(type, QString(limit + 1, digit));
+        QVERIFY(!past.valid);
+        QVERIFY(past.echo.isEmpty());
+        const PatternEntry::Validation wholeBytePast = PatternEntry::validate(
+            type, QString(limit + PatternEntry::groupWidth(type), digit));
+        QVERIFY(!wholeBytePast.valid);
+    }
+
     void codePageRoundTrip()
     {
         for (int b = 0; b < 256; ++b)
