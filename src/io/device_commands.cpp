@@ -21,6 +21,7 @@
 #include "io/tform5.h"
 #include "io/tform6.h"
 #include "io/zero_scan.h"
+#include "platform/loop_status.h"
 #include "platform/user_services.h"
 #include "session/editor_session.h"
 #include "session/reporter.h"
@@ -134,6 +135,16 @@ bool DeviceCommands::openDeviceAt(const QString &path, const QString &name)
                   + owningGroupText(path) + QLatin1Char('.'));
         break;
     case DeviceDocument::ReadOnlyCause::KernelReadOnly:
+        if (const LoopStatus loop = loopStatusOf(path); loop.attachedReadOnly) {
+            // blockdev --setrw does not lift the read-only attachment of a loop device.
+            m_reporter.error(QStringLiteral("Opened read-only: ") + path
+                             + QStringLiteral(" is a loop device attached read-only. Editing it needs it attached "
+                                              "again without -r, for example with \"losetup -d ")
+                             + path + QStringLiteral("\" and then \"losetup ") + path + QLatin1Char(' ')
+                             + (loop.backingFile.isEmpty() ? QStringLiteral("FILE") : loop.backingFile)
+                             + QStringLiteral("\"."));
+            break;
+        }
         m_reporter.error(QStringLiteral("Opened read-only: the kernel marks ") + path
                   + QStringLiteral(" read-only. Editing it needs the device made writable, for example with "
                                    "\"blockdev --setrw ")

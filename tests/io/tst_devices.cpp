@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -461,11 +462,14 @@ private slots:
             QSKIP(qPrintable(loop->error));
         QVERIFY(openLoop());
         QCOMPARE(app->services.messages.size(), 1);
+        // Attached with losetup -r: only attaching it again makes it writable.
         QCOMPARE(app->services.messages[0].text,
-                 QStringLiteral("Opened read-only: the kernel marks ") + loop->path
-                     + QStringLiteral(" read-only. Editing it needs the device made writable, for example with "
-                                      "\"blockdev --setrw ")
-                     + loop->path + QStringLiteral("\", or the write protection of its medium lifted."));
+                 QStringLiteral("Opened read-only: ") + loop->path
+                     + QStringLiteral(" is a loop device attached read-only. Editing it needs it attached again "
+                                      "without -r, for example with \"losetup -d ")
+                     + loop->path + QStringLiteral("\" and then \"losetup ") + loop->path + QLatin1Char(' ')
+                     + QFileInfo(image).canonicalFilePath()
+                     + QStringLiteral("\"."));
         QVERIFY(!majemenb(form)->isEnabled());
         typeOverFirstByte(QStringLiteral("ff"));
         QCOMPARE(shownMark(), sectorMark(0));
