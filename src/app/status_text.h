@@ -3,5 +3,6 @@
 #include <QString>
 #include <QtGlobal>
 
-// The status bar's read-out of the caret offset and the document size.
-QString statusText(qint64 caretOffset, qint64 size);
+// The status bar's read-out of the caret offset and the document size, and of the
+// selection's length when something is selected (selectionLength above 0).
+QString statusText(qint64 caretOffset, qint64 size, qint64 selectionLength = 0);

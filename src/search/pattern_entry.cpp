@@ -147,4 +147,22 @@ SearchPattern build(InputType type, const QString &entry, const QString &echo, b
     return pattern;
 }
 
+QString shownPattern(const QString &echo, const QByteArray &bytes)
+{
+    bool printable = true;
+    for (const QChar c : echo)
+        printable = printable && c.isPrint();
+    if (printable)
+        return echo;
+    QStringList pairs;
+    for (qsizetype i = 0; i < echo.size() && i < bytes.size(); ++i) {
+        // The echo keeps the case the user typed; a zero byte echoes as "." and a byte of
+        // another code page not at all, so those come from the data.
+        const int echoed = Windows1252::byteOf(echo[i]);
+        const uchar byte = echoed < 0 || bytes[i] == 0 ? uchar(bytes[i]) : uchar(echoed);
+        pairs << QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    return pairs.join(QLatin1Char(' '));
+}
+
 } // namespace PatternEntry

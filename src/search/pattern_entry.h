@@ -59,4 +59,10 @@ constexpr uchar fold(uchar byte)
 // converted to the code page. Without matchCase, number bytes are folded.
 SearchPattern build(InputType type, const QString &entry, const QString &echo, bool matchCase);
 
+// The pattern as messages name it: its echo, or, when the echo holds a character that
+// shows as an empty box (a control byte), its bytes as pairs of lower-case hexadecimal
+// digits ("0a 00 ff"). bytes: the pattern's data, one byte per echo character; where a
+// character of the echo is no byte of the code page, the data's byte is shown.
+QString shownPattern(const QString &echo, const QByteArray &bytes);
+
 } // namespace PatternEntry

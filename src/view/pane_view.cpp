@@ -366,7 +366,7 @@ void PaneView::refreshStatusBar()
         view.caretOffset = q - r + position() * view.bytesPerRow;
         view.selectionAnchor = view.caretOffset;
     }
-    statusPanel0->setText(statusText(view.caretOffset, m_session.size()));
+    statusPanel0->setText(statusText(view.caretOffset, m_session.size(), view.selectionLength));
 }
 
 QString PaneView::statusPanelText() const

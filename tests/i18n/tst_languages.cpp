@@ -447,6 +447,12 @@ private slots:
 
         languageItem(form, code)->trigger();
         QCOMPARE(allTexts(windows), withColumn(m_formTexts, code));
+        // The menu's check mark stands at this language and no other.
+        for (const Language &language : languages()) {
+            QAction *item = languageItem(form, QString::fromLatin1(language.code));
+            QVERIFY(item->isCheckable());
+            QCOMPARE(item->isChecked(), code == QLatin1String(language.code));
+        }
         QCOMPARE(readFile(m_app->settingsPath()), code.toLatin1());
         // Qt's own translation speaks the language where Qt has one; elsewhere the message
         // boxes' buttons say the catalogue's words.

@@ -151,6 +151,29 @@ private slots:
         QVERIFY(!wholeBytePast.valid);
     }
 
+    // How a message names a pattern: its echo while every character shows, else its bytes.
+    void shownPatterns_data()
+    {
+        QTest::addColumn<QString>("echo");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letters") << "AB" << QByteArray("ab") << "AB";
+        QTest::newRow("zero bytes echo as dots") << "A.." << QByteArray("a\0.", 3) << "A..";
+        QTest::newRow("a line feed") << "A\n" << QByteArray("a\n") << "41 0a";
+        QTest::newRow("a line feed, a zero and a dot") << QString::fromLatin1("\n..") << QByteArray("\n\0.", 3)
+                                                       << "0a 00 2e";
+        QTest::newRow("a code page's high byte") << QString(QChar(0x20ac)) + QChar(0x01) << QByteArray("\x80\x01")
+                                                 << "80 01";
+        QTest::newRow("tab and delete") << QString::fromLatin1("\t\x7f") << QByteArray("\t\x7f") << "09 7f";
+    }
+    void shownPatterns()
+    {
+        QFETCH(QString, echo);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QCOMPARE(PatternEntry::shownPattern(echo, bytes), shown);
+    }
+
     void codePageRoundTrip()
     {
         for (int b = 0; b < 256; ++b)
