@@ -355,6 +355,18 @@ void TForm1::buildControls()
     Label3->setGeometry(544, 7, 160, 16);
     for (QWidget *w : std::initializer_list<QWidget *>{Label1, Edit2, shkotesektorib, Label2, Label3})
         w->hide();
+    // Each image button names its command and key when the pointer rests on it.
+    const std::pair<ImageButton *, const char *> toolTips[] = {
+        {qeleskedarb, "Open (Ctrl+O)"}, {qelediskunb, "Open Drive (Ctrl+D)"}, {majemenb, "Save (Ctrl+S)"},
+        {majemensib, "Save As"}, {kopjob, "Copy (Ctrl+C)"}, {ngjitezavencob, "Paste (Replace) (Ctrl+V)"},
+        {lypb, "Find (Ctrl+F)"}, {lypmasb, "Find Previous (Shift+F3)"}, {lypparab, "Find Next (F3)"},
+        {lypzavencob, "Replace (Ctrl+H)"}, {ngalartposhtb, "Goto (Ctrl+G)"}, {ngagjysaposhtb, "Goto Forwards (F5)"},
+        {ngagjysanaltb, "Goto Backwards (Ctrl+F5)"}, {ngaposhtlartb, "Goto Backwards (From end) (Shift+Ctrl+F5)"},
+        {kalozerob, "Skip (00 00 00 00) (F2)"}, {facebookb, "Facebook"}, {donacionb, "Donation"},
+        {sectorfillimb, "First sector"}, {sectormasb, "Previous sector"}, {sectorparab, "Next sector"},
+        {sectorfunb, "Last sector"}};
+    for (const auto &[button, tip] : toolTips)
+        button->setToolTip(QString::fromLatin1(tip));
     connect(sectorfillimb, &ImageButton::clicked, this, &TForm1::sectorfillimbClick);
     connect(sectormasb, &ImageButton::clicked, this, &TForm1::sectormasbClick);
     connect(sectorparab, &ImageButton::clicked, this, &TForm1::sectorparabClick);

@@ -179,6 +179,12 @@ void LanguageSwitch::setControlText(QWidget *window, const QString &name, const 
             list->setItemText(item, text);
         return;
     }
+    // "name.toolTip": the tooltip of a control.
+    if (name.endsWith(QLatin1String(".toolTip"))) {
+        if (auto *control = window->findChild<QWidget *>(name.chopped(8)))
+            control->setToolTip(text);
+        return;
+    }
     QObject *target = window->findChild<QObject *>(name);
     if (auto *action = qobject_cast<QAction *>(target))
         action->setText(text);
