@@ -378,9 +378,13 @@ void TForm1::buildControls()
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->setFixedHeight(19);
     statusPanel0 = new QLabel(StatusBar1);
     statusPanel0->setObjectName(QStringLiteral("StatusBar1Panel0"));
+    // 19 pixels, or taller where the font needs it: in 19 the bar's own margins leave
+    // the label too little height, and the read-out's last character, the underscore
+    // below the baseline, was cut off.
+    StatusBar1->setFixedHeight(std::max(19, statusPanel0->fontMetrics().height() + 5));
+    statusPanel0->setContentsMargins(0, 0, 4, 0); // and not against the window's edge
     statusPanel0->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     StatusBar1->addWidget(statusPanel0, 1);
     setStatusBar(StatusBar1);

@@ -197,6 +197,18 @@ private slots:
         QCOMPARE(form->windowTitle(), QStringLiteral("Morvanex - ") + app->dir.filePath("thousand.bin"));
         QCOMPARE(form->statusPanelText(),
                  QStringLiteral("Caret(Hex): 0         Caret(Dec): 0         Bytes: 1000    _"));
+        // The whole read-out shows, its last character (the underscore, below the
+        // baseline) too: the text lies within the label's drawing area, and that area
+        // within the window.
+        QLabel *panel = statusPanel0(form);
+        const QFontMetrics metrics(panel->font());
+        const QRect area = panel->contentsRect();
+        QVERIFY2(metrics.horizontalAdvance(panel->text()) <= area.width(), qPrintable(QString::number(area.width())));
+        QVERIFY2(metrics.height() <= area.height(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(metrics.height()).arg(area.height())));
+        const QRect shown(panel->mapTo(form, area.topLeft()), area.size());
+        QVERIFY(form->rect().contains(shown));
+        QVERIFY2(shown.right() < form->width() - 2, qPrintable(QString::number(shown.right())));
         QCOMPARE(hextek(form)->lineCount(), 23);
         QCOMPARE(hextek(form)->lineText(0),
                  QStringLiteral("00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f 10 11 12 13 14 "));
