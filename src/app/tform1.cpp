@@ -362,6 +362,18 @@ void TForm1::buildControls()
     placeSectorRow();
     for (QWidget *w : std::initializer_list<QWidget *>{Label1, Edit2, shkotesektorib, Label2, Label3})
         w->hide();
+    // Each image button names its command and key when the pointer rests on it.
+    const std::pair<ImageButton *, const char *> toolTips[] = {
+        {qeleskedarb, "Open (Ctrl+O)"}, {qelediskunb, "Open Drive (Ctrl+D)"}, {majemenb, "Save (Ctrl+S)"},
+        {majemensib, "Save As"}, {kopjob, "Copy (Ctrl+C)"}, {ngjitezavencob, "Paste (Replace) (Ctrl+V)"},
+        {lypb, "Find (Ctrl+F)"}, {lypmasb, "Find Previous (Shift+F3)"}, {lypparab, "Find Next (F3)"},
+        {lypzavencob, "Replace (Ctrl+H)"}, {ngalartposhtb, "Goto (Ctrl+G)"}, {ngagjysaposhtb, "Goto Forwards (F5)"},
+        {ngagjysanaltb, "Goto Backwards (Ctrl+F5)"}, {ngaposhtlartb, "Goto Backwards (From end) (Shift+Ctrl+F5)"},
+        {kalozerob, "Skip (00 00 00 00) (F2)"}, {facebookb, "Facebook"}, {donacionb, "Donation"},
+        {sectorfillimb, "First sector"}, {sectormasb, "Previous sector"}, {sectorparab, "Next sector"},
+        {sectorfunb, "Last sector"}};
+    for (const auto &[button, tip] : toolTips)
+        button->setToolTip(QString::fromLatin1(tip));
     connect(sectorfillimb, &ImageButton::clicked, this, &TForm1::sectorfillimbClick);
     connect(sectormasb, &ImageButton::clicked, this, &TForm1::sectormasbClick);
     connect(sectorparab, &ImageButton::clicked, this, &TForm1::sectorparabClick);
@@ -373,9 +385,13 @@ void TForm1::buildControls()
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->setFixedHeight(19);
     statusPanel0 = new QLabel(StatusBar1);
     statusPanel0->setObjectName(QStringLiteral("StatusBar1Panel0"));
+    // 19 pixels, or taller where the font needs it: in 19 the bar's own margins leave
+    // the label too little height, and the read-out's last character, the underscore
+    // below the baseline, was cut off.
+    StatusBar1->setFixedHeight(std::max(19, statusPanel0->fontMetrics().height() + 5));
+    statusPanel0->setContentsMargins(0, 0, 4, 0); // and not against the window's edge
     statusPanel0->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     StatusBar1->addWidget(statusPanel0, 1);
     setStatusBar(StatusBar1);
@@ -384,7 +400,10 @@ void TForm1::buildControls()
                            ndryshimic, dhetshja},
                           m_session, m_reporter, this, [this] { layoutRoutine(); }, this);
     m_devices = new DeviceCommands({Edit2, Label3, Timer3}, m_session, *m_pane, m_reporter, this, &searchingText,
-                                   [this] { return askToSaveChanges(); }, this);
+                                   [this](bool beforeReplacing) {
+                                       return beforeReplacing ? m_files->askToSaveChangesBeforeReplacing()
+                                                              : askToSaveChanges();
+                                   }, this);
     // The sector controls come and go with a device.
     connect(&m_session, &EditorSession::documentChanged, this, [this] { setSectorControls(m_session.isDevice()); });
     m_files = new FileCommands(
@@ -394,6 +413,10 @@ void TForm1::buildControls()
         this, {&saveChangesText, &replaceExistingText}, this);
     connect(m_files, &FileCommands::titleChanged, this, &TForm1::showDocumentTitle);
     connect(m_devices, &DeviceCommands::titleChanged, this, &TForm1::showDocumentTitle);
+    connect(&m_session, &EditorSession::modifiedChanged, this, [this] {
+        if (!m_shownName.isEmpty())
+            showDocumentTitle(m_shownName);
+    });
     m_goto = new GotoCommands(shkotetek, m_session, *m_pane, m_reporter, [this] { m_devices->skipZeroOnDevice(); },
                               this);
 }
@@ -873,7 +896,10 @@ void TForm1::FormClose(QCloseEvent *event)
 
 void TForm1::showDocumentTitle(const QString &shownName)
 {
-    setWindowTitle(m_captionBase + QStringLiteral(" - ") + shownName);
+    m_shownName = shownName;
+    // Unsaved changes show as a "*" before the name, as desktop programs mark them.
+    setWindowTitle(m_captionBase + QStringLiteral(" - ") + (m_session.isModified() ? QStringLiteral("*") : QString())
+                   + shownName);
 }
 
 

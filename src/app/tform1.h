@@ -134,7 +134,12 @@ public:
     void fillComboLists();
 
     // --- Files: open, save, close, command line (io/file_commands.h) ------------------
-    void qeleskedarbClick() { m_files->qeleskedarbClick(); }
+    // Open and Open Drive show a window of their own: not while another one is open.
+    void qeleskedarbClick()
+    {
+        if (!isAuxWindowOpen())
+            m_files->qeleskedarbClick();
+    }
     void majemenbClick() { m_files->majemenbClick(); }
     void majemensibClick() { m_files->majemensibClick(); }
     bool openFileDocument(const QString &path, const QString &shownPath)
@@ -154,7 +159,11 @@ public:
     bool endOfSession(bool mayAsk) { return m_files->endOfSession(mayAsk); }
 
     // --- Devices: drive list, sectors, device save, device scan (io/device_commands.h) --
-    void qelediskunbClick() { m_devices->qelediskunbClick(); }
+    void qelediskunbClick()
+    {
+        if (!isAuxWindowOpen())
+            m_devices->qelediskunbClick();
+    }
     bool openDevice(const QString &name) { return m_devices->openDevice(name); }
     bool openDeviceAt(const QString &path, const QString &name) { return m_devices->openDeviceAt(path, name); }
     // The device document, or null while a file or nothing is open.
@@ -204,6 +213,7 @@ private:
     bool splashDone = false;
     QString m_captionBase;
     QString m_messageCaption;
+    QString m_shownName; // what the caption names after the program's name; "" for nothing
 
     // --- Controls, each with its own name as objectName ---------------------------------
     QWidget *centralArea;

@@ -105,7 +105,9 @@ uchar cellValue(Base base, const QString &digits)
         int value = 0;
         for (const char c : text)
             value = value * 10 + (c - '0');
-        return uchar(value & 0xff);
+        // A digit that would take the cell past 255 gives 255, so that the next digits
+        // still reach every value: 2 over 074 reads 274 and stores 255, then 0 gives 205.
+        return uchar(std::min(value, 255));
     }
     case Base::Octal: return octalTextToByte(text);
     case Base::Binary: return binaryTextToByte(text);

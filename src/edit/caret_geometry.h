@@ -61,7 +61,7 @@ int textRestBack(qint64 column, int bytesPerRow);
 // Typing over a number cell.
 bool isDigitOf(Base base, QChar key);
 // The byte that the digits of a cell stand for (hexadecimal digits in lower case). A
-// decimal cell keeps the low eight bits of its value.
+// decimal cell past 255 stands for 255.
 uchar cellValue(Base base, const QString &digits);
 struct CellEdit {
     qint64 cell = 0;  // index of the cell on its line

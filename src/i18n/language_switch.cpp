@@ -57,8 +57,11 @@ LanguageSwitch::LanguageSwitch(const QList<QWidget *> &windows, TForm7 *picker, 
     const auto &table = languages();
     for (size_t i = 0; i < table.size(); ++i) {
         auto *item = m_main->findChild<QAction *>(QString::fromLatin1(table[i].menuItem));
-        if (item)
-            connect(item, &QAction::triggered, this, Routines[i]);
+        if (!item)
+            continue;
+        // The menu shows a check mark at the language in use.
+        item->setCheckable(true);
+        connect(item, &QAction::triggered, this, Routines[i]);
     }
     connect(picker, &TForm7::languageChosen, this, &LanguageSwitch::applyPickerName);
 }
@@ -121,6 +124,10 @@ void LanguageSwitch::applyTurkish() { applyColumn("Tur"); }
 
 void LanguageSwitch::applyColumn(const char *code)
 {
+    for (const Language &language : languages()) {
+        if (auto *item = m_main->findChild<QAction *>(QString::fromLatin1(language.menuItem)))
+            item->setChecked(qstrcmp(language.code, code) == 0);
+    }
     QHash<QString, QString> messages;
     for (const auto &[target, text] : Catalogue::builtIn().column(QString::fromLatin1(code))) {
         if (target == QLatin1String("settings")) {
@@ -171,6 +178,12 @@ void LanguageSwitch::setControlText(QWidget *window, const QString &name, const 
         auto *list = window->findChild<QComboBox *>(name.left(bracket));
         if (list && isNumber && item >= 0 && item < list->count())
             list->setItemText(item, text);
+        return;
+    }
+    // "name.toolTip": the tooltip of a control.
+    if (name.endsWith(QLatin1String(".toolTip"))) {
+        if (auto *control = window->findChild<QWidget *>(name.chopped(8)))
+            control->setToolTip(text);
         return;
     }
     QObject *target = window->findChild<QObject *>(name);

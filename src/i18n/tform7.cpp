@@ -83,5 +83,6 @@ void TForm7::hideEvent(QHideEvent *event)
 
 void TForm7::reject()
 {
-    // No way out but a language.
+    // Escape leaves the picker as a Cancel would: hidden, the language as it was.
+    hide();
 }

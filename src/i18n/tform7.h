@@ -6,8 +6,8 @@ class QComboBox;
 class QGroupBox;
 class QPushButton;
 
-// The language picker: a list of the sixteen languages and OK. It has no close button
-// and Escape does nothing: the user leaves it by choosing a language.
+// The language picker: a list of the sixteen languages and OK. It has no close button;
+// Escape hides it and leaves the language as it was.
 class TForm7 : public QDialog
 {
     Q_OBJECT

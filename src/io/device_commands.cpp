@@ -21,6 +21,7 @@
 #include "io/tform5.h"
 #include "io/tform6.h"
 #include "io/zero_scan.h"
+#include "platform/loop_status.h"
 #include "platform/user_services.h"
 #include "session/editor_session.h"
 #include "session/reporter.h"
@@ -44,7 +45,7 @@ QString owningGroupText(const QString &path, const DeviceCommands::Messages &mes
 
 DeviceCommands::DeviceCommands(const Controls &controls, EditorSession &session, PaneView &view,
                                const Reporter &reporter, QWidget *window, const QString *searchingText,
-                               std::function<bool()> askToSaveChanges, QObject *parent)
+                               std::function<bool(bool beforeReplacing)> askToSaveChanges, QObject *parent)
     : QObject(parent)
     , Edit2(controls.Edit2)
     , Label3(controls.Label3)
@@ -57,6 +58,8 @@ DeviceCommands::DeviceCommands(const Controls &controls, EditorSession &session,
     , m_askToSaveChanges(std::move(askToSaveChanges))
 {
     connect(Timer3, &QTimer::timeout, this, &DeviceCommands::Timer3Timer);
+    connect(&m_session, &EditorSession::bytesChanged, this, [this] { m_changesGivenUp = false; });
+    connect(&m_session, &EditorSession::documentChanged, this, [this] { m_changesGivenUp = false; });
 }
 
 void DeviceCommands::setProgressWindow(TForm6 *progress)
@@ -84,8 +87,10 @@ DeviceDocument *DeviceCommands::deviceDocument()
 
 void DeviceCommands::qelediskunbClick()
 {
-    if (!m_askToSaveChanges() || !m_drives)
+    m_changesGivenUp = false;
+    if (!m_askToSaveChanges(true) || !m_drives)
         return;
+    m_changesGivenUp = m_session.isModified();
     m_drives->move(m_window->pos() + QPoint(133, 133));
     m_drives->show();
     m_drives->raise();
@@ -100,7 +105,7 @@ bool DeviceCommands::openDevice(const QString &name)
 bool DeviceCommands::openDeviceAt(const QString &path, const QString &name)
 {
     // The drive list is not modal: edits made since its question are offered for saving.
-    if (!m_askToSaveChanges())
+    if (!(m_changesGivenUp && m_session.isModified()) && !m_askToSaveChanges(true))
         return false;
     DeviceDocument::Opened opened = DeviceDocument::open(path, name);
     if (!opened.document) {
@@ -130,6 +135,16 @@ bool DeviceCommands::openDeviceAt(const QString &path, const QString &name)
                                                    owningGroupText(path, messages)));
         break;
     case DeviceDocument::ReadOnlyCause::KernelReadOnly:
+        if (const LoopStatus loop = loopStatusOf(path); loop.attachedReadOnly) {
+            // blockdev --setrw does not lift the read-only attachment of a loop device.
+            m_reporter.error(QStringLiteral("Opened read-only: ") + path
+                             + QStringLiteral(" is a loop device attached read-only. Editing it needs it attached "
+                                              "again without -r, for example with \"losetup -d ")
+                             + path + QStringLiteral("\" and then \"losetup ") + path + QLatin1Char(' ')
+                             + (loop.backingFile.isEmpty() ? QStringLiteral("FILE") : loop.backingFile)
+                             + QStringLiteral("\"."));
+            break;
+        }
         m_reporter.error(messages.kernelReadOnly.arg(path));
         break;
     default:
@@ -172,7 +187,7 @@ bool DeviceCommands::goToTypedSector()
     if (!n)
         return false;
     // A number beyond the last sector is refused; the sector on screen stays.
-    if (*n > device->lastSector() || !m_askToSaveChanges())
+    if (*n > device->lastSector() || !m_askToSaveChanges(false))
         return false;
     loadSector();
     return true;
@@ -180,7 +195,7 @@ bool DeviceCommands::goToTypedSector()
 
 void DeviceCommands::sectorfillimbClick()
 {
-    if (!deviceDocument() || !m_askToSaveChanges())
+    if (!deviceDocument() || !m_askToSaveChanges(false))
         return;
     Edit2->setText(QStringLiteral("0"));
     loadSector();
@@ -193,7 +208,7 @@ void DeviceCommands::sectormasbClick()
     const std::optional<quint64> n = typedSectorNumber();
     if (!n)
         return;
-    if (!m_askToSaveChanges() || *n == 0)
+    if (!m_askToSaveChanges(false) || *n == 0)
         return;
     Edit2->setText(QString::number(std::min(*n, deviceDocument()->lastSector() + 1) - 1));
     loadSector();
@@ -206,7 +221,7 @@ void DeviceCommands::sectorparabClick()
     const std::optional<quint64> n = typedSectorNumber();
     if (!n)
         return;
-    if (!m_askToSaveChanges() || *n >= deviceDocument()->lastSector())
+    if (!m_askToSaveChanges(false) || *n >= deviceDocument()->lastSector())
         return;
     Edit2->setText(QString::number(*n + 1));
     loadSector();
@@ -214,7 +229,7 @@ void DeviceCommands::sectorparabClick()
 
 void DeviceCommands::sectorfunbClick()
 {
-    if (!deviceDocument() || !m_askToSaveChanges())
+    if (!deviceDocument() || !m_askToSaveChanges(false))
         return;
     Edit2->setText(Label3->text());
     loadSector();

@@ -60,8 +60,11 @@ public:
 
     // searchingText: the caption's text of the progress window, which the language routines
     // change. askToSaveChanges: the question about unsaved changes; false when cancelled.
+    // With beforeReplacing, "No" leaves the document modified until another one takes
+    // its place.
     DeviceCommands(const Controls &controls, EditorSession &session, PaneView &view, const Reporter &reporter,
-                   QWidget *window, const QString *searchingText, std::function<bool()> askToSaveChanges,
+                   QWidget *window, const QString *searchingText,
+                   std::function<bool(bool beforeReplacing)> askToSaveChanges,
                    QObject *parent = nullptr);
 
     void setProgressWindow(TForm6 *progress);
@@ -121,7 +124,10 @@ private:
     const Reporter &m_reporter;
     QWidget *m_window;
     const QString *m_searchingText;
-    std::function<bool()> m_askToSaveChanges;
+    std::function<bool(bool beforeReplacing)> m_askToSaveChanges;
+    // The user gave up the unsaved changes when opening the drive list, and has made none
+    // since: a device chosen from the list opens without asking again.
+    bool m_changesGivenUp = false;
     TForm5 *m_drives = nullptr;
     TForm6 *m_progress = nullptr;
     int m_progressInterval = 33;

@@ -230,6 +230,8 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
     m_session.adopt(std::move(made.document));
     if (recover)
         m_session.markModified(); // Save writes the recovered changes
+    else if (m_session.isModified())
+        m_session.markUnchanged(); // changes the user gave up went with the document before
     emit titleChanged(shownText(shownPath)
                    + (besideFile ? QString()
                                  : messages.readOnlyFolder));
@@ -241,7 +243,7 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
 
 void FileCommands::qeleskedarbClick()
 {
-    if (!askToSaveChanges())
+    if (!askToSaveChangesBeforeReplacing())
         return;
     const QString path = m_reporter.services().openFileName(QString());
     if (path.isEmpty())
@@ -255,6 +257,16 @@ bool FileCommands::askToSaveChanges()
 }
 
 bool FileCommands::askToSaveChanges(const QString &saveChangesText)
+{
+    return askAboutChanges(saveChangesText, true);
+}
+
+bool FileCommands::askToSaveChangesBeforeReplacing()
+{
+    return askAboutChanges(*m_texts.saveChangesText, false);
+}
+
+bool FileCommands::askAboutChanges(const QString &saveChangesText, bool giveUpOnNo)
 {
     if (!m_session.isModified() || (!m_session.isFile() && !m_session.isDevice()))
         return true;
@@ -271,8 +283,10 @@ bool FileCommands::askToSaveChanges(const QString &saveChangesText)
         // A save that failed has told the user why; the document stays as it is.
         if (!saveDocument())
             return false;
+        return true;
     }
-    m_session.markUnchanged();
+    if (giveUpOnNo)
+        m_session.markUnchanged();
     return true;
 }
 

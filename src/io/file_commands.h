@@ -79,8 +79,13 @@ public:
     bool openFileDocument(const QString &path, const QString &shownPath);
     // The save question for a modified document, in the main window's text or another
     // window's; false when the user cancelled.
+    // "No" gives the changes up at once: the document counts as unchanged.
     bool askToSaveChanges();
     bool askToSaveChanges(const QString &saveChangesText);
+    // The same question before another document is looked for: "No" leaves the document
+    // modified, since the changes go only when another document really takes its place
+    // (a cancelled file dialog or a failed open keeps them, still unsaved).
+    bool askToSaveChangesBeforeReplacing();
     // Save of the document; false when it failed or was cancelled (the user was told why).
     bool saveDocument();
     // The close of the window: asks about unsaved changes and ends the document; false
@@ -110,6 +115,8 @@ private:
     DeviceHooks m_devices;
     QWidget *m_window;
     Texts m_texts;
+    bool askAboutChanges(const QString &saveChangesText, bool giveUpOnNo);
+
     int m_copyProgressDelay = 500;
     bool m_ending = false; // endWithoutQuestion ran: running copies stop, nothing is asked
 };

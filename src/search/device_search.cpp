@@ -61,7 +61,7 @@ DeviceSearch::Outcome DeviceSearch::start(const SearchPattern &pattern, const QS
     m_backwards = direction == SearchEngine::Direction::Backward;
     const qint64 length = std::min<qint64>(pattern.length, pattern.data.size());
     if (length <= 0) {
-        FileSearch::reportNotFound(m_host.reporter().services(), m_texts, m_echo);
+        FileSearch::reportNotFound(m_host.reporter().services(), m_texts, m_echo, m_pattern.data);
         return Outcome::NotFound;
     }
 
@@ -147,7 +147,7 @@ void DeviceSearch::tick()
     }
     case SliceScan::Step::Kind::End:
         endSlices();
-        FileSearch::reportNotFound(m_host.reporter().services(), m_texts, m_echo);
+        FileSearch::reportNotFound(m_host.reporter().services(), m_texts, m_echo, m_pattern.data);
         end(Outcome::NotFound);
         return;
     case SliceScan::Step::Kind::Failed:

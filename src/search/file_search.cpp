@@ -4,6 +4,7 @@
 
 #include "platform/user_services.h"
 #include "search/long_run.h"
+#include "search/pattern_entry.h"
 #include "search/search_host.h"
 #include "session/editor_session.h"
 #include "session/page_view.h"
@@ -20,9 +21,9 @@ bool hasFile(SearchHost &host)
 
 } // namespace
 
-void reportNotFound(UserServices &services, const Texts &texts, const QString &echo)
+void reportNotFound(UserServices &services, const Texts &texts, const QString &echo, const QByteArray &bytes)
 {
-    services.message(texts.cannotFind + echo, texts.findCaption, UserServices::Icon::Information,
+    services.message(texts.cannotFind + PatternEntry::shownPattern(echo, bytes), texts.findCaption, UserServices::Icon::Information,
                      UserServices::Buttons::Ok, UserServices::Answer::Ok);
 }
 
@@ -57,7 +58,7 @@ Outcome find(SearchHost &host, const SearchPattern &pattern, const QString &echo
         return Outcome::Failed;
     }
     if (result.offset < 0) {
-        reportNotFound(host.reporter().services(), texts, echo);
+        reportNotFound(host.reporter().services(), texts, echo, pattern.data);
         return Outcome::NotFound;
     }
     showMatch(host, result.offset, pattern.length);

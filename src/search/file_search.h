@@ -36,8 +36,9 @@ Outcome find(SearchHost &host, const SearchPattern &pattern, const QString &echo
 // own row when it lies beyond the scroll maximum) and selects it in both panes.
 void showMatch(SearchHost &host, qint64 offset, qint64 length);
 
-// "Cannot find: " and the echo, caption "Find", an information icon.
-void reportNotFound(UserServices &services, const Texts &texts, const QString &echo);
+// "Cannot find: " and the pattern as shownPattern names it, caption "Find", an information
+// icon.
+void reportNotFound(UserServices &services, const Texts &texts, const QString &echo, const QByteArray &bytes);
 
 struct ReplaceTexts {
     QString searching;

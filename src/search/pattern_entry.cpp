@@ -97,6 +97,13 @@ bool admitsText(InputType type, const QString &text)
 Validation validate(InputType type, const QString &entry)
 {
     Validation result;
+    // Text put into the entry other than by typing or pasting (which the edit refuses)
+    // passes no key filter: past the longest pattern it is no pattern at all, so that a
+    // search never runs on a cut one.
+    if (entry.size() > maxEntryLength(type)) {
+        result.valid = false;
+        return result;
+    }
     if (type == InputType::TextString) {
         result.echo = entry;
         return result;
@@ -138,6 +145,24 @@ SearchPattern build(InputType type, const QString &entry, const QString &echo, b
     }
     pattern.length = pattern.data.size();
     return pattern;
+}
+
+QString shownPattern(const QString &echo, const QByteArray &bytes)
+{
+    bool printable = true;
+    for (const QChar c : echo)
+        printable = printable && c.isPrint();
+    if (printable)
+        return echo;
+    QStringList pairs;
+    for (qsizetype i = 0; i < echo.size() && i < bytes.size(); ++i) {
+        // The echo keeps the case the user typed; a zero byte echoes as "." and a byte of
+        // another code page not at all, so those come from the data.
+        const int echoed = Windows1252::byteOf(echo[i]);
+        const uchar byte = echoed < 0 || bytes[i] == 0 ? uchar(bytes[i]) : uchar(echoed);
+        pairs << QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    return pairs.join(QLatin1Char(' '));
 }
 
 } // namespace PatternEntry

@@ -42,7 +42,8 @@ struct Validation {
     bool valid = true;
     // One character per complete group: "." for a zero byte, otherwise the byte's
     // character in the program's code page. An incomplete or out-of-range group and what
-    // follows it are left out.
+    // follows it are left out. An entry longer than maxEntryLength is invalid and echoes
+    // nothing.
     QString echo;
 };
 Validation validate(InputType type, const QString &entry);
@@ -57,5 +58,11 @@ constexpr uchar fold(uchar byte)
 // converted as validation converts them; text is lower-cased (when matchCase is off) and
 // converted to the code page. Without matchCase, number bytes are folded.
 SearchPattern build(InputType type, const QString &entry, const QString &echo, bool matchCase);
+
+// The pattern as messages name it: its echo, or, when the echo holds a character that
+// shows as an empty box (a control byte), its bytes as pairs of lower-case hexadecimal
+// digits ("0a 00 ff"). bytes: the pattern's data, one byte per echo character; where a
+// character of the echo is no byte of the code page, the data's byte is shown.
+QString shownPattern(const QString &echo, const QByteArray &bytes);
 
 } // namespace PatternEntry

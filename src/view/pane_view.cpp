@@ -376,7 +376,7 @@ void PaneView::refreshStatusBar()
         view.caretOffset = q - r + position() * view.bytesPerRow;
         view.selectionAnchor = view.caretOffset;
     }
-    statusPanel0->setText(statusText(view.caretOffset, m_session.size(), statusLabels));
+    statusPanel0->setText(statusText(view.caretOffset, m_session.size(), view.selectionLength, statusLabels));
     emit caretMoved(view.caretOffset);
 }
 

@@ -80,6 +80,41 @@ private slots:
     }
 
     // The window's width decides the bytes per row, its height the rows per page.
+    // Every toolbar image names its command and the key that runs it; the key named is the
+    // one its menu item answers to, and the name is the item's caption without its dots.
+    void toolbarToolTips()
+    {
+        const std::pair<const char *, const char *> commands[] = {
+            {"qeleskedarb", "qelem"}, {"qelediskunb", "qelediskunm"}, {"majemenb", "majemenm"},
+            {"majemensib", "majemensim"}, {"kopjob", "kopjom"}, {"ngjitezavencob", "ngjitzavencom"},
+            {"lypb", "lypm"}, {"lypmasb", "lypnaltm"}, {"lypparab", "lypposhtm"}, {"lypzavencob", "zavencom"},
+            {"ngalartposhtb", "shkotem"}, {"ngagjysaposhtb", "shkoteposhtm"}, {"ngagjysanaltb", "shkotenaltm"},
+            {"ngaposhtlartb", "shkotenaltprejfunim"}, {"kalozerob", "kalojzerotm"}, {"donacionb", "donacionm"}};
+        for (const auto &[buttonName, itemName] : commands) {
+            const auto *button = form->findChild<ImageButton *>(QLatin1String(buttonName));
+            const auto *item = form->findChild<QAction *>(QLatin1String(itemName));
+            QVERIFY2(button && item, buttonName);
+            QString name = item->text().remove(QLatin1Char('&'));
+            if (name.endsWith(QLatin1String("...")))
+                name.chop(3);
+            QString tip = button->toolTip();
+            if (!item->shortcut().isEmpty()) {
+                QVERIFY2(tip.endsWith(QLatin1Char(')')), qPrintable(tip));
+                const qsizetype open = tip.lastIndexOf(QStringLiteral(" ("));
+                QCOMPARE(QKeySequence(tip.mid(open + 2).chopped(1)), item->shortcut());
+                tip.truncate(open);
+            }
+            QCOMPARE(tip, name);
+        }
+        QCOMPARE(form->findChild<ImageButton *>(QStringLiteral("facebookb"))->toolTip(), QStringLiteral("Facebook"));
+        const std::pair<const char *, const char *> sectors[] = {{"sectorfillimb", "First sector"},
+                                                                 {"sectormasb", "Previous sector"},
+                                                                 {"sectorparab", "Next sector"},
+                                                                 {"sectorfunb", "Last sector"}};
+        for (const auto &[name, tip] : sectors)
+            QCOMPARE(form->findChild<QWidget *>(QLatin1String(name))->toolTip(), QLatin1String(tip));
+    }
+
     void resizingLaysOut()
     {
         QCOMPARE(form->viewState().bytesPerRow, 21);
@@ -162,6 +197,18 @@ private slots:
         QCOMPARE(form->windowTitle(), QStringLiteral("Morvanex - ") + app->dir.filePath("thousand.bin"));
         QCOMPARE(form->statusPanelText(),
                  QStringLiteral("Caret(Hex): 0         Caret(Dec): 0         Bytes: 1000    _"));
+        // The whole read-out shows, its last character (the underscore, below the
+        // baseline) too: the text lies within the label's drawing area, and that area
+        // within the window.
+        QLabel *panel = statusPanel0(form);
+        const QFontMetrics metrics(panel->font());
+        const QRect area = panel->contentsRect();
+        QVERIFY2(metrics.horizontalAdvance(panel->text()) <= area.width(), qPrintable(QString::number(area.width())));
+        QVERIFY2(metrics.height() <= area.height(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(metrics.height()).arg(area.height())));
+        const QRect shown(panel->mapTo(form, area.topLeft()), area.size());
+        QVERIFY(form->rect().contains(shown));
+        QVERIFY2(shown.right() < form->width() - 2, qPrintable(QString::number(shown.right())));
         QCOMPARE(hextek(form)->lineCount(), 23);
         QCOMPARE(hextek(form)->lineText(0),
                  QStringLiteral("00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f 10 11 12 13 14 "));

@@ -179,8 +179,10 @@ private slots:
         QTest::newRow("hex g refused") << Base::Hex << "41 42 " << 0 << QChar('g') << 0 << -1;
         QTest::newRow("hex on separator") << Base::Hex << "41 42 " << 2 << QChar('1') << 0 << -1;
         QTest::newRow("hex past the end") << Base::Hex << "41 42 " << 6 << QChar('1') << 0 << -1;
-        QTest::newRow("decimal 900") << Base::Decimal << "200 " << 0 << QChar('9') << 0 << 132;
-        QTest::newRow("decimal 300") << Base::Decimal << "200 " << 0 << QChar('3') << 0 << 44;
+        QTest::newRow("decimal 900 is 255") << Base::Decimal << "200 " << 0 << QChar('9') << 0 << 255;
+        QTest::newRow("decimal 300 is 255") << Base::Decimal << "200 " << 0 << QChar('3') << 0 << 255;
+        QTest::newRow("decimal 256 is 255") << Base::Decimal << "250 " << 2 << QChar('6') << 0 << 255;
+        QTest::newRow("decimal 255") << Base::Decimal << "250 " << 2 << QChar('5') << 0 << 255;
         QTest::newRow("decimal letter") << Base::Decimal << "200 " << 0 << QChar('a') << 0 << -1;
         QTest::newRow("octal 7 first") << Base::Octal << "012 " << 0 << QChar('7') << 0 << 10;
         QTest::newRow("octal 3 first") << Base::Octal << "012 " << 0 << QChar('3') << 0 << 202;
@@ -203,6 +205,50 @@ private slots:
             QCOMPARE(edit->cell, qint64(cell));
             QCOMPARE(int(edit->value), value);
         }
+    }
+
+    // Typing the three digits of a value over any byte, digit after digit as the pane
+    // redraws the cell in between, gives that value, in Decimal and in Octal.
+    void threeDigitsGiveTheirValue_data()
+    {
+        QTest::addColumn<Base>("base");
+        QTest::addColumn<QString>("typed");
+        for (const char *typed : {"200", "255", "000", "099", "199", "249", "250", "254", "128", "056"})
+            QTest::addRow("decimal %s", typed) << Base::Decimal << QString::fromLatin1(typed);
+        for (const char *typed : {"377", "200", "000", "077", "177", "370", "300", "007"})
+            QTest::addRow("octal %s", typed) << Base::Octal << QString::fromLatin1(typed);
+    }
+    void threeDigitsGiveTheirValue()
+    {
+        QFETCH(Base, base);
+        QFETCH(QString, typed);
+        const int radix = base == Base::Decimal ? 10 : 8;
+        const int wanted = typed.toInt(nullptr, radix);
+        for (int old = 0; old < 256; ++old) {
+            int byte = old;
+            for (int digit = 0; digit < 3; ++digit) {
+                const QString line = QStringLiteral("%1 ").arg(byte, 3, radix, QLatin1Char('0'));
+                const std::optional<CellEdit> edit = typeDigit(line, digit, base, typed[digit]);
+                QVERIFY(edit);
+                byte = edit->value;
+            }
+            QVERIFY2(byte == wanted, qPrintable(QStringLiteral("%1 typed over %2 gave %3")
+                                                    .arg(typed).arg(old).arg(byte)));
+        }
+    }
+
+    // The steps the user sees: 2 over 074 shows 255, then 205, then 200.
+    void decimalStepsOver74()
+    {
+        const std::optional<CellEdit> first = typeDigit("074 ", 0, Base::Decimal, QChar('2'));
+        QVERIFY(first);
+        QCOMPARE(int(first->value), 255);
+        const std::optional<CellEdit> second = typeDigit("255 ", 1, Base::Decimal, QChar('0'));
+        QVERIFY(second);
+        QCOMPARE(int(second->value), 205);
+        const std::optional<CellEdit> third = typeDigit("205 ", 2, Base::Decimal, QChar('0'));
+        QVERIFY(third);
+        QCOMPARE(int(third->value), 200);
     }
 
     void typedBytes()

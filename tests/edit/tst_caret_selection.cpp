@@ -149,7 +149,9 @@ private slots:
         QCOMPARE(form->viewState().caretOffset, qint64(first));
         QCOMPARE(form->viewState().selectionLength, qint64(count));
         QCOMPARE(form->viewState().focusedPane, inTextPane ? QByteArray("teksti") : QByteArray("hextek"));
-        QCOMPARE(form->statusPanelText(), expectedStatusText(first, form->viewState().pageSize));
+        // The status bar tells the selection's length after the caret and the size.
+        QCOMPARE(form->statusPanelText(), expectedStatusText(first, form->viewState().pageSize, count));
+        QVERIFY(form->statusPanelText().endsWith(QStringLiteral("         Selected: %1    _").arg(count)));
     }
 
     // The example of two hex cells: six characters from the first digit of byte 0 are
@@ -233,10 +235,12 @@ private slots:
         open(QStringLiteral("clear.bin"), AppFixture::counting(form->viewState().pageSize));
         drag(teksti(form), 1, 5);
         QCOMPARE(hextek(form)->selLength(), 12);
+        QCOMPARE(form->statusPanelText(), expectedStatusText(1, form->viewState().pageSize, 4));
         clickAt(hextek(form), numberPos(W + 1, W, 3));
         QCOMPARE(teksti(form)->selLength(), 0);
         QCOMPARE(hextek(form)->selLength(), 0);
         QCOMPARE(form->viewState().selectionLength, qint64(0));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(W + 1, form->viewState().pageSize));
         drag(hextek(form), 0, 9);
         QCOMPARE(teksti(form)->selLength(), 3);
         clickAt(teksti(form), 7);
@@ -266,7 +270,7 @@ private slots:
         QCOMPARE(teksti(form)->selLength(), 2);
         QCOMPARE(form->viewState().caretOffset, qint64(W + 2));
         QCOMPARE(form->viewState().selectionLength, qint64(2));
-        QCOMPARE(form->statusPanelText(), expectedStatusText(W + 2, form->viewState().pageSize));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(W + 2, form->viewState().pageSize, 2));
         // Ctrl on its own changes none of it.
         keys(hextek(form), Qt::Key_Control);
         QCOMPARE(teksti(form)->selLength(), 2);

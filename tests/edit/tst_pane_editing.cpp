@@ -83,7 +83,9 @@ private slots:
         QTest::newRow("Hex upper-case A") << "Hex" << 0x41 << 0 << QChar('A') << 0xa1 << "a1 ";
         QTest::newRow("Hex second digit") << "Hex" << 0x41 << 1 << QChar('c') << 0x4c << "4c ";
         QTest::newRow("Hex g refused") << "Hex" << 0x41 << 0 << QChar('g') << -1 << "41 ";
-        QTest::newRow("Decimal 900 is 132") << "Decimal" << 200 << 0 << QChar('9') << 132 << "132 ";
+        QTest::newRow("Decimal 900 is 255") << "Decimal" << 200 << 0 << QChar('9') << 255 << "255 ";
+        QTest::newRow("Decimal 274 is 255") << "Decimal" << 74 << 0 << QChar('2') << 255 << "255 ";
+        QTest::newRow("Decimal 205") << "Decimal" << 255 << 1 << QChar('0') << 205 << "205 ";
         QTest::newRow("Decimal a refused") << "Decimal" << 200 << 0 << QChar('a') << -1 << "200 ";
         QTest::newRow("Octal 7 first stores 10") << "Octal" << 10 << 0 << QChar('7') << 10 << "012 ";
         QTest::newRow("Octal 3 first stores 202") << "Octal" << 10 << 0 << QChar('3') << 202 << "312 ";

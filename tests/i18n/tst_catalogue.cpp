@@ -1,4 +1,5 @@
 #include <QSet>
+#include <algorithm>
 #include <QTest>
 
 #include "i18n/catalogue.h"
@@ -198,6 +199,32 @@ int rowNumber(int i)
 {
     return EnglishRows[i].number ? EnglishRows[i].number : (i == 0 ? 1 : rowNumber(i - 1) + 1);
 }
+// The tooltips of the toolbar's images and the sector buttons, from row 280 on.
+constexpr int FirstToolTipRow = 280;
+const EnglishRow ToolTipRows[] = {
+    {"Form1.qeleskedarb.toolTip", "Open (Ctrl+O)"},
+    {"Form1.qelediskunb.toolTip", "Open Drive (Ctrl+D)"},
+    {"Form1.majemenb.toolTip", "Save (Ctrl+S)"},
+    {"Form1.majemensib.toolTip", "Save As"},
+    {"Form1.kopjob.toolTip", "Copy (Ctrl+C)"},
+    {"Form1.ngjitezavencob.toolTip", "Paste (Replace) (Ctrl+V)"},
+    {"Form1.lypb.toolTip", "Find (Ctrl+F)"},
+    {"Form1.lypmasb.toolTip", "Find Previous (Shift+F3)"},
+    {"Form1.lypparab.toolTip", "Find Next (F3)"},
+    {"Form1.lypzavencob.toolTip", "Replace (Ctrl+H)"},
+    {"Form1.ngalartposhtb.toolTip", "Goto (Ctrl+G)"},
+    {"Form1.ngagjysaposhtb.toolTip", "Goto Forwards (F5)"},
+    {"Form1.ngagjysanaltb.toolTip", "Goto Backwards (Ctrl+F5)"},
+    {"Form1.ngaposhtlartb.toolTip", "Goto Backwards (From end) (Shift+Ctrl+F5)"},
+    {"Form1.kalozerob.toolTip", "Skip (00 00 00 00) (F2)"},
+    {"Form1.donacionb.toolTip", "Donation"},
+    {"Form1.facebookb.toolTip", "Facebook"},
+    {"Form1.sectorfillimb.toolTip", "First sector"},
+    {"Form1.sectormasb.toolTip", "Previous sector"},
+    {"Form1.sectorparab.toolTip", "Next sector"},
+    {"Form1.sectorfunb.toolTip", "Last sector"},
+};
+constexpr int ToolTipCount = int(std::size(ToolTipRows));
 
 constexpr int FirstMessageRow = 28;
 constexpr int LastMessageRow = 39;
@@ -221,13 +248,19 @@ private slots:
     void englishColumnIsTheProgramsOwnTexts()
     {
         const Catalogue &catalogue = Catalogue::builtIn();
-        QCOMPARE(catalogue.rows().size(), RowCount);
+        QCOMPARE(catalogue.rows().size(), RowCount + ToolTipCount);
         for (int i = 0; i < RowCount; ++i) {
             const CatalogueRow &row = catalogue.rows()[i];
             QCOMPARE(row.number, rowNumber(i));
             QCOMPARE(row.target, QString::fromLatin1(EnglishRows[i].target));
             QCOMPARE(catalogue.text(row.number, QStringLiteral("Eng")),
                      QString::fromUtf8(EnglishRows[i].text));
+        }
+        for (int i = 0; i < ToolTipCount; ++i) {
+            const CatalogueRow &row = catalogue.rows()[RowCount + i];
+            QCOMPARE(row.number, FirstToolTipRow + i);
+            QCOMPARE(row.target, QString::fromLatin1(ToolTipRows[i].target));
+            QCOMPARE(catalogue.text(row.number, QStringLiteral("Eng")), QString::fromUtf8(ToolTipRows[i].text));
         }
     }
 
@@ -274,7 +307,22 @@ private slots:
         QFETCH(bool, westernCodePage);
         const Catalogue &catalogue = Catalogue::builtIn();
         const auto texts = catalogue.column(code);
-        QCOMPARE(texts.size(), RowCount);
+        QCOMPARE(texts.size(), RowCount + ToolTipCount);
+        // A tooltip names the command in the language and its key as the keyboard says it.
+        for (int i = 0; i < ToolTipCount; ++i) {
+            const QString text = texts[RowCount + i].second;
+            const QString english = QString::fromUtf8(ToolTipRows[i].text);
+            QVERIFY2(!text.trimmed().isEmpty() && !text.contains(QLatin1Char('&')), qPrintable(text));
+            const qsizetype key = english.lastIndexOf(QStringLiteral(" (Ctrl+"));
+            const qsizetype other = std::max(key, std::max(english.lastIndexOf(QStringLiteral(" (Shift+")),
+                                                             english.lastIndexOf(QStringLiteral(" (F"))));
+            if (other >= 0)
+                QVERIFY2(text.endsWith(english.mid(other)), qPrintable(text));
+            if (westernCodePage) {
+                for (QChar c : text)
+                    QVERIFY2(inWesternCodePage(c), qPrintable(text));
+            }
+        }
         QCOMPARE(texts[0].second, code);
         QCOMPARE(texts[1].second, pickerName);
         for (int index = 0; index < RowCount; ++index) {

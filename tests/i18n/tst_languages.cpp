@@ -78,6 +78,11 @@ void insertTextsOf(QWidget *window, QMap<QString, QString> &texts, Shown which =
 {
     texts.insert(window->objectName() + QStringLiteral(".windowTitle"), window->windowTitle());
     for (QObject *child : window->findChildren<QObject *>()) {
+        // Tooltips (of the toolbar's images) too, though the user sees them only on hover.
+        auto *tipped = qobject_cast<QWidget *>(child);
+        if (which == Shown::All && tipped && !tipped->toolTip().isEmpty() && !child->objectName().isEmpty())
+            texts.insert(window->objectName() + QLatin1Char('.') + child->objectName() + QStringLiteral(".toolTip"),
+                         tipped->toolTip());
         const std::optional<QString> text = shownText(child);
         // Qt's own parts (the menu bar's extension button) carry no text of the program.
         if (!text || child->objectName().isEmpty() || child->objectName().startsWith(QLatin1String("qt_")))
@@ -465,6 +470,12 @@ private slots:
 
         languageItem(form, code)->trigger();
         QCOMPARE(allTexts(windows), withColumn(m_formTexts, code));
+        // The menu's check mark stands at this language and no other.
+        for (const Language &language : languages()) {
+            QAction *item = languageItem(form, QString::fromLatin1(language.code));
+            QVERIFY(item->isCheckable());
+            QCOMPARE(item->isChecked(), code == QLatin1String(language.code));
+        }
         QCOMPARE(readFile(m_app->settingsPath()), code.toLatin1());
         // Qt's own translation speaks the language where Qt has one; elsewhere the message
         // boxes' buttons say the catalogue's words.
@@ -833,7 +844,7 @@ private slots:
     }
 
     // The picker: its frame and size, keys typed into the list are dropped (the arrow
-    // keys still choose), Escape does not close it; Options... shows it again beside
+    // keys still choose), Escape closes it as Cancel would; Options... shows it again beside
     // the main window.
     void picker()
     {
@@ -863,12 +874,24 @@ private slots:
         QCOMPARE(picker->gjuhac->currentText(), QStringLiteral("English"));
         QTest::keyClick(picker->gjuhac, Qt::Key_Down);
         QCOMPARE(picker->gjuhac->currentText(), QStringLiteral("Français"));
+        // Escape leaves it as Cancel would: hidden, the language as it was.
+        const QByteArray recorded = readFile(m_app->settingsPath());
         QTest::keyClick(picker, Qt::Key_Escape);
-        QVERIFY(picker->isVisible());
-        picker->close();
-        QVERIFY(picker->isVisible());
+        QVERIFY(!picker->isVisible());
+        QVERIFY(!form->isAuxWindowOpen());
+        QCOMPARE(readFile(m_app->settingsPath()), recorded);
 
-        QTest::keyClick(picker->gjuhac, Qt::Key_Up);
+        // While it is open, Open and Open Drive show nothing.
+        form->findChild<QAction *>(QStringLiteral("vetitm"))->trigger();
+        QVERIFY(picker->isVisible());
+        m_app->services.reset();
+        form->findChild<QAction *>(QStringLiteral("qelem"))->trigger();
+        form->findChild<QAction *>(QStringLiteral("qelediskunm"))->trigger();
+        QCOMPARE(m_app->services.openDialogs, 0);
+        QVERIFY(!m_app->windows->form5->isVisible());
+        QVERIFY(m_app->services.messages.isEmpty());
+
+        chooseFromList(picker->gjuhac, QStringLiteral("English"));
         QTest::mouseClick(picker->Button1, Qt::LeftButton);
         QVERIFY(!picker->isVisible());
         QVERIFY(!form->isAuxWindowOpen());

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -335,6 +336,25 @@ private slots:
             QVERIFY(!app->windows->form5->isVisible());
             return;
         }
+        if (command == QLatin1String("open drive") && answer == UserServices::Answer::No) {
+            // Given up, the edits go only when a device from the list takes their place,
+            // and choosing it asks no second time.
+            QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
+            QCOMPARE(form->windowTitle(), QStringLiteral("Morvanex - *[") + loop->name + QLatin1Char(']'));
+            TForm5 *dialog = app->windows->form5.get();
+            QVERIFY(dialog->isVisible());
+            const QList<QListWidgetItem *> items =
+                dialog->ListBox1->findItems(loop->name + QStringLiteral(" (0 GB)"), Qt::MatchExactly);
+            QCOMPARE(items.size(), 1);
+            dialog->ListBox1->setCurrentItem(items[0]);
+            click(dialog->Button1);
+            QCOMPARE(app->services.messages.size(), 1);
+            QCOMPARE(form->documentState().modified, QByteArray("kurgjo"));
+            QCOMPARE(form->windowTitle(), QStringLiteral("Morvanex - [") + loop->name + QLatin1Char(']'));
+            QCOMPARE(shownMark(), sectorMark(0));
+            QCOMPARE(imageBytes(), original);
+            return;
+        }
         QCOMPARE(form->documentState().modified == "undryshu", false);
         if (command == QLatin1String("next"))
             QCOMPARE(shownMark(), sectorMark(4));
@@ -442,11 +462,14 @@ private slots:
             QSKIP(qPrintable(loop->error));
         QVERIFY(openLoop());
         QCOMPARE(app->services.messages.size(), 1);
+        // Attached with losetup -r: only attaching it again makes it writable.
         QCOMPARE(app->services.messages[0].text,
-                 QStringLiteral("Opened read-only: the kernel marks ") + loop->path
-                     + QStringLiteral(" read-only. Editing it needs the device made writable, for example with "
-                                      "\"blockdev --setrw ")
-                     + loop->path + QStringLiteral("\", or the write protection of its medium lifted."));
+                 QStringLiteral("Opened read-only: ") + loop->path
+                     + QStringLiteral(" is a loop device attached read-only. Editing it needs it attached again "
+                                      "without -r, for example with \"losetup -d ")
+                     + loop->path + QStringLiteral("\" and then \"losetup ") + loop->path + QLatin1Char(' ')
+                     + QFileInfo(image).canonicalFilePath()
+                     + QStringLiteral("\"."));
         QVERIFY(!majemenb(form)->isEnabled());
         typeOverFirstByte(QStringLiteral("ff"));
         QCOMPARE(shownMark(), sectorMark(0));

@@ -347,8 +347,9 @@ private slots:
         QCOMPARE(again.services.messages[0].text,
                  shownName + QStringLiteral(".temp holds changes that were not saved (last changed ") + lastChanged
                      + QStringLiteral(")."));
+        // Recovered changes are unsaved: the caption marks them.
         QCOMPARE(again.form()->windowTitle(),
-                 QStringLiteral("Morvanex - ") + shownFolder + QLatin1Char('/') + shownName);
+                 QStringLiteral("Morvanex - *") + shownFolder + QLatin1Char('/') + shownName);
 
         // Saved: the file and its backup under the file's own bytes.
         again.form()->majemenbClick();

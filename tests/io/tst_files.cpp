@@ -32,9 +32,10 @@ namespace {
 
 using Answer = UserServices::Answer;
 
-QString caption(const QString &path)
+// The caption of the document at path; unsaved changes show as a "*" before the name.
+QString caption(const QString &path, bool modified = false)
 {
-    return QStringLiteral("Morvanex - ") + path;
+    return QStringLiteral("Morvanex - ") + (modified ? QStringLiteral("*") : QString()) + path;
 }
 
 // Runs `act` on the modal window of type W as soon as it shows, from inside the modal
@@ -109,7 +110,7 @@ private:
     // the text pane.
     void checkDocument(const QString &p, const QByteArray &firstBytes = {})
     {
-        QCOMPARE(form->windowTitle(), caption(p));
+        QCOMPARE(form->windowTitle(), caption(p, form->documentState().isModified()));
         const auto *document = dynamic_cast<const FileDocument *>(form->documentState().document);
         QVERIFY(document);
         QCOMPARE(document->sourcePath(), p);
@@ -202,8 +203,11 @@ private slots:
         QTest::addColumn<int>("dialogs");
         QTest::newRow("Cancel") << int(Answer::Cancel) << "other" << false
             << QByteArray("original") << QByteArray("EDITinal") << QByteArray("undryshu") << 0;
+        // Nothing else opens: the edits stay, still unsaved, and closing asks about them.
         QTest::newRow("No, then Cancel in the dialog") << int(Answer::No) << "" << false
-            << QByteArray("original") << QByteArray("EDITinal") << QByteArray("kurgjo") << 1;
+            << QByteArray("original") << QByteArray("EDITinal") << QByteArray("undryshu") << 1;
+        QTest::newRow("No, then a file that cannot be opened") << int(Answer::No) << "missing" << false
+            << QByteArray("original") << QByteArray("EDITinal") << QByteArray("undryshu") << 1;
         QTest::newRow("No, another file") << int(Answer::No) << "other" << true
             << QByteArray("original") << QByteArray("<missing>") << QByteArray("kurgjo") << 1;
         QTest::newRow("Yes, another file") << int(Answer::Yes) << "other" << true
@@ -225,11 +229,13 @@ private slots:
         writeFile(other, "other file");
         edit(0, "EDIT");
         services().answers << Answer(answer);
-        services().openAnswers << (choice == QLatin1String("same") ? first
-                                   : choice == QLatin1String("other") ? other : QString());
+        services().openAnswers << (choice == QLatin1String("same")      ? first
+                                   : choice == QLatin1String("other")   ? other
+                                   : choice == QLatin1String("missing") ? path(QStringLiteral("missing.bin"))
+                                                                        : QString());
         qelem(form)->trigger();
 
-        QCOMPARE(services().messages.size(), 1);
+        QCOMPARE(services().messages.size(), choice == QLatin1String("missing") ? 2 : 1);
         checkMessage(0, QStringLiteral("Save changes to a.bin ?"), UserServices::Icon::Information,
                      UserServices::Buttons::YesNoCancel);
         QCOMPARE(services().openDialogs, dialogs);
@@ -243,6 +249,15 @@ private slots:
             checkDocument(other, "other file");
         else
             checkDocument(first, "original");
+        if (modified == "undryshu") {
+            // The edits are still offered for saving when the window closes.
+            services().reset();
+            services().answers << Answer::Cancel;
+            QVERIFY(!form->close());
+            QCOMPARE(services().messages.size(), 1);
+            QCOMPARE(services().messages[0].text, QStringLiteral("Save changes to a.bin ?"));
+            QCOMPARE(readFile(first + QStringLiteral(".temp")), QByteArray("EDITinal"));
+        }
     }
 
     // Save from the toolbar, the menu and Ctrl+S: the file receives the working copy, the
@@ -345,7 +360,7 @@ private slots:
             : targetExists ? QByteArray("the older copy") : QByteArray("<missing>");
         QCOMPARE(readFile(target), expected);
         QCOMPARE(readFile(file), QByteArray("original"));
-        QCOMPARE(form->windowTitle(), caption(file));
+        QCOMPARE(form->windowTitle(), caption(file, true));
         QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
         QCOMPARE(form->documentState().document->sourcePath(), file);
 
@@ -421,7 +436,7 @@ private slots:
             QVERIFY(form->documentState().modified != "undryshu");
         } else {
             QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
-            QCOMPARE(form->windowTitle(), caption(file));
+            QCOMPARE(form->windowTitle(), caption(file, true));
             QCOMPARE(readFile(file + QStringLiteral(".temp")), QByteArray("EDITinal"));
         }
     }

@@ -430,6 +430,8 @@ private slots:
                                            + QStringLiteral(":\nIt is the working copy of the open document")}));
         QCOMPARE(form->documentState().document->sourcePath(), file);
         QCOMPARE(readFile(copy), QByteArray("EDITinal"));
+        // Nothing else opened: the edits are still unsaved.
+        QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
 
         services().reset();
         services().saveAnswers << copy;
@@ -438,6 +440,7 @@ private slots:
                                       + QStringLiteral(":\nIt is the working copy of the open document")});
         QCOMPARE(readFile(copy), QByteArray("EDITinal"));
 
+        form->setModifiedMarker("kurgjo"); // the edits are no longer wanted
         for (int length : {250, 251, 255}) {
             const QString name = QString(length - 4, QLatin1Char('n')) + QStringLiteral(".bin");
             const QString longFile = path(name);

@@ -96,7 +96,7 @@ private:
         QCOMPARE(teksti(form)->selLength(), length + breaks);
         QCOMPARE(hextek(form)->selStart(), numberPos(index, W, 3));
         QCOMPARE(hextek(form)->selLength(), numberPos(index + length, W, 3) - numberPos(index, W, 3));
-        QCOMPARE(form->statusPanelText(), expectedStatusText(offset, form->documentState().size()));
+        QCOMPARE(form->statusPanelText(), expectedStatusText(offset, form->documentState().size(), length));
         QCOMPARE(form->focusWidget(), teksti(form));
     }
 
@@ -256,6 +256,12 @@ private slots:
         QApplication::clipboard()->setText(QString(8, u'z'));
         QTest::keyClick(finder()->hextek, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(finder()->hextek->text(), QString(990, u'q') + QString(8, u'z'));
+        // Text put there past the limit by other means is never searched for in part:
+        // OK is off and Enter finds nothing.
+        finder()->hextek->setText(QString(999, u'z'));
+        QVERIFY(!finder()->Button1->isEnabled());
+        QTest::keyClick(finder()->hextek, Qt::Key_Return);
+        QVERIFY(app->services.messages.isEmpty());
     }
 
     // OK finds the first occurrence after the caret, selects it and hides the dialog; F3
@@ -332,6 +338,11 @@ private slots:
         QTest::keyClick(finder()->hextek, Qt::Key_Return);
         QCOMPARE(app->services.messages.size(), 2);
         QCOMPARE(app->services.messages.last().text, QStringLiteral("Cannot find: "));
+        // A pattern with control bytes is named by its bytes, not by empty boxes.
+        type(finder()->ndryshimic, finder()->hextek, QStringLiteral("Hex"), QStringLiteral("410a00"));
+        QTest::keyClick(finder()->hextek, Qt::Key_Return);
+        QCOMPARE(app->services.messages.size(), 3);
+        QCOMPARE(app->services.messages.last().text, QStringLiteral("Cannot find: 41 0a 00"));
     }
 
     // The Language menu relabels the Find dialog while it is open and keeps what was typed

@@ -123,6 +123,57 @@ private slots:
                  998);
     }
 
+    // Text that reached the entry past its limit without the key filter is no pattern:
+    // it is invalid and echoes nothing, in every input type, one character past the limit.
+    void entryPastTheLimitIsInvalid_data()
+    {
+        QTest::addColumn<InputType>("type");
+        QTest::addColumn<QChar>("digit");
+        QTest::newRow("Text String") << InputType::TextString << QChar(u'q');
+        QTest::newRow("Hex") << InputType::Hex << QChar(u'a');
+        QTest::newRow("Decimal") << InputType::Decimal << QChar(u'1');
+        QTest::newRow("Octal") << InputType::Octal << QChar(u'1');
+        QTest::newRow("Binary") << InputType::Binary << QChar(u'1');
+    }
+    void entryPastTheLimitIsInvalid()
+    {
+        QFETCH(InputType, type);
+        QFETCH(QChar, digit);
+        const qsizetype limit = PatternEntry::maxEntryLength(type);
+        const PatternEntry::Validation atLimit = PatternEntry::validate(type, QString(limit, digit));
+        QVERIFY(atLimit.valid);
+        QCOMPARE(atLimit.echo.size(), PatternEntry::MaxPatternLength);
+        const PatternEntry::Validation past = PatternEntry::validate(type, QString(limit + 1, digit));
+        QVERIFY(!past.valid);
+        QVERIFY(past.echo.isEmpty());
+        const PatternEntry::Validation wholeBytePast = PatternEntry::validate(
+            type, QString(limit + PatternEntry::groupWidth(type), digit));
+        QVERIFY(!wholeBytePast.valid);
+    }
+
+    // How a message names a pattern: its echo while every character shows, else its bytes.
+    void shownPatterns_data()
+    {
+        QTest::addColumn<QString>("echo");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letters") << "AB" << QByteArray("ab") << "AB";
+        QTest::newRow("zero bytes echo as dots") << "A.." << QByteArray("a\0.", 3) << "A..";
+        QTest::newRow("a line feed") << "A\n" << QByteArray("a\n") << "41 0a";
+        QTest::newRow("a line feed, a zero and a dot") << QString::fromLatin1("\n..") << QByteArray("\n\0.", 3)
+                                                       << "0a 00 2e";
+        QTest::newRow("a code page's high byte") << QString(QChar(0x20ac)) + QChar(0x01) << QByteArray("\x80\x01")
+                                                 << "80 01";
+        QTest::newRow("tab and delete") << QString::fromLatin1("\t\x7f") << QByteArray("\t\x7f") << "09 7f";
+    }
+    void shownPatterns()
+    {
+        QFETCH(QString, echo);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QCOMPARE(PatternEntry::shownPattern(echo, bytes), shown);
+    }
+
     void codePageRoundTrip()
     {
         for (int b = 0; b < 256; ++b)

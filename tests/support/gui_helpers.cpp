@@ -43,10 +43,11 @@ bool showsWhole(const QWidget *control)
         && parent->childAt(control->geometry().center()) == control;
 }
 
-QString expectedStatusText(qint64 caret, qint64 size)
+QString expectedStatusText(qint64 caret, qint64 size, qint64 selected)
 {
-    return QStringLiteral("Caret(Hex): %1         Caret(Dec): %2         Bytes: %3    _")
-        .arg(QString::number(caret, 16), QString::number(caret), QString::number(size));
+    return QStringLiteral("Caret(Hex): %1         Caret(Dec): %2         Bytes: %3%4    _")
+        .arg(QString::number(caret, 16), QString::number(caret), QString::number(size),
+             selected > 0 ? QStringLiteral("         Selected: %1").arg(selected) : QString());
 }
 
 int textPos(int k, int bytesPerRow)

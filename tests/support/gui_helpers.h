@@ -23,7 +23,7 @@ bool showsWhole(const QWidget *control);
 
 // The status bar's read-out of the caret and the document size, written out here
 // independently of the program's own.
-QString expectedStatusText(qint64 caret, qint64 size);
+QString expectedStatusText(qint64 caret, qint64 size, qint64 selected = 0);
 
 // Positions of the byte at page index k in the panes: in the text pane every row break
 // counts as one character; in the number pane a byte is a cell of cellWidth characters.
