@@ -223,7 +223,7 @@ int main(int argc, char *argv[])
     std::printf("  open (working copy made)         %8.3f s   %.2f x cp   (target 1.2)\n", open, open / cp);
     std::printf("  save (copy, fsync, renames)      %8.3f s   %.2f x cp   (target 1.5)   %.2f x cp+fsync\n",
                 save, save / cp, save / cpSync);
-    std::printf("  save again (old backup deleted)  %8.3f s   %.2f x cp                  %.2f x cp+fsync\n",
+    std::printf("  save again (old backup replaced) %8.3f s   %.2f x cp                  %.2f x cp+fsync   (target 1.3)\n",
                 saveAgain, saveAgain / cp, saveAgain / cpSync);
 
     std::printf("memory of the editor (VmHWM of a child that opens the file through the main window):\n");

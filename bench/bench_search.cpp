@@ -1,6 +1,7 @@
-// Find and Replace All over large files, each figure next to the time to read the same
-// file in chunks of the search's length, measured in the same run (files in the page
-// cache):
+// Find and Replace All over large files, each figure next to the best read of the same
+// file in the same run (files in the page cache): one thread reading the search's chunks
+// whole or in pieces, and two threads, as many as the search uses, taking the chunks in
+// turn:
 //   - a 4-byte pattern at the far end of 1 GiB of random bytes, forward and backward,
 //     Match Case on and off;
 //   - a pattern beginning with 00 at the end of a 1 GiB disk-image-like file (90 % of its
@@ -9,7 +10,8 @@
 //     peak memory of this program up to then;
 //   - Replace All of a 4-byte pattern with 1,000 occurrences in the 1 GiB random file,
 //     next to the time of writing those bytes alone;
-//   - Replace All of 00 by 01 over 64 MiB of zeros (every position an occurrence).
+//   - Replace All of 00 by 01 over 64 MiB of zeros (every position an occurrence), next to
+//     the best of reading the file and writing every piece back.
 //
 // Usage: bench_search [folder]   (default: a new folder in the system's temporary folder;
 // its files are deleted at the end)
@@ -27,6 +29,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_reads.h"
 #include "bench_timing.h"
 #include "io/zero_scan.h"
 #include "platform/fd_io.h"
@@ -157,20 +160,11 @@ bool plantAtEnd(BenchFile &file, const QByteArray &pattern)
     return false;
 }
 
-// The time to read the whole file in chunks of the search's length.
+// The best time to read the whole file as the search reads it.
 double readTime(const BenchFile &file)
 {
-    std::vector<char> buffer(size_t(SearchEngine::FileChunkLength));
-    std::vector<double> times;
-    for (int round = 0; round < Rounds; ++round) {
-        const auto t0 = Clock::now();
-        for (qint64 at = 0; at < file.size; at += SearchEngine::FileChunkLength) {
-            if (!FdIo::readFull(file.fd, at, buffer.data(), std::min(SearchEngine::FileChunkLength, file.size - at)).ok())
-                return -1;
-        }
-        times.push_back(seconds(Clock::now() - t0));
-    }
-    return median(times);
+    return BenchReads::best(file.fd, file.size,
+                            BenchReads::readPlans(SearchEngine::FileChunkLength, SearchEngine::ReadLength), Rounds);
 }
 
 // The median time of a search that must end at expected; -1 when a result is wrong.
@@ -196,7 +190,7 @@ double findTime(const BenchFile &file, qint64 start, const SearchPattern &patter
 
 void row(const char *what, double time, double baseline, const char *target)
 {
-    std::printf("  %-44s %7.3f s   x %5.2f of the read   (target: %s)\n", what, time, time / baseline, target);
+    std::printf("  %-44s %7.3f s   x %5.2f of the best read   (target: %s)\n", what, time, time / baseline, target);
 }
 
 long peakMemoryMiB()
@@ -252,10 +246,11 @@ int main(int argc, char **argv)
         || !plantAtEnd(random, pattern)) {
         return 1;
     }
-    const double randomRead = readTime(random);
-    const qint64 end = random.size - pattern.size();
     std::printf("1 GiB of random bytes, \"MoRv\" at its end (median of %d):\n", Rounds);
-    std::printf("  %-44s %7.3f s\n", "read in chunks (baseline)", randomRead);
+    const double randomRead = readTime(random);
+    if (randomRead < 0)
+        return 1;
+    const qint64 end = random.size - pattern.size();
     const double times[4] = {
         findTime(random, 0, patternOf(pattern, true), Direction::Forward, end),
         findTime(random, random.size - 1, patternOf(pattern, true), Direction::Backward, end),
@@ -266,10 +261,10 @@ int main(int argc, char **argv)
         ok = ok && t >= 0;
     if (!ok)
         return 1;
-    row("forward, Match Case on", times[0], randomRead, "1.5 x");
-    row("backward (wraps), Match Case on", times[1], randomRead, "1.5 x");
-    row("forward, Match Case off", times[2], randomRead, "2 x");
-    row("backward (wraps), Match Case off", times[3], randomRead, "2 x");
+    row("forward, Match Case on", times[0], randomRead, "1.2 x");
+    row("backward (wraps), Match Case on", times[1], randomRead, "1.2 x");
+    row("forward, Match Case off", times[2], randomRead, "1.2 x");
+    row("backward (wraps), Match Case off", times[3], randomRead, "1.2 x");
 
     // 3. Replace All of 1,000 occurrences in the same file, back and forth.
     {
@@ -304,12 +299,12 @@ int main(int argc, char **argv)
             ok = !r.failed();
         }
         const double replace = median(replaceTimes), write = median(writeTimes);
-        row("Replace All of a pattern that (almost) never occurs", median(noneTimes), randomRead, "");
+        row("Replace All of a pattern that (almost) never occurs", median(noneTimes), randomRead, "1.2 x");
         std::printf("Replace All, %lld occurrences of a 4-byte pattern in the 1 GiB random file:\n",
                     static_cast<long long>(count));
         std::printf("  %-44s %7.3f s\n", "the 1,000 writes alone", write);
         row("Replace All", replace, randomRead, "1.5 x + the writes");
-        std::printf("  %-44s %7.2f   (target: 1.5 or less)\n", "(Replace All - writes) / read", (replace - write) / randomRead);
+        std::printf("  %-44s %7.2f   (target: 1.5 or less)\n", "(Replace All - writes) / best read", (replace - write) / randomRead);
     }
 
     // 4. A disk image: 90 % zero blocks.
@@ -329,36 +324,53 @@ int main(int argc, char **argv)
             || !plantAtEnd(image, zeroFirst)) {
             return 1;
         }
+        std::printf("1 GiB disk image (90 %% zero blocks), 00 c3 5a 17 at its end:\n");
         const double imageRead = readTime(image);
         const double t = findTime(image, 0, patternOf(zeroFirst, true), Direction::Forward, image.size - 4);
-        if (t < 0)
+        if (t < 0 || imageRead < 0)
             return 1;
-        std::printf("1 GiB disk image (90 %% zero blocks), 00 c3 5a 17 at its end:\n");
-        std::printf("  %-44s %7.3f s\n", "read in chunks (baseline)", imageRead);
-        row("forward, Match Case on", t, imageRead, "2.5 x");
+        row("forward, Match Case on", t, imageRead, "1.2 x");
     }
 
     // 5. 00 -> 01 over 64 MiB of zeros: every position is an occurrence.
     {
         BenchFile zeros(folder + QStringLiteral("/zeros"), 64 << 20);
+        auto fillZeros = [&] { return zeros.write([](qint64, char *out, qint64 n) { std::memset(out, 0, size_t(n)); }); };
+        if (zeros.fd < 0 || !fillZeros())
+            return 1;
+        std::printf("Replace All 00 -> 01 over 64 MiB of zeros (median of %d):\n", Rounds);
+        std::vector<BenchReads::Plan> plans =
+            BenchReads::readPlans(SearchEngine::FileChunkLength, SearchEngine::ReadLength);
+        const char *names[] = {"read + write back, 1 thread, whole chunks", "read + write back, 1 thread, pieces",
+                               "read + write back, 2 threads, pieces"};
+        for (size_t i = 0; i < plans.size(); ++i) {
+            plans[i].name = names[i];
+            plans[i].writeBack = true;
+        }
+        const double readWrite = BenchReads::best(zeros.fd, zeros.size, plans, Rounds);
+        if (readWrite < 0)
+            return 1;
         std::vector<double> times;
         qint64 count = 0;
-        for (int round = 0; ok && round < 3; ++round) {
-            ok = zeros.write([](qint64, char *out, qint64 n) { std::memset(out, 0, size_t(n)); });
+        for (int round = 0; ok && round < Rounds; ++round) {
+            ok = fillZeros();
             const auto t0 = Clock::now();
             const SearchEngine::ReplaceResult r = SearchEngine::replaceAll(
                 zeros.reader(), zeros.writer(), zeros.size, patternOf(QByteArray(1, '\0'), true), "\x01");
             times.push_back(seconds(Clock::now() - t0));
             if (r.failed())
                 std::fprintf(stderr, "Replace All failed: %s\n", qPrintable(r.status.reason()));
-            ok = ok && !r.failed();
+            ok = ok && !r.failed() && r.count == zeros.size;
             count = r.count;
         }
-        if (!ok)
+        if (!ok) {
+            std::fprintf(stderr, "Replace All replaced %lld of %lld\n", static_cast<long long>(count),
+                         static_cast<long long>(zeros.size));
             return 1;
-        std::printf("Replace All 00 -> 01 over 64 MiB of zeros:\n");
-        std::printf("  %-44s %7.3f s   (%lld occurrences; target: seconds, not hours)\n", "Replace All",
-                    median(times), static_cast<long long>(count));
+        }
+        const double t = median(times);
+        std::printf("  %-44s %7.3f s   x %5.2f of the best read + write   (%lld occurrences; target: 1.5 x)\n",
+                    "Replace All", t, t / readWrite, static_cast<long long>(count));
     }
     return 0;
 }
