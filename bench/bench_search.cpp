@@ -10,8 +10,9 @@
 //     peak memory of this program up to then;
 //   - Replace All of a 4-byte pattern with 1,000 occurrences in the 1 GiB random file,
 //     next to the time of writing those bytes alone;
-//   - Replace All of 00 by 01 over 64 MiB of zeros (every position an occurrence), next to
-//     the best of reading the file and writing every piece back.
+//   - Replace All over 64 MiB with 1,000,000 occurrences of a 4-byte pattern, and of 00 by
+//     01 over zeros (every position an occurrence), next to the best of reading the file
+//     and writing every piece back.
 //
 // Usage: bench_search [folder]   (default: a new folder in the system's temporary folder;
 // its files are deleted at the end)
@@ -332,13 +333,12 @@ int main(int argc, char **argv)
         row("forward, Match Case on", t, imageRead, "1.2 x");
     }
 
-    // 5. 00 -> 01 over 64 MiB of zeros: every position is an occurrence.
+    // 5. Dense Replace All over 64 MiB, next to reading the file and writing it back:
+    // 1,000,000 occurrences of a 4-byte pattern in random bytes, back and forth; and 00 by
+    // 01 over zeros, where every position is an occurrence.
     {
-        BenchFile zeros(folder + QStringLiteral("/zeros"), 64 << 20);
-        auto fillZeros = [&] { return zeros.write([](qint64, char *out, qint64 n) { std::memset(out, 0, size_t(n)); }); };
-        if (zeros.fd < 0 || !fillZeros())
-            return 1;
-        std::printf("Replace All 00 -> 01 over 64 MiB of zeros (median of %d):\n", Rounds);
+        BenchFile dense(folder + QStringLiteral("/dense"), 64 << 20);
+        std::printf("Replace All over 64 MiB (median of %d):\n", Rounds);
         std::vector<BenchReads::Plan> plans =
             BenchReads::readPlans(SearchEngine::FileChunkLength, SearchEngine::ReadLength);
         const char *names[] = {"read + write back, 1 thread, whole chunks", "read + write back, 1 thread, pieces",
@@ -347,30 +347,59 @@ int main(int argc, char **argv)
             plans[i].name = names[i];
             plans[i].writeBack = true;
         }
-        const double readWrite = BenchReads::best(zeros.fd, zeros.size, plans, Rounds);
+        Random bytes;
+        if (dense.fd < 0 || !dense.write([&](qint64, char *out, qint64 n) { bytes.fill(out, n); }))
+            return 1;
+        const double readWrite = BenchReads::best(dense.fd, dense.size, plans, Rounds);
         if (readWrite < 0)
             return 1;
+
+        const QByteArray a("\x5c\xe1\x0b\x93", 4), b("\x93\x0b\xe1\x5c", 4);
+        constexpr qint64 Occurrences = 1000000;
+        const qint64 step = dense.size / Occurrences;
+        for (qint64 i = 0; ok && i < Occurrences; ++i)
+            ok = put(dense.fd, i * step + (i * 7) % (step - 4), a.constData(), 4);
         std::vector<double> times;
         qint64 count = 0;
         for (int round = 0; ok && round < Rounds; ++round) {
-            ok = fillZeros();
+            const bool forth = round % 2 == 0;
             const auto t0 = Clock::now();
             const SearchEngine::ReplaceResult r = SearchEngine::replaceAll(
-                zeros.reader(), zeros.writer(), zeros.size, patternOf(QByteArray(1, '\0'), true), "\x01");
+                dense.reader(), dense.writer(), dense.size, patternOf(forth ? a : b, true), forth ? b : a);
             times.push_back(seconds(Clock::now() - t0));
-            if (r.failed())
-                std::fprintf(stderr, "Replace All failed: %s\n", qPrintable(r.status.reason()));
-            ok = ok && !r.failed() && r.count == zeros.size;
+            ok = !r.failed() && r.count >= Occurrences;
             count = r.count;
         }
         if (!ok) {
             std::fprintf(stderr, "Replace All replaced %lld of %lld\n", static_cast<long long>(count),
-                         static_cast<long long>(zeros.size));
+                         static_cast<long long>(Occurrences));
             return 1;
         }
-        const double t = median(times);
-        std::printf("  %-44s %7.3f s   x %5.2f of the best read + write   (%lld occurrences; target: 1.5 x)\n",
-                    "Replace All", t, t / readWrite, static_cast<long long>(count));
+        double t = median(times);
+        std::printf("  %-44s %7.3f s   x %5.2f of the best read + write   (target: 1.5 x)\n",
+                    "1,000,000 occurrences of 4 bytes", t, t / readWrite);
+
+        auto fillZeros = [&] { return dense.write([](qint64, char *out, qint64 n) { std::memset(out, 0, size_t(n)); }); };
+        times.clear();
+        for (int round = 0; ok && round < 3; ++round) {
+            ok = fillZeros();
+            const auto t0 = Clock::now();
+            const SearchEngine::ReplaceResult r = SearchEngine::replaceAll(
+                dense.reader(), dense.writer(), dense.size, patternOf(QByteArray(1, '\0'), true), "\x01");
+            times.push_back(seconds(Clock::now() - t0));
+            if (r.failed())
+                std::fprintf(stderr, "Replace All failed: %s\n", qPrintable(r.status.reason()));
+            ok = ok && !r.failed() && r.count == dense.size;
+            count = r.count;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "Replace All replaced %lld of %lld\n", static_cast<long long>(count),
+                         static_cast<long long>(dense.size));
+            return 1;
+        }
+        t = median(times);
+        std::printf("  %-44s %7.3f s   x %5.2f of the best read + write   (target: seconds, not hours)\n",
+                    "00 -> 01 over zeros (every byte)", t, t / readWrite);
     }
     return 0;
 }

@@ -34,6 +34,13 @@ struct Options {
     DataFinder nextData;
 };
 
+// The vector instructions the scan runs on, narrowest first.
+enum class Vectors { None, Sse2, Avx2, Avx512 };
+// The widest the processor offers (None where the scan has no vector loop).
+Vectors widestVectors();
+// Keeps the scan to vectors no wider than widest, so that the tests run every loop of it.
+void limitVectors(Vectors widest);
+
 // Whether the pattern occurs at bytes: byte for byte, or with the document's bytes folded
 // (A-Z as a-z) when the pattern's matchCase is off. bytes holds at least pattern.length.
 bool matchesAt(const char *bytes, const SearchPattern &pattern);
