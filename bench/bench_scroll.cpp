@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QTextCursor>
 #include <QTimer>
 #include <cstdio>
@@ -51,15 +52,22 @@ void paintPending()
     QApplication::sendPostedEvents();
 }
 
-// Counts the events of one type that reach the objects it filters.
+// Counts the events of one type that reach the objects it filters, and for paint events
+// the pixels they ask to paint.
 struct Counter : QObject {
     int *count;
     QEvent::Type type;
+    qint64 pixels = 0;
     Counter(int *c, QEvent::Type t) : count(c), type(t) {}
     bool eventFilter(QObject *, QEvent *e) override
     {
-        if (e->type() == type)
+        if (e->type() == type) {
             ++*count;
+            if (type == QEvent::Paint) {
+                for (const QRect &r : static_cast<QPaintEvent *>(e)->region())
+                    pixels += qint64(r.width()) * r.height();
+            }
+        }
         return false;
     }
 };
@@ -114,21 +122,30 @@ int main(int argc, char *argv[])
               paintPending();
           }));
     paints = 0;
+    paintCounter.pixels = 0;
     const Figures down = measure(runs, [&] {
         form.setPosition(++position);
         paintPending();
     });
     const int downPaints = paints;
+    const qint64 downPixels = paintCounter.pixels;
     print("one-row step down, painted", down);
     paints = 0;
+    paintCounter.pixels = 0;
     const Figures up = measure(runs, [&] {
         form.setPosition(--position);
         paintPending();
     });
     const int upPaints = paints;
+    const qint64 upPixels = paintCounter.pixels;
     print("one-row step up, painted", up);
-    std::printf("  (paint events of the panes: %d for %d steps down, %d for %d steps up)\n", downPaints, runs,
-                upPaints, runs);
+    qint64 panePixels = 0;
+    for (PaneEdit *pane : {editor.anashtek, editor.hextek, editor.teksti})
+        panePixels += qint64(pane->viewport()->width()) * pane->viewport()->height();
+    std::printf("  (a step painted %.1f %% of the panes' pixels down, %.1f %% up, in %.1f and %.1f paint events)\n",
+                100.0 * double(downPixels) / double(runs) / double(panePixels),
+                100.0 * double(upPixels) / double(runs) / double(panePixels), double(downPaints) / runs,
+                double(upPaints) / runs);
     std::printf("  target: a painted step under 8 ms, the 99th percentile (worst of 100) under 16 ms\n");
 
     // A held Down key at the bottom row, 30 repeats a second for five seconds, delivered

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <memory>
 #include <sys/resource.h>
@@ -189,6 +190,33 @@ double findTime(const BenchFile &file, qint64 start, const SearchPattern &patter
     return median(times);
 }
 
+// The two patterns Replace All turns into each other, back and forth.
+const QByteArray Forth("\x5c\xe1\x0b\x93", 4), Back("\x93\x0b\xe1\x5c", 4);
+
+// Rounds of Replace All of Forth by Back and back again, in turns; after each, after(forth)
+// (which may put the bytes back by other means). The median time and the count of the last
+// round; a time of -1 when a round failed or replaced fewer than expected.
+std::pair<double, qint64> replaceBackAndForth(const BenchFile &file, qint64 expected,
+                                              const std::function<bool(bool forth)> &after = {})
+{
+    std::vector<double> times;
+    qint64 count = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        const bool forth = after || round % 2 == 0;
+        const auto t0 = Clock::now();
+        const SearchEngine::ReplaceResult r = SearchEngine::replaceAll(
+            file.reader(), file.writer(), file.size, patternOf(forth ? Forth : Back, true), forth ? Back : Forth);
+        times.push_back(seconds(Clock::now() - t0));
+        count = r.count;
+        if (r.failed() || r.count < expected || (after && !after(forth))) {
+            std::fprintf(stderr, "Replace All replaced %lld of %lld (%s)\n", static_cast<long long>(r.count),
+                         static_cast<long long>(expected), qPrintable(r.status.reason()));
+            return {-1, count};
+        }
+    }
+    return {median(times), count};
+}
+
 void row(const char *what, double time, double baseline, const char *target)
 {
     std::printf("  %-44s %7.3f s   x %5.2f of the best read   (target: %s)\n", what, time, time / baseline, target);
@@ -269,27 +297,20 @@ int main(int argc, char **argv)
 
     // 3. Replace All of 1,000 occurrences in the same file, back and forth.
     {
-        const QByteArray a("\x5c\xe1\x0b\x93", 4), b("\x93\x0b\xe1\x5c", 4);
         const qint64 step = random.size / 1000;
         for (int i = 0; i < 1000; ++i)
-            ok = ok && put(random.fd, i * step + 17, a.constData(), 4);
-        std::vector<double> replaceTimes, writeTimes;
-        qint64 count = 0;
-        for (int round = 0; ok && round < Rounds; ++round) {
-            const bool forth = round % 2 == 0;
-            const auto t0 = Clock::now();
-            const SearchEngine::ReplaceResult r = SearchEngine::replaceAll(
-                random.reader(), random.writer(), random.size, patternOf(forth ? a : b, true), forth ? b : a);
-            replaceTimes.push_back(seconds(Clock::now() - t0));
-            ok = !r.failed();
-            count = r.count;
-            // The same writes alone, putting the bytes back as they were.
+            ok = ok && put(random.fd, i * step + 17, Forth.constData(), 4);
+        std::vector<double> writeTimes;
+        // The same writes alone, putting the bytes back as they were.
+        const auto [replace, count] = replaceBackAndForth(random, 1000, [&](bool) {
             const auto t1 = Clock::now();
-            for (int i = 0; ok && i < 1000; ++i)
-                ok = put(random.fd, i * step + 17, (forth ? b : a).constData(), 4);
+            bool written = true;
+            for (int i = 0; written && i < 1000; ++i)
+                written = put(random.fd, i * step + 17, Forth.constData(), 4);
             writeTimes.push_back(seconds(Clock::now() - t1));
-        }
-        if (!ok || count < 1000)
+            return written;
+        });
+        if (!ok || replace < 0)
             return 1;
         std::vector<double> noneTimes;
         for (int round = 0; ok && round < Rounds; ++round) {
@@ -299,7 +320,7 @@ int main(int argc, char **argv)
             noneTimes.push_back(seconds(Clock::now() - t0));
             ok = !r.failed();
         }
-        const double replace = median(replaceTimes), write = median(writeTimes);
+        const double write = median(writeTimes);
         row("Replace All of a pattern that (almost) never occurs", median(noneTimes), randomRead, "1.2 x");
         std::printf("Replace All, %lld occurrences of a 4-byte pattern in the 1 GiB random file:\n",
                     static_cast<long long>(count));
@@ -354,33 +375,19 @@ int main(int argc, char **argv)
         if (readWrite < 0)
             return 1;
 
-        const QByteArray a("\x5c\xe1\x0b\x93", 4), b("\x93\x0b\xe1\x5c", 4);
         constexpr qint64 Occurrences = 1000000;
         const qint64 step = dense.size / Occurrences;
         for (qint64 i = 0; ok && i < Occurrences; ++i)
-            ok = put(dense.fd, i * step + (i * 7) % (step - 4), a.constData(), 4);
-        std::vector<double> times;
-        qint64 count = 0;
-        for (int round = 0; ok && round < Rounds; ++round) {
-            const bool forth = round % 2 == 0;
-            const auto t0 = Clock::now();
-            const SearchEngine::ReplaceResult r = SearchEngine::replaceAll(
-                dense.reader(), dense.writer(), dense.size, patternOf(forth ? a : b, true), forth ? b : a);
-            times.push_back(seconds(Clock::now() - t0));
-            ok = !r.failed() && r.count >= Occurrences;
-            count = r.count;
-        }
-        if (!ok) {
-            std::fprintf(stderr, "Replace All replaced %lld of %lld\n", static_cast<long long>(count),
-                         static_cast<long long>(Occurrences));
+            ok = put(dense.fd, i * step + (i * 7) % (step - 4), Forth.constData(), 4);
+        const double replace = ok ? replaceBackAndForth(dense, Occurrences).first : -1;
+        if (replace < 0)
             return 1;
-        }
-        double t = median(times);
         std::printf("  %-44s %7.3f s   x %5.2f of the best read + write   (target: 1.5 x)\n",
-                    "1,000,000 occurrences of 4 bytes", t, t / readWrite);
+                    "1,000,000 occurrences of 4 bytes", replace, replace / readWrite);
 
         auto fillZeros = [&] { return dense.write([](qint64, char *out, qint64 n) { std::memset(out, 0, size_t(n)); }); };
-        times.clear();
+        std::vector<double> times;
+        qint64 count = 0;
         for (int round = 0; ok && round < 3; ++round) {
             ok = fillZeros();
             const auto t0 = Clock::now();
@@ -397,7 +404,7 @@ int main(int argc, char **argv)
                          static_cast<long long>(dense.size));
             return 1;
         }
-        t = median(times);
+        const double t = median(times);
         std::printf("  %-44s %7.3f s   x %5.2f of the best read + write   (target: seconds, not hours)\n",
                     "00 -> 01 over zeros (every byte)", t, t / readWrite);
     }

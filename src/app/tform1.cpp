@@ -780,16 +780,17 @@ void TForm1::scrollStepDown()
     const qint64 bottomOffset = view.pageOffset;
     const qint64 n = std::min<qint64>(std::clamp<qint64>(doc.size() - bottomOffset, 0, bpr), page.valid);
     const QSignalBlocker b1(hextek), b2(teksti), b3(anashtek);
-    hextek->removeFirstLine();
-    teksti->removeFirstLine();
-    anashtek->removeFirstLine();
-    if (n <= 0)
-        return; // the extra step of a maximized window: the last row moves up a line
+    if (n <= 0) {
+        // The extra step of a maximized window: the last row moves up a line.
+        for (PaneEdit *pane : {hextek, teksti, anashtek})
+            pane->scrollForward(QString());
+        return;
+    }
     const Renderer::RowText row = Renderer::renderRow(page.bytes.constData(), int(n), base(),
                                                       page.chars.data());
-    hextek->appendLine(row.numbers);
-    teksti->appendLine(row.text);
-    anashtek->appendLine(Renderer::offsetLabel(bottomOffset, offsetRadix()));
+    hextek->scrollForward(row.numbers);
+    teksti->scrollForward(row.text);
+    anashtek->scrollForward(Renderer::offsetLabel(bottomOffset, offsetRadix()));
 }
 
 void TForm1::scrollStepUp()
@@ -800,13 +801,9 @@ void TForm1::scrollStepUp()
                                                       page.chars.data());
     const QSignalBlocker b1(hextek), b2(teksti), b3(anashtek);
     const int last = view.rowsPerPage - 1;
-    for (PaneEdit *pane : {hextek, teksti, anashtek}) {
-        if (pane->lineCount() > last)
-            pane->removeLine(last);
-    }
-    hextek->prependLine(row.numbers);
-    teksti->prependLine(row.text);
-    anashtek->prependLine(Renderer::offsetLabel(view.pageOffset, offsetRadix()));
+    hextek->scrollBackward(row.numbers, last);
+    teksti->scrollBackward(row.text, last);
+    anashtek->scrollBackward(Renderer::offsetLabel(view.pageOffset, offsetRadix()), last);
 }
 
 void TForm1::restoreCaret()
