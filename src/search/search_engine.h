@@ -15,8 +15,8 @@ namespace SearchEngine {
 // worked on at once. A chunk covers the pattern length - 1 bytes that follow its last
 // candidate, so an occurrence across a chunk end is found.
 inline constexpr qint64 FileChunkLength = 6666666;
-// Candidates read at a time within a chunk: a piece small enough to be scanned while the
-// read has just left it in the processor's cache.
+// Candidates read at a time within a chunk: a piece small enough to be scanned (and, by
+// Replace All, written back) while the read has just left it in the processor's cache.
 inline constexpr qint64 ReadLength = 512 * 1024;
 
 // Writes all length bytes at offset.
@@ -84,7 +84,8 @@ struct ReplaceResult {
 // same length). Occurrences are those of the document as it was when the run started:
 // overlapping ones are all replaced, in increasing order, a later one overwriting the end
 // of an earlier one, and bytes the run wrote are never matched. Changed bytes are written
-// back in runs, not one write per occurrence.
+// back in runs, not one write per occurrence, in the document's order: after a failed
+// write nothing beyond it has changed.
 ReplaceResult replaceAll(const ChunkReader &read, const ChunkWriter &write, qint64 size,
                          const SearchPattern &pattern, const QByteArray &replacement,
                          const Options &options = {});
