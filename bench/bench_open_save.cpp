@@ -1,6 +1,8 @@
-// Open (making the working copy) and Save of a large file, next to `cp` of the same file on
-// the same file system in the same run; and the peak memory of the editor with that file
-// open, measured in a child process that opens it through the real main window.
+// Open (making the working copy), Save and a second Save (which replaces the backup the
+// first one made) of a large file, each next to `cp` of the same file on the same file
+// system in the same round (with an fsync of the copy for the saves); and the peak memory
+// of the editor with that file open, measured in a child process that opens it through
+// the real main window.
 //
 //   bench_open_save [folder] [--mib N] [--rounds N]
 //
@@ -13,10 +15,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 #include <vector>
 
@@ -139,7 +143,7 @@ int main(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     QString base = QStringLiteral("/tmp");
     qint64 mib = 1024;
-    int rounds = 3;
+    int rounds = 4;
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--mib") && i + 1 < args.size())
@@ -166,29 +170,44 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    std::vector<double> cpTimes, cpSyncTimes, openTimes, saveTimes, saveAgainTimes;
-    for (int round = 0; round < rounds; ++round) {
+    // Each figure is set against `cp` (with the fsync that makes it durable, for the saves)
+    // run beside it in the same round, the two in turns first, each starting after
+    // everything written before has reached the disk and a pause. The copies of `cp` stay
+    // until the round ends, as the previous backup stays until the save replaces it. In a
+    // virtual machine that hands freed memory back to its host (after about two seconds),
+    // memory taken for the page cache costs more than memory just freed; after the pause
+    // every step takes its memory alike.
+    std::vector<double> cpTimes, openTimes, cpSyncTimes[2], saveTimes[2];
+    auto timed = [](std::vector<double> &times, const std::function<bool()> &work) {
+        ::sync();
+        QThread::msleep(3000);
         QElapsedTimer timer;
-
         timer.start();
-        if (!runCp(file, cpTarget)) {
+        const bool ok = work();
+        times.push_back(seconds(timer));
+        return ok;
+    };
+    for (int round = 0; round < rounds; ++round) {
+        const bool cpFirst = round % 2 == 0;
+        QStringList cpCopies;
+        auto cpSync = [&](std::vector<double> &times) {
+            const QString target = cpTarget + QString::number(cpCopies.size());
+            cpCopies << target;
+            if (timed(times, [&] { return runCp(file, target) && flushFile(target); }))
+                return true;
+            std::fprintf(stderr, "cp failed\n");
+            return false;
+        };
+        if (!timed(cpTimes, [&] { return runCp(file, cpTarget); })) {
             std::fprintf(stderr, "cp failed\n");
             return 1;
         }
-        cpTimes.push_back(seconds(timer));
         QFile::remove(cpTarget);
-
-        timer.start();
-        if (!runCp(file, cpTarget) || !flushFile(cpTarget)) {
-            std::fprintf(stderr, "cp failed\n");
-            return 1;
-        }
-        cpSyncTimes.push_back(seconds(timer));
-        QFile::remove(cpTarget);
-
-        timer.start();
-        WorkingCopy::Result made = WorkingCopy::create(file, copyPath);
-        openTimes.push_back(seconds(timer));
+        WorkingCopy::Result made;
+        timed(openTimes, [&] {
+            made = WorkingCopy::create(file, copyPath);
+            return made.copy != nullptr;
+        });
         if (!made.copy) {
             std::fprintf(stderr, "open failed: %s\n", qPrintable(made.status.reason()));
             return 1;
@@ -200,31 +219,39 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "cannot flush the working copy\n");
             return 1;
         }
-        for (std::vector<double> *times : {&saveTimes, &saveAgainTimes}) {
-            timer.start();
-            const SaveResult saved = saveWithBackup(*made.copy, file, backup);
-            times->push_back(seconds(timer));
-            if (!saved.ok()) {
-                std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.status.reason()));
+        for (int which = 0; which < 2; ++which) {
+            SaveResult saved;
+            auto save = [&] {
+                return timed(saveTimes[which], [&] {
+                    saved = saveWithBackup(*made.copy, file, backup);
+                    return saved.ok();
+                });
+            };
+            const bool ok = cpFirst ? cpSync(cpSyncTimes[which]) && save() : save() && cpSync(cpSyncTimes[which]);
+            if (!ok) {
+                if (!saved.ok())
+                    std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.status.reason()));
                 return 1;
             }
         }
         made.copy->discard();
         QFile::remove(backup);
+        for (const QString &copy : cpCopies)
+            QFile::remove(copy);
     }
 
     const double cp = median(cpTimes);
-    const double cpSync = median(cpSyncTimes);
     const double open = median(openTimes);
-    const double save = median(saveTimes);
-    const double saveAgain = median(saveAgainTimes);
-    std::printf("  cp (baseline)                    %8.3f s\n", cp);
-    std::printf("  cp, then fsync of the copy       %8.3f s\n", cpSync);
-    std::printf("  open (working copy made)         %8.3f s   %.2f x cp   (target 1.2)\n", open, open / cp);
-    std::printf("  save (copy, fsync, renames)      %8.3f s   %.2f x cp   (target 1.5)   %.2f x cp+fsync\n",
-                save, save / cp, save / cpSync);
-    std::printf("  save again (old backup deleted)  %8.3f s   %.2f x cp                  %.2f x cp+fsync\n",
-                saveAgain, saveAgain / cp, saveAgain / cpSync);
+    std::printf("  cp (baseline)                      %8.3f s\n", cp);
+    std::printf("  open (working copy made)           %8.3f s   %.2f x cp   (target 1.2)\n", open, open / cp);
+    const char *names[2] = {"save (copy, fsync, renames)", "save again (old backup replaced)"};
+    for (int which = 0; which < 2; ++which) {
+        const double base = median(cpSyncTimes[which]);
+        const double save = median(saveTimes[which]);
+        std::printf("  cp, then fsync of the copy (baseline) %5.3f s\n", base);
+        std::printf("  %-34s %8.3f s   %.2f x cp+fsync   (target %s)\n", names[which], save, save / base,
+                    which == 0 ? "1.5" : "1.3");
+    }
 
     std::printf("memory of the editor (VmHWM of a child that opens the file through the main window):\n");
     std::fflush(stdout);

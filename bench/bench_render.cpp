@@ -1,6 +1,7 @@
-// Time of a full page render (the renderer plus filling the three panes; painting is not
-// counted) in each base, for the designed window and for the largest page a 3840 x 2160
-// screen holds, next to the time of building the same page text alone.
+// Time of a full page render in each base, for the designed window and for the largest
+// page a 3840 x 2160 screen holds: the renderer and filling the three panes, then the same
+// with the panes painted as the event loop paints them; next to the time of building the
+// same page text alone and of painting the three panes alone, in the same run.
 #include <QApplication>
 #include <QComboBox>
 #include <cstdio>
@@ -26,7 +27,9 @@ int main(int argc, char *argv[])
     const Window windows[] = {{"designed window 888 x 554", 888, 554},
                               {"3840 x 2160 screen", 3840, 2160}};
     const char *bases[] = {"Hex", "Decimal", "Octal", "Binary"};
-    std::printf("%-26s %-8s %9s %14s %14s\n", "window", "base", "page", "full render", "text alone");
+    std::printf("%-26s %-8s %9s %14s %14s %14s %14s\n", "window", "base", "page", "full render", "painted",
+                "text alone", "paint alone");
+    PaneEdit *panes[] = {editor.anashtek, editor.hextek, editor.teksti};
     for (const Window &window : windows) {
         resizeToLayout(form, window.width, window.height);
         for (const char *base : bases) {
@@ -38,6 +41,15 @@ int main(int argc, char *argv[])
                 form.loadPage(form.position() * form.viewState().bytesPerRow);
                 form.renderFilePage();
             });
+            const double painted = medianMicroseconds(200, [&] {
+                form.loadPage(form.position() * form.viewState().bytesPerRow);
+                form.renderFilePage();
+                QApplication::sendPostedEvents();
+            });
+            const double paintAlone = medianMicroseconds(200, [&] {
+                for (PaneEdit *pane : panes)
+                    pane->viewport()->repaint();
+            });
             const qint64 first = form.position() * form.viewState().bytesPerRow;
             QByteArray chars(form.viewState().pageSize, '\0');
             const double text = medianMicroseconds(200, [&] {
@@ -47,11 +59,12 @@ int main(int argc, char *argv[])
                 if (page.rows == 0)
                     std::abort();
             });
-            std::printf("%-26s %-8s %4d x %-3d %11.3f ms %11.3f ms\n", window.name, base,
-                        form.viewState().bytesPerRow, form.viewState().rowsPerPage, full / 1000.0, text / 1000.0);
+            std::printf("%-26s %-8s %4d x %-3d %11.3f ms %11.3f ms %11.3f ms %11.3f ms\n", window.name, base,
+                        form.viewState().bytesPerRow, form.viewState().rowsPerPage, full / 1000.0,
+                        painted / 1000.0, text / 1000.0, paintAlone / 1000.0);
         }
     }
-    std::printf("targets: under 1 ms for the designed window, under 10 ms for 3840 x 2160\n");
+    std::printf("targets (full render, not painted): under 1 ms for the designed window, under 10 ms for 3840 x 2160\n");
     form.setModifiedMarker({});
     form.close();
     return 0;

@@ -1,10 +1,14 @@
 // Scrolling at the largest page (99 rows of 99 bytes in Hex): the time of a one-row step
-// (the incremental repaint that arrow keys, the wheel and the drag timers use) next to a
-// full render of the same page, each with and without painting the panes; and a held Down
-// key at the bottom row, timed press by press against the 33 ms that 30 repeats a second
-// leave.
+// (the incremental repaint that arrow keys, the wheel and the drag timers use), painted as
+// the event loop paints it, next to a full render of the same page and to painting the
+// three panes whole in the same run; and a held Down key at the bottom row, timed press
+// by press against the 33 ms that 30 repeats a second leave, next to a check that the
+// view moved one row for every key.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QTextCursor>
 #include <QTimer>
 #include <cstdio>
 
@@ -30,15 +34,53 @@ Figures measure(int runs, const std::function<void()> &work)
 
 void print(const char *what, const Figures &f)
 {
-    std::printf("%-44s %9.3f ms %9.3f ms %9.3f ms\n", what, f.median, f.p99, f.worst);
+    std::printf("%-48s %9.3f ms %9.3f ms %9.3f ms\n", what, f.median, f.p99, f.worst);
 }
 
-// What the screen shows after a change: the three panes painted.
-void paint(const BenchEditor &editor)
+// The three panes painted whole, as after an uncovering of the window.
+void paintWhole(const BenchEditor &editor)
 {
     editor.anashtek->viewport()->repaint();
     editor.hextek->viewport()->repaint();
     editor.teksti->viewport()->repaint();
+}
+
+// What the screen shows after a change: whatever the change left to paint is painted and
+// handed to the window system, as the event loop does it next.
+void paintPending()
+{
+    QApplication::sendPostedEvents();
+}
+
+// Counts the events of one type that reach the objects it filters, and for paint events
+// the pixels they ask to paint.
+struct Counter : QObject {
+    int *count;
+    QEvent::Type type;
+    qint64 pixels = 0;
+    Counter(int *c, QEvent::Type t) : count(c), type(t) {}
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == type) {
+            ++*count;
+            if (type == QEvent::Paint) {
+                for (const QRect &r : static_cast<QPaintEvent *>(e)->region())
+                    pixels += qint64(r.width()) * r.height();
+            }
+        }
+        return false;
+    }
+};
+
+// A click of the left button at point of the pane, as the mouse gives it.
+void click(PaneEdit *pane, QPoint point)
+{
+    const QPointF local(point);
+    const QPointF global(pane->viewport()->mapToGlobal(point));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pane->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pane->viewport(), &release);
 }
 
 } // namespace
@@ -58,53 +100,75 @@ int main(int argc, char *argv[])
         std::printf("(the window did not reach the largest page)\n\n");
 
     const int runs = 400;
-    std::printf("%-44s %12s %12s %12s\n", "", "median", "99th", "worst");
+    int paints = 0;
+    Counter paintCounter(&paints, QEvent::Paint);
+    for (PaneEdit *pane : {editor.anashtek, editor.hextek, editor.teksti})
+        pane->viewport()->installEventFilter(&paintCounter);
+    std::printf("%-48s %12s %12s %12s\n", "", "median", "99th", "worst");
     qint64 position = 1000;
     form.setPosition(position);
-    paint(editor);
-    print("one-row step down", measure(runs, [&] { form.setPosition(++position); }));
-    print("one-row step up", measure(runs, [&] { form.setPosition(--position); }));
-    print("full render (baseline)", measure(runs, [&] {
+    paintPending();
+    print("one-row step down, not painted", measure(runs, [&] { form.setPosition(++position); }));
+    print("one-row step up, not painted", measure(runs, [&] { form.setPosition(--position); }));
+    print("full render, not painted", measure(runs, [&] {
               form.loadPage(form.position() * form.viewState().bytesPerRow);
               form.renderFilePage();
           }));
-    print("painting the three panes alone (baseline)", measure(100, [&] { paint(editor); }));
-    print("one-row step down, each pane painted", measure(runs, [&] {
-              form.setPosition(++position);
-              paint(editor);
-          }));
-    print("two rows (a full render), each pane painted", measure(runs, [&] {
+    paintPending();
+    print("painting the three panes whole (baseline)", measure(100, [&] { paintWhole(editor); }));
+    print("two rows (a full render), painted (baseline)", measure(runs, [&] {
               position += 2;
               form.setPosition(position);
-              paint(editor);
+              paintPending();
           }));
+    paints = 0;
+    paintCounter.pixels = 0;
+    const Figures down = measure(runs, [&] {
+        form.setPosition(++position);
+        paintPending();
+    });
+    const int downPaints = paints;
+    const qint64 downPixels = paintCounter.pixels;
+    print("one-row step down, painted", down);
+    paints = 0;
+    paintCounter.pixels = 0;
+    const Figures up = measure(runs, [&] {
+        form.setPosition(--position);
+        paintPending();
+    });
+    const int upPaints = paints;
+    const qint64 upPixels = paintCounter.pixels;
+    print("one-row step up, painted", up);
+    qint64 panePixels = 0;
+    for (PaneEdit *pane : {editor.anashtek, editor.hextek, editor.teksti})
+        panePixels += qint64(pane->viewport()->width()) * pane->viewport()->height();
+    std::printf("  (a step painted %.1f %% of the panes' pixels down, %.1f %% up, in %.1f and %.1f paint events)\n",
+                100.0 * double(downPixels) / double(runs) / double(panePixels),
+                100.0 * double(upPixels) / double(runs) / double(panePixels), double(downPaints) / runs,
+                double(upPaints) / runs);
+    std::printf("  target: a painted step under 8 ms, the 99th percentile (worst of 100) under 16 ms\n");
 
     // A held Down key at the bottom row, 30 repeats a second for five seconds, delivered
     // through the event loop as the keyboard would deliver them, with the panes painted by
     // the loop as they are on screen. A key is due every 33.3 ms of wall-clock time,
     // whatever the loop is busy with; the backlog is the number of keys due but not yet
-    // handled.
+    // handled. The caret goes onto the bottom row as the user puts it there: by a click on
+    // its third byte.
+    paintPending();
+    const int bottom = editor.hextek->lineCount() - 1;
+    QTextCursor third = editor.hextek->textCursor();
+    third.setPosition(editor.hextek->lineStart(bottom) + 6);
+    click(editor.hextek, editor.hextek->cursorRect(third).center() + QPoint(2, 0));
     editor.hextek->setFocus();
-    editor.hextek->setCaret(editor.hextek->lineStart(editor.hextek->lineCount() - 1) + 6);
-    paint(editor);
+    paintPending();
     const qint64 before = form.position();
+    const qint64 caretBefore = form.viewState().caretOffset;
+    const int bpr = form.viewState().bytesPerRow;
     int handled = 0;
-    int paints = 0;
+    paints = 0;
     QElapsedTimer clock;
-    // Counts the events of one type.
-    struct Counter : QObject {
-        int *count;
-        QEvent::Type type;
-        Counter(int *c, QEvent::Type t) : count(c), type(t) {}
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            if (e->type() == type)
-                ++*count;
-            return false;
-        }
-    } keyCounter(&handled, QEvent::KeyPress), paintCounter(&paints, QEvent::Paint);
+    Counter keyCounter(&handled, QEvent::KeyPress);
     editor.hextek->installEventFilter(&keyCounter);
-    editor.hextek->viewport()->installEventFilter(&paintCounter);
     const int keys = 150;
     int sent = 0;
     int worstBacklog = 0;
@@ -131,16 +195,22 @@ int main(int argc, char *argv[])
             frameTimes.push_back((clock.nsecsElapsed() - start) / 1e6);
     }
     std::sort(frameTimes.begin(), frameTimes.end());
+    const qint64 rows = form.position() - before;
+    const qint64 caretRows = (form.viewState().caretOffset - caretBefore) / bpr;
+    const bool onBottom = editor.hextek->lineOf(editor.hextek->selStart()) == editor.hextek->lineCount() - 1;
+    const bool moved = rows == keys && caretRows == keys && onBottom;
     std::printf("\nheld Down at the bottom row, 30 a second for %.1f s, through the event loop:\n",
                 keys / 30.0);
-    std::printf("  rows scrolled %lld of %d keys, frames painted %d, caret on the bottom row: %s\n",
-                form.position() - before, keys, paints,
-                editor.hextek->lineOf(editor.hextek->selStart()) == editor.hextek->lineCount() - 1 ? "yes" : "no");
+    std::printf("  the view moved %lld rows and the caret %lld rows for %d keys, the caret on the bottom row: %s\n",
+                static_cast<long long>(rows), static_cast<long long>(caretRows), keys, onBottom ? "yes" : "no");
+    std::printf("  %s\n", moved ? "as the keys asked" : "WRONG: not as the keys asked");
+    std::printf("  frames painted %d\n", paints);
     if (!frameTimes.empty())
         std::printf("  a frame (keys handled, panes painted): median %.1f ms, worst %.1f ms of the 33.3 ms\n",
                     frameTimes[frameTimes.size() / 2], frameTimes.back());
     std::printf("  largest backlog of keys due but not handled: %d\n", worstBacklog);
-    std::printf("  %s\n", worstBacklog <= 1 ? "never behind" : "fell behind");
+    std::printf("  %s\n", !moved ? "(timing void: the view did not move as asked)"
+                                  : worstBacklog <= 1 ? "never behind" : "fell behind");
     form.setModifiedMarker("kurgjo");
-    return 0;
+    return moved ? 0 : 1;
 }

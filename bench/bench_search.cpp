@@ -1,6 +1,7 @@
-// Find and Replace All over large files, each figure next to the time to read the same
-// file in chunks of the search's length, measured in the same run (files in the page
-// cache):
+// Find and Replace All over large files, each figure next to the best read of the same
+// file in the same run (files in the page cache): one thread reading the search's chunks
+// whole or in pieces, and two threads, as many as the search uses, taking the chunks in
+// turn:
 //   - a 4-byte pattern at the far end of 1 GiB of random bytes, forward and backward,
 //     Match Case on and off;
 //   - a pattern beginning with 00 at the end of a 1 GiB disk-image-like file (90 % of its
@@ -9,7 +10,9 @@
 //     peak memory of this program up to then;
 //   - Replace All of a 4-byte pattern with 1,000 occurrences in the 1 GiB random file,
 //     next to the time of writing those bytes alone;
-//   - Replace All of 00 by 01 over 64 MiB of zeros (every position an occurrence).
+//   - Replace All over 64 MiB with 1,000,000 occurrences of a 4-byte pattern, and of 00 by
+//     01 over zeros (every position an occurrence), next to the best of reading the file
+//     and writing every piece back.
 //
 // Usage: bench_search [folder]   (default: a new folder in the system's temporary folder;
 // its files are deleted at the end)
@@ -21,12 +24,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
+#include "bench_reads.h"
 #include "bench_timing.h"
 #include "io/zero_scan.h"
 #include "platform/fd_io.h"
@@ -157,20 +162,11 @@ bool plantAtEnd(BenchFile &file, const QByteArray &pattern)
     return false;
 }
 
-// The time to read the whole file in chunks of the search's length.
+// The best time to read the whole file as the search reads it.
 double readTime(const BenchFile &file)
 {
-    std::vector<char> buffer(size_t(SearchEngine::FileChunkLength));
-    std::vector<double> times;
-    for (int round = 0; round < Rounds; ++round) {
-        const auto t0 = Clock::now();
-        for (qint64 at = 0; at < file.size; at += SearchEngine::FileChunkLength) {
-            if (!FdIo::readFull(file.fd, at, buffer.data(), std::min(SearchEngine::FileChunkLength, file.size - at)).ok())
-                return -1;
-        }
-        times.push_back(seconds(Clock::now() - t0));
-    }
-    return median(times);
+    return BenchReads::best(file.fd, file.size,
+                            BenchReads::readPlans(SearchEngine::FileChunkLength, SearchEngine::ReadLength), Rounds);
 }
 
 // The median time of a search that must end at expected; -1 when a result is wrong.
@@ -194,9 +190,36 @@ double findTime(const BenchFile &file, qint64 start, const SearchPattern &patter
     return median(times);
 }
 
+// The two patterns Replace All turns into each other, back and forth.
+const QByteArray Forth("\x5c\xe1\x0b\x93", 4), Back("\x93\x0b\xe1\x5c", 4);
+
+// Rounds of Replace All of Forth by Back and back again, in turns; after each, after(forth)
+// (which may put the bytes back by other means). The median time and the count of the last
+// round; a time of -1 when a round failed or replaced fewer than expected.
+std::pair<double, qint64> replaceBackAndForth(const BenchFile &file, qint64 expected,
+                                              const std::function<bool(bool forth)> &after = {})
+{
+    std::vector<double> times;
+    qint64 count = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        const bool forth = after || round % 2 == 0;
+        const auto t0 = Clock::now();
+        const SearchEngine::ReplaceResult r = SearchEngine::replaceAll(
+            file.reader(), file.writer(), file.size, patternOf(forth ? Forth : Back, true), forth ? Back : Forth);
+        times.push_back(seconds(Clock::now() - t0));
+        count = r.count;
+        if (r.failed() || r.count < expected || (after && !after(forth))) {
+            std::fprintf(stderr, "Replace All replaced %lld of %lld (%s)\n", static_cast<long long>(r.count),
+                         static_cast<long long>(expected), qPrintable(r.status.reason()));
+            return {-1, count};
+        }
+    }
+    return {median(times), count};
+}
+
 void row(const char *what, double time, double baseline, const char *target)
 {
-    std::printf("  %-44s %7.3f s   x %5.2f of the read   (target: %s)\n", what, time, time / baseline, target);
+    std::printf("  %-44s %7.3f s   x %5.2f of the best read   (target: %s)\n", what, time, time / baseline, target);
 }
 
 long peakMemoryMiB()
@@ -252,10 +275,11 @@ int main(int argc, char **argv)
         || !plantAtEnd(random, pattern)) {
         return 1;
     }
-    const double randomRead = readTime(random);
-    const qint64 end = random.size - pattern.size();
     std::printf("1 GiB of random bytes, \"MoRv\" at its end (median of %d):\n", Rounds);
-    std::printf("  %-44s %7.3f s\n", "read in chunks (baseline)", randomRead);
+    const double randomRead = readTime(random);
+    if (randomRead < 0)
+        return 1;
+    const qint64 end = random.size - pattern.size();
     const double times[4] = {
         findTime(random, 0, patternOf(pattern, true), Direction::Forward, end),
         findTime(random, random.size - 1, patternOf(pattern, true), Direction::Backward, end),
@@ -266,34 +290,27 @@ int main(int argc, char **argv)
         ok = ok && t >= 0;
     if (!ok)
         return 1;
-    row("forward, Match Case on", times[0], randomRead, "1.5 x");
-    row("backward (wraps), Match Case on", times[1], randomRead, "1.5 x");
-    row("forward, Match Case off", times[2], randomRead, "2 x");
-    row("backward (wraps), Match Case off", times[3], randomRead, "2 x");
+    row("forward, Match Case on", times[0], randomRead, "1.2 x");
+    row("backward (wraps), Match Case on", times[1], randomRead, "1.2 x");
+    row("forward, Match Case off", times[2], randomRead, "1.2 x");
+    row("backward (wraps), Match Case off", times[3], randomRead, "1.2 x");
 
     // 3. Replace All of 1,000 occurrences in the same file, back and forth.
     {
-        const QByteArray a("\x5c\xe1\x0b\x93", 4), b("\x93\x0b\xe1\x5c", 4);
         const qint64 step = random.size / 1000;
         for (int i = 0; i < 1000; ++i)
-            ok = ok && put(random.fd, i * step + 17, a.constData(), 4);
-        std::vector<double> replaceTimes, writeTimes;
-        qint64 count = 0;
-        for (int round = 0; ok && round < Rounds; ++round) {
-            const bool forth = round % 2 == 0;
-            const auto t0 = Clock::now();
-            const SearchEngine::ReplaceResult r = SearchEngine::replaceAll(
-                random.reader(), random.writer(), random.size, patternOf(forth ? a : b, true), forth ? b : a);
-            replaceTimes.push_back(seconds(Clock::now() - t0));
-            ok = !r.failed();
-            count = r.count;
-            // The same writes alone, putting the bytes back as they were.
+            ok = ok && put(random.fd, i * step + 17, Forth.constData(), 4);
+        std::vector<double> writeTimes;
+        // The same writes alone, putting the bytes back as they were.
+        const auto [replace, count] = replaceBackAndForth(random, 1000, [&](bool) {
             const auto t1 = Clock::now();
-            for (int i = 0; ok && i < 1000; ++i)
-                ok = put(random.fd, i * step + 17, (forth ? b : a).constData(), 4);
+            bool written = true;
+            for (int i = 0; written && i < 1000; ++i)
+                written = put(random.fd, i * step + 17, Forth.constData(), 4);
             writeTimes.push_back(seconds(Clock::now() - t1));
-        }
-        if (!ok || count < 1000)
+            return written;
+        });
+        if (!ok || replace < 0)
             return 1;
         std::vector<double> noneTimes;
         for (int round = 0; ok && round < Rounds; ++round) {
@@ -303,13 +320,13 @@ int main(int argc, char **argv)
             noneTimes.push_back(seconds(Clock::now() - t0));
             ok = !r.failed();
         }
-        const double replace = median(replaceTimes), write = median(writeTimes);
-        row("Replace All of a pattern that (almost) never occurs", median(noneTimes), randomRead, "");
+        const double write = median(writeTimes);
+        row("Replace All of a pattern that (almost) never occurs", median(noneTimes), randomRead, "1.2 x");
         std::printf("Replace All, %lld occurrences of a 4-byte pattern in the 1 GiB random file:\n",
                     static_cast<long long>(count));
         std::printf("  %-44s %7.3f s\n", "the 1,000 writes alone", write);
         row("Replace All", replace, randomRead, "1.5 x + the writes");
-        std::printf("  %-44s %7.2f   (target: 1.5 or less)\n", "(Replace All - writes) / read", (replace - write) / randomRead);
+        std::printf("  %-44s %7.2f   (target: 1.5 or less)\n", "(Replace All - writes) / best read", (replace - write) / randomRead);
     }
 
     // 4. A disk image: 90 % zero blocks.
@@ -329,36 +346,67 @@ int main(int argc, char **argv)
             || !plantAtEnd(image, zeroFirst)) {
             return 1;
         }
+        std::printf("1 GiB disk image (90 %% zero blocks), 00 c3 5a 17 at its end:\n");
         const double imageRead = readTime(image);
         const double t = findTime(image, 0, patternOf(zeroFirst, true), Direction::Forward, image.size - 4);
-        if (t < 0)
+        if (t < 0 || imageRead < 0)
             return 1;
-        std::printf("1 GiB disk image (90 %% zero blocks), 00 c3 5a 17 at its end:\n");
-        std::printf("  %-44s %7.3f s\n", "read in chunks (baseline)", imageRead);
-        row("forward, Match Case on", t, imageRead, "2.5 x");
+        row("forward, Match Case on", t, imageRead, "1.2 x");
     }
 
-    // 5. 00 -> 01 over 64 MiB of zeros: every position is an occurrence.
+    // 5. Dense Replace All over 64 MiB, next to reading the file and writing it back:
+    // 1,000,000 occurrences of a 4-byte pattern in random bytes, back and forth; and 00 by
+    // 01 over zeros, where every position is an occurrence.
     {
-        BenchFile zeros(folder + QStringLiteral("/zeros"), 64 << 20);
+        BenchFile dense(folder + QStringLiteral("/dense"), 64 << 20);
+        std::printf("Replace All over 64 MiB (median of %d):\n", Rounds);
+        std::vector<BenchReads::Plan> plans =
+            BenchReads::readPlans(SearchEngine::FileChunkLength, SearchEngine::ReadLength);
+        const char *names[] = {"read + write back, 1 thread, whole chunks", "read + write back, 1 thread, pieces",
+                               "read + write back, 2 threads, pieces"};
+        for (size_t i = 0; i < plans.size(); ++i) {
+            plans[i].name = names[i];
+            plans[i].writeBack = true;
+        }
+        Random bytes;
+        if (dense.fd < 0 || !dense.write([&](qint64, char *out, qint64 n) { bytes.fill(out, n); }))
+            return 1;
+        const double readWrite = BenchReads::best(dense.fd, dense.size, plans, Rounds);
+        if (readWrite < 0)
+            return 1;
+
+        constexpr qint64 Occurrences = 1000000;
+        const qint64 step = dense.size / Occurrences;
+        for (qint64 i = 0; ok && i < Occurrences; ++i)
+            ok = put(dense.fd, i * step + (i * 7) % (step - 4), Forth.constData(), 4);
+        const double replace = ok ? replaceBackAndForth(dense, Occurrences).first : -1;
+        if (replace < 0)
+            return 1;
+        std::printf("  %-44s %7.3f s   x %5.2f of the best read + write   (target: 1.5 x)\n",
+                    "1,000,000 occurrences of 4 bytes", replace, replace / readWrite);
+
+        auto fillZeros = [&] { return dense.write([](qint64, char *out, qint64 n) { std::memset(out, 0, size_t(n)); }); };
         std::vector<double> times;
         qint64 count = 0;
         for (int round = 0; ok && round < 3; ++round) {
-            ok = zeros.write([](qint64, char *out, qint64 n) { std::memset(out, 0, size_t(n)); });
+            ok = fillZeros();
             const auto t0 = Clock::now();
             const SearchEngine::ReplaceResult r = SearchEngine::replaceAll(
-                zeros.reader(), zeros.writer(), zeros.size, patternOf(QByteArray(1, '\0'), true), "\x01");
+                dense.reader(), dense.writer(), dense.size, patternOf(QByteArray(1, '\0'), true), "\x01");
             times.push_back(seconds(Clock::now() - t0));
             if (r.failed())
                 std::fprintf(stderr, "Replace All failed: %s\n", qPrintable(r.status.reason()));
-            ok = ok && !r.failed();
+            ok = ok && !r.failed() && r.count == dense.size;
             count = r.count;
         }
-        if (!ok)
+        if (!ok) {
+            std::fprintf(stderr, "Replace All replaced %lld of %lld\n", static_cast<long long>(count),
+                         static_cast<long long>(dense.size));
             return 1;
-        std::printf("Replace All 00 -> 01 over 64 MiB of zeros:\n");
-        std::printf("  %-44s %7.3f s   (%lld occurrences; target: seconds, not hours)\n", "Replace All",
-                    median(times), static_cast<long long>(count));
+        }
+        const double t = median(times);
+        std::printf("  %-44s %7.3f s   x %5.2f of the best read + write   (target: seconds, not hours)\n",
+                    "00 -> 01 over zeros (every byte)", t, t / readWrite);
     }
     return 0;
 }

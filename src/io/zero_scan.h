@@ -7,8 +7,11 @@
 // The skip-zero scan: the first byte that is not 0, from the caret on.
 namespace ZeroScan {
 
-// Bytes read from a file at a time.
+// Bytes of a file in a chunk: two chunks are read and looked at at once, each in pieces
+// of PieceLength bytes, looked at while the read has just left them in the processor's
+// cache.
 inline constexpr qint64 FileChunkLength = 6666666;
+inline constexpr qint64 PieceLength = 512 * 1024;
 
 // Index of the first byte in data[0, length) that is not 0, or -1 when all are 0.
 qint64 firstNonZero(const char *data, qint64 length);
@@ -20,7 +23,8 @@ struct Result {
 };
 
 // Scans a document of size bytes in chunks of chunkLength, from start to the end and
-// then, wrapping, from offset 0 up to pageStart, the first byte of the page in view.
+// then, wrapping, from offset 0 up to pageStart, the first byte of the page in view; the
+// first byte found in that order is the result.
 // The bytes from pageStart up to start (the page in view before the caret) are never
 // looked at. A failed read ends the scan. What nextData says holds zeros only (the holes
 // of a sparse file) is not read.

@@ -19,6 +19,8 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -596,6 +598,36 @@ bool noHardLinks(int error)
 
 const IoStatus stopped = IoStatus::failure(EINTR, QStringLiteral("Stopped after the backup"));
 
+// The previous backup, held while the new one takes its name, so that the rename only
+// drops a name. Otherwise the rename frees a large backup's blocks inside the Save, and
+// the folder's flush after it waits until they are free (and, where the file system
+// discards freed blocks, until the disk has been told). O_PATH reads nothing and opens
+// no device: the reference alone keeps the file. Invalid when there is no backup.
+UniqueFd holdPreviousBackup(const QByteArray &backup)
+{
+    return UniqueFd(::open(backup.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// Lets the previous backup go once the new file is durably in place: the last reference
+// frees its blocks, on a thread of its own so that the Save does not wait for it. Without
+// a thread to be had, it is freed here.
+void releaseInBackground(UniqueFd held)
+{
+    if (!held.valid())
+        return;
+    try {
+        std::thread release([fd = held.get()] {
+            if (::close(fd) != 0) {
+                // Nothing was written through it: the blocks are freed all the same.
+            }
+        });
+        held.release();
+        release.detach();
+    } catch (const std::system_error &) {
+        // held closes it on the way out.
+    }
+}
+
 // Save of a file with more names than one: a copy of the file as it is becomes the
 // backup, then the working copy is written into the file itself, which keeps its inode
 // and so every name.
@@ -616,6 +648,7 @@ SaveResult saveInPlace(WorkingCopy &copy, const QString &filePath, const QString
                                                 &backupOut, &result, progress);
     if (temporary.isEmpty())
         return result;
+    UniqueFd previousBackup = holdPreviousBackup(nativePath(backupPath));
     if (::rename(temporary.constData(), nativePath(backupPath).constData()) != 0) {
         result.status = IoStatus::fromErrno(errno);
         ::unlink(temporary.constData());
@@ -645,6 +678,7 @@ SaveResult saveInPlace(WorkingCopy &copy, const QString &filePath, const QString
         return result;
     const int held = SaveAccess::sourceFd(copy);
     SaveAccess::tookOver(copy, held >= 0 && sameInode(held, st) ? held : current.release());
+    releaseInBackground(std::move(previousBackup));
     return result;
 }
 
@@ -679,6 +713,7 @@ SaveResult saveWithBackup(WorkingCopy &copy, const QString &filePath, const QStr
         return result;
     };
 
+    UniqueFd previousBackup = holdPreviousBackup(backup);
     bool renamedToBackup = false;
     if (hadFile) {
         const QByteArray link = linkForBackup(file, filePath);
@@ -716,6 +751,7 @@ SaveResult saveWithBackup(WorkingCopy &copy, const QString &filePath, const QStr
     }
     syncFolder(filePath);
     SaveAccess::tookOver(copy, out.release());
+    releaseInBackground(std::move(previousBackup));
     return result;
 }
 
@@ -742,11 +778,13 @@ SaveResult saveCopyAs(const WorkingCopy &copy, const QString &targetPath,
                                                 &out, &result, progress);
     if (temporary.isEmpty())
         return result;
+    UniqueFd replaced = holdPreviousBackup(target); // a file replaced goes as a backup does
     if (::rename(temporary.constData(), target.constData()) != 0) {
         result.status = IoStatus::fromErrno(errno);
         ::unlink(temporary.constData());
         return result;
     }
     syncFolder(targetPath);
+    releaseInBackground(std::move(replaced));
     return result;
 }

@@ -2,18 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <bit>
 #include <cstring>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <limits>
 #include <mutex>
-#include <thread>
-#include <memory>
-#include <optional>
-#include <system_error>
-#include <utility>
 #include <vector>
 
+#include "io/chunk_scan.h"
 #include "search/pattern_entry.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -24,6 +23,8 @@
 namespace SearchEngine {
 
 namespace {
+
+std::atomic<Vectors> vectorLimit{Vectors::Avx512};
 
 // How common each byte value is in the files and disks people search, roughly: zeros
 // dominate disk images, then 0xff, spaces, text letters and digits. The scan filters on
@@ -58,11 +59,23 @@ constexpr std::array<quint8, 256> makeFrequency()
 }
 constexpr std::array<quint8, 256> Frequency = makeFrequency();
 
-using Bytes = const uchar *;
+using ChunkScan::Bytes;
+using ChunkScan::Chunk;
+using ChunkScan::ChunkPlan;
+using ChunkScan::PieceBuffers;
+using ChunkScan::RunEnd;
+using ChunkScan::forEachPiece;
+using ChunkScan::inHole;
+using ChunkScan::runChunks;
+
+ChunkScan::Direction scanDirection(Direction direction)
+{
+    return direction == Direction::Forward ? ChunkScan::Direction::Forward : ChunkScan::Direction::Backward;
+}
 
 // Finds the occurrences of one pattern in a buffer. Two of the pattern's bytes, the
-// rarest ones, are tested at 16 or 32 positions at a time; only positions where both are
-// right are compared in full.
+// rarest ones, are tested at 16, 32 or 64 positions at a time; only positions where both
+// are right are compared in full.
 class Scanner
 {
 public:
@@ -99,6 +112,16 @@ public:
         }
         for (qsizetype k = 0; k < m_length; ++k)
             m_hasNonZero = m_hasNonZero || m_pattern[k] != 0;
+        // The filter compares a byte as the full comparison does, except for an upper-case
+        // letter in a pattern meant to be folded, which the full comparison never matches.
+        m_filterIsWhole = m_length <= 2;
+        for (qsizetype k = 0; k < m_length; ++k)
+            m_filterIsWhole = m_filterIsWhole && (m_matchCase || m_pattern[k] < 'A' || m_pattern[k] > 'Z');
+        if (m_length >= 3 && m_length <= 16) {
+            m_word = m_length >= 8 ? 8 : m_length >= 4 ? 4 : 2;
+            m_head = word(m_pattern, m_word);
+            m_last = word(m_pattern + m_length - m_word, m_word);
+        }
     }
 
     qsizetype length() const { return m_length; }
@@ -107,8 +130,13 @@ public:
 
     bool matches(Bytes at) const
     {
-        if (m_matchCase)
+        if (m_matchCase) {
+            // A pattern of 3 to 16 bytes is compared as two words that may overlap, which
+            // costs less than a call where occurrences abound.
+            if (m_word > 0)
+                return word(at, m_word) == m_head && word(at + m_length - m_word, m_word) == m_last;
             return std::memcmp(at, m_pattern, size_t(m_length)) == 0;
+        }
         for (qsizetype k = 0; k < m_length; ++k) {
             if (PatternEntry::fold(at[k]) != m_pattern[k])
                 return false;
@@ -116,25 +144,40 @@ public:
         return true;
     }
 
-    // The first candidate i in [0, count) with an occurrence at b + i, or -1. The buffer
-    // holds count + length - 1 bytes.
-    qint64 forward(Bytes b, qint64 count) const
+    // Calls visit(i) for every candidate i in [0, count) with an occurrence at b + i, in
+    // increasing order, until visit returns true (stop); returns whether it stopped. The
+    // buffer holds count + length - 1 bytes. The scan goes on from a match where it was,
+    // so a run of occurrences costs one pass over the bytes.
+    template<typename Visit>
+    bool forwardEach(Bytes b, qint64 count, Visit &&visit) const
     {
-        // Where occurrences lie close together (Replace All over a run of them) the next
-        // one is often the very next position.
-        if (count > 0 && candidate(b) && matches(b))
-            return 0;
         qint64 i = 0;
 #ifdef MORVANEX_X86_VECTORS
-        i = hasAvx2() ? forwardAvx2(b, count) : forwardSse2(b, count);
+        switch (vectors()) {
+        case Vectors::Avx512: i = forwardAvx512(b, count, visit); break;
+        case Vectors::Avx2: i = forwardAvx2(b, count, visit); break;
+        case Vectors::Sse2: i = forwardSse2(b, count, visit); break;
+        case Vectors::None: break;
+        }
         if (i < 0)
-            return -1 - i;
+            return true;
 #endif
         for (; i < count; ++i) {
-            if (candidate(b + i) && matches(b + i))
-                return i;
+            if (candidate(b + i) && occurs(b + i) && visit(i))
+                return true;
         }
-        return -1;
+        return false;
+    }
+
+    // The first candidate i in [0, count) with an occurrence at b + i, or -1.
+    qint64 forward(Bytes b, qint64 count) const
+    {
+        qint64 found = -1;
+        forwardEach(b, count, [&found](qint64 i) {
+            found = i;
+            return true;
+        });
+        return found;
     }
 
     // The last candidate i in [0, count) with an occurrence at b + i, or -1.
@@ -142,29 +185,52 @@ public:
     {
         qint64 end = count;
 #ifdef MORVANEX_X86_VECTORS
-        end = hasAvx2() ? backwardAvx2(b, count) : backwardSse2(b, count);
+        switch (vectors()) {
+        case Vectors::Avx512: end = backwardAvx512(b, count); break;
+        case Vectors::Avx2: end = backwardAvx2(b, count); break;
+        case Vectors::Sse2: end = backwardSse2(b, count); break;
+        case Vectors::None: break;
+        }
         if (end < 0)
             return -1 - end;
 #endif
         for (qint64 i = end - 1; i >= 0; --i) {
-            if (candidate(b + i) && matches(b + i))
+            if (candidate(b + i) && occurs(b + i))
                 return i;
         }
         return -1;
     }
 
 private:
+    // The w (2, 4 or 8) bytes at at as one number.
+    static quint64 word(Bytes at, qsizetype w)
+    {
+        if (w == 8) {
+            quint64 v;
+            std::memcpy(&v, at, 8);
+            return v;
+        }
+        if (w == 4) {
+            quint32 v;
+            std::memcpy(&v, at, 4);
+            return v;
+        }
+        quint16 v;
+        std::memcpy(&v, at, 2);
+        return v;
+    }
+
+    // Whether a candidate whose two filter bytes are right is an occurrence: a pattern of
+    // one or two bytes is all filter bytes.
+    bool occurs(Bytes at) const { return m_filterIsWhole || matches(at); }
+
     bool candidate(Bytes at) const
     {
         return uchar(at[m_at[0]] | m_mask[0]) == m_byte[0] && uchar(at[m_at[1]] | m_mask[1]) == m_byte[1];
     }
 
 #ifdef MORVANEX_X86_VECTORS
-    static bool hasAvx2()
-    {
-        static const bool has = __builtin_cpu_supports("avx2");
-        return has;
-    }
+    static Vectors vectors() { return std::min(widestVectors(), vectorLimit.load(std::memory_order_relaxed)); }
 
     // The candidates among Width from i on whose two filter bytes are right, a bit each.
     struct Sse2Filter {
@@ -205,19 +271,38 @@ private:
         Bytes s0, s1;
     };
 
-    // The vector loops return -1 - i for a match at i, or the position where the plain
-    // loop goes on (forward: the first candidate left; backward: the end of those left).
-    // They are inlined into the functions below, so that the AVX2 filter is compiled into
-    // a loop of AVX2 instructions.
-    template<typename Filter>
-    __attribute__((always_inline)) qint64 forwardWith(const Filter &filter, Bytes b, qint64 count) const
+    struct Avx512Filter {
+        static constexpr int Width = 64;
+        __attribute__((target("avx512f,avx512bw"))) Avx512Filter(const Scanner &s, Bytes b)
+            : p0(_mm512_set1_epi8(char(s.m_byte[0]))), p1(_mm512_set1_epi8(char(s.m_byte[1])))
+            , k0(_mm512_set1_epi8(char(s.m_mask[0]))), k1(_mm512_set1_epi8(char(s.m_mask[1])))
+            , s0(b + s.m_at[0]), s1(b + s.m_at[1])
+        {
+        }
+        __attribute__((target("avx512f,avx512bw"))) quint64 bits(qint64 i) const
+        {
+            const __m512i v0 = _mm512_loadu_si512(s0 + i);
+            const __m512i v1 = _mm512_loadu_si512(s1 + i);
+            return _mm512_cmpeq_epi8_mask(_mm512_or_si512(v0, k0), p0)
+                & _mm512_cmpeq_epi8_mask(_mm512_or_si512(v1, k1), p1);
+        }
+        __m512i p0, p1, k0, k1;
+        Bytes s0, s1;
+    };
+
+    // The forward loops call visit for each occurrence and return -1 once it says stop, or
+    // the position where the plain loop goes on; the backward loops return -1 - i for the
+    // last occurrence at i, or the end of the candidates left. They are inlined into the
+    // functions below, so that each filter is compiled into a loop of its own instructions.
+    template<typename Filter, typename Visit>
+    __attribute__((always_inline)) qint64 forwardWith(const Filter &filter, Bytes b, qint64 count, Visit &visit) const
     {
         qint64 i = 0;
         for (; i + Filter::Width <= count; i += Filter::Width) {
-            for (unsigned bits = filter.bits(i); bits; bits &= bits - 1) {
-                const qint64 at = i + __builtin_ctz(bits);
-                if (matches(b + at))
-                    return -1 - at;
+            for (auto bits = filter.bits(i); bits; bits &= bits - 1) {
+                const qint64 at = i + std::countr_zero(bits);
+                if (occurs(b + at) && visit(at))
+                    return -1;
             }
         }
         return i;
@@ -229,25 +314,39 @@ private:
         qint64 end = count;
         for (; end >= Filter::Width; end -= Filter::Width) {
             const qint64 i = end - Filter::Width;
-            for (unsigned bits = filter.bits(i); bits;) {
-                const int j = 31 - __builtin_clz(bits);
-                if (matches(b + i + j))
+            for (auto bits = filter.bits(i); bits;) {
+                const int j = std::bit_width(bits) - 1;
+                if (occurs(b + i + j))
                     return -1 - (i + j);
-                bits &= ~(1u << j);
+                bits &= ~(decltype(bits)(1) << j);
             }
         }
         return end;
     }
 
-    qint64 forwardSse2(Bytes b, qint64 count) const { return forwardWith(Sse2Filter(*this, b), b, count); }
-    qint64 backwardSse2(Bytes b, qint64 count) const { return backwardWith(Sse2Filter(*this, b), b, count); }
-    __attribute__((target("avx2"))) qint64 forwardAvx2(Bytes b, qint64 count) const
+    template<typename Visit>
+    qint64 forwardSse2(Bytes b, qint64 count, Visit &visit) const
     {
-        return forwardWith(Avx2Filter(*this, b), b, count);
+        return forwardWith(Sse2Filter(*this, b), b, count, visit);
+    }
+    qint64 backwardSse2(Bytes b, qint64 count) const { return backwardWith(Sse2Filter(*this, b), b, count); }
+    template<typename Visit>
+    __attribute__((target("avx2"))) qint64 forwardAvx2(Bytes b, qint64 count, Visit &visit) const
+    {
+        return forwardWith(Avx2Filter(*this, b), b, count, visit);
     }
     __attribute__((target("avx2"))) qint64 backwardAvx2(Bytes b, qint64 count) const
     {
         return backwardWith(Avx2Filter(*this, b), b, count);
+    }
+    template<typename Visit>
+    __attribute__((target("avx512f,avx512bw"))) qint64 forwardAvx512(Bytes b, qint64 count, Visit &visit) const
+    {
+        return forwardWith(Avx512Filter(*this, b), b, count, visit);
+    }
+    __attribute__((target("avx512f,avx512bw"))) qint64 backwardAvx512(Bytes b, qint64 count) const
+    {
+        return backwardWith(Avx512Filter(*this, b), b, count);
     }
 #endif
 
@@ -255,292 +354,14 @@ private:
     qsizetype m_length;
     bool m_matchCase;
     bool m_hasNonZero = false;
+    bool m_filterIsWhole = false;
+    qsizetype m_word = 0; // 2, 4 or 8 for a pattern of 3 to 16 bytes, compared as words
+    quint64 m_head = 0;   // its first and its last word
+    quint64 m_last = 0;
     qsizetype m_at[2] = {0, 0};
     uchar m_byte[2] = {0, 0};
     uchar m_mask[2] = {0, 0};
 };
-
-// Candidates first ... first + count - 1.
-struct Chunk {
-    qint64 first = 0;
-    qint64 count = 0;
-};
-
-// The chunks of a run: ranges of candidates taken in order, each cut into chunks of at
-// most chunkLength candidates, upward or downward.
-class ChunkPlan
-{
-public:
-    struct Range {
-        qint64 low;
-        qint64 high; // inclusive
-    };
-    ChunkPlan(std::vector<Range> ranges, qint64 chunkLength, Direction direction)
-        : m_ranges(std::move(ranges)), m_chunkLength(chunkLength), m_direction(direction)
-    {
-        enter();
-    }
-
-    std::optional<Chunk> next()
-    {
-        while (m_index < m_ranges.size()) {
-            const Range r = m_ranges[m_index];
-            if (m_direction == Direction::Forward && m_cursor <= r.high) {
-                const Chunk c{m_cursor, std::min(m_chunkLength, r.high - m_cursor + 1)};
-                m_cursor += c.count;
-                return c;
-            }
-            if (m_direction == Direction::Backward && m_cursor >= r.low) {
-                const qint64 first = std::max(r.low, m_cursor - m_chunkLength + 1);
-                const Chunk c{first, m_cursor - first + 1};
-                m_cursor = first - 1;
-                return c;
-            }
-            ++m_index;
-            enter();
-        }
-        return std::nullopt;
-    }
-
-    qint64 total() const
-    {
-        qint64 sum = 0;
-        for (const Range &r : m_ranges)
-            sum += std::max<qint64>(0, r.high - r.low + 1);
-        return sum;
-    }
-
-    qint64 largestChunk() const
-    {
-        qint64 largest = 0;
-        for (const Range &r : m_ranges)
-            largest = std::max(largest, std::min(m_chunkLength, r.high - r.low + 1));
-        return largest;
-    }
-
-private:
-    void enter()
-    {
-        if (m_index < m_ranges.size())
-            m_cursor = m_direction == Direction::Forward ? m_ranges[m_index].low : m_ranges[m_index].high;
-    }
-
-    std::vector<Range> m_ranges;
-    qint64 m_chunkLength;
-    Direction m_direction;
-    size_t m_index = 0;
-    qint64 m_cursor = 0;
-};
-
-// Reads the bytes of a chunk's candidates piece by piece into buffer, upward (Forward) or
-// downward (Backward), each piece with the tail bytes that follow its last candidate, and
-// hands each to visit(first, bytes, count): count candidates from offset first. visit
-// returns false to stop. A piece is scanned while the read has just brought it into the
-// processor's cache, so the bytes cross the memory bus once.
-template<typename Visit>
-IoStatus forEachPiece(const ChunkReader &read, const Chunk &chunk, qint64 pieceLength, qsizetype tail,
-                      Direction direction, char *buffer, Visit visit)
-{
-    const qint64 end = chunk.first + chunk.count;
-    for (qint64 done = 0; done < chunk.count;) {
-        const qint64 n = std::min(pieceLength, chunk.count - done);
-        const qint64 first = direction == Direction::Forward ? chunk.first + done : end - done - n;
-        const ReadResult got = read(first, buffer, n + tail);
-        if (!got.ok())
-            return got.status;
-        // A short read ends at the end of the data: no candidate beyond it has its bytes.
-        const qint64 count = std::clamp<qint64>(got.count - tail, 0, n);
-        if (!visit(first, reinterpret_cast<Bytes>(buffer), count))
-            break;
-        if (count < n && direction == Direction::Forward)
-            break;
-        done += n;
-    }
-    return {};
-}
-
-// Works on the chunks of a plan on two threads, the caller's and a helper, and hands the
-// outcomes back on the caller's thread in the plan's order, so that a run sees its chunks
-// in the order of its candidates while two chunks are read and scanned at once. Chunks are
-// taken at most two ahead of the one handed back: a run that stops has read at most one
-// chunk it did not need.
-template<typename Outcome>
-class ChunkRunner
-{
-public:
-    // work(chunk, worker) runs on worker 0 (the caller) or 1 (the helper), never on both
-    // at once for the same worker, so a worker's scratch buffers need no lock.
-    using Work = std::function<Outcome(const Chunk &, int worker)>;
-
-    ChunkRunner(ChunkPlan &plan, Work work, bool helper)
-        : m_plan(plan), m_work(std::move(work))
-    {
-        if (!helper)
-            return;
-        try {
-            m_helper = std::thread([this] { helpOut(); });
-        } catch (const std::system_error &) {
-            // No thread to be had (a process limit): the caller works on every chunk.
-        }
-    }
-
-    ~ChunkRunner()
-    {
-        if (!m_helper.joinable())
-            return;
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_changed.notify_all();
-        m_helper.join(); // a chunk still being read is finished before its buffers go
-    }
-
-    ChunkRunner(const ChunkRunner &) = delete;
-    ChunkRunner &operator=(const ChunkRunner &) = delete;
-
-    // The next chunk of the plan with its outcome, or nothing after the last one.
-    std::optional<std::pair<Chunk, Outcome>> next()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;) {
-            Slot &slot = m_slots[m_taken % Window];
-            if (slot.index == m_taken && slot.done) {
-                std::pair<Chunk, Outcome> ready(slot.chunk, std::move(slot.outcome));
-                slot.index = -1;
-                ++m_taken;
-                lock.unlock();
-                m_changed.notify_all(); // room for the helper to take another chunk
-                return ready;
-            }
-            if (claimable()) {
-                const qint64 index = claim();
-                if (index >= 0)
-                    workOn(index, 0, lock);
-                continue;
-            }
-            if (m_planEnded && m_claimed == m_taken)
-                return std::nullopt;
-            m_changed.wait(lock);
-        }
-    }
-
-private:
-    static constexpr int Window = 2;
-
-    struct Slot {
-        qint64 index = -1;
-        bool done = false;
-        Chunk chunk;
-        Outcome outcome;
-    };
-
-    // Under m_mutex, as everything below.
-    bool claimable() const { return !m_planEnded && m_claimed < m_taken + Window; }
-
-    // The index of the next chunk of the plan, now this thread's to work on, or -1.
-    qint64 claim()
-    {
-        const std::optional<Chunk> chunk = m_plan.next();
-        if (!chunk) {
-            m_planEnded = true;
-            return -1;
-        }
-        const qint64 index = m_claimed++;
-        Slot &slot = m_slots[index % Window];
-        slot.index = index;
-        slot.done = false;
-        slot.chunk = *chunk;
-        return index;
-    }
-
-    void workOn(qint64 index, int worker, std::unique_lock<std::mutex> &lock)
-    {
-        const Chunk chunk = m_slots[index % Window].chunk;
-        lock.unlock();
-        Outcome outcome = m_work(chunk, worker);
-        lock.lock();
-        Slot &slot = m_slots[index % Window];
-        slot.outcome = std::move(outcome);
-        slot.done = true;
-        m_changed.notify_all();
-    }
-
-    void helpOut()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [this] { return m_stop || claimable(); });
-            if (m_stop)
-                return;
-            const qint64 index = claim();
-            if (index >= 0)
-                workOn(index, 1, lock);
-        }
-    }
-
-    ChunkPlan &m_plan;
-    const Work m_work;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    Slot m_slots[Window];
-    qint64 m_claimed = 0; // chunks taken from the plan
-    qint64 m_taken = 0;   // outcomes handed back
-    bool m_planEnded = false;
-    bool m_stop = false;
-    // Started last, so that everything it uses exists before it runs.
-    std::thread m_helper;
-};
-
-// How a run over the chunks ended.
-enum class RunEnd { Finished, Stopped, Failed, Cancelled };
-
-// Works on the chunks of plan, two at a time, and hands each outcome in order to take,
-// which returns false to stop the run. A failed read ends the run with its status in
-// *status; progress, asked between chunks, may cancel it. The helper thread has ended when
-// this returns.
-template<typename Outcome, typename Take>
-RunEnd runChunks(ChunkPlan &plan, typename ChunkRunner<Outcome>::Work work, bool helper, const Progress &progress,
-                 IoStatus *status, Take take)
-{
-    const qint64 total = plan.total();
-    ChunkRunner<Outcome> runner(plan, std::move(work), helper);
-    qint64 done = 0;
-    while (std::optional<std::pair<Chunk, Outcome>> next = runner.next()) {
-        auto &[chunk, outcome] = *next;
-        if (!outcome.status.ok()) {
-            *status = outcome.status;
-            return RunEnd::Failed;
-        }
-        if (!take(chunk, outcome))
-            return RunEnd::Stopped;
-        done += chunk.count;
-        if (done < total && progress && !progress(done, total))
-            return RunEnd::Cancelled;
-    }
-    return RunEnd::Finished;
-}
-
-// A buffer for the pieces of each of the two workers.
-class PieceBuffers
-{
-public:
-    PieceBuffers(qint64 pieceLength, qsizetype tail)
-    {
-        for (auto &b : m_buffers)
-            b = std::make_unique_for_overwrite<char[]>(size_t(pieceLength + tail));
-    }
-    char *operator[](int worker) const { return m_buffers[worker].get(); }
-
-private:
-    std::unique_ptr<char[]> m_buffers[2];
-};
-
-// Whether the chunk's bytes lie in a hole of the file, zeros only, so it need not be read.
-bool inHole(const DataFinder &nextData, const Chunk &chunk, qsizetype tail)
-{
-    return nextData && nextData(chunk.first) >= chunk.first + chunk.count + tail;
-}
 
 // The pieces of the chunks of a plan: as long as the reads allow, never longer than a chunk.
 qint64 pieceLength(const Options &options, const ChunkPlan &plan)
@@ -549,6 +370,24 @@ qint64 pieceLength(const Options &options, const ChunkPlan &plan)
 }
 
 } // namespace
+
+Vectors widestVectors()
+{
+#ifdef MORVANEX_X86_VECTORS
+    // What the processor offers and the system saves the registers of.
+    static const Vectors widest = __builtin_cpu_supports("avx512bw") ? Vectors::Avx512
+        : __builtin_cpu_supports("avx2")                            ? Vectors::Avx2
+                                                                    : Vectors::Sse2;
+    return widest;
+#else
+    return Vectors::None;
+#endif
+}
+
+void limitVectors(Vectors widest)
+{
+    vectorLimit.store(widest, std::memory_order_relaxed);
+}
 
 bool matchesAt(const char *bytes, const SearchPattern &pattern)
 {
@@ -589,7 +428,7 @@ Result find(const ChunkReader &read, qint64 size, qint64 start, const SearchPatt
             ranges.push_back({0, first});
         ranges.push_back({std::max<qint64>(0, first + 1), last});
     }
-    ChunkPlan plan(ranges, options.chunkLength, direction);
+    ChunkPlan plan(ranges, options.chunkLength, scanDirection(direction));
     const qsizetype tail = length - 1;
     const qint64 piece = pieceLength(options, plan);
     const PieceBuffers buffers(piece, tail);
@@ -604,7 +443,7 @@ Result find(const ChunkReader &read, qint64 size, qint64 start, const SearchPatt
         Found found;
         if (inHole(nextData, chunk, tail))
             return found;
-        found.status = forEachPiece(read, chunk, piece, tail, direction, buffers[worker],
+        found.status = forEachPiece(read, chunk, piece, tail, scanDirection(direction), buffers[worker],
                                     [&](qint64 first, Bytes bytes, qint64 count) {
             const qint64 i = direction == Direction::Forward ? scanner.forward(bytes, count)
                                                              : scanner.backward(bytes, count);
@@ -614,7 +453,7 @@ Result find(const ChunkReader &read, qint64 size, qint64 start, const SearchPatt
         });
         return found;
     };
-    const RunEnd end = runChunks<Found>(plan, work, plan.total() > options.chunkLength, options.progress,
+    const RunEnd end = runChunks<Found>(plan, work, plan.total() > options.chunkLength, 2, options.progress,
                                         &result.status, [&](const Chunk &, const Found &found) {
         result.offset = found.offset;
         return found.offset < 0;
@@ -625,39 +464,241 @@ Result find(const ChunkReader &read, qint64 size, qint64 start, const SearchPatt
 
 namespace {
 
-// The bytes a Replace All changes, in runs of neighbouring occurrences, each run written
-// back with one call.
-struct Run {
+// Bytes a Replace All changes: neighbouring occurrences with the bytes between them, the
+// whole written back with one call.
+struct Span {
     qint64 offset = 0; // in the document
+    qint64 length = 0;
     qint64 count = 0;  // occurrences replaced in it
-    std::vector<char> bytes;
-    qint64 end() const { return offset + qint64(bytes.size()); }
+    const char *bytes = nullptr;
+    qint64 end() const { return offset + length; }
 };
 
 // Unchanged bytes between two occurrences closer than this are written with them, so
 // that close occurrences cost one write.
 constexpr qint64 JoinGap = 4096;
 
-// Adds the occurrence at offset to the runs. Its replacement is written over the end of
-// an earlier occurrence it overlaps. piece holds the document's bytes from pieceFirst on,
-// which fill a short gap to the previous run.
-void addOccurrence(std::vector<Run> &runs, qint64 offset, const QByteArray &replacement, qsizetype length,
-                   qint64 pieceFirst, Bytes piece)
+// The spans of one unit, made in the buffer the unit was read into. A replacement goes
+// over the document's bytes only once the scan has passed every candidate that reads
+// them, so that the scan always compares the document as it was; a later replacement goes
+// over the end of an earlier one it overlaps. An occurrence costs one small copy and no
+// allocation.
+class SpanBuilder
 {
-    if (!runs.empty()) {
-        Run &run = runs.back();
-        const qint64 end = run.end();
-        if (offset <= end || (offset - end <= JoinGap && end >= pieceFirst)) {
-            if (offset > end)
-                run.bytes.insert(run.bytes.end(), piece + (end - pieceFirst), piece + (offset - pieceFirst));
-            run.bytes.resize(size_t(std::max(end, offset + length) - run.offset));
-            std::memcpy(run.bytes.data() + (offset - run.offset), replacement.constData(), size_t(length));
-            ++run.count;
-            return;
+public:
+    // buffer holds the document's bytes from offset first on; pending is scratch space.
+    SpanBuilder(std::vector<Span> &spans, std::vector<qint64> &pending, char *buffer, qint64 first,
+                const QByteArray &replacement, qsizetype length)
+        : m_spans(spans), m_pending(pending), m_buffer(buffer), m_first(first)
+        , m_replacement(replacement.constData()), m_length(length)
+    {
+        m_pending.clear();
+    }
+
+    // The occurrence at offset; occurrences come in increasing order, each when the scan
+    // has compared every candidate before it.
+    void add(qint64 offset)
+    {
+        if (m_length == 1) {
+            // No later candidate reads the byte.
+            m_buffer[offset - m_first] = *m_replacement;
+        } else {
+            replaceBefore(offset);
+            m_pending.push_back(offset);
+        }
+        if (!m_spans.empty()) {
+            Span &span = m_spans.back();
+            if (offset - span.end() <= JoinGap) {
+                span.length = std::max(span.end(), offset + m_length) - span.offset;
+                ++span.count;
+                return;
+            }
+        }
+        m_spans.push_back(Span{offset, m_length, 1, m_buffer + (offset - m_first)});
+    }
+
+    // After the scan of the unit: every replacement is made.
+    void finish() { replaceBefore(std::numeric_limits<qint64>::max()); }
+
+private:
+    // Makes the replacements whose bytes no candidate from offset on reads.
+    void replaceBefore(qint64 offset)
+    {
+        while (m_done < m_pending.size() && m_pending[m_done] + m_length <= offset) {
+            std::memcpy(m_buffer + (m_pending[m_done] - m_first), m_replacement, size_t(m_length));
+            ++m_done;
+        }
+        if (m_done == m_pending.size()) {
+            m_pending.clear();
+            m_done = 0;
         }
     }
-    runs.push_back(Run{offset, 1, std::vector<char>(replacement.constData(), replacement.constData() + length)});
-}
+
+    std::vector<Span> &m_spans;
+    std::vector<qint64> &m_pending; // occurrences found, from m_done on not yet replaced
+    size_t m_done = 0;
+    char *m_buffer;
+    const qint64 m_first;
+    const char *m_replacement;
+    const qsizetype m_length;
+};
+
+// The writes of a Replace All, made in the document's order. A unit's spans are written
+// by the thread that worked on it, from the buffer it was read into while its bytes are
+// still in that processor's cache, once every unit before it is written. A unit with
+// nothing to write does not wait for its turn: the thread that writes the unit before it
+// passes it. The bytes of a unit's last occurrences that reach past its end wait for the
+// next unit: it has read them as they were by then. After a failure in the document's
+// order (a read or a write), nothing more is written.
+class OrderedWrites
+{
+public:
+    explicit OrderedWrites(const ChunkWriter &write) : m_write(write) {}
+
+    // Unit has been read (with status read) and its spans found.
+    void done(const Chunk &unit, const IoStatus &read, const std::vector<Span> &spans)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        auto myTurn = [&] { return !m_writing && m_next == unit.first; };
+        if (!myTurn()) {
+            if (spans.empty()) {
+                // Nothing to write: it only has to be passed in order.
+                m_units[unit.first] = Unit{unit.first + unit.count, read};
+                return;
+            }
+            // The unit before is being read or written: its turn comes soon, and writing
+            // from the buffer beats copying.
+            m_turn.wait(lock, myTurn);
+        }
+        m_writing = true;
+        lock.unlock();
+        write(unit.first + unit.count, read, spans.data(), spans.size());
+        lock.lock();
+        m_next = unit.first + unit.count;
+        // The units done meanwhile that follow, in order.
+        for (auto next = m_units.find(m_next); next != m_units.end(); next = m_units.find(m_next)) {
+            const Unit waiting = next->second;
+            m_units.erase(next);
+            lock.unlock();
+            write(waiting.end, waiting.read, nullptr, 0);
+            lock.lock();
+            m_next = waiting.end;
+        }
+        m_writing = false;
+        lock.unlock();
+        m_turn.notify_all();
+    }
+
+    // After the last unit (or a Cancel), when no thread works on a unit any more: what
+    // still waits is written.
+    void finish()
+    {
+        std::vector<Span> none;
+        write(std::numeric_limits<qint64>::max(), IoStatus(), none.data(), 0);
+    }
+
+    bool stopped()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_stopped;
+    }
+
+    // Once every write is over.
+    void report(ReplaceResult *result) const
+    {
+        result->count = m_count;
+        result->wrote = m_wrote;
+        result->status = m_status;
+        result->failedWriting = m_failedWriting;
+    }
+
+private:
+    // Bytes kept for a later write.
+    struct Owned {
+        qint64 offset;
+        qint64 count;
+        std::vector<char> bytes;
+    };
+    // A unit with nothing to write, done before the units before it.
+    struct Unit {
+        qint64 end = 0;
+        IoStatus read;
+    };
+
+    // Writes what waits from the units before and the spans of a unit that ends at below,
+    // below it; keeps the rest for the next unit. Runs on one thread at a time.
+    void write(qint64 below, const IoStatus &read, const Span *spans, size_t count)
+    {
+        // A span that overlaps the end of the one before it is written after it, so its
+        // bytes win there, as the later occurrence's do.
+        while (!m_carried.empty() && m_carried.front().offset < below) {
+            Owned &carried = m_carried.front();
+            const qint64 length = std::min<qint64>(below - carried.offset, qint64(carried.bytes.size()));
+            if (!writeSpan(carried.offset, carried.bytes.data(), length, carried.count))
+                return;
+            if (length == qint64(carried.bytes.size())) {
+                m_carried.pop_front();
+            } else {
+                carried.bytes.erase(carried.bytes.begin(), carried.bytes.begin() + length);
+                carried.offset += length;
+                carried.count = 0;
+            }
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const Span &span = spans[i];
+            const qint64 length = std::clamp<qint64>(below - span.offset, 0, span.length);
+            if (length > 0 && !writeSpan(span.offset, span.bytes, length, span.count))
+                return;
+            if (length < span.length) {
+                const char *rest = span.bytes + length;
+                m_carried.push_back(
+                    Owned{span.offset + length, length > 0 ? 0 : span.count, {rest, rest + (span.length - length)}});
+            }
+        }
+        if (!read.ok())
+            stop(read, false);
+    }
+
+    // An occurrence counts as replaced once the write of its span's first bytes succeeded.
+    bool writeSpan(qint64 offset, const char *bytes, qint64 length, qint64 count)
+    {
+        if (stopped())
+            return false;
+        const IoStatus written = m_write(offset, bytes, length);
+        if (!written.ok()) {
+            stop(written, true);
+            return false;
+        }
+        m_wrote = true;
+        m_count += count;
+        return true;
+    }
+
+    void stop(const IoStatus &why, bool writing)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stopped)
+            return;
+        m_stopped = true;
+        m_status = why;
+        m_failedWriting = writing;
+    }
+
+    const ChunkWriter &m_write;
+    std::mutex m_mutex;
+    std::condition_variable m_turn;
+    // Under m_mutex:
+    qint64 m_next = 0;              // where the first unit not yet written begins
+    bool m_writing = false;         // a thread writes
+    std::map<qint64, Unit> m_units; // done, waiting for the units before them
+    bool m_stopped = false;
+    IoStatus m_status;
+    bool m_failedWriting = false;
+    // Of the thread that writes:
+    std::deque<Owned> m_carried; // bytes past the end of the unit last written
+    bool m_wrote = false;
+    qint64 m_count = 0;
+};
 
 } // namespace
 
@@ -671,84 +712,57 @@ ReplaceResult replaceAll(const ChunkReader &read, const ChunkWriter &write, qint
     if (length <= 0 || size < length || replacement.size() < length || options.chunkLength <= 0)
         return result;
     const qsizetype tail = length - 1;
-    ChunkPlan plan({{0, size - length}}, options.chunkLength, Direction::Forward);
-    const qint64 piece = pieceLength(options, plan);
-    const PieceBuffers buffers(piece, tail);
+    // The document is worked on in units of one read, so that the bytes changed in a unit
+    // are still in the processor's cache when they are written back. Progress and Cancel
+    // keep their step of a chunk.
+    const qint64 unit = std::clamp<qint64>(options.readLength, 1, options.chunkLength);
+    ChunkPlan plan({{0, size - length}}, unit, ChunkScan::Direction::Forward);
+    const PieceBuffers buffers(unit, tail);
+    std::vector<qint64> pending[2]; // each worker's
+    Progress progress;
+    if (options.progress) {
+        progress = [&options, reported = qint64(0)](qint64 done, qint64 total) mutable {
+            if (done / options.chunkLength == reported / options.chunkLength)
+                return true;
+            reported = done;
+            return options.progress(done, total);
+        };
+    }
     const DataFinder nextData = scanner.hasNonZero() ? options.nextData : DataFinder();
 
-    // The occurrences of a chunk, found in the document as it was before the run: a byte
-    // is written only once every chunk that reads it has been read (below), so no chunk
-    // ever sees a byte the run wrote.
+    // The occurrences of a unit are found in the document as it was before the run: a
+    // byte is written only once every unit that reads it has been read, so no unit ever
+    // sees a byte the run wrote.
+    OrderedWrites writes(write);
     struct Changes {
         IoStatus status;
-        std::vector<Run> runs;
     };
     auto work = [&](const Chunk &chunk, int worker) {
         Changes changes;
-        if (inHole(nextData, chunk, tail))
-            return changes;
-        changes.status = forEachPiece(read, chunk, piece, tail, Direction::Forward, buffers[worker],
-                                      [&](qint64 first, Bytes bytes, qint64 count) {
-            for (qint64 at = 0; at < count;) {
-                const qint64 j = scanner.forward(bytes + at, count - at);
-                if (j < 0)
-                    break;
-                addOccurrence(changes.runs, first + at + j, replacement, length, first, bytes);
-                at += j + 1;
-            }
-            return true;
-        });
+        std::vector<Span> spans;
+        if (!inHole(nextData, chunk, tail)) {
+            SpanBuilder builder(spans, pending[worker], buffers[worker], chunk.first, replacement, length);
+            changes.status = forEachPiece(read, chunk, unit, tail, ChunkScan::Direction::Forward, buffers[worker],
+                                          [&](qint64 first, Bytes bytes, qint64 count) {
+                scanner.forwardEach(bytes, count, [&](qint64 i) {
+                    builder.add(first + i);
+                    return false;
+                });
+                return true;
+            });
+            builder.finish();
+        }
+        writes.done(chunk, changes.status, spans);
         return changes;
     };
-
-    // Runs found but not yet written, in increasing order. Bytes are held while a chunk not
-    // yet handed back may still read them.
-    std::deque<Run> held;
-    // Writes the held bytes below offset below. An occurrence counts as replaced once the
-    // write of its first bytes succeeded.
-    auto writeHeld = [&](qint64 below) {
-        while (!held.empty() && held.front().offset < below) {
-            Run &run = held.front();
-            const qint64 length = std::min(below, run.end()) - run.offset;
-            result.status = write(run.offset, run.bytes.data(), length);
-            if (!result.status.ok()) {
-                result.failedWriting = true;
-                return false;
-            }
-            result.wrote = true;
-            result.count += run.count;
-            if (length == qint64(run.bytes.size())) {
-                held.pop_front();
-            } else {
-                run.bytes.erase(run.bytes.begin(), run.bytes.begin() + length);
-                run.offset += length;
-                run.count = 0;
-            }
-        }
-        return true;
-    };
-    const RunEnd end = runChunks<Changes>(plan, work, plan.total() > options.chunkLength, options.progress,
-                                          &result.status, [&](const Chunk &chunk, Changes &changes) {
-        for (Run &run : changes.runs) {
-            if (!held.empty() && run.offset <= held.back().end()) {
-                // Its first occurrence overlaps or touches the held run's last: one run.
-                Run &into = held.back();
-                into.bytes.resize(size_t(std::max(into.end(), run.end()) - into.offset));
-                std::copy(run.bytes.begin(), run.bytes.end(), into.bytes.begin() + (run.offset - into.offset));
-                into.count += run.count;
-            } else {
-                held.push_back(std::move(run));
-            }
-        }
-        // Every chunk that reads a byte below the end of this one's candidates has been read.
-        return writeHeld(chunk.first + chunk.count);
-    });
-    // What was found before the run ended is written, also after a failed read or Cancel.
-    if (!result.failedWriting) {
-        const IoStatus readFailure = result.status;
-        if (writeHeld(std::numeric_limits<qint64>::max()) && !readFailure.ok())
-            result.status = readFailure;
-    }
+    IoStatus readFailure; // the writes keep the first failure in the document's order
+    // Units are small and a run stops only on a failure: the helper may take a few ahead,
+    // so that it seldom waits for the caller, who hands the outcomes back.
+    const RunEnd end = runChunks<Changes>(plan, work, plan.total() > options.chunkLength, 6, progress,
+                                          &readFailure,
+                                          [&](const Chunk &, const Changes &) { return !writes.stopped(); });
+    writes.finish();
+    writes.report(&result);
     result.cancelled = end == RunEnd::Cancelled;
     return result;
 }

@@ -15,8 +15,8 @@ namespace SearchEngine {
 // worked on at once. A chunk covers the pattern length - 1 bytes that follow its last
 // candidate, so an occurrence across a chunk end is found.
 inline constexpr qint64 FileChunkLength = 6666666;
-// Candidates read at a time within a chunk: a piece small enough to be scanned while the
-// read has just left it in the processor's cache.
+// Candidates read at a time within a chunk: a piece small enough to be scanned (and, by
+// Replace All, written back) while the read has just left it in the processor's cache.
 inline constexpr qint64 ReadLength = 512 * 1024;
 
 // Writes all length bytes at offset.
@@ -33,6 +33,13 @@ struct Options {
     // Where data lies: a run skips holes when the pattern has a byte other than 0.
     DataFinder nextData;
 };
+
+// The vector instructions the scan runs on, narrowest first.
+enum class Vectors { None, Sse2, Avx2, Avx512 };
+// The widest the processor offers (None where the scan has no vector loop).
+Vectors widestVectors();
+// Keeps the scan to vectors no wider than widest, so that the tests run every loop of it.
+void limitVectors(Vectors widest);
 
 // Whether the pattern occurs at bytes: byte for byte, or with the document's bytes folded
 // (A-Z as a-z) when the pattern's matchCase is off. bytes holds at least pattern.length.
@@ -77,7 +84,8 @@ struct ReplaceResult {
 // same length). Occurrences are those of the document as it was when the run started:
 // overlapping ones are all replaced, in increasing order, a later one overwriting the end
 // of an earlier one, and bytes the run wrote are never matched. Changed bytes are written
-// back in runs, not one write per occurrence.
+// back in runs, not one write per occurrence, in the document's order: after a failed
+// write nothing beyond it has changed.
 ReplaceResult replaceAll(const ChunkReader &read, const ChunkWriter &write, qint64 size,
                          const SearchPattern &pattern, const QByteArray &replacement,
                          const Options &options = {});

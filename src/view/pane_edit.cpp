@@ -149,9 +149,51 @@ void PaneEdit::setSelection(int start, int length)
     setTextCursor(c);
 }
 
-void PaneEdit::removeFirstLine()
+void PaneEdit::scrollForward(const QString &lastLine)
 {
-    removeLine(0);
+    shiftLines(-1, [&] {
+        removeLine(0);
+        if (!lastLine.isNull())
+            appendLine(lastLine);
+    });
+}
+
+void PaneEdit::scrollBackward(const QString &firstLine, int dropped)
+{
+    shiftLines(1, [&] {
+        removeLine(dropped);
+        prependLine(firstLine);
+    });
+}
+
+void PaneEdit::shiftLines(int lines, const std::function<void()> &edit)
+{
+    // The pixels can be moved when every line has the same whole height, as the lines of
+    // a pane in its one font have. The repaint of the whole pane that the edit asks for is
+    // then left out: moving the pixels and painting the uncovered row gives the same
+    // picture.
+    const QTextBlock first = document()->firstBlock();
+    const QRectF firstLine = blockBoundingGeometry(first).translated(contentOffset());
+    const int height = qRound(firstLine.height());
+    const int top = qRound(firstLine.top());
+    QWidget *port = viewport();
+    if (height <= 0 || firstLine.height() != height || firstLine.top() != top || !port->isVisible()
+        || !port->updatesEnabled()) {
+        edit();
+        return;
+    }
+    const int before = lineCount();
+    for (QWidget *w : {static_cast<QWidget *>(this), port})
+        w->setAttribute(Qt::WA_UpdatesDisabled, true);
+    edit();
+    for (QWidget *w : {static_cast<QWidget *>(this), port})
+        w->setAttribute(Qt::WA_UpdatesDisabled, false);
+    // The rows that hold lines, before or after, are moved; the row uncovered (where the
+    // new line goes, or an empty one) is painted. The margin of a pixel around them holds
+    // no text and stays, so that a neighbour overlapping the pane's edge (which would make
+    // the window paint the whole pane again) lies outside what moves.
+    const QRect rows(1, top, port->width() - 2, std::max(before, lineCount()) * height);
+    port->scroll(0, lines * height, rows);
 }
 
 void PaneEdit::removeLine(int line)

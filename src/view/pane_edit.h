@@ -65,11 +65,13 @@ public:
     void setSelLength(int length);
     void setSelection(int start, int length);
 
-    // Line edits of the one-row scroll steps.
-    void removeFirstLine();
-    void removeLine(int line);
-    void appendLine(const QString &text);
-    void prependLine(const QString &text);
+    // The one-row scroll steps. The lines that stay are moved on the screen as they were
+    // painted, and only the line that comes in is painted, so that a step of a large page
+    // costs the painting of one row, not of the whole pane. Forward: the first line goes
+    // and lastLine, when not null, comes at the end. Backward: line `dropped` goes (when
+    // the pane has it) and firstLine comes first.
+    void scrollForward(const QString &lastLine);
+    void scrollBackward(const QString &firstLine, int dropped);
 
 protected:
     bool event(QEvent *event) override;
@@ -84,6 +86,13 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void removeLine(int line);
+    void appendLine(const QString &text);
+    void prependLine(const QString &text);
+    // Runs edit, which moves every line by `lines` (one up: -1, one down: +1), and moves
+    // the pixels of the pane with them, leaving the uncovered line to be painted.
+    void shiftLines(int lines, const std::function<void()> &edit);
+
     int m_wheelRemainder = 0;
     bool m_pressed = false;
 };

@@ -189,16 +189,17 @@ void PaneView::scrollStepDown()
     const qint64 bottomOffset = view.pageOffset;
     const qint64 n = std::min<qint64>(std::clamp<qint64>(m_session.size() - bottomOffset, 0, bpr), page.valid);
     const QSignalBlocker b1(hextek), b2(teksti), b3(anashtek);
-    hextek->removeFirstLine();
-    teksti->removeFirstLine();
-    anashtek->removeFirstLine();
-    if (n <= 0)
-        return; // the extra step of a maximized window: the last row moves up a line
+    if (n <= 0) {
+        // The extra step of a maximized window: the last row moves up a line.
+        for (PaneEdit *pane : {hextek, teksti, anashtek})
+            pane->scrollForward(QString());
+        return;
+    }
     const Renderer::RowText row = Renderer::renderRow(page.bytes.constData(), int(n), base(),
                                                       page.chars.data());
-    hextek->appendLine(row.numbers);
-    teksti->appendLine(row.text);
-    anashtek->appendLine(Renderer::offsetLabel(bottomOffset, offsetRadix()));
+    hextek->scrollForward(row.numbers);
+    teksti->scrollForward(row.text);
+    anashtek->scrollForward(Renderer::offsetLabel(bottomOffset, offsetRadix()));
 }
 
 void PaneView::scrollStepUp()
@@ -209,13 +210,9 @@ void PaneView::scrollStepUp()
                                                       page.chars.data());
     const QSignalBlocker b1(hextek), b2(teksti), b3(anashtek);
     const int last = view.rowsPerPage - 1;
-    for (PaneEdit *pane : {hextek, teksti, anashtek}) {
-        if (pane->lineCount() > last)
-            pane->removeLine(last);
-    }
-    hextek->prependLine(row.numbers);
-    teksti->prependLine(row.text);
-    anashtek->prependLine(Renderer::offsetLabel(view.pageOffset, offsetRadix()));
+    hextek->scrollBackward(row.numbers, last);
+    teksti->scrollBackward(row.text, last);
+    anashtek->scrollBackward(Renderer::offsetLabel(view.pageOffset, offsetRadix()), last);
 }
 
 void PaneView::restoreCaret()

@@ -8,6 +8,10 @@ RowScrollBar::RowScrollBar(const QString &name, QWidget *parent)
     setObjectName(name);
     setRange(0, 0);
     setSingleStep(1);
+    // Painted on a background of its own, the bar hides what lies under its edge, so the
+    // window no longer paints the text pane's edge below it again every time the bar moves
+    // (with every row step); it looks the same.
+    setAutoFillBackground(true);
     connect(this, &QScrollBar::valueChanged, this, &RowScrollBar::onBarValueChanged);
     connect(this, &QScrollBar::actionTriggered, this, &RowScrollBar::onActionTriggered);
 }

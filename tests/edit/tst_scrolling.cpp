@@ -1,4 +1,8 @@
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
 
 #include "view/row_scroll_bar.h"
@@ -36,6 +40,31 @@ private:
                      qPrintable(anashtek(form)->toPlainText()), qPrintable(expected.offsets));
         }
         return same;
+    }
+
+    // What the window shows of each pane, inside the pixel of margin around it (which
+    // neighbours overlap), equals a fresh painting of the pane. The pictures of a pane that
+    // differs are kept in the temporary folder.
+    bool panesShownAsPainted()
+    {
+        QApplication::sendPostedEvents(); // what the event loop would paint next
+        const QImage window = form->screen()->grabWindow(form->winId()).toImage();
+        for (PaneEdit *pane : {anashtek(form), hextek(form), teksti(form)}) {
+            QWidget *port = pane->viewport();
+            const QRect inner = port->rect().adjusted(1, 1, -1, -1);
+            const QImage painted = port->grab().toImage().copy(inner).convertToFormat(QImage::Format_RGB32);
+            const QImage shown = window.copy(inner.translated(port->mapTo(form, QPoint(0, 0))))
+                                     .convertToFormat(QImage::Format_RGB32);
+            if (shown != painted) {
+                const QString where = QDir::temp().filePath(pane->objectName());
+                shown.save(where + QStringLiteral("-shown.png"));
+                painted.save(where + QStringLiteral("-painted.png"));
+                qWarning("%s differs from a fresh painting: %s-shown.png, %s-painted.png",
+                         qPrintable(pane->objectName()), qPrintable(where), qPrintable(where));
+                return false;
+            }
+        }
+        return true;
     }
 
 private slots:
@@ -223,6 +252,46 @@ private slots:
         QVERIFY(shownBytes > 0 && shownBytes < count);
         QCOMPARE(teksti(form)->selStart(), 0);
         QCOMPARE(teksti(form)->selLength(), textPos(shownBytes - 1, bpr) + 1);
+    }
+
+    // A one-row step moves the rows that stay on the screen as they were painted and
+    // paints only the row that comes in: after steps down and up by the wheel and by the
+    // keys, with a caret and a selection across rows on the page, every pane shows on the
+    // screen what a fresh painting of it shows, in each base.
+    void stepsShowWhatAFreshPaintingShows_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::newRow("Hex") << "Hex";
+        QTest::newRow("Binary") << "Binary";
+    }
+    void stepsShowWhatAFreshPaintingShows()
+    {
+        QFETCH(QString, base);
+        QApplication::setCursorFlashTime(0); // a caret that does not blink is always drawn
+        const auto blinking = qScopeGuard([] { QApplication::setCursorFlashTime(1000); });
+        chooseFromList(ndryshimic(form), base);
+        const int bpr = form->viewState().bytesPerRow;
+        const int cw = base == QLatin1String("Hex") ? 3 : 9;
+        open(QStringLiteral("painted-%1.bin").arg(base), AppFixture::counting(form->viewState().pageSize * 4));
+        form->setPosition(1);
+        const int first = 2 * bpr + bpr / 2; // on the page's third row, mid-row
+        drag(teksti(form), textPos(first, bpr), textPos(first + bpr + 3, bpr));
+        QCOMPARE(form->viewState().selectionLength, qint64(bpr + 3));
+        // Down by the wheel until the selection has left the page, then back; then the caret
+        // alone, moved by the keys past the bottom row.
+        const QList<int> steps{1, 1, 1, 1, -1, -1, -1, -1, -1};
+        for (int i = 0; i < steps.size(); ++i) {
+            wheel(teksti(form), steps[i]);
+            QVERIFY2(panesShownAsPainted(), qPrintable(QStringLiteral("after wheel step %1").arg(i)));
+        }
+        clickAt(hextek(form), numberPos(form->viewState().pageSize - 2, bpr, cw));
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(hextek(form), Qt::Key_Down);
+            QVERIFY2(panesShownAsPainted(), qPrintable(QStringLiteral("after Down %1").arg(i)));
+        }
+        for (int i = 0; i < form->viewState().rowsPerPage + 2; ++i)
+            QTest::keyClick(hextek(form), Qt::Key_Up);
+        QVERIFY(panesShownAsPainted());
     }
 
     // Dragging a selection below the panes scrolls one row per tick until the maximum and

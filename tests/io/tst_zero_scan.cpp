@@ -19,13 +19,18 @@ class TestZeroScan : public QObject
 {
     Q_OBJECT
 private slots:
-    // Every length, every start alignment, every place of the first non-zero byte (and
-    // none), with a second non-zero byte behind it.
+    // Every length up to 200 and lengths around the 256-byte blocks of the widest loop,
+    // every start alignment, every place of the first non-zero byte (and none), with a
+    // second non-zero byte behind it.
     void firstNonZero()
     {
-        QByteArray storage(300, '\0');
+        QList<int> lengths;
+        for (int length = 0; length <= 200; ++length)
+            lengths << length;
+        lengths << 255 << 256 << 257 << 320 << 511 << 512 << 513 << 767 << 768 << 769;
+        QByteArray storage(800, '\0');
         for (int align = 0; align < 8; ++align) {
-            for (int length = 0; length <= 200; ++length) {
+            for (const int length : lengths) {
                 char *data = storage.data() + align;
                 for (int at = -1; at < length; ++at) {
                     std::fill(data, data + length, '\0');
@@ -129,7 +134,11 @@ private slots:
         QVERIFY(result.failed());
         QCOMPARE(result.status.reason(), QStringLiteral("Input/output error"));
         QCOMPARE(result.offset, qint64(-1));
-        QCOMPARE(doc.reads.last(), Range(50, 10));
+        // The failing chunk was read; of those after it, at most the one the second thread
+        // took meanwhile.
+        QVERIFY(doc.reads.contains(Range(50, 10)));
+        for (const Range &r : doc.reads)
+            QVERIFY2(r.first < 70, qPrintable(QString::number(r.first)));
     }
 
     // The holes of a sparse file are jumped over: only the data near its end is read.

@@ -86,6 +86,21 @@ bool lockedElsewhere(const QString &path)
     return locked;
 }
 
+// How many descriptors of this program still hold the file that was at path, now that
+// another has taken its name: a descriptor kept would keep its blocks on the disk.
+int descriptorsOnReplaced(const QString &path)
+{
+    const QByteArray gone = native(QFileInfo(path).absoluteFilePath()) + " (deleted)";
+    int count = 0;
+    for (const QString &fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t n = ::readlink(native(QStringLiteral("/proc/self/fd/") + fd).constData(), target, sizeof target);
+        if (n > 0 && QByteArray(target, int(n)) == gone)
+            ++count;
+    }
+    return count;
+}
+
 bool isRegularFile(const QString &path)
 {
     struct stat st {};
@@ -403,6 +418,8 @@ private slots:
         QCOMPARE(readFile(file), QByteArray("Version 2"));
         QCOMPARE(readFile(backup), QByteArray("version 2"));
         QCOMPARE(namesIn(dir->path()), QStringList({"doc.bin", "doc.bin.bak", "doc.bin.temp"}));
+        // The backups replaced are let go (in the background): none keeps its blocks.
+        QTRY_COMPARE(descriptorsOnReplaced(backup), 0);
     }
 
     // A file removed after it was opened is written again from the working copy; with
@@ -448,6 +465,7 @@ private slots:
         QCOMPARE(readFile(target), QByteArray("Original"));
         QCOMPARE(readFile(file), QByteArray("original"));
         QCOMPARE(namesIn(dir->path()), QStringList({"copy.bin", "doc.bin", "doc.bin.temp"}));
+        QTRY_COMPARE(descriptorsOnReplaced(target), 0);
     }
 
     void saveCopyAsRefusesTheWorkingCopy()
@@ -612,6 +630,7 @@ private slots:
         } else {
             QCOMPARE(statOf(file).st_nlink, nlink_t(1));
         }
+        QTRY_COMPARE(descriptorsOnReplaced(backup), 0);
     }
 
     // Leftovers of killed Saves of the file go at its next open; the new content of a Save

@@ -2,6 +2,7 @@
 #include <QList>
 #include <QPair>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
 #include <algorithm>
 #include <cerrno>
@@ -195,11 +196,24 @@ private slots:
     }
 
     // Random documents of few byte values, so occurrences abound: the fast scan (vector
-    // loops, tails, chunk ends, read ends, two chunks at once) finds exactly what the plain
-    // walk over the candidates finds, and Replace All changes exactly what replacing each
-    // occurrence of the document as it was, in order, changes.
+    // loops of every width, tails, chunk ends, read ends, two chunks at once) finds exactly
+    // what the plain walk over the candidates finds, and Replace All changes exactly what
+    // replacing each occurrence of the document as it was, in order, changes.
+    void agreesWithThePlainWalk_data()
+    {
+        QTest::addColumn<SearchEngine::Vectors>("vectors");
+        QTest::newRow("no vectors") << SearchEngine::Vectors::None;
+        QTest::newRow("SSE2") << SearchEngine::Vectors::Sse2;
+        QTest::newRow("AVX2") << SearchEngine::Vectors::Avx2;
+        QTest::newRow("AVX-512") << SearchEngine::Vectors::Avx512;
+    }
     void agreesWithThePlainWalk()
     {
+        QFETCH(SearchEngine::Vectors, vectors);
+        if (vectors > SearchEngine::widestVectors())
+            QSKIP("The processor has no such vectors");
+        SearchEngine::limitVectors(vectors);
+        const auto widest = qScopeGuard([] { SearchEngine::limitVectors(SearchEngine::Vectors::Avx512); });
         QRandomGenerator random(20261215);
         const char alphabet[] = {'a', 'A', 'b', 'B', '\0', char(0xe1)};
         auto randomBytes = [&](int size) {
@@ -373,6 +387,17 @@ private slots:
         row("case on: only abc", "41 42 43 00 61 62 63", "616263", "78797a", true, 0, "41 42 43 00 78 79 7a", 1);
         row("replacement with 00", "41 41 00 41 41", "4141", "0000", true, 2, "00 00 00 00 00", 2);
         row("a document of one byte", "41", "41", "42", true, 0, "42", 1);
+        // Patterns compared as two words of 2, 4 or 8 bytes, and one compared whole; a
+        // near miss differs in the middle only.
+        row("3 bytes", "61 62 63 61 78 63 61 62 63", "616263", "414243", true, 0, "41 42 43 61 78 63 41 42 43", 2);
+        row("6 bytes", "31 32 33 34 35 36 31 32 33 78 35 36", "313233343536", "414243444546", true, 0,
+            "41 42 43 44 45 46 31 32 33 78 35 36", 1);
+        row("12 bytes", "00 61 62 63 64 65 66 67 68 69 6a 6b 6c 61 62 63 64 65 78 67 68 69 6a 6b 6c",
+            "6162636465666768696a6b6c", "4142434445464748494a4b4c", true, 0,
+            "00 41 42 43 44 45 46 47 48 49 4a 4b 4c 61 62 63 64 65 78 67 68 69 6a 6b 6c", 1);
+        row("17 bytes", "30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 66 67 30",
+            "3031323334353637383961626364656667", "4142434445464748494a4b4c4d4e4f5051", true, 0,
+            "41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50 51 30", 1);
     }
 
     void replaceAll()
