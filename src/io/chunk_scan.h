@@ -27,6 +27,12 @@ using Bytes = const uchar *;
 // Called between chunks with the candidates done so far and in all; false stops the run.
 using Progress = std::function<bool(qint64 done, qint64 total)>;
 
+// How far ahead of the chunk handed back a scan that stops at its first find (a search,
+// skip-zero) takes chunks. With two, a thread that finishes its chunk while the other
+// thread works on the next one has nothing to take and waits; with four, both keep
+// reading, and a scan reads at most three chunks it did not need.
+inline constexpr int ScanAhead = 4;
+
 // Candidates first ... first + count - 1.
 struct Chunk {
     qint64 first = 0;
@@ -129,8 +135,7 @@ IoStatus forEachPiece(const ChunkReader &read, const Chunk &chunk, qint64 pieceL
 // Works on the chunks of a plan on two threads, the caller's and a helper, and hands the
 // outcomes back on the caller's thread in the plan's order, so that a run sees its chunks
 // in the order of its candidates while two chunks are read and scanned at once. Chunks are
-// taken at most `ahead` ahead of the one handed back: a search, which stops at its first
-// match, takes two, so that it reads at most one chunk it did not need.
+// taken at most `ahead` ahead of the one handed back.
 template<typename Outcome>
 class ChunkRunner
 {

@@ -109,7 +109,7 @@ Result findNonZero(const ChunkReader &read, qint64 size, qint64 start, qint64 pa
         });
         return found;
     };
-    ChunkScan::runChunks<Found>(plan, work, plan.total() > chunkLength, 2, {}, &result.status,
+    ChunkScan::runChunks<Found>(plan, work, plan.total() > chunkLength, ChunkScan::ScanAhead, {}, &result.status,
                                 [&](const ChunkScan::Chunk &, const Found &found) {
         result.offset = found.offset;
         return found.offset < 0;

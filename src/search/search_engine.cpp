@@ -453,8 +453,8 @@ Result find(const ChunkReader &read, qint64 size, qint64 start, const SearchPatt
         });
         return found;
     };
-    const RunEnd end = runChunks<Found>(plan, work, plan.total() > options.chunkLength, 2, options.progress,
-                                        &result.status, [&](const Chunk &, const Found &found) {
+    const RunEnd end = runChunks<Found>(plan, work, plan.total() > options.chunkLength, ChunkScan::ScanAhead,
+                                        options.progress, &result.status, [&](const Chunk &, const Found &found) {
         result.offset = found.offset;
         return found.offset < 0;
     });
