@@ -278,17 +278,22 @@ qint64 PaneView::offsetAtText(int q) const
     return position() * view.bytesPerRow + PaneGeometry::pageIndexOfText(q, teksti->lineOf(q));
 }
 
-void PaneView::showSelected(qint64 row, qint64 offset, qint64 length)
+void PaneView::placeCaret(qint64 row, qint64 offset)
 {
     const int w = view.bytesPerRow;
     view.caretOffset = offset;
-    view.selectionAnchor = offset;
     view.selectionLength = 0;
     view.restoreLength = 0;
     setPosition(row);
     const qint64 index = offset - row * w;
     hextek->setCaret(clampToInt(PaneGeometry::numberPosition(index, w, cellWidth())));
     teksti->setCaret(clampToInt(PaneGeometry::textPosition(index, w)));
+}
+
+void PaneView::showSelected(qint64 row, qint64 offset, qint64 length)
+{
+    view.selectionAnchor = offset;
+    placeCaret(row, offset);
     if (length > 0)
         teksti->setFocus();
     else
@@ -471,15 +476,8 @@ void PaneView::showNewSector()
 
 void PaneView::showCaretInSector(qint64 row, qint64 offset)
 {
-    const int w = view.bytesPerRow;
     // The caret read-out of the status bar is for files; it stays empty.
-    view.caretOffset = offset;
-    view.selectionLength = 0;
-    view.restoreLength = 0;
-    setPosition(row);
-    const qint64 index = offset - row * w;
-    hextek->setCaret(int(PaneGeometry::numberPosition(index, w, cellWidth())));
-    teksti->setCaret(int(PaneGeometry::textPosition(index, w)));
+    placeCaret(row, offset);
     teksti->setFocus();
     emit caretMoved(offset);
 }

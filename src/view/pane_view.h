@@ -103,6 +103,8 @@ signals:
 
 private:
     void readPage(qint64 offset, qint64 length);
+    // The caret on the byte at offset, nothing selected, the page scrolled to row.
+    void placeCaret(qint64 row, qint64 offset);
     void scrollStepDown();
     void scrollStepUp();
     // Scrolls to the row that shows keptByte, nearest the row of firstShown.
