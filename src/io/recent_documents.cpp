@@ -43,11 +43,16 @@ RecentDocuments::RecentDocuments(const QString &folder)
     const QString where = folder.isEmpty()
         ? QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
         : folder;
-    m_path = QDir(where).filePath(QStringLiteral("recent-documents"));
+    // Without a configuration folder (no home folder) the list is kept nowhere, rather
+    // than in whatever folder the program was started from.
+    if (!where.isEmpty())
+        m_path = QDir(where).filePath(QStringLiteral("recent-documents"));
 }
 
 QList<RecentDocument> RecentDocuments::load() const
 {
+    if (m_path.isEmpty())
+        return {};
     const UniqueFd fd(::open(nativePath(m_path).constData(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid())
         return {};
@@ -64,6 +69,8 @@ QList<RecentDocument> RecentDocuments::load() const
 
 IoStatus RecentDocuments::save(const QList<RecentDocument> &list) const
 {
+    if (m_path.isEmpty())
+        return IoStatus::failure(ENOENT, QStringLiteral("There is no configuration folder"));
     // The configuration folder may not exist yet on a first start.
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(folder))

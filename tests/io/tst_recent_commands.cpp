@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -102,6 +103,28 @@ private slots:
         QCOMPARE(form->windowTitle(), QStringLiteral("Morvanex - ") + alpha);
         QCOMPARE(keptPaths(), QStringList({alpha, bravo}));
         QCOMPARE(entryTexts().value(0), QStringLiteral("&1 ") + alpha);
+    }
+
+    // The list kept by an earlier run shows at once; a folder where the list cannot be
+    // kept costs the next run its list, but raises no box during the work.
+    void keptListAndAFolderThatCannotBeWritten()
+    {
+        const QString alpha = writeDocument(QStringLiteral("alpha.bin"), "ALPHA-FILE");
+        const QTemporaryDir earlier;
+        QVERIFY(RecentDocuments(earlier.path()).save({{RecentDocument::Kind::File, alpha}}).ok());
+        form->setRecentFolder(earlier.path());
+        QCOMPARE(entryTexts(), QStringList{QStringLiteral("&1 ") + alpha});
+
+        writeFile(app->dir.filePath(QStringLiteral("plain")), "x");
+        form->setRecentFolder(app->dir.filePath(QStringLiteral("plain/config")));
+        const QString bravo = writeDocument(QStringLiteral("bravo.bin"), "BRAVO-FILE");
+        openWithDialog(bravo);
+        app->openExisting(alpha);
+        QVERIFY(app->services.messages.isEmpty());
+        QCOMPARE(entryTexts(), QStringList({QStringLiteral("&1 ") + alpha, QStringLiteral("&2 ") + bravo}));
+        choose(2);
+        QVERIFY(shownStart().startsWith(QStringLiteral("BRAVO-FILE")));
+        QVERIFY(app->services.messages.isEmpty());
     }
 
     // Save As's new file joins the list at the top; the document stays the one open.
