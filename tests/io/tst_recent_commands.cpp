@@ -127,6 +127,17 @@ private slots:
         QVERIFY(app->services.messages.isEmpty());
     }
 
+    // A file named on the command line joins the list too.
+    void commandLineJoinsTheList()
+    {
+        const QString named = writeDocument(QStringLiteral("named.bin"), "NAMED");
+        AppFixture other({named});
+        QVERIFY(other.start());
+        const QList<RecentDocument> kept = RecentDocuments(other.dir.path()).load();
+        QCOMPARE(kept, (QList<RecentDocument>{{RecentDocument::Kind::File, named}}));
+        QCOMPARE(other.form()->findChild<QMenu *>(QStringLiteral("recentm"))->actions().size(), 1);
+    }
+
     // Save As's new file joins the list at the top; the document stays the one open.
     void saveAsJoinsTheList()
     {
