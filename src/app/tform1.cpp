@@ -142,6 +142,7 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     buildWebLinks();
     connectPanes();
     buildInspector();
+    buildRecentMenu();
 
     move(206, 154);
     centralArea->setMinimumSize(Layout::MinimumWidth - Layout::FrameWidth,
@@ -836,6 +837,7 @@ void TForm1::addMessageTexts(QHash<QString, QString *> &table)
     table.insert(QStringLiteral("Form1.bytesText"), &m_pane->statusLabels.bytes);
     m_files->messages.addTo(table);
     m_devices->messages.addTo(table);
+    m_recent->messages.addTo(table);
     m_reporter.texts.addTo(table);
     table.insert(QStringLiteral("Form1.noBrowserText"), &m_aboutCommands->webTexts.noBrowser);
     table.insert(QStringLiteral("Form1.copyAddressText"), &m_aboutCommands->webTexts.copyAddress);
@@ -1001,4 +1003,23 @@ void TForm1::buildInspector()
 void TForm1::applyViewSettings()
 {
     dataInspectorm->setChecked(ViewSettings(m_viewSettingsFolder).inspectorShown());
+}
+
+// --- File > Open Recent --------------------------------------------------------------------
+
+// The sub-menu stands after Open Drive; an entry opens through the files and devices
+// features, and every document that opens, or file that Save As writes, joins the list.
+void TForm1::buildRecentMenu()
+{
+    recentm = new QMenu(QStringLiteral("Open &Recent"), this);
+    recentm->setObjectName(QStringLiteral("recentm"));
+    skedarim->insertMenu(skedarim->findChild<QAction *>(QStringLiteral("N5")), recentm);
+    m_recent = new RecentCommands(
+        recentm, m_session, m_reporter,
+        {[this](const QString &path) { return m_files->openChosenFile(path); },
+         [this](const QString &path, const QString &name) { return m_devices->openChosenDevice(path, name); }},
+        this);
+    connect(m_recent, &RecentCommands::entryChosen, this, &TForm1::recentEntryClick);
+    connect(m_files, &FileCommands::copySaved, m_recent,
+            [this](const QString &path) { m_recent->opened({RecentDocument::Kind::File, path}); });
 }

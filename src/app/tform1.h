@@ -27,6 +27,7 @@
 #include "io/device_commands.h"
 #include "io/device_document.h"
 #include "io/file_commands.h"
+#include "io/recent_commands.h"
 
 class ImageButton;
 class PaneView;
@@ -196,6 +197,16 @@ public:
     // test says otherwise); read when the window shows after the splash.
     void setViewSettingsFolder(const QString &folder) { m_viewSettingsFolder = folder; }
     DataInspector *dataInspector() const { return m_inspector; }
+
+    // --- File > Open Recent (io/recent_commands.h) -----------------------------------------
+    // Where the list is kept (the user's configuration folder unless a test says otherwise).
+    void setRecentFolder(const QString &folder) { m_recent->setFolder(folder); }
+    // An entry opens as Open and Open Drive do: not while another window is open.
+    void recentEntryClick(int index)
+    {
+        if (!isAuxWindowOpen())
+            m_recent->openEntry(index);
+    }
 
 signals:
     // A click or a typed key in one of the two panes.
@@ -376,5 +387,9 @@ private:
     QString m_viewSettingsFolder;
     void buildInspector();
     void applyViewSettings();
+
+    QMenu *recentm = nullptr; // File > Open Recent
+    RecentCommands *m_recent = nullptr;
+    void buildRecentMenu();
 
 };

@@ -102,6 +102,12 @@ bool DeviceCommands::openDevice(const QString &name)
     return openDeviceAt(QStringLiteral("/dev/") + name, name);
 }
 
+bool DeviceCommands::openChosenDevice(const QString &path, const QString &name)
+{
+    m_changesGivenUp = false;
+    return openDeviceAt(path, name);
+}
+
 bool DeviceCommands::openDeviceAt(const QString &path, const QString &name)
 {
     // The drive list is not modal: edits made since its question are offered for saving.

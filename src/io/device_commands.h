@@ -81,6 +81,9 @@ public:
     // Opens the block device at path, called name in the caption. False when it was not
     // opened (the user was told why, or kept unsaved edits); the open document stays.
     bool openDeviceAt(const QString &path, const QString &name);
+    // The same for a device chosen outside the drive list: the question about unsaved
+    // changes comes first whatever was answered when the drive list opened.
+    bool openChosenDevice(const QString &path, const QString &name);
     // Shows the sector whose number stands in the sector box, after the save question;
     // a number beyond the last sector is refused. False when no other sector is shown.
     bool goToTypedSector();

@@ -251,6 +251,11 @@ void FileCommands::qeleskedarbClick()
     openFileDocument(path, path);
 }
 
+bool FileCommands::openChosenFile(const QString &path)
+{
+    return askToSaveChangesBeforeReplacing() && openFileDocument(path, path);
+}
+
 bool FileCommands::askToSaveChanges()
 {
     return askToSaveChanges(*m_texts.saveChangesText);
@@ -374,7 +379,9 @@ void FileCommands::majemensibClick()
                                     m_copyProgressDelay, &m_ending);
         saved = m_session.document()->saveCopyAs(target, progress.callback());
     }
-    if (!saved.ok() && !saved.cancelled)
+    if (saved.ok())
+        emit copySaved(target);
+    else if (!saved.cancelled)
         m_reporter.failure(Reporter::Action::SaveCopy, target, saved.status);
 }
 

@@ -77,6 +77,9 @@ public:
     // Opens path as the file document, without prompt or dialog; the caption shows
     // shownPath. False when it could not be opened (the user was told why).
     bool openFileDocument(const QString &path, const QString &shownPath);
+    // Opens path as Open does once the file is chosen: the question about unsaved changes
+    // first. False when nothing else opened (the document stays as it was).
+    bool openChosenFile(const QString &path);
     // The save question for a modified document, in the main window's text or another
     // window's; false when the user cancelled.
     // "No" gives the changes up at once: the document counts as unchanged.
@@ -107,6 +110,8 @@ public:
 signals:
     // The caption's part after the program's name: the file as the user named it.
     void titleChanged(const QString &shownName);
+    // Save As wrote a whole copy of the document to path.
+    void copySaved(const QString &path);
 
 private:
     EditorSession &m_session;

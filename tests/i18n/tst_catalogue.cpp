@@ -225,6 +225,13 @@ const EnglishRow ToolTipRows[] = {
     {"Form1.sectorfunb.toolTip", "Last sector"},
 };
 constexpr int ToolTipCount = int(std::size(ToolTipRows));
+// File > Open Recent, from row 301 on.
+constexpr int FirstRecentRow = 301;
+const EnglishRow RecentRows[] = {
+    {"Form1.recentm", "Open Recent"},
+    {"Form1.recentGoneText", "%1 no longer exists; it was removed from the recent documents."},
+};
+constexpr int RecentCount = int(std::size(RecentRows));
 
 constexpr int FirstMessageRow = 28;
 constexpr int LastMessageRow = 39;
@@ -248,7 +255,7 @@ private slots:
     void englishColumnIsTheProgramsOwnTexts()
     {
         const Catalogue &catalogue = Catalogue::builtIn();
-        QCOMPARE(catalogue.rows().size(), RowCount + ToolTipCount);
+        QCOMPARE(catalogue.rows().size(), RowCount + ToolTipCount + RecentCount);
         for (int i = 0; i < RowCount; ++i) {
             const CatalogueRow &row = catalogue.rows()[i];
             QCOMPARE(row.number, rowNumber(i));
@@ -261,6 +268,12 @@ private slots:
             QCOMPARE(row.number, FirstToolTipRow + i);
             QCOMPARE(row.target, QString::fromLatin1(ToolTipRows[i].target));
             QCOMPARE(catalogue.text(row.number, QStringLiteral("Eng")), QString::fromUtf8(ToolTipRows[i].text));
+        }
+        for (int i = 0; i < RecentCount; ++i) {
+            const CatalogueRow &row = catalogue.rows()[RowCount + ToolTipCount + i];
+            QCOMPARE(row.number, FirstRecentRow + i);
+            QCOMPARE(row.target, QString::fromLatin1(RecentRows[i].target));
+            QCOMPARE(catalogue.text(row.number, QStringLiteral("Eng")), QString::fromUtf8(RecentRows[i].text));
         }
     }
 
@@ -307,7 +320,20 @@ private slots:
         QFETCH(bool, westernCodePage);
         const Catalogue &catalogue = Catalogue::builtIn();
         const auto texts = catalogue.column(code);
-        QCOMPARE(texts.size(), RowCount + ToolTipCount);
+        QCOMPARE(texts.size(), RowCount + ToolTipCount + RecentCount);
+        // The recent documents' menu and message: in every language their own words, the
+        // name where the English text places it.
+        for (int i = 0; i < RecentCount; ++i) {
+            const QString text = texts[RowCount + ToolTipCount + i].second;
+            const QString english = QString::fromUtf8(RecentRows[i].text);
+            QVERIFY2(!text.trimmed().isEmpty() && !text.contains(QLatin1Char('&')), qPrintable(text));
+            QVERIFY2(code == QLatin1String("Eng") || text != english, qPrintable(text));
+            QCOMPARE(text.count(QLatin1String("%1")), english.count(QLatin1String("%1")));
+            if (westernCodePage) {
+                for (QChar c : text)
+                    QVERIFY2(inWesternCodePage(c), qPrintable(text));
+            }
+        }
         // A tooltip names the command in the language and its key as the keyboard says it.
         for (int i = 0; i < ToolTipCount; ++i) {
             const QString text = texts[RowCount + i].second;

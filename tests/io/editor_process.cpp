@@ -8,6 +8,7 @@
 // runs until it is ended. Any question is answered with its safe choice.
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -32,6 +33,9 @@ int main(int argc, char *argv[])
     AppWindows windows(services, {QApplication::applicationFilePath(), arguments[0]});
     installEndingHandlers(application, *windows.form1);
     TForm1 *form = windows.form1.get();
+    // The list of recent documents stays out of the user's configuration folder.
+    const QTemporaryDir recentFolder;
+    form->setRecentFolder(recentFolder.path());
     const bool steps = arguments.value(1) == QLatin1String("steps");
     const bool edit = arguments.value(1) == QLatin1String("edit") || steps;
     const int stepCount = steps ? arguments.value(2).toInt() : 0;

@@ -22,6 +22,7 @@ AppFixture::AppFixture(const QStringList &extraArguments, const QString &splashP
     ::writeFile(settingsPath(), QByteArray());
     // The panels' choices too stay in the test's folder.
     windows->form1->setViewSettingsFolder(dir.path());
+    windows->form1->setRecentFolder(dir.path());
 }
 
 QString AppFixture::settingsPath() const
