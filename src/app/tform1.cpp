@@ -21,6 +21,7 @@
 #include <climits>
 
 #include "app/artwork.h"
+#include "app/menu_bar_style.h"
 #include "app/image_button.h"
 #include "app/layout.h"
 #include "app/page_model.h"
@@ -443,6 +444,11 @@ void TForm1::buildMenus()
 
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
+    // One height for the bar in every language. The window owns the style, and as its
+    // child made after the bar, the style outlives the bar.
+    auto *barStyle = new MenuBarStyle;
+    barStyle->setParent(this);
+    bar->setStyle(barStyle);
 
     skedarim = bar->addMenu(QStringLiteral("File"));
     skedarim->setObjectName(QStringLiteral("skedarim"));
@@ -806,6 +812,9 @@ void TForm1::Timer4Timer()
         return;
     }
     hide();
+    // The splash comes before the language is applied, so it asks for its words itself.
+    if (m_languages)
+        m_splash->taglineText = m_languages->recordedText(QStringLiteral("Form8.taglineText"));
     m_splash->show();
 }
 
@@ -834,6 +843,7 @@ void TForm1::addMessageTexts(QHash<QString, QString *> &table)
     table.insert(QStringLiteral("Form1.caretHexText"), &m_pane->statusLabels.caretHex);
     table.insert(QStringLiteral("Form1.caretDecText"), &m_pane->statusLabels.caretDec);
     table.insert(QStringLiteral("Form1.bytesText"), &m_pane->statusLabels.bytes);
+    table.insert(QStringLiteral("Form1.selectedText"), &m_pane->statusLabels.selected);
     m_files->messages.addTo(table);
     m_devices->messages.addTo(table);
     m_reporter.texts.addTo(table);
