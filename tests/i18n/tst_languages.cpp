@@ -674,8 +674,9 @@ private slots:
     }
 
     // On a device, in each language: the message for a sector box text that is no number,
-    // the sector row's labels and the caption of the skip-zero progress window are not the
-    // English ones (a real loop device; skipped where none can be made).
+    // the sector row's labels, the caption of the skip-zero progress window and the message
+    // when a loop device attached read-only opens are not the English ones (real loop
+    // devices; skipped where none can be made).
     void deviceTextsInTheLanguage_data() { noEnglishLeft_data(); }
     void deviceTextsInTheLanguage()
     {
@@ -688,6 +689,9 @@ private slots:
         LoopDevice loop;
         if (!loop.attach(image))
             QSKIP(qPrintable(loop.error));
+        LoopDevice readOnlyLoop;
+        if (!readOnlyLoop.attach(image, {.readOnly = true}))
+            QSKIP(qPrintable(readOnlyLoop.error));
         AppFixture app;
         QVERIFY(app.start());
         TForm1 *form = app.form();
@@ -712,8 +716,14 @@ private slots:
             form->findChild<QPushButton *>(QStringLiteral("shkotesektorib"))->setFocus();
             Edit2(form)->setText(QStringLiteral("0"));
             QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("shkotesektorib")), Qt::LeftButton);
+            QVERIFY(form->openDevice(readOnlyLoop.name));
+            texts.insert(QStringLiteral("read-only loop device"), app.services.messages.value(0).text);
+            app.services.messages.clear();
+            QVERIFY(form->openDevice(loop.name));
         }
         QCOMPARE(english.value(QStringLiteral("not a number")), QStringLiteral("\"12x\" is not a sector number."));
+        QVERIFY2(english.value(QStringLiteral("read-only loop device")).contains(QStringLiteral(" is a loop device attached read-only.")),
+                 qPrintable(english.value(QStringLiteral("read-only loop device"))));
         QVERIFY2(english.value(QStringLiteral("progress caption")).contains(QStringLiteral("sector ")),
                  qPrintable(english.value(QStringLiteral("progress caption"))));
         QStringList left;
