@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGlyphRun>
@@ -472,6 +473,11 @@ private:
         form->findChild<QAction *>(QStringLiteral("donacionm"))->trigger();
         app.services.urlsOpen = true;
         lookAtMessages();
+        // The banner's words are drawn: its picture must differ from the English one.
+        const QImage banner = windows.form4->Image2->pixmap().toImage();
+        seen.insert(QStringLiteral("Form4.Image2 picture"),
+                    QString::fromLatin1(QCryptographicHash::hash(
+                        QByteArrayView(banner.constBits(), banner.sizeInBytes()), QCryptographicHash::Sha1).toHex()));
         look(windows.form4.get());
 
         TForm5 *drives = windows.form5.get();
@@ -659,7 +665,7 @@ private slots:
                                  "Form1.StatusBar1Panel0", "Form1.ndryshimic[3]", "save dialog filter",
                                  "Form1.ndryshom>undom", "Form1.PopupMenu1>redopm", "Form1.viewm",
                                  "Form1.inspectorBigEndian", "Form1.inspectorUnixTime32Label",
-                                 "data inspector title", "Form1.lypb.toolTip",
+                                 "data inspector title", "Form1.lypb.toolTip", "Form4.Image2 picture",
                                  "Form5.ListBox1[0] tooltip",
                                  "Form2.ndryshimic[0]", "Form4.Button2", "Form7.Button1", "button Yes"})
             QVERIFY2(seen.contains(QLatin1String(what)), what);
