@@ -833,8 +833,10 @@ void TForm1::fitToLanguage()
     ndryshimic->resize(baseBoxWidth, ndryshimic->height());
     dhetshja->move(ndryshimic->x() + baseBoxWidth + 2, dhetshja->y());
     placeSectorRow();
-    if (m_session.isFile())
+    if (m_session.isFile()) {
         m_pane->refreshStatusBar();
+        m_files->retitle();
+    }
     layoutRoutine();
 }
 
