@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
@@ -444,9 +445,9 @@ void TForm1::buildMenus()
 
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    // One height for the bar in every language. The window owns the style, and as its
-    // child made after the bar, the style outlives the bar.
-    auto *barStyle = new MenuBarStyle;
+    // One height for the bar in every language, in the application's own style. The window
+    // owns the style, and as its child made after the bar, the style outlives the bar.
+    auto *barStyle = new MenuBarStyle(QStyleFactory::create(style()->name()));
     barStyle->setParent(this);
     bar->setStyle(barStyle);
 
