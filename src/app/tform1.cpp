@@ -22,9 +22,9 @@
 #include <climits>
 
 #include "app/artwork.h"
-#include "app/menu_bar_style.h"
 #include "app/image_button.h"
 #include "app/layout.h"
+#include "app/menu_bar_style.h"
 #include "app/page_model.h"
 #include "view/pane_edit.h"
 #include "app/renderer.h"
