@@ -56,12 +56,15 @@ AppWindows::AppWindows(UserServices &services, const QStringList &arguments)
         {QStringLiteral("Form1.inspectorPastEndText"), &form1->dataInspector()->pastEndText},
         {QStringLiteral("Form4.noBrowserText"), &form4->webTexts.noBrowser},
         {QStringLiteral("Form4.copyAddressText"), &form4->webTexts.copyAddress},
+        {QStringLiteral("Form4.taglineText"), &form4->taglineText},
+        {QStringLiteral("Form8.taglineText"), &form8->taglineText},
     };
     form1->addMessageTexts(messages);
     languages = std::make_unique<LanguageSwitch>(
         QList<QWidget *>{form1.get(), form2.get(), form3.get(), form4.get(), form5.get(), form6.get()}, form7.get(), messages, services);
     form1->setLanguageSwitch(languages.get());
     QObject::connect(languages.get(), &LanguageSwitch::languageApplied, form1.get(), &TForm1::fitToLanguage);
+    QObject::connect(languages.get(), &LanguageSwitch::languageApplied, form4.get(), &TForm4::drawBanner);
 }
 
 // The secondary windows go first; the main window, which the others refer to, last.

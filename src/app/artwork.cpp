@@ -198,7 +198,7 @@ QPixmap menuImage(int index)
     return tile(16, glyphFor(QString::fromLatin1(names[index])));
 }
 
-QImage splash()
+QImage splash(const QString &tagline)
 {
     QImage image(480, 300, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -210,7 +210,7 @@ QImage splash()
     drawByteRows(p, QPointF(30, 40), 14, 16, 14, 18, 40);
     p.drawPixmap(208, 60, logo());
     drawCentredText(p, QRectF(0, 140, 480, 60), QStringLiteral("Morvanex"), 44, true, Qt::white);
-    drawCentredText(p, QRectF(0, 200, 480, 30), QStringLiteral("raw byte editor"), 15, false,
+    drawCentredText(p, QRectF(0, 200, 480, 30), tagline, 15, false,
                     QColor(255, 255, 255, 200));
     return image;
 }
@@ -232,7 +232,7 @@ QPixmap aboutPicture()
     return pixmap;
 }
 
-QPixmap aboutBanner()
+QPixmap aboutBanner(const QString &tagline)
 {
     QPixmap pixmap(330, 120);
     pixmap.fill(Qt::white);
@@ -245,7 +245,7 @@ QPixmap aboutBanner()
     rule.setColorAt(0.5, QColor(0x8e, 0x14, 0x10));
     rule.setColorAt(1, QColor(0x8e, 0x14, 0x10, 0));
     p.fillRect(QRectF(20, 78, 290, 2), rule);
-    drawCentredText(p, QRectF(0, 84, 330, 28), QStringLiteral("raw byte editor"), 15, false,
+    drawCentredText(p, QRectF(0, 84, 330, 28), tagline, 15, false,
                     QColor(0x44, 0x44, 0x44));
     return pixmap;
 }

@@ -15,9 +15,10 @@ QPixmap hoverFrame();                        // 30 x 30
 QPixmap pressFrame();                        // 30 x 30
 QPixmap sectorFrame();                       // 18 x 18
 QPixmap menuImage(int index);                // 16 x 16, images 0 to 15
-QImage splash();                             // the splash, with its own transparency
+QImage splash(const QString &tagline);       // the splash, with its own transparency
+                                             // and the tagline under the name
 QPixmap aboutPicture();                      // 281 x 265, the About box's left picture
-QPixmap aboutBanner();                       // 330 x 120, the About box's banner
+QPixmap aboutBanner(const QString &tagline); // 330 x 120, the About box's banner
 QImage applicationIcon(int size);            // size x size, the desktop's icon
 
 } // namespace Artwork

@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
@@ -23,6 +24,7 @@
 #include "app/artwork.h"
 #include "app/image_button.h"
 #include "app/layout.h"
+#include "app/menu_bar_style.h"
 #include "app/page_model.h"
 #include "view/pane_edit.h"
 #include "app/renderer.h"
@@ -444,6 +446,11 @@ void TForm1::buildMenus()
 
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
+    // One height for the bar in every language, in the application's own style. The window
+    // owns the style, and as its child made after the bar, the style outlives the bar.
+    auto *barStyle = new MenuBarStyle(QStyleFactory::create(style()->name()));
+    barStyle->setParent(this);
+    bar->setStyle(barStyle);
 
     skedarim = bar->addMenu(QStringLiteral("File"));
     skedarim->setObjectName(QStringLiteral("skedarim"));
@@ -807,6 +814,9 @@ void TForm1::Timer4Timer()
         return;
     }
     hide();
+    // The splash comes before the language is applied, so it asks for its words itself.
+    if (m_languages)
+        m_splash->taglineText = m_languages->recordedText(QStringLiteral("Form8.taglineText"));
     m_splash->show();
 }
 
@@ -825,8 +835,10 @@ void TForm1::fitToLanguage()
     ndryshimic->resize(baseBoxWidth, ndryshimic->height());
     dhetshja->move(ndryshimic->x() + baseBoxWidth + 2, dhetshja->y());
     placeSectorRow();
-    if (m_session.isFile())
+    if (m_session.isFile()) {
         m_pane->refreshStatusBar();
+        m_files->retitle();
+    }
     layoutRoutine();
 }
 
@@ -835,6 +847,7 @@ void TForm1::addMessageTexts(QHash<QString, QString *> &table)
     table.insert(QStringLiteral("Form1.caretHexText"), &m_pane->statusLabels.caretHex);
     table.insert(QStringLiteral("Form1.caretDecText"), &m_pane->statusLabels.caretDec);
     table.insert(QStringLiteral("Form1.bytesText"), &m_pane->statusLabels.bytes);
+    table.insert(QStringLiteral("Form1.selectedText"), &m_pane->statusLabels.selected);
     m_files->messages.addTo(table);
     m_devices->messages.addTo(table);
     m_recent->messages.addTo(table);

@@ -21,6 +21,9 @@ public:
     const QImage &image() const { return m_image; }
     bool usedBuiltInImage() const { return m_builtIn; }
 
+    // The line under the name on the built-in picture, in the language chosen.
+    QString taglineText = QStringLiteral("raw byte editor");
+
     QTimer *Timer1;
 
     void Timer1Timer();

@@ -29,7 +29,7 @@ TForm4::TForm4(UserServices &services, QWidget *parent)
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(270, 0, 330, 120);
-    Image2->setPixmap(Artwork::aboutBanner());
+    drawBanner();
 
     auto makeLabel = [this](const QString &name, const QString &text, int y) {
         auto *label = new QLabel(text, this);
@@ -65,6 +65,11 @@ TForm4::TForm4(UserServices &services, QWidget *parent)
     Button1->setGeometry(500, 216, 80, 27);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
+}
+
+void TForm4::drawBanner()
+{
+    Image2->setPixmap(Artwork::aboutBanner(taglineText));
 }
 
 void TForm4::Button1Click()

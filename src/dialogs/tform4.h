@@ -29,6 +29,10 @@ public:
 
     // The message when no browser starts, which the language routines change.
     WebLinks::Texts webTexts;
+    // The line under the name on the banner, which the language routines change.
+    QString taglineText = QStringLiteral("raw byte editor");
+    // Draws the banner with the tagline of the language chosen.
+    void drawBanner();
 
 signals:
     // The box was closed or hidden.

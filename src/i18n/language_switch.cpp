@@ -81,6 +81,18 @@ void LanguageSwitch::showPicker()
     m_form7->showBeside(m_main);
 }
 
+QString LanguageSwitch::recordedText(const QString &target) const
+{
+    const std::optional<QByteArray> recorded = m_settings.readLanguageCode();
+    const int index = recorded ? languageIndex(*recorded) : -1;
+    const QString code = QString::fromLatin1(index >= 0 ? languages()[size_t(index)].code : "Eng");
+    for (const auto &[name, text] : Catalogue::builtIn().column(code)) {
+        if (name == target)
+            return text;
+    }
+    return QString();
+}
+
 void LanguageSwitch::applyLanguage(const QByteArray &code)
 {
     const int index = languageIndex(code);

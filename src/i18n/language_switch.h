@@ -41,6 +41,10 @@ public:
     // Shows the picker beside the main window.
     void showPicker();
 
+    // The text of a catalogue target in the language the settings file records (English
+    // when it records none): what a window shown before the language is applied says.
+    QString recordedText(const QString &target) const;
+
     // Runs the routine of the language with this settings code; an unknown code runs none.
     void applyLanguage(const QByteArray &code);
     // Runs the routine of the language with this picker name; an unknown name runs none.

@@ -143,12 +143,8 @@ bool DeviceCommands::openDeviceAt(const QString &path, const QString &name)
     case DeviceDocument::ReadOnlyCause::KernelReadOnly:
         if (const LoopStatus loop = loopStatusOf(path); loop.attachedReadOnly) {
             // blockdev --setrw does not lift the read-only attachment of a loop device.
-            m_reporter.error(QStringLiteral("Opened read-only: ") + path
-                             + QStringLiteral(" is a loop device attached read-only. Editing it needs it attached "
-                                              "again without -r, for example with \"losetup -d ")
-                             + path + QStringLiteral("\" and then \"losetup ") + path + QLatin1Char(' ')
-                             + (loop.backingFile.isEmpty() ? QStringLiteral("FILE") : loop.backingFile)
-                             + QStringLiteral("\"."));
+            m_reporter.error(messages.loopReadOnly.arg(
+                path, loop.backingFile.isEmpty() ? QStringLiteral("FILE") : loop.backingFile));
             break;
         }
         m_reporter.error(messages.kernelReadOnly.arg(path));
@@ -384,5 +380,6 @@ void DeviceCommands::Messages::addTo(MessageTexts &table)
         {"writeRefusedText", &writeRefused}, {"kernelReadOnlyText", &kernelReadOnly},
         {"mountedText", &mounted},           {"inUseText", &inUse},
         {"ownerGroupText", &ownerGroup},     {"namedOwnerGroupText", &namedOwnerGroup},
+        {"loopReadOnlyText", &loopReadOnly},
     });
 }

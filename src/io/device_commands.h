@@ -52,6 +52,10 @@ public:
                                        "a sector under it can damage it.\rWrite anyway?");
         QString ownerGroup = QStringLiteral("the group that owns it");
         QString namedOwnerGroup = QStringLiteral("the group \"%1\" that owns it");
+        // %1 the loop device, %2 the file behind it.
+        QString loopReadOnly = QStringLiteral("Opened read-only: %1 is a loop device attached read-only. Editing it "
+                                              "needs it attached again without -r, for example with \"losetup -d "
+                                              "%1\" and then \"losetup %1 %2\".");
 
         // Hands each text to the language routines under its catalogue name.
         void addTo(MessageTexts &table);

@@ -232,13 +232,18 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
         m_session.markModified(); // Save writes the recovered changes
     else if (m_session.isModified())
         m_session.markUnchanged(); // changes the user gave up went with the document before
-    emit titleChanged(shownText(shownPath)
-                   + (besideFile ? QString()
-                                 : messages.readOnlyFolder));
+    m_titleName = shownText(shownPath);
+    m_titleNote = !besideFile;
+    retitle();
 
     m_pane->showNewDocument();
 
     return true;
+}
+
+void FileCommands::retitle()
+{
+    emit titleChanged(m_titleName + (m_titleNote ? messages.readOnlyFolder : QString()));
 }
 
 void FileCommands::qeleskedarbClick()

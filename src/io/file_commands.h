@@ -106,6 +106,8 @@ public:
     bool endOfSession(bool mayAsk);
     // Milliseconds a copy of open or save runs before its progress window with Cancel shows.
     void setCopyProgressDelay(int milliseconds) { m_copyProgressDelay = milliseconds; }
+    // Names the open file in the caption again, its note in the language now chosen.
+    void retitle();
 
 signals:
     // The caption's part after the program's name: the file as the user named it.
@@ -123,5 +125,7 @@ private:
     bool askAboutChanges(const QString &saveChangesText, bool giveUpOnNo);
 
     int m_copyProgressDelay = 500;
+    QString m_titleName;        // the open file as the caption names it
+    bool m_titleNote = false;   // its working copy is in the cache folder, which the caption notes
     bool m_ending = false; // endWithoutQuestion ran: running copies stop, nothing is asked
 };

@@ -174,6 +174,11 @@ const EnglishRow EnglishRows[] = {
     {"Form1.copyAddressText", "Copy the address into a browser to visit it."},
     {"Form4.noBrowserText", "No web browser could be started to open this page:"},
     {"Form4.copyAddressText", "Copy the address into a browser to visit it."},
+    // Texts of the windows that were still English in every language.
+    {"Form1.selectedText", "Selected: ", 157},
+    {"Form4.taglineText", "raw byte editor"},
+    {"Form8.taglineText", "raw byte editor"},
+    {"Form1.loopReadOnlyText", "Opened read-only: %1 is a loop device attached read-only. Editing it needs it attached again without -r, for example with \"losetup -d %1\" and then \"losetup %1 %2\"."},
     {"Form1.undom", "Undo", 200},
     {"Form1.redom", "Redo", 201},
     {"Form1.undopm", "Undo", 202},

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGlyphRun>
@@ -11,6 +12,9 @@
 #include <QListWidget>
 #include <QMap>
 #include <QMenu>
+#include <QMenuBar>
+#include <QDockWidget>
+#include <functional>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,7 +26,9 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include "app/artwork.h"
 #include "app/tform1.h"
+#include "app/tform8.h"
 #include "inspector/data_inspector.h"
 #include "dialogs/tform4.h"
 #include "i18n/catalogue.h"
@@ -80,7 +86,8 @@ void insertTextsOf(QWidget *window, QMap<QString, QString> &texts, Shown which =
     for (QObject *child : window->findChildren<QObject *>()) {
         // Tooltips (of the toolbar's images) too, though the user sees them only on hover.
         auto *tipped = qobject_cast<QWidget *>(child);
-        if (which == Shown::All && tipped && !tipped->toolTip().isEmpty() && !child->objectName().isEmpty())
+        if (tipped && !tipped->toolTip().isEmpty() && !child->objectName().isEmpty()
+            && (which == Shown::All || tipped->isVisibleTo(window)))
             texts.insert(window->objectName() + QLatin1Char('.') + child->objectName() + QStringLiteral(".toolTip"),
                          tipped->toolTip());
         const std::optional<QString> text = shownText(child);
@@ -97,6 +104,36 @@ void insertTextsOf(QWidget *window, QMap<QString, QString> &texts, Shown which =
                 texts.insert(name + QStringLiteral("[%1]").arg(i), list->itemText(i));
         }
     }
+}
+
+// The headings of a window's menu bar and every item of its menus and pop-up menus, as
+// "window.menu>item" (a menu's own title as "window.menu").
+void insertMenuTexts(QWidget *window, QMap<QString, QString> &texts)
+{
+    std::function<void(QMenu *, const QString &)> insertMenu = [&](QMenu *menu, const QString &path) {
+        if (!menu->title().isEmpty())
+            texts.insert(path, menu->title());
+        for (QAction *item : menu->actions()) {
+            if (item->isSeparator() || item->objectName().isEmpty())
+                continue;
+            if (item->menu())
+                insertMenu(item->menu(), path + QLatin1Char('>') + item->menu()->objectName());
+            else
+                texts.insert(path + QLatin1Char('>') + item->objectName(), item->text());
+        }
+    };
+    const QString prefix = window->objectName() + QLatin1Char('.');
+    QList<QMenu *> menus = window->findChildren<QMenu *>(Qt::FindDirectChildrenOnly); // the pop-up menus
+    if (auto *bar = window->findChild<QMenuBar *>()) {
+        for (QAction *heading : bar->actions()) {
+            if (heading->menu())
+                menus << heading->menu();
+            else
+                texts.insert(prefix + heading->objectName(), heading->text());
+        }
+    }
+    for (QMenu *menu : std::as_const(menus))
+        insertMenu(menu, prefix + menu->objectName());
 }
 
 // Every text the relabelled windows show, and their message texts, by target name.
@@ -290,12 +327,20 @@ const SameWord SameWords[] = {
     {"Decimal", "Por Spa", "the same word in Portuguese and Spanish"},
     {"Octal", "Fra Por Spa", "the same word in French, Portuguese and Spanish"},
     {"Type", "Dut Fra", "the same word in Dutch and French"},
-    {"Options", "Fra", "the same word in French"},
+    {"Options|Options...", "Fra", "the same word in French"},
+    {"File", "Ita", "the Italian name of the File menu"},
     {"Direction", "Fra", "the same word in French"},
     {"Text", "Ger", "the same word in German"},
     {" GB", "Dar Alb Chi Dut Ger Hin Ita Kor Pol Por Spa Tha Tur", "the unit's symbol in these languages"},
     {" bytes", "Dut Por Spa", "the same word in Dutch, Portuguese and Spanish"},
     {"&No", "Ita Spa", "Qt's own No in Italian and Spanish"},
+    {"Form1.gjuham>*", "all", "the Language menu names each language the same way in every language"},
+    {"Facebook", "all", "the name of the web site"},
+    {"Form1.facebookm>*", "all", "the Facebook menu names the maker and its products"},
+    {"Big-endian", "Dut Ita Pol Por Spa", "the technical term these languages take from English"},
+    {"?", "all", "the About box's heading is a question mark"},
+    {"Int8|UInt8|Int16|UInt16|Int32|UInt32|Int64|UInt64|Float16|Float32|Float64|Windows-1252|UTF-8|UTF-16"
+     "|ULEB128|SLEB128|FILETIME|GUID", "all", "the data inspector's types, named as programmers write them"},
 };
 
 bool sameWordAllowed(const QString &target, const QString &text, const QString &code)
@@ -306,7 +351,7 @@ bool sameWordAllowed(const QString &target, const QString &text, const QString &
             continue;
         const QString what = QString::fromUtf8(same.text);
         if (what.endsWith(QLatin1Char('*')) ? target.startsWith(what.chopped(1))
-                                            : (target == what || text == what))
+                                            : (target == what || what.split(QLatin1Char('|')).contains(text)))
             return true;
     }
     return false;
@@ -351,7 +396,25 @@ private:
             app.services.messages.clear();
         };
 
+        // Two bytes selected: the status bar names the selection too.
+        teksti(form)->setFocus();
+        QTest::keyClick(teksti(form), Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(teksti(form), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(teksti(form), Qt::Key_Right, Qt::ShiftModifier);
         insertTextsOf(form, seen, Shown::Visible);
+        insertMenuTexts(form, seen);
+        // The data inspector beside the panes: its title, labels and check box.
+        QAction *inspector = form->findChild<QAction *>(QStringLiteral("dataInspectorm"));
+        inspector->trigger();
+        auto *dock = form->findChild<QDockWidget *>(QStringLiteral("dataInspector"));
+        seen.insert(QStringLiteral("data inspector title"), dock->windowTitle());
+        QMap<QString, QString> withInspector;
+        insertTextsOf(form, withInspector, Shown::Visible);
+        for (auto shown = withInspector.cbegin(); shown != withInspector.cend(); ++shown) {
+            if (dock->findChild<QObject *>(shown.key().section(QLatin1Char('.'), 1, 1)))
+                seen.insert(shown.key(), shown.value());
+        }
+        inspector->trigger();
         // The files' messages; the leftover working copy of left.bin and the change of
         // a.bin on disk are the test's.
         app.services.openAnswers << app.dir.filePath(QStringLiteral("missing.bin"));
@@ -410,6 +473,11 @@ private:
         form->findChild<QAction *>(QStringLiteral("donacionm"))->trigger();
         app.services.urlsOpen = true;
         lookAtMessages();
+        // The banner's words are drawn: its picture must differ from the English one.
+        const QImage banner = windows.form4->Image2->pixmap().toImage();
+        seen.insert(QStringLiteral("Form4.Image2 picture"),
+                    QString::fromLatin1(QCryptographicHash::hash(
+                        QByteArrayView(banner.constBits(), banner.sizeInBytes()), QCryptographicHash::Sha1).toHex()));
         look(windows.form4.get());
 
         TForm5 *drives = windows.form5.get();
@@ -515,6 +583,20 @@ private slots:
             sectorRowFaults << QStringLiteral("Form1.ndryshimic runs into dhetshja");
         QVERIFY2(sectorRowFaults.isEmpty(), qPrintable(sectorRowFaults.join(QStringLiteral("; "))));
 
+        // At the window's designed width every menu heading shows in the menu bar itself,
+        // none behind the bar's extension button.
+        QCOMPARE(form->width(), 872);
+        auto *bar = form->findChild<QMenuBar *>(QStringLiteral("MainMenu1"));
+        QStringList hidden;
+        for (QAction *heading : bar->actions()) {
+            const QRect place = bar->actionGeometry(heading); // lays the bar out for the texts
+            if (heading->isVisible() && (place.isEmpty() || !bar->rect().contains(place)))
+                hidden << heading->text();
+        }
+        if (auto *extension = bar->findChild<QWidget *>(QStringLiteral("qt_menubar_ext_button")))
+            QVERIFY2(extension->isHidden(), qPrintable(QStringLiteral("behind the extension: ") + hidden.join(QStringLiteral(", "))));
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral(", "))));
+
         for (const CatalogueRow &row : Catalogue::builtIn().rows()) {
             const QString text = Catalogue::builtIn().text(row.number, code);
             const qsizetype dot = row.target.indexOf(QLatin1Char('.'));
@@ -581,6 +663,9 @@ private slots:
         for (const char *what : {"message 0 text", "message 1 text", "message 1 button 0", "message 2 text",
                                  "message 3 text", "message 4 text", "message 4 button 1", "message 6 text", "message 9 text",
                                  "Form1.StatusBar1Panel0", "Form1.ndryshimic[3]", "save dialog filter",
+                                 "Form1.ndryshom>undom", "Form1.PopupMenu1>redopm", "Form1.viewm",
+                                 "Form1.inspectorBigEndian", "Form1.inspectorUnixTime32Label",
+                                 "data inspector title", "Form1.lypb.toolTip", "Form4.Image2 picture",
                                  "Form5.ListBox1[0] tooltip",
                                  "Form2.ndryshimic[0]", "Form4.Button2", "Form7.Button1", "button Yes"})
             QVERIFY2(seen.contains(QLatin1String(what)), what);
@@ -595,8 +680,9 @@ private slots:
     }
 
     // On a device, in each language: the message for a sector box text that is no number,
-    // the sector row's labels and the caption of the skip-zero progress window are not the
-    // English ones (a real loop device; skipped where none can be made).
+    // the sector row's labels, the caption of the skip-zero progress window and the message
+    // when a loop device attached read-only opens are not the English ones (real loop
+    // devices; skipped where none can be made).
     void deviceTextsInTheLanguage_data() { noEnglishLeft_data(); }
     void deviceTextsInTheLanguage()
     {
@@ -609,6 +695,9 @@ private slots:
         LoopDevice loop;
         if (!loop.attach(image))
             QSKIP(qPrintable(loop.error));
+        LoopDevice readOnlyLoop;
+        if (!readOnlyLoop.attach(image, {.readOnly = true}))
+            QSKIP(qPrintable(readOnlyLoop.error));
         AppFixture app;
         QVERIFY(app.start());
         TForm1 *form = app.form();
@@ -633,8 +722,14 @@ private slots:
             form->findChild<QPushButton *>(QStringLiteral("shkotesektorib"))->setFocus();
             Edit2(form)->setText(QStringLiteral("0"));
             QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("shkotesektorib")), Qt::LeftButton);
+            QVERIFY(form->openDevice(readOnlyLoop.name));
+            texts.insert(QStringLiteral("read-only loop device"), app.services.messages.value(0).text);
+            app.services.messages.clear();
+            QVERIFY(form->openDevice(loop.name));
         }
         QCOMPARE(english.value(QStringLiteral("not a number")), QStringLiteral("\"12x\" is not a sector number."));
+        QVERIFY2(english.value(QStringLiteral("read-only loop device")).contains(QStringLiteral(" is a loop device attached read-only.")),
+                 qPrintable(english.value(QStringLiteral("read-only loop device"))));
         QVERIFY2(english.value(QStringLiteral("progress caption")).contains(QStringLiteral("sector ")),
                  qPrintable(english.value(QStringLiteral("progress caption"))));
         QStringList left;
@@ -673,6 +768,19 @@ private slots:
         QCOMPARE(statusPanel0(form)->text(), expectedStatusText(0, 5));
         chooseFromList(ndryshimic(form), QStringLiteral("Hex"));
         QVERIFY(hextek(form)->toPlainText().startsWith(QStringLiteral("68 65 6c 6c 6f")));
+
+        // A selection's length has its word in the language too, switched while it shows.
+        teksti(form)->setFocus();
+        QTest::keyClick(teksti(form), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(teksti(form), Qt::Key_Right, Qt::ShiftModifier);
+        QVERIFY2(statusPanel0(form)->text().endsWith(QStringLiteral("Bytes: 5         Selected: 2    _")),
+                 qPrintable(statusPanel0(form)->text()));
+        languageItem(form, QStringLiteral("Ger"))->trigger();
+        QVERIFY2(statusPanel0(form)->text().endsWith(QStringLiteral("Bytes: 5         Ausgewählt: 2    _")),
+                 qPrintable(statusPanel0(form)->text()));
+        languageItem(form, QStringLiteral("Kor"))->trigger();
+        QVERIFY2(statusPanel0(form)->text().endsWith(QStringLiteral("바이트: 5         선택됨: 2    _")),
+                 qPrintable(statusPanel0(form)->text()));
     }
 
     // Qt's own buttons and dialogs switch with the language at run time: Qt's translation
@@ -776,6 +884,31 @@ private slots:
         QCOMPARE(readFile(app.settingsPath()), content);
         if (picker)
             QCOMPARE(app.windows->form7->pos(), form->pos() + QPoint(300, 300));
+    }
+
+    // The built-in pictures say their tagline in the language: the splash in the language
+    // recorded (it shows before the language is applied), the About box's banner in the
+    // language chosen while the box is open.
+    void picturesSpeakTheLanguage()
+    {
+        AppFixture app;
+        writeFile(app.settingsPath(), "Ger");
+        QVERIFY(app.start());
+        const QString german = catalogueText(QStringLiteral("Form8.taglineText"), QStringLiteral("Ger"));
+        QCOMPARE(german, QStringLiteral("Editor für Rohbytes"));
+        QVERIFY(app.windows->form8->usedBuiltInImage());
+        QCOMPARE(app.windows->form8->image(), Artwork::splash(german));
+        QVERIFY(app.windows->form8->image() != Artwork::splash(QStringLiteral("raw byte editor")));
+
+        app.form()->findChild<QAction *>(QStringLiteral("izotim"))->trigger();
+        TForm4 *about = app.windows->form4.get();
+        QVERIFY(about->isVisible());
+        QCOMPARE(about->Image2->pixmap().toImage(), Artwork::aboutBanner(german).toImage());
+        languageItem(app.form(), QStringLiteral("Tha"))->trigger();
+        QCOMPARE(about->Image2->pixmap().toImage(),
+                 Artwork::aboutBanner(catalogueText(QStringLiteral("Form4.taglineText"), QStringLiteral("Tha"))).toImage());
+        languageItem(app.form(), QStringLiteral("Eng"))->trigger();
+        QCOMPARE(about->Image2->pixmap().toImage(), Artwork::aboutBanner(QStringLiteral("raw byte editor")).toImage());
     }
 
     // A language chosen later is written over the first three bytes only.

@@ -352,6 +352,13 @@ private slots:
         QVERIFY(services().messages.isEmpty());
         QCOMPARE(form->windowTitle(),
                  QStringLiteral("Morvanex - ") + file + QStringLiteral(" (read-only folder: Save As to keep changes)"));
+        // The caption's note changes with the language while the file is open.
+        form->findChild<QAction *>(QStringLiteral("German1"))->trigger();
+        QCOMPARE(form->windowTitle(), QStringLiteral("Morvanex - ") + file
+                     + QStringLiteral(" (schreibgeschützter Ordner: Speichern unter, um Änderungen zu behalten)"));
+        form->findChild<QAction *>(QStringLiteral("English1"))->trigger();
+        QCOMPARE(form->windowTitle(),
+                 QStringLiteral("Morvanex - ") + file + QStringLiteral(" (read-only folder: Save As to keep changes)"));
         QCOMPARE(namesIn(folder), QStringList{QStringLiteral("system.bin")});
         const QString copy = form->documentState().document->path();
         QVERIFY2(copy.startsWith(path(QStringLiteral("cache/"))), qPrintable(copy));
