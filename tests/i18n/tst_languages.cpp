@@ -337,6 +337,7 @@ const SameWord SameWords[] = {
     {"Form1.gjuham>*", "all", "the Language menu names each language the same way in every language"},
     {"Facebook", "all", "the name of the web site"},
     {"Form1.facebookm>*", "all", "the Facebook menu names the maker and its products"},
+    {"Form1.recentm>*", "all", "the recent documents are listed by their paths"},
     {"Big-endian", "Dut Ita Pol Por Spa", "the technical term these languages take from English"},
     {"?", "all", "the About box's heading is a question mark"},
     {"Int8|UInt8|Int16|UInt16|Int32|UInt32|Int64|UInt64|Float16|Float32|Float64|Windows-1252|UTF-8|UTF-16"
