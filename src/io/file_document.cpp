@@ -45,6 +45,7 @@ FileDocument::Opened FileDocument::whileCopying(const QString &sourcePath, std::
     }
     opened.document.reset(new FileDocument(nullptr, sourcePath));
     opened.document->m_pendingSize = std::max<qint64>(copy->total(), 0);
+    opened.document->m_pendingPath = copy->copyPath();
     opened.document->m_pending = std::move(copy);
     opened.document->m_source = std::move(source);
     return opened;

@@ -44,7 +44,7 @@ public:
     Kind kind() const override { return Kind::File; }
     qint64 size() const override { return m_copy ? m_copy->size() : m_pendingSize; }
     bool isReadOnly() const override { return false; }
-    QString path() const override { return m_copy ? m_copy->path() : m_pending->copyPath(); }
+    QString path() const override { return m_copy ? m_copy->path() : m_pendingPath; }
     QString sourcePath() const override { return m_sourcePath; }
     QString displayName() const override;
     ReadResult read(qint64 offset, char *buffer, qint64 length) const override;
@@ -59,9 +59,9 @@ public:
     // The working copy is still being made (nothing can be written yet).
     bool copyPending() const { return !m_copy; }
     // The copy being made has ended, well or not: completeCopy() takes its outcome.
-    bool copyFinished() const { return m_copy || m_pending->isFinished(); }
+    bool copyFinished() const { return m_copy || !m_pending || m_pending->isFinished(); }
     // Waits for the copy being made (see BackgroundCopy::wait); true once it has ended.
-    bool waitForCopy(const CopyProgress &progress) { return m_copy || m_pending->wait(progress); }
+    bool waitForCopy(const CopyProgress &progress) { return m_copy || !m_pending || m_pending->wait(progress); }
     // Takes the ended copy as the document's working copy; its failure is returned (the
     // document then holds no copy and should be closed). ok when there was nothing to take.
     WorkingCopy::Result completeCopy();
@@ -83,8 +83,10 @@ private:
     FileDocument(std::unique_ptr<WorkingCopy> copy, QString sourcePath);
     std::unique_ptr<WorkingCopy> m_copy; // null while it is being made
     QString m_sourcePath;
-    // While the copy is made: the copy, the file open for reading, the bytes it copies.
+    // While the copy is made: the copy, where it goes, the file open for reading, the
+    // bytes it copies.
     std::unique_ptr<BackgroundCopy> m_pending;
+    QString m_pendingPath;
     UniqueFd m_source;
     qint64 m_pendingSize = 0;
 };
