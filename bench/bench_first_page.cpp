@@ -20,8 +20,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 #include "app/app_windows.h"
@@ -35,42 +33,6 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-// Fills path with `bytes` bytes of pseudo-random data (nothing a file system could skip or
-// compress away); with sparse, the file only gets its length and a little data at its start.
-bool makeFile(const QString &path, qint64 bytes, bool sparse)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    std::vector<quint64> block(1024 * 1024); // 8 MiB
-    quint64 state = 0x9e3779b97f4a7c15ULL;
-    const qint64 dataBytes = sparse ? std::min<qint64>(bytes, 1024 * 1024) : bytes;
-    qint64 done = 0;
-    bool ok = true;
-    while (ok && done < dataBytes) {
-        for (quint64 &word : block) {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            word = state;
-        }
-        const qint64 want = std::min<qint64>(qint64(block.size() * sizeof(quint64)), dataBytes - done);
-        const char *data = reinterpret_cast<const char *>(block.data());
-        qint64 written = 0;
-        while (written < want) {
-            const ssize_t n = ::pwrite(fd, data + written, size_t(want - written), done + written);
-            if (n <= 0) {
-                ok = false;
-                break;
-            }
-            written += n;
-        }
-        done += written;
-    }
-    ok = ok && ::ftruncate(fd, bytes) == 0 && ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
 }
 
 // The child: the program's own start on the file, timed from the child's first line.
@@ -143,7 +105,8 @@ int main(int argc, char *argv[])
     std::printf("  %-8s %14s %14s %12s\n", "file", "splash end", "first page", "page-splash");
     for (const Size &size : sizes) {
         const QString file = dir.filePath(QStringLiteral("data-%1.bin").arg(size.bytes));
-        if (!makeFile(file, size.bytes, sparse && size.bytes > (1 << 20))) {
+        const bool holes = sparse && size.bytes > (1 << 20);
+        if (!writePseudoRandomFile(file, holes ? 1 << 20 : size.bytes, size.bytes)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
             return 1;
         }

@@ -124,11 +124,21 @@ private slots:
         QCOMPARE(readFile(file + QStringLiteral(".bak")), QByteArray("original"));
     }
 
-    // The editor killed while the working copy of its file is half made: the half-made
-    // copy never bore the working copy's name, so the next start offers nothing to recover,
+    // The editor ended while the working copy of its file is half made. A signal it can
+    // catch stops the copy and leaves nothing of it. A kill leaves the half-made copy, but
+    // never under the working copy's name: the next start offers nothing to recover,
     // removes what the killed copy left and opens the file afresh.
-    void killedWhileCopying()
+    void endedWhileCopying_data()
     {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("exitCode"); // -1: ended by the signal itself
+        QTest::newRow("SIGKILL") << int(SIGKILL) << -1;
+        QTest::newRow("SIGTERM") << int(SIGTERM) << 128 + SIGTERM;
+    }
+    void endedWhileCopying()
+    {
+        QFETCH(int, signal);
+        QFETCH(int, exitCode);
         const QString file = dir->filePath(QStringLiteral("doc.bin"));
         const QByteArray bytes = QByteArray("first page") + QByteArray(40 * 1024 * 1024, 'z');
         writeFile(file, bytes);
@@ -143,10 +153,16 @@ private slots:
         QCOMPARE(during.size(), 2);
         QVERIFY2(during[0].startsWith(QStringLiteral(".morvanex-open-")), qPrintable(during[0]));
         QCOMPARE(during[1], QStringLiteral("doc.bin"));
-        QCOMPARE(::kill(pid_t(editor.processId()), SIGKILL), 0);
+        QCOMPARE(::kill(pid_t(editor.processId()), signal), 0);
         QVERIFY(editor.waitForFinished(60000));
-        QCOMPARE(editor.exitStatus(), QProcess::CrashExit);
-        QCOMPARE(namesIn(dir->path()), during);
+        if (exitCode < 0) {
+            QCOMPARE(editor.exitStatus(), QProcess::CrashExit);
+            QCOMPARE(namesIn(dir->path()), during);
+        } else {
+            QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(editor.exitCode(), exitCode);
+            QCOMPARE(namesIn(dir->path()), QStringList{QStringLiteral("doc.bin")});
+        }
 
         AppFixture again({file});
         QVERIFY(again.start());
