@@ -28,6 +28,7 @@
 #include "support/byte_reading.h"
 #include "support/app_fixture.h"
 #include "support/file_helpers.h"
+#include "support/gui_helpers.h"
 #include "support/gui_test_case.h"
 
 namespace {
@@ -725,6 +726,27 @@ private slots:
 
         form->setModifiedMarker("kurgjo");
         QVERIFY(form->close());
+    }
+
+    // Skip-zero scans the whole document, so it waits for the working copy as an edit does,
+    // then runs over the complete copy.
+    void skipZeroWaitsForTheWorkingCopy()
+    {
+        const QString file = path(QStringLiteral("zeros.bin"));
+        writeFile(file, QByteArray(100000, '\0') + "end");
+        form->setCopyProgressDelay(0);
+        BackgroundCopy::holdAt(0);
+        QVERIFY(form->openFileDocument(file, file));
+        QString label;
+        whenShown<QProgressDialog>([&](QProgressDialog *progress) {
+            label = progress->labelText();
+            BackgroundCopy::releaseHold();
+        });
+        kalojzerotm(form)->trigger();
+        QCOMPARE(label, QStringLiteral("Opening zeros.bin..."));
+        QVERIFY(services().messages.isEmpty());
+        QCOMPARE(form->statusPanelText(), expectedStatusText(100000, 100003));
+        QVERIFY(exists(file + QStringLiteral(".temp")));
     }
 
     // A copy that fails after the first page has shown is reported with the reason, and
