@@ -42,42 +42,6 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Fills path with `bytes` bytes of pseudo-random data (no holes, nothing that a file
-// system could compress away) and flushes it, so that the copies below start alike.
-bool writeData(const QString &path, qint64 bytes)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    std::vector<quint64> block(1024 * 1024); // 8 MiB
-    quint64 state = 0x9e3779b97f4a7c15ULL;
-    qint64 done = 0;
-    bool ok = true;
-    while (ok && done < bytes) {
-        for (quint64 &word : block) {
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            word = state;
-        }
-        const qint64 want = std::min<qint64>(qint64(block.size() * sizeof(quint64)), bytes - done);
-        const char *data = reinterpret_cast<const char *>(block.data());
-        qint64 written = 0;
-        while (written < want) {
-            const ssize_t n = ::pwrite(fd, data + written, size_t(want - written), done + written);
-            if (n <= 0) {
-                ok = false;
-                break;
-            }
-            written += n;
-        }
-        done += written;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
-}
-
 bool flushFile(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -165,7 +129,7 @@ int main(int argc, char *argv[])
     const qint64 bytes = mib * 1024 * 1024;
     std::printf("bench_open_save: %lld MiB of data in %s, %d rounds (median shown)\n", mib,
                 qPrintable(dir.path()), rounds);
-    if (!writeData(file, bytes)) {
+    if (!writePseudoRandomFile(file, bytes, bytes)) {
         std::fprintf(stderr, "cannot write the data file\n");
         return 1;
     }

@@ -9,10 +9,48 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "view/pane_edit.h"
 #include "app/tform1.h"
 #include "platform/user_services.h"
+
+// Fills path with dataBytes bytes of pseudo-random data (nothing a file system could skip
+// or compress away), gives it `length` bytes in all (the rest a hole) and flushes it, so
+// that the copies of it start alike.
+inline bool writePseudoRandomFile(const QString &path, qint64 dataBytes, qint64 length)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    std::vector<quint64> block(1024 * 1024); // 8 MiB
+    quint64 state = 0x9e3779b97f4a7c15ULL;
+    qint64 done = 0;
+    bool ok = true;
+    while (ok && done < dataBytes) {
+        for (quint64 &word : block) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            word = state;
+        }
+        const qint64 want = std::min<qint64>(qint64(block.size() * sizeof(quint64)), dataBytes - done);
+        const char *data = reinterpret_cast<const char *>(block.data());
+        qint64 written = 0;
+        while (written < want) {
+            const ssize_t n = ::pwrite(fd, data + written, size_t(want - written), done + written);
+            if (n <= 0) {
+                ok = false;
+                break;
+            }
+            written += n;
+        }
+        done += written;
+    }
+    ok = ok && ::ftruncate(fd, length) == 0 && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
 
 // User services for benchmarks: no dialogs, every question answered "No".
 class SilentUserServices : public UserServices

@@ -774,6 +774,8 @@ void TForm1::showEvent(QShowEvent *event)
     m_messageCaption = m_captionBase.left(99);
     m_reporter.setCaption(m_messageCaption);
     if (!splashDone) {
+        // The file named on the command line is copied while the splash shows.
+        m_files->beginCommandLineOpen(m_arguments);
         Timer4->start();
         return;
     }
@@ -912,6 +914,10 @@ void TForm1::FormClose(QCloseEvent *event)
 void TForm1::showDocumentTitle(const QString &shownName)
 {
     m_shownName = shownName;
+    if (shownName.isEmpty()) {
+        setWindowTitle(m_captionBase); // nothing is open
+        return;
+    }
     // Unsaved changes show as a "*" before the name, as desktop programs mark them.
     setWindowTitle(m_captionBase + QStringLiteral(" - ") + (m_session.isModified() ? QStringLiteral("*") : QString())
                    + shownName);

@@ -285,7 +285,7 @@ void EditingCommands::jump(PageModel::Jump kind, bool extending)
 
 bool EditingCommands::writeDocument(qint64 offset, const char *data, qint64 length, bool typed)
 {
-    if (!writable())
+    if (!writable() || !m_session.awaitComplete())
         return false;
     // A typed byte continues the run of typing at the next byte: one step for Undo.
     const IoStatus written = typed && length == 1 ? m_session.typeByte(offset, *data)

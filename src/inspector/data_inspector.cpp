@@ -114,7 +114,7 @@ void DataInspector::warn(const QString &text)
 
 void DataInspector::commit(Row row)
 {
-    if (!m_session.isOpen() || m_session.isReadOnly())
+    if (!m_session.isOpen() || m_session.isReadOnly() || !m_session.awaitComplete() || !m_session.isOpen())
         return;
     QLineEdit *value = m_values[size_t(row)];
     const QString typed = value->text();

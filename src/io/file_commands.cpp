@@ -15,6 +15,7 @@
 
 #include "io/device_document.h"
 #include "io/file_document.h"
+#include "platform/background_copy.h"
 #include "platform/file_state.h"
 #include "platform/native_path.h"
 #include "platform/user_services.h"
@@ -127,10 +128,12 @@ FileCommands::FileCommands(EditorSession &session, PageView &view, const Reporte
     , m_window(window)
     , m_texts(texts)
 {
+    m_session.setCompletionWait([this] { return awaitWorkingCopy(); });
 }
 
 bool FileCommands::openFileDocument(const QString &path, const QString &shownPath)
 {
+    closeUnfinishedCopy();
     const auto *current = dynamic_cast<const FileDocument *>(m_session.document());
     auto refuse = [&](const QString &why) {
         m_reporter.failure(Reporter::Action::Open, path, IoStatus::failure(EINVAL, why));
@@ -208,6 +211,8 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
     FileDocument::Opened made;
     if (recover) {
         made = FileDocument::recover(resolved, copyPath);
+    } else if (!reopening) {
+        made = startWorkingCopy(resolved, copyPath);
     } else {
         CopyProgressWindow progress(m_window, m_reporter.caption(),
                                     messages.opening.arg(FileDocument::fileNameOf(path)), messages.cancel,
@@ -215,14 +220,11 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
         made = FileDocument::open(resolved, copyPath, progress.callback(), m_session.document());
     }
     if (!made.document) {
-        if (made.cancelled)
-            return false;
-        IoStatus why = made.status;
-        if (!made.sourceFailed && !made.lockedElsewhere)
-            why = IoStatus::failure(why.error(), messages.copyNotMade.arg(copyPath, why.reason()));
-        m_reporter.failure(Reporter::Action::Open, path, why);
+        if (!made.cancelled)
+            reportNotOpened(path, copyPath, made.status, made.sourceFailed, made.lockedElsewhere);
         return false;
     }
+    const bool copying = made.document->copyPending();
 
     // The previous document goes (a working copy that the new copy has just replaced is
     // only closed, since its path now names the new one); a scan of a device stops.
@@ -238,7 +240,21 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
 
     m_pane->showNewDocument();
 
-    return true;
+    if (!copying)
+        return true;
+    // The copy is taken when it ends (at once, should it have ended meanwhile).
+    m_copyingPath = path;
+    completeWorkingCopy();
+    return m_session.isOpen();
+}
+
+void FileCommands::reportNotOpened(const QString &path, const QString &copyPath, const IoStatus &status,
+                                   bool sourceFailed, bool lockedElsewhere)
+{
+    IoStatus why = status;
+    if (!sourceFailed && !lockedElsewhere)
+        why = IoStatus::failure(why.error(), messages.copyNotMade.arg(copyPath, why.reason()));
+    m_reporter.failure(Reporter::Action::Open, path, why);
 }
 
 void FileCommands::retitle()
@@ -308,7 +324,7 @@ void FileCommands::majemenbClick()
 
 bool FileCommands::saveDocument()
 {
-    if (!m_session.isOpen() || (m_session.isDevice() && !m_devices.confirmWrite()))
+    if (!m_session.awaitComplete() || !m_session.isOpen() || (m_session.isDevice() && !m_devices.confirmWrite()))
         return false;
     const auto *file = dynamic_cast<const FileDocument *>(m_session.document());
     // Another program's version is never replaced without a word (a file removed
@@ -350,7 +366,7 @@ bool FileCommands::saveDocument()
 
 void FileCommands::majemensibClick()
 {
-    if (!m_session.isOpen() || (!m_session.isFile() && !m_session.isDevice()))
+    if (!m_session.awaitComplete() || !m_session.isOpen() || (!m_session.isFile() && !m_session.isDevice()))
         return;
     // A device's sector is proposed under its own number, whatever has been typed into the
     // sector box since it was read.
@@ -414,9 +430,10 @@ void FileCommands::commandLineOpen(const QStringList &arguments)
     if (::stat(nativePath(argument).constData(), &status) == 0 && S_ISBLK(status.st_mode)) {
         // Called by the kernel's name, whichever link named it (/dev/disk/by-id/...).
         m_devices.open(argument, FileDocument::fileNameOf(canonicalPath(argument)));
-        return;
+    } else {
+        openFileDocument(argument, argument);
     }
-    openFileDocument(argument, argument);
+    m_earlyCopy.reset(); // a copy begun for nothing goes; a later open copies afresh
 }
 
 void FileCommands::endWithoutQuestion(int exitCode)
@@ -450,4 +467,112 @@ void FileCommands::Messages::addTo(MessageTexts &table)
         {"yesText", &yes},                         {"noText", &no},
         {"saveElsewhereText", &saveElsewhere},
     });
+}
+
+// --- The working copy made while the first page shows ------------------------------------
+
+FileCommands::~FileCommands() = default;
+
+std::unique_ptr<BackgroundCopy> FileCommands::newCopy(const QString &sourcePath, const QString &copyPath)
+{
+    auto copy = std::make_unique<BackgroundCopy>(sourcePath, copyPath);
+    connect(copy.get(), &BackgroundCopy::finished, this, [this] { completeWorkingCopy(); }, Qt::QueuedConnection);
+    return copy;
+}
+
+FileDocument::Opened FileCommands::startWorkingCopy(const QString &sourcePath, const QString &copyPath)
+{
+    std::unique_ptr<BackgroundCopy> copy;
+    if (m_earlyCopy && m_earlyCopy->sourcePath() == sourcePath && m_earlyCopy->copyPath() == copyPath)
+        copy = std::move(m_earlyCopy);
+    m_earlyCopy.reset();
+    if (!copy)
+        copy = newCopy(sourcePath, copyPath);
+    // The checks (the lock, a place for the copy) are quick, and a failure among them keeps
+    // the document open now; only the copying itself runs on behind the first page.
+    copy->waitUntilBegun();
+    if (!copy->isFinished())
+        return FileDocument::whileCopying(sourcePath, std::move(copy));
+    FileDocument::Opened made = FileDocument::opened(copy->take(), sourcePath);
+    // A copy that failed once it had begun ends the document open now, as it does when
+    // it fails after the first page has shown, however quick it was.
+    if (!made.document && copy->copyBegan() && m_session.isOpen())
+        closeShownDocument();
+    return made;
+}
+
+void FileCommands::beginCommandLineOpen(const QStringList &arguments)
+{
+    if (arguments.size() != 2 || m_session.isOpen() || m_earlyCopy)
+        return;
+    const QString resolved = resolvedPath(arguments[1]);
+    struct stat status {};
+    if (::stat(nativePath(resolved).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return;
+    // Only where the open asks nothing: the copy beside the file, with nothing at its name.
+    const QString copyPath = FileDocument::workingCopyPathOf(resolved);
+    if (!folderWritable(resolved) || nativePath(FileDocument::fileNameOf(copyPath)).size() > NAME_MAX
+        || WorkingCopy::existingAt(resolved, copyPath).kind != WorkingCopy::Existing::Kind::Nothing)
+        return;
+    m_earlyCopy = newCopy(resolved, copyPath);
+}
+
+void FileCommands::closeUnfinishedCopy()
+{
+    const auto *file = m_session.documentAs<FileDocument>();
+    if (file && file->copyPending())
+        closeShownDocument(); // the copy stops, and nothing of it is left
+}
+
+void FileCommands::closeShownDocument()
+{
+    m_devices.stopScans();
+    m_session.close();
+    emit titleChanged(QString());
+    m_pane->showNewDocument();
+}
+
+bool FileCommands::completeWorkingCopy()
+{
+    auto *file = m_session.documentAs<FileDocument>();
+    if (!file || !file->copyPending())
+        return true;
+    if (m_waitingForCopy || !file->copyFinished())
+        return false;
+    const QString copyPath = file->workingCopyPath();
+    const WorkingCopy::Result made = file->completeCopy();
+    if (!file->copyPending()) {
+        m_session.documentCompleted();
+        return true;
+    }
+    // Nothing stays open that looks editable; the user is told why as for any failed open.
+    closeUnfinishedCopy();
+    if (!made.cancelled)
+        reportNotOpened(m_copyingPath, copyPath, made.status, made.sourceFailed, made.lockedElsewhere);
+    return false;
+}
+
+bool FileCommands::awaitWorkingCopy()
+{
+    auto *file = m_session.documentAs<FileDocument>();
+    if (!file || !file->copyPending())
+        return true;
+    if (m_waitingForCopy)
+        return false;
+    if (!file->copyFinished()) {
+        // Cancel ends the wait and the command that waits; the copy goes on behind the page.
+        m_waitingForCopy = true;
+        bool ended = false;
+        {
+            CopyProgressWindow progress(m_window, m_reporter.caption(), messages.opening.arg(file->displayName()),
+                                        messages.cancel, m_copyProgressDelay, &m_ending);
+            ended = file->waitForCopy(progress.callback());
+        }
+        m_waitingForCopy = false;
+        if (!ended) {
+            completeWorkingCopy(); // should it have ended meanwhile, it is taken now
+            return false;
+        }
+    }
+    return completeWorkingCopy();
 }

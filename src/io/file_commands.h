@@ -4,9 +4,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
+#include "io/file_document.h"
 #include "session/message_texts.h"
 
+class BackgroundCopy;
 class EditorSession;
 class PageView;
 class QWidget;
@@ -70,6 +73,7 @@ public:
     // window: the main window, which the copy's progress window stands over.
     FileCommands(EditorSession &session, PageView &view, const Reporter &reporter, DeviceHooks devices,
                  QWidget *window, Texts texts, QObject *parent = nullptr);
+    ~FileCommands() override;
 
     void qeleskedarbClick(); // Open
     void majemenbClick();    // Save
@@ -96,6 +100,14 @@ public:
     bool mayClose();
     // Opens what the command line names: arguments holds the program and at most one path.
     void commandLineOpen(const QStringList &arguments);
+    // Starts making the working copy of the file the command line names at once, while the
+    // splash shows, when opening it asks nothing; commandLineOpen takes the copy up.
+    void beginCommandLineOpen(const QStringList &arguments);
+    // A file shows its first page while its working copy is still being made; whatever
+    // writes or scans it waits here, with the copy's progress window, until the copy is
+    // complete. False when the user cancelled the wait (the copy goes on) or the copy
+    // failed (the user was told why, and nothing is open).
+    bool awaitWorkingCopy();
     // Ends the program at once and without a question, as a terminal signal asks; the
     // program's exit status becomes exitCode. A copy of open or save that is running stops
     // as by its Cancel. The working copy of a modified document stays on disk for the next
@@ -123,6 +135,16 @@ private:
     QWidget *m_window;
     Texts m_texts;
     bool askAboutChanges(const QString &saveChangesText, bool giveUpOnNo);
+    void reportNotOpened(const QString &path, const QString &copyPath, const IoStatus &status, bool sourceFailed,
+                         bool lockedElsewhere);
+    std::unique_ptr<BackgroundCopy> newCopy(const QString &sourcePath, const QString &copyPath);
+    FileDocument::Opened startWorkingCopy(const QString &sourcePath, const QString &copyPath);
+    bool completeWorkingCopy();
+    void closeUnfinishedCopy();
+    void closeShownDocument();
+    std::unique_ptr<BackgroundCopy> m_earlyCopy; // begun before the command line's open
+    QString m_copyingPath;        // the file whose copy is being made, as the user named it
+    bool m_waitingForCopy = false; // awaitWorkingCopy runs
 
     int m_copyProgressDelay = 500;
     QString m_titleName;        // the open file as the caption names it

@@ -110,7 +110,7 @@ void GotoCommands::skipZero()
         return;
     }
     const int bytesPerRow = m_view.viewState().bytesPerRow;
-    if (!m_session.isFile() || bytesPerRow <= 0)
+    if (!m_session.isFile() || bytesPerRow <= 0 || !m_session.awaitComplete())
         return;
     const qint64 pageStart = m_view.position() * bytesPerRow;
     const qint64 start = m_view.selectionStartOffset();

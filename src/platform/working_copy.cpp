@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -75,7 +76,7 @@ IoStatus copyContents(int from, int to, qint64 size, const CopyProgress &progres
         return true;
     };
     const IoStatus shorter = IoStatus::failure(EIO, QStringLiteral("The file became shorter while it was copied"));
-    if (size == 0)
+    if (!report(0) || size == 0)
         return {};
     if (::ioctl(to, FICLONE, from) == 0) {
         report(size);
@@ -168,6 +169,21 @@ IoStatus removeLeftover(const QByteArray &path, bool *lockedElsewhere)
     if (::unlink(path.constData()) != 0 && errno != ENOENT)
         return IoStatus::fromErrno(errno);
     return {};
+}
+
+// Gives the complete copy made at `building` the working copy's name. A copy made afresh
+// never replaces what another program put there meanwhile (false with EEXIST); one that
+// replaces the held copy of the same file does.
+bool putInPlace(const QByteArray &building, const QByteArray &target, bool replacing)
+{
+    if (replacing)
+        return ::rename(building.constData(), target.constData()) == 0;
+    if (::renameat2(AT_FDCWD, building.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return false;
+    // A file system that cannot refuse to replace: the name was free a moment ago.
+    return ::rename(building.constData(), target.constData()) == 0;
 }
 
 bool sameInode(int fd, const struct stat &st)
@@ -397,19 +413,16 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
 
     const bool inPlace = replacing && replacing->m_fd >= 0 && sameFile(target, replacing->m_fd);
     removeOpenLeftovers(copyPath);
-    QByteArray building; // where the copy is made
-    UniqueFd out;
-    if (inPlace) {
-        building = openTemporaryTemplate(copyPath);
-        out.reset(::mkostemp(building.data(), O_CLOEXEC));
-    } else {
+    if (!inPlace) {
         result.status = removeLeftover(target, &result.lockedElsewhere);
         if (!result.status.ok())
             return result;
-        building = target;
-        out.reset(::open(target.constData(),
-                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
     }
+    // The copy is made under a name of its own and takes the working copy's name only once
+    // it is complete: a run killed meanwhile leaves no half-made copy that the next start
+    // would take for unsaved changes (the next open removes what it left).
+    QByteArray building = openTemporaryTemplate(copyPath);
+    UniqueFd out(::mkostemp(building.data(), O_CLOEXEC));
     if (out.get() < 0) {
         result.status = IoStatus::fromErrno(errno);
         return result;
@@ -445,13 +458,18 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
         return result;
     }
 
-    if (inPlace) {
-        if (::rename(building.constData(), target.constData()) != 0) {
-            result.status = IoStatus::fromErrno(errno);
-            unlinkIfSame(building, out.get());
-            return result;
+    if (!putInPlace(building, target, inPlace)) {
+        const int err = errno;
+        result.status = IoStatus::fromErrno(err);
+        if (err == EEXIST) {
+            // Another program put a file at the working copy's name meanwhile.
+            result.lockedElsewhere = true;
+            result.status = IoStatus::failure(EWOULDBLOCK, QStringLiteral("It is open in another program"));
         }
-    } else if (!sameFile(target, out.get())) {
+        unlinkIfSame(building, out.get());
+        return result;
+    }
+    if (!sameFile(target, out.get())) {
         // Another program removed or replaced the new copy while it was being made.
         result.lockedElsewhere = true;
         result.status = IoStatus::failure(EWOULDBLOCK, QStringLiteral("It is open in another program"));

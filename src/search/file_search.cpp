@@ -14,9 +14,10 @@ namespace FileSearch {
 
 namespace {
 
+// A file whose working copy is still being made is waited for first.
 bool hasFile(SearchHost &host)
 {
-    return host.session().isFile();
+    return host.session().isFile() && host.session().awaitComplete() && host.session().isFile();
 }
 
 } // namespace
@@ -103,6 +104,8 @@ void replaceAll(SearchHost &host, const SearchPattern &pattern, const QByteArray
 void replaceAtCaret(SearchHost &host, const QByteArray &replacement)
 {
     EditorSession &session = host.session();
+    if (!session.awaitComplete())
+        return;
     const Document *document = session.document();
     if (!document || document->isReadOnly())
         return;

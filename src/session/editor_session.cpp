@@ -25,8 +25,17 @@ DocumentState EditorSession::state() const
     return state;
 }
 
+bool EditorSession::awaitComplete()
+{
+    return !m_document || !m_completionWait || m_completionWait();
+}
+
+// Every write waits for a document that is not complete yet; the commands have waited
+// already, so this only guards against a write that would go nowhere.
 IoStatus EditorSession::write(qint64 offset, const char *data, qint64 length)
 {
+    if (!awaitComplete())
+        return IoStatus::failure(ECANCELED, QStringLiteral("The document is not complete"));
     if (!m_document)
         return IoStatus::failure(EBADF, QStringLiteral("No document is open"));
     if (m_typedLast >= 0)
@@ -130,6 +139,8 @@ void EditorSession::endStep()
 
 IoStatus EditorSession::typeByte(qint64 offset, char value)
 {
+    if (!awaitComplete())
+        return IoStatus::failure(ECANCELED, QStringLiteral("The document is not complete"));
     if (!m_document)
         return IoStatus::failure(EBADF, QStringLiteral("No document is open"));
     const bool continues = m_journal && m_journal->stepOpen() && m_typedLast >= 0
@@ -234,6 +245,8 @@ void EditorSession::release()
 
 SaveResult EditorSession::save(const CopyProgress &progress)
 {
+    if (!awaitComplete())
+        return {IoStatus(), true};
     if (!m_document)
         return {IoStatus::failure(EBADF, QStringLiteral("No document is open")), false};
     endStep();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 
 #include "io/document.h"
@@ -72,6 +73,16 @@ public:
     // with changes stays for the next start to recover.
     void release();
 
+    // A document may show before it can be written (a file whose working copy is still
+    // being made). awaitComplete() waits for it through the wait the files feature installs
+    // (with its progress window); false when the wait was cancelled or the document could
+    // not be completed (it is then closed). Writes, Save and the commands that scan the
+    // whole document ask it first.
+    void setCompletionWait(std::function<bool()> wait) { m_completionWait = std::move(wait); }
+    bool awaitComplete();
+    // The document has become complete: its history moves beside its bytes.
+    void documentCompleted() { startHistory(); }
+
     // Save: the edits reach what the document was opened from; on success the document is
     // unchanged.
     SaveResult save(const CopyProgress &progress);
@@ -134,6 +145,7 @@ private:
     IoStatus writeAndRecord(qint64 offset, const char *data, qint64 length);
     Replayed replay(bool undoing);
     std::unique_ptr<Document> m_document;
+    std::function<bool()> m_completionWait;
     QByteArray m_modified;
     std::unique_ptr<EditJournal> m_journal; // null: no history
     qint64 m_typedLast = -1; // the byte last typed while a run of typing is open

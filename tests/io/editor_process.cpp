@@ -4,8 +4,11 @@
 // "F" twice in the number pane, as the user does. With "steps N" after the file it makes N
 // edits, each two digits typed over every second byte from the first on (the Right keys
 // between them end each run of typing), and writes "edited K" and a line break after the
-// K-th. Once that is done it writes "ready" and a line break on its standard output, and
-// runs until it is ended. Any question is answered with its safe choice.
+// K-th. Once that is done (and the working copy is complete) it writes "ready" and a line
+// break on its standard output, and runs until it is ended. With "hold" after the file, the
+// working copy holds still once its first piece is copied, and the editor writes "copying"
+// and the first 10 characters of the text pane instead. Any question is answered with its
+// safe choice.
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -17,6 +20,7 @@
 #include "app/app_windows.h"
 #include "app/command_line.h"
 #include "app/tform1.h"
+#include "platform/background_copy.h"
 #include "support/form1_controls.h"
 #include "support/scripted_user_services.h"
 
@@ -39,13 +43,26 @@ int main(int argc, char *argv[])
     const bool steps = arguments.value(1) == QLatin1String("steps");
     const bool edit = arguments.value(1) == QLatin1String("edit") || steps;
     const int stepCount = steps ? arguments.value(2).toInt() : 0;
+    const bool hold = arguments.value(1) == QLatin1String("hold");
+    if (hold)
+        BackgroundCopy::holdAt(1);
 
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
         if (!form->startupComplete() || !form->isVisible())
             return;
+        if (hold) {
+            if (!BackgroundCopy::holding())
+                return;
+            poll.stop();
+            std::printf("copying %s\n", qPrintable(teksti(form)->lineText(0).left(10)));
+            std::fflush(stdout);
+            return;
+        }
         poll.stop();
+        if (!form->session().awaitComplete())
+            std::fputs("the working copy was not made\n", stderr);
         if (edit) {
             form->activateWindow();
             if (!QTest::qWaitForWindowActive(form))

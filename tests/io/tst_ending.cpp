@@ -124,6 +124,55 @@ private slots:
         QCOMPARE(readFile(file + QStringLiteral(".bak")), QByteArray("original"));
     }
 
+    // The editor ended while the working copy of its file is half made. A signal it can
+    // catch stops the copy and leaves nothing of it. A kill leaves the half-made copy, but
+    // never under the working copy's name: the next start offers nothing to recover,
+    // removes what the killed copy left and opens the file afresh.
+    void endedWhileCopying_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("exitCode"); // -1: ended by the signal itself
+        QTest::newRow("SIGKILL") << int(SIGKILL) << -1;
+        QTest::newRow("SIGTERM") << int(SIGTERM) << 128 + SIGTERM;
+    }
+    void endedWhileCopying()
+    {
+        QFETCH(int, signal);
+        QFETCH(int, exitCode);
+        const QString file = dir->filePath(QStringLiteral("doc.bin"));
+        const QByteArray bytes = QByteArray("first page") + QByteArray(40 * 1024 * 1024, 'z');
+        writeFile(file, bytes);
+        QProcess editor;
+        editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        editor.start(editorProcess(), {file, QStringLiteral("hold")});
+        QVERIFY2(editor.waitForStarted(), qPrintable(editor.errorString()));
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += editor.readAllStandardOutput()).contains('\n'), 60000);
+        QCOMPARE(said, QByteArray("copying first page\n"));
+        const QStringList during = namesIn(dir->path());
+        QCOMPARE(during.size(), 2);
+        QVERIFY2(during[0].startsWith(QStringLiteral(".morvanex-open-")), qPrintable(during[0]));
+        QCOMPARE(during[1], QStringLiteral("doc.bin"));
+        QCOMPARE(::kill(pid_t(editor.processId()), signal), 0);
+        QVERIFY(editor.waitForFinished(60000));
+        if (exitCode < 0) {
+            QCOMPARE(editor.exitStatus(), QProcess::CrashExit);
+            QCOMPARE(namesIn(dir->path()), during);
+        } else {
+            QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(editor.exitCode(), exitCode);
+            QCOMPARE(namesIn(dir->path()), QStringList{QStringLiteral("doc.bin")});
+        }
+
+        AppFixture again({file});
+        QVERIFY(again.start());
+        QVERIFY(again.form()->session().awaitComplete());
+        QVERIFY(again.services.messages.isEmpty());
+        QVERIFY(!again.form()->documentState().isModified());
+        QCOMPARE(namesIn(dir->path()), QStringList({"doc.bin", "doc.bin.temp", "doc.bin.temp.undo"}));
+        QVERIFY(readFile(file + QStringLiteral(".temp")) == bytes);
+    }
+
     // The editor killed between two edits: the next start recovers them, and Undo takes
     // them back one step at a time to the file's own bytes, the document unmodified again.
     void killedBetweenEditsThenUndone_data()

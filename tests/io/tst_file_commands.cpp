@@ -104,6 +104,7 @@ private slots:
         QCOMPARE(view->called("showNewDocument"), 1);
         QCOMPARE(deviceCalls, QStringList{QStringLiteral("stopScans")});
         QCOMPARE(session->state().kind, QByteArray("file"));
+        QVERIFY(session->awaitComplete());
         QCOMPARE(readFile(path("a.bin.temp")), QByteArray("original"));
 
         QVERIFY(session->write(0, QByteArray("EDIT")).ok());

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -22,10 +23,12 @@
 #include "app/tform1.h"
 #include "support/form1_controls.h"
 #include "io/file_document.h"
+#include "platform/background_copy.h"
 #include "platform/working_copy.h"
 #include "support/byte_reading.h"
 #include "support/app_fixture.h"
 #include "support/file_helpers.h"
+#include "support/gui_helpers.h"
 #include "support/gui_test_case.h"
 
 namespace {
@@ -120,6 +123,21 @@ private:
         QCOMPARE(teksti(form)->lineText(0).left(firstBytes.size()), QString::fromLatin1(firstBytes));
     }
 
+    // Nothing is open, and the window shows nothing.
+    void checkNothingOpen()
+    {
+        QVERIFY(!form->documentState().isOpen());
+        QCOMPARE(form->windowTitle(), QStringLiteral("Morvanex"));
+        QCOMPARE(teksti(form)->toPlainText(), QString());
+        QCOMPARE(hextek(form)->toPlainText(), QString());
+    }
+
+    // The names in folder of working copies being made (under their temporary names).
+    static int copiesBeingMade(const QString &folder)
+    {
+        return int(namesIn(folder).filter(QRegularExpression(QStringLiteral("^\\.morvanex-open-"))).size());
+    }
+
 private slots:
     void init()
     {
@@ -135,6 +153,7 @@ private slots:
     }
     void cleanup()
     {
+        BackgroundCopy::releaseHold();
         form->setModifiedMarker("kurgjo");
         dir.reset();
     }
@@ -441,9 +460,10 @@ private slots:
         }
     }
 
-    // A file system that is full: the open of a file there is refused and the previous
-    // document stays; Save fails with the reason, also when closing, and keeps the
-    // document modified; once there is room, Save writes everything.
+    // A file system that is full: the copy of a file there fails, with the reason, and
+    // nothing stays open (the document open before gave way once the copy began); Save
+    // fails with the reason, also when closing, and keeps the document modified; once
+    // there is room, Save writes everything.
     void fullFileSystem()
     {
         const QString small = path(QStringLiteral("small"));
@@ -455,10 +475,11 @@ private slots:
         writeFile(big, QByteArray(40 * 1024, 'b')); // fits once, not twice
         services().openAnswers << big;
         qelem(form)->trigger();
+        QTRY_COMPARE(services().messages.size(), 1);
         checkErrorMessage(QStringLiteral("Cannot open ") + big + QStringLiteral(":\nThe working copy ")
                           + big + QStringLiteral(".temp cannot be made: No space left on device"));
-        checkDocument(previous, "previous document");
-        QVERIFY(exists(previous + QStringLiteral(".temp")));
+        checkNothingOpen();
+        QVERIFY(!exists(previous + QStringLiteral(".temp")));
         QCOMPARE(namesIn(small), QStringList{QStringLiteral("big.bin")});
 
         // Beside 36 KiB there is room for a 12 KiB file and its working copy, but not for
@@ -647,36 +668,47 @@ private slots:
         QCOMPARE(readFile(file + QStringLiteral(".temp")), QByteArray("document"));
     }
 
-    // A copy that runs long shows a progress window; its Cancel stops the open, removes
-    // the partial working copy and keeps the previous document.
-    void cancelledOpenKeepsThePreviousDocument()
+    // The first page shows while the working copy is still being made; a typed byte waits
+    // for the copy with a progress window. Its Cancel drops the byte and the copy goes on;
+    // without Cancel the byte lands in the complete copy, and Save writes it to the file.
+    void editWaitsForTheWorkingCopy()
     {
         const QString previous = open(QStringLiteral("previous.bin"), "previous document");
         const QString file = path(QStringLiteral("long.bin"));
-        writeFile(file, AppFixture::counting(1024 * 1024));
-        form->setCopyProgressDelay(0); // every copy counts as long
+        const QByteArray bytes = QByteArray("long file") + AppFixture::counting(1024 * 1024);
+        writeFile(file, bytes);
+        form->setCopyProgressDelay(0); // every wait counts as long
+        BackgroundCopy::holdAt(0);
+        services().openAnswers << file;
+        qelem(form)->trigger();
+        checkDocument(file, "long file");
+        QCOMPARE(form->documentState().size(), bytes.size());
+        QVERIFY(!exists(file + QStringLiteral(".temp")));
+        QVERIFY(!exists(previous + QStringLiteral(".temp")));
+        QCOMPARE(copiesBeingMade(dir->path()), 1);
+
         QString label;
         whenShown<QProgressDialog>([&](QProgressDialog *progress) {
             label = progress->labelText();
             QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
         });
-        services().openAnswers << file;
-        qelem(form)->trigger();
+        teksti(form)->setFocus();
+        QTest::keyClick(teksti(form), 'W');
         QCOMPARE(label, QStringLiteral("Opening long.bin..."));
         QVERIFY(services().messages.isEmpty());
-        checkDocument(previous, "previous document");
-        QCOMPARE(namesIn(dir->path()), QStringList({"long.bin", "previous.bin", "previous.bin.temp", "previous.bin.temp.undo"}));
         QVERIFY(!QApplication::activeModalWidget());
+        checkDocument(file, "long file");
+        QVERIFY(!form->documentState().isModified());
+        QVERIFY(!exists(file + QStringLiteral(".temp")));
 
-        // Without Cancel the progress window goes when the copy is done.
-        bool shown = false;
-        whenShown<QProgressDialog>([&](QProgressDialog *) { shown = true; });
-        services().openAnswers << file;
-        qelem(form)->trigger();
-        QVERIFY(shown);
+        whenShown<QProgressDialog>([](QProgressDialog *) { BackgroundCopy::releaseHold(); });
+        QTest::keyClick(teksti(form), 'W');
+        QVERIFY(services().messages.isEmpty());
         QVERIFY(!QApplication::activeModalWidget());
-        checkDocument(file);
-        QCOMPARE(form->documentState().size(), qint64(1024 * 1024));
+        checkDocument(file, "Wong file");
+        QVERIFY(form->documentState().isModified());
+        QCOMPARE(readFile(file + QStringLiteral(".temp")), QByteArray("W") + bytes.mid(1));
+        QVERIFY(readFile(file) == bytes);
         QCOMPARE(namesIn(dir->path()), QStringList({"long.bin", "long.bin.temp", "long.bin.temp.undo", "previous.bin"}));
 
         // Cancel during Save writes nothing and keeps the document modified.
@@ -689,8 +721,77 @@ private slots:
         QCOMPARE(label, QStringLiteral("Saving long.bin..."));
         QVERIFY(services().messages.isEmpty());
         QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
-        QVERIFY(readFile(file) == AppFixture::counting(1024 * 1024));
+        QVERIFY(readFile(file) == bytes);
         QCOMPARE(namesIn(dir->path()), QStringList({"long.bin", "long.bin.temp", "long.bin.temp.undo", "previous.bin"}));
+
+        form->setModifiedMarker("kurgjo");
+        QVERIFY(form->close());
+    }
+
+    // Skip-zero scans the whole document, so it waits for the working copy as an edit does,
+    // then runs over the complete copy.
+    void skipZeroWaitsForTheWorkingCopy()
+    {
+        const QString file = path(QStringLiteral("zeros.bin"));
+        writeFile(file, QByteArray(100000, '\0') + "end");
+        form->setCopyProgressDelay(0);
+        BackgroundCopy::holdAt(0);
+        QVERIFY(form->openFileDocument(file, file));
+        QString label;
+        whenShown<QProgressDialog>([&](QProgressDialog *progress) {
+            label = progress->labelText();
+            BackgroundCopy::releaseHold();
+        });
+        kalojzerotm(form)->trigger();
+        QCOMPARE(label, QStringLiteral("Opening zeros.bin..."));
+        QVERIFY(services().messages.isEmpty());
+        QCOMPARE(form->statusPanelText(), expectedStatusText(100000, 100003));
+        QVERIFY(exists(file + QStringLiteral(".temp")));
+    }
+
+    // A copy that fails after the first page has shown is reported with the reason, and
+    // nothing stays open that could be edited; nothing of the copy is left.
+    void copyFailsAfterTheFirstPage()
+    {
+        const QString small = path(QStringLiteral("small"));
+        TestMounts mounts;
+        if (!mounts.tmpfs(small, 256 * 1024))
+            QSKIP(qPrintable(mounts.error));
+        const QString big = small + QStringLiteral("/big.bin");
+        writeFile(big, QByteArray("big file") + QByteArray(160 * 1024, 'b')); // fits once, not twice
+        BackgroundCopy::holdAt(0);
+        QVERIFY(form->openFileDocument(big, big));
+        checkDocument(big, "big file");
+        BackgroundCopy::releaseHold();
+        QTRY_COMPARE(services().messages.size(), 1);
+        checkErrorMessage(QStringLiteral("Cannot open ") + big + QStringLiteral(":\nThe working copy ") + big
+                          + QStringLiteral(".temp cannot be made: No space left on device"));
+        checkNothingOpen();
+        QCOMPARE(namesIn(small), QStringList{QStringLiteral("big.bin")});
+        QVERIFY(!form->session().write(0, QByteArray("X")).ok());
+    }
+
+    // Opening another file or closing the window while a working copy is being made stops
+    // the copy and leaves nothing of it; nothing is asked.
+    void openOrCloseWhileCopying()
+    {
+        const QString a = path(QStringLiteral("a.bin"));
+        const QString b = path(QStringLiteral("b.bin"));
+        writeFile(a, "file a");
+        writeFile(b, "file b");
+        BackgroundCopy::holdAt(0);
+        QVERIFY(form->openFileDocument(a, a));
+        QCOMPARE(copiesBeingMade(dir->path()), 1);
+        services().openAnswers << b;
+        qelem(form)->trigger();
+        checkDocument(b, "file b");
+        QCOMPARE(copiesBeingMade(dir->path()), 1);
+        QVERIFY(!exists(a + QStringLiteral(".temp")));
+
+        QVERIFY(form->close());
+        QVERIFY(services().messages.isEmpty());
+        QCOMPARE(namesIn(dir->path()), QStringList({"a.bin", "b.bin"}));
+        QVERIFY(readFile(a) == "file a" && readFile(b) == "file b");
     }
 
     // Files of 2 GiB and more open, show their last byte and save it.

@@ -74,6 +74,9 @@ void AppFixture::openExisting(const QString &path)
     services.reset();
     if (!form()->openFileDocument(path, path))
         qFatal("could not open %s", qPrintable(path));
+    // The tests that build on an open document start from its complete working copy.
+    if (!form()->session().awaitComplete())
+        qFatal("the working copy of %s was not made", qPrintable(path));
     services.reset();
 }
 
