@@ -211,7 +211,9 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
     FileDocument::Opened made;
     if (recover) {
         made = FileDocument::recover(resolved, copyPath);
-    } else if (!reopening) {
+    } else if (!reopening && !m_session.isModified()) {
+        // Edits the user chose not to keep stay open until the new copy is whole, so that a
+        // copy that fails part-way leaves them exactly as they were.
         made = startWorkingCopy(resolved, copyPath);
     } else {
         CopyProgressWindow progress(m_window, m_reporter.caption(),

@@ -460,6 +460,33 @@ private slots:
         }
     }
 
+    // Unsaved edits the user chose not to keep for another file stay, modified, when that
+    // file's copy fails part-way (the disk fills).
+    void fullFileSystemKeepsTheEditsGivenUp()
+    {
+        const QString small = path(QStringLiteral("small"));
+        TestMounts mounts;
+        if (!mounts.tmpfs(small, 64 * 1024))
+            QSKIP(qPrintable(mounts.error));
+        const QString previous = open(QStringLiteral("previous.bin"), "previous document");
+        edit(0, "EDIT");
+        const QString big = small + QStringLiteral("/big.bin");
+        writeFile(big, QByteArray(40 * 1024, 'b'));
+        services().reset();
+        services().answers << Answer::No;
+        services().openAnswers << big;
+        qelem(form)->trigger();
+        QTRY_COMPARE(services().messages.size(), 2);
+        checkMessage(1, QStringLiteral("Cannot open ") + big + QStringLiteral(":\nThe working copy ") + big
+                            + QStringLiteral(".temp cannot be made: No space left on device"),
+                     UserServices::Icon::Error, UserServices::Buttons::Ok);
+        checkDocument(previous);
+        QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
+        QCOMPARE(readBytes(*form->documentState().document, 0, 17), QByteArray("EDITious document"));
+        QCOMPARE(readFile(previous + QStringLiteral(".temp")), QByteArray("EDITious document"));
+        QCOMPARE(namesIn(small), QStringList{QStringLiteral("big.bin")});
+    }
+
     // A file system that is full: the copy of a file there fails, with the reason, and
     // nothing stays open (the document open before gave way once the copy began); Save
     // fails with the reason, also when closing, and keeps the document modified; once
