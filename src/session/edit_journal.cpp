@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -19,6 +20,10 @@ constexpr qint64 FileHeaderSize = 16;
 
 // Every record: a head, then the old and the new bytes (length each, edits only), then
 // the checksum of all that and the record's whole size, so that the log reads backwards.
+// A change that leaves most of its bytes as they were (a dense Replace All writes whole
+// runs back) is kept as a sparse record instead: after the head, the number of stretches
+// that changed and their bytes in all, each stretch's place and length, then the old and
+// the new bytes of the stretches alone.
 constexpr quint32 RecordMagic = 0x4a584d56;
 struct RecordHead {
     quint32 magic;
@@ -32,6 +37,7 @@ static_assert(sizeof(RecordHead) == 32);
 constexpr qint64 TrailerSize = 8;
 
 constexpr char Edit = 'W';
+constexpr char Sparse = 'D';
 constexpr char UndoMark = 'U';
 constexpr char RedoMark = 'R';
 constexpr char SaveMark = 'S';
@@ -39,27 +45,134 @@ constexpr char SaveMark = 'S';
 // How much of the log is read at a time when it is walked.
 constexpr qint64 WindowSize = qint64(1) << 20;
 
+// The CRC-32 of zlib and PNG, eight bytes a step: table k gives the checksum's change for
+// a byte followed by k zero bytes, so the eight lookups of a step are independent.
 quint32 crc32(quint32 crc, const char *data, qint64 length)
 {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
+    using Tables = std::array<std::array<quint32, 256>, 8>;
+    static const Tables table = [] {
+        Tables t{};
         for (quint32 i = 0; i < 256; ++i) {
             quint32 c = i;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+            t[0][i] = c;
+        }
+        for (size_t k = 1; k < 8; ++k) {
+            for (size_t i = 0; i < 256; ++i)
+                t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xff];
         }
         return t;
     }();
+    const auto *bytes = reinterpret_cast<const quint8 *>(data);
     crc = ~crc;
-    for (qint64 i = 0; i < length; ++i)
-        crc = table[(crc ^ quint8(data[i])) & 0xff] ^ (crc >> 8);
+    qint64 i = 0;
+    for (; i + 8 <= length; i += 8) {
+        const quint32 low = crc ^ (quint32(bytes[i]) | quint32(bytes[i + 1]) << 8 | quint32(bytes[i + 2]) << 16
+                                   | quint32(bytes[i + 3]) << 24);
+        const quint32 high = quint32(bytes[i + 4]) | quint32(bytes[i + 5]) << 8 | quint32(bytes[i + 6]) << 16
+            | quint32(bytes[i + 7]) << 24;
+        crc = table[7][low & 0xff] ^ table[6][(low >> 8) & 0xff] ^ table[5][(low >> 16) & 0xff]
+            ^ table[4][low >> 24] ^ table[3][high & 0xff] ^ table[2][(high >> 8) & 0xff]
+            ^ table[1][(high >> 16) & 0xff] ^ table[0][high >> 24];
+    }
+    for (; i < length; ++i)
+        crc = table[0][(crc ^ bytes[i]) & 0xff] ^ (crc >> 8);
     return ~crc;
 }
 
 qint64 recordSize(qint64 length)
 {
     return qint64(sizeof(RecordHead)) + 2 * length + TrailerSize;
+}
+
+// What follows the head of a sparse record.
+struct SparseCounts {
+    quint32 stretches;
+    quint32 changed; // bytes of the stretches in all
+};
+static_assert(sizeof(SparseCounts) == 8);
+using Stretch = EditJournal::Stretch;
+static_assert(sizeof(Stretch) == 8);
+
+qint64 sparseSize(qint64 stretches, qint64 changed)
+{
+    return qint64(sizeof(RecordHead) + sizeof(SparseCounts)) + qint64(sizeof(Stretch)) * stretches + 2 * changed
+        + TrailerSize;
+}
+
+// Equal bytes between two changed ones that are fewer than this are kept in one stretch
+// with them: a stretch of its own would cost as much.
+constexpr qint64 JoinEqual = 8;
+
+// A sparse record notes places within its change in 32 bits.
+constexpr qint64 MaxSparseLength = qint64(1) << 30;
+
+quint64 word(const char *at)
+{
+    quint64 v;
+    std::memcpy(&v, at, 8);
+    return v;
+}
+
+// The first and the last byte (0 to 7, in memory order) where two words that differ
+// (x is their exclusive or) differ.
+int firstDiffering(quint64 x)
+{
+    return (std::endian::native == std::endian::little ? std::countr_zero(x) : std::countl_zero(x)) / 8;
+}
+int lastDiffering(quint64 x)
+{
+    return 7 - (std::endian::native == std::endian::little ? std::countl_zero(x) : std::countr_zero(x)) / 8;
+}
+
+// The stretches where newBytes differ from oldBytes, into out; false when a sparse
+// record of them would be no smaller than the whole change.
+bool findStretches(const char *oldBytes, const char *newBytes, qint64 length, std::vector<Stretch> &out,
+                   qint64 *changed)
+{
+    out.clear();
+    qint64 total = 0;
+    qint64 i = 0;
+    for (;;) {
+        // The next byte that changes.
+        while (i + 8 <= length) {
+            const quint64 x = word(oldBytes + i) ^ word(newBytes + i);
+            if (x) {
+                i += firstDiffering(x);
+                break;
+            }
+            i += 8;
+        }
+        while (i < length && i + 8 > length && oldBytes[i] == newBytes[i])
+            ++i;
+        if (i >= length)
+            break;
+        // Where the stretch ends: after the last changed byte that is followed by fewer
+        // than JoinEqual equal ones.
+        const qint64 start = i;
+        qint64 end = i + 1;
+        i = end;
+        while (i < length && i - end < JoinEqual) {
+            if (i + 8 <= length) {
+                const quint64 x = word(oldBytes + i) ^ word(newBytes + i);
+                if (x)
+                    end = i + lastDiffering(x) + 1;
+                i += 8;
+            } else {
+                if (oldBytes[i] != newBytes[i])
+                    end = i + 1;
+                ++i;
+            }
+        }
+        out.push_back({quint32(start), quint32(end - start)});
+        total += end - start;
+        if (sparseSize(qint64(out.size()), total) >= recordSize(length))
+            return false;
+        i = std::max(i, end);
+    }
+    *changed = total;
+    return !out.empty();
 }
 
 } // namespace
@@ -193,6 +306,64 @@ private:
     QByteArray m_bytes;
 };
 
+// The whole size of the record at position with this head, as its head and counts tell
+// it; -1 when they cannot be read or make no sense.
+qint64 totalSize(Window &window, qint64 position, const RecordHead &head, IoStatus *status)
+{
+    if (head.kind != Sparse)
+        return recordSize(head.length);
+    const char *at = window.at(position, qint64(sizeof head + sizeof(SparseCounts)), false, status);
+    if (!at)
+        return -1;
+    SparseCounts counts;
+    std::memcpy(&counts, at + sizeof head, sizeof counts);
+    if (qint64(counts.changed) > head.length || counts.stretches > counts.changed)
+        return -1;
+    return sparseSize(counts.stretches, counts.changed);
+}
+
+// Replays the sparse record at `at` (total bytes, with this head): the bytes around its
+// stretches are read as they are, so that apply sees the whole change.
+// stretches, from and to are scratch space.
+IoStatus replaySparse(const char *at, qint64 total, const RecordHead &head, bool backwards,
+                      const EditJournal::Replay &apply, const EditJournal::Reader &read,
+                      std::vector<Stretch> &stretches, QByteArray &from, QByteArray &to)
+{
+    SparseCounts counts;
+    std::memcpy(&counts, at + sizeof head, sizeof counts);
+    if (sparseSize(counts.stretches, counts.changed) != total || !read)
+        return IoStatus::fromErrno(EIO);
+    const qint64 length = head.length;
+    try {
+        stretches.resize(counts.stretches);
+        from.resize(length);
+        to.resize(length);
+    } catch (const std::bad_alloc &) {
+        return IoStatus::fromErrno(ENOMEM);
+    }
+    const char *list = at + sizeof head + sizeof counts;
+    std::memcpy(stretches.data(), list, stretches.size() * sizeof(Stretch));
+    const char *oldBytes = list + stretches.size() * sizeof(Stretch);
+    const char *newBytes = oldBytes + counts.changed;
+    const ReadResult got = read(head.offset, from.data(), length);
+    if (!got.ok())
+        return got.status;
+    if (got.count != length)
+        return IoStatus::fromErrno(EIO);
+    std::memcpy(to.data(), from.constData(), size_t(length));
+    const char *before = backwards ? newBytes : oldBytes;
+    const char *after = backwards ? oldBytes : newBytes;
+    qint64 done = 0;
+    for (const Stretch &s : stretches) {
+        if (qint64(s.at) + s.length > length || done + s.length > qint64(counts.changed))
+            return IoStatus::fromErrno(EIO);
+        std::memcpy(from.data() + s.at, before + done, s.length);
+        std::memcpy(to.data() + s.at, after + done, s.length);
+        done += s.length;
+    }
+    return apply(head.offset, from.constData(), to.constData(), length);
+}
+
 } // namespace
 
 std::unique_ptr<EditJournal> EditJournal::inMemory(qint64 documentSize)
@@ -276,14 +447,16 @@ IoStatus EditJournal::load()
         }
         RecordHead head;
         std::memcpy(&head, at, sizeof head);
-        const bool edit = head.kind == Edit;
+        const bool edit = head.kind == Edit || head.kind == Sparse;
         if (head.magic != RecordMagic || head.length < 0 || head.length > m_documentSize
             || (!edit && head.length != 0)
             || (edit && (head.offset < 0 || head.offset > m_documentSize - head.length))
             || (!edit && head.kind != UndoMark && head.kind != RedoMark && head.kind != SaveMark))
             break;
-        const qint64 total = recordSize(head.length);
-        if (position + total > size)
+        const qint64 total = totalSize(window, position, head, &status);
+        if (!status.ok())
+            return status;
+        if (total < 0 || position + total > size)
             break;
         at = window.at(position, total, false, &status);
         if (!at) {
@@ -350,7 +523,10 @@ IoStatus EditJournal::record(qint64 offset, const char *oldBytes, const char *ne
     const bool single = !m_stepOpen;
     if (single)
         beginStep();
-    const qint64 total = recordSize(length);
+    qint64 changed = 0;
+    const bool sparse = length > 16 && length <= MaxSparseLength
+        && findStretches(oldBytes, newBytes, length, m_stretches, &changed);
+    const qint64 total = sparse ? sparseSize(qint64(m_stretches.size()), changed) : recordSize(length);
     try {
         m_buffer.resize(total);
     } catch (const std::bad_alloc &) {
@@ -358,11 +534,25 @@ IoStatus EditJournal::record(qint64 offset, const char *oldBytes, const char *ne
             endStep();
         return IoStatus::fromErrno(ENOMEM);
     }
-    RecordHead head{RecordMagic, Edit, {0, 0, 0}, m_nextStepId, offset, length};
+    RecordHead head{RecordMagic, sparse ? Sparse : Edit, {0, 0, 0}, m_nextStepId, offset, length};
     char *out = m_buffer.data();
     std::memcpy(out, &head, sizeof head);
-    std::memcpy(out + sizeof head, oldBytes, size_t(length));
-    std::memcpy(out + sizeof head + length, newBytes, size_t(length));
+    if (sparse) {
+        const SparseCounts counts{quint32(m_stretches.size()), quint32(changed)};
+        char *at = out + sizeof head;
+        std::memcpy(at, &counts, sizeof counts);
+        at += sizeof counts;
+        std::memcpy(at, m_stretches.data(), m_stretches.size() * sizeof(Stretch));
+        at += m_stretches.size() * sizeof(Stretch);
+        for (const Stretch &s : m_stretches) {
+            std::memcpy(at, oldBytes + s.at, s.length);
+            std::memcpy(at + changed, newBytes + s.at, s.length);
+            at += s.length;
+        }
+    } else {
+        std::memcpy(out + sizeof head, oldBytes, size_t(length));
+        std::memcpy(out + sizeof head + length, newBytes, size_t(length));
+    }
     const quint32 trailer[2] = {crc32(0, out, total - TrailerSize), quint32(total)};
     std::memcpy(out + total - TrailerSize, trailer, TrailerSize);
     const qint64 position = m_end;
@@ -398,7 +588,7 @@ IoStatus EditJournal::appendMark(char kind)
 
 // Replays the records of step, forwards or backwards, towards the old bytes (Undo) or
 // the new. When apply fails, what was replayed is turned back, and the failure returned.
-IoStatus EditJournal::replay(const Step &step, bool backwards, const Replay &apply)
+IoStatus EditJournal::replay(const Step &step, bool backwards, const Replay &apply, const Reader &read)
 {
     Window window(*m_store);
     qint64 position = backwards ? step.end : step.start;
@@ -421,7 +611,9 @@ IoStatus EditJournal::replay(const Step &step, bool backwards, const Replay &app
                 return status.ok() ? IoStatus::fromErrno(EIO) : status;
             RecordHead h;
             std::memcpy(&h, head, sizeof h);
-            total = recordSize(h.length);
+            total = totalSize(window, position, h, &status);
+            if (total < 0)
+                return status.ok() ? IoStatus::fromErrno(EIO) : status;
         }
         const char *at = window.at(start, total, backwards, &status);
         if (!at)
@@ -430,14 +622,18 @@ IoStatus EditJournal::replay(const Step &step, bool backwards, const Replay &app
         std::memcpy(&head, at, sizeof head);
         const char *oldBytes = at + sizeof head;
         const char *newBytes = oldBytes + head.length;
-        const IoStatus done = backwards ? apply(head.offset, newBytes, oldBytes, head.length)
-                                        : apply(head.offset, oldBytes, newBytes, head.length);
+        IoStatus done;
+        if (head.kind == Sparse)
+            done = replaySparse(at, total, head, backwards, apply, read, m_stretches, m_from, m_to);
+        else
+            done = backwards ? apply(head.offset, newBytes, oldBytes, head.length)
+                             : apply(head.offset, oldBytes, newBytes, head.length);
         if (!done.ok()) {
             failed = done;
             // What was replayed is turned back, the other way round.
             const Step replayed = backwards ? Step{start + total, step.end} : Step{step.start, start};
             if (replayed.start < replayed.end)
-                replay(replayed, !backwards, apply);
+                replay(replayed, !backwards, apply, read);
             return failed;
         }
         position = backwards ? start : start + total;
@@ -445,7 +641,7 @@ IoStatus EditJournal::replay(const Step &step, bool backwards, const Replay &app
     return {};
 }
 
-IoStatus EditJournal::undo(const Replay &apply)
+IoStatus EditJournal::undo(const Replay &apply, const Reader &read)
 {
     endStep();
     if (!canUndo())
@@ -454,7 +650,7 @@ IoStatus EditJournal::undo(const Replay &apply)
     if (!done.ok())
         return done;
     --m_applied;
-    done = replay(m_steps[size_t(m_applied)], true, apply);
+    done = replay(m_steps[size_t(m_applied)], true, apply, read);
     if (!done.ok()) {
         ++m_applied;
         appendMark(RedoMark); // the step stands again; should this fail, the log still reads it undone
@@ -462,7 +658,7 @@ IoStatus EditJournal::undo(const Replay &apply)
     return done;
 }
 
-IoStatus EditJournal::redo(const Replay &apply)
+IoStatus EditJournal::redo(const Replay &apply, const Reader &read)
 {
     endStep();
     if (!canRedo())
@@ -471,7 +667,7 @@ IoStatus EditJournal::redo(const Replay &apply)
     if (!done.ok())
         return done;
     ++m_applied;
-    done = replay(m_steps[size_t(m_applied - 1)], false, apply);
+    done = replay(m_steps[size_t(m_applied - 1)], false, apply, read);
     if (!done.ok()) {
         --m_applied;
         appendMark(UndoMark);

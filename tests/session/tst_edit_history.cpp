@@ -1,5 +1,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTest>
 #include <cerrno>
 #include <fcntl.h>
@@ -506,6 +507,30 @@ private slots:
         QCOMPARE(subject.bytes(), before);
         QVERIFY(subject.session().canUndo());
         QVERIFY(subject.session().isModified());
+    }
+
+    // A Replace All over a large file with an occurrence every few bytes: its history
+    // takes less room than the file (not twice the runs it wrote), outlives the program
+    // killed after it, and Undo and Redo give back the bytes before and after it.
+    void denseReplaceAllAcrossARestart()
+    {
+        QByteArray content(600 * 1024, '.');
+        for (qsizetype at = 5; at + 2 <= content.size(); at += 37)
+            content.replace(at, 2, "QZ");
+        Subject subject(content, true);
+        QVERIFY(subject.perform(replaceAll("QZ", "zq")));
+        QByteArray replaced = content;
+        replaced.replace("QZ", "zq");
+        QCOMPARE(subject.bytes() == replaced, true);
+        QVERIFY(QFileInfo(subject.logPath()).size() < content.size() / 2);
+
+        QVERIFY(subject.reopen());
+        QCOMPARE(subject.bytes() == replaced, true);
+        QVERIFY(subject.session().undo().status.ok());
+        QCOMPARE(subject.bytes() == content, true);
+        QVERIFY(!subject.session().isModified());
+        QVERIFY(subject.session().redo().status.ok());
+        QCOMPARE(subject.bytes() == replaced, true);
     }
 
     // Undo and Redo tell which bytes they changed, for the window to select them.
