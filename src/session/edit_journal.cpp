@@ -86,24 +86,20 @@ qint64 recordSize(qint64 length)
     return qint64(sizeof(RecordHead)) + 2 * length + TrailerSize;
 }
 
-// What follows the head of a sparse record.
+// What follows the head of a sparse record: the number of stretches and the bytes they
+// take, each stretch as its distance from the end of the one before (from the record's
+// offset for the first) and its length, both in 7-bit groups, then its old and its new
+// bytes.
 struct SparseCounts {
     quint32 stretches;
-    quint32 changed; // bytes of the stretches in all
+    quint32 payload;
 };
 static_assert(sizeof(SparseCounts) == 8);
-using Stretch = EditJournal::Stretch;
-static_assert(sizeof(Stretch) == 8);
-
-qint64 sparseSize(qint64 stretches, qint64 changed)
-{
-    return qint64(sizeof(RecordHead) + sizeof(SparseCounts)) + qint64(sizeof(Stretch)) * stretches + 2 * changed
-        + TrailerSize;
-}
+constexpr qint64 SparseOverhead = qint64(sizeof(RecordHead) + sizeof(SparseCounts)) + TrailerSize;
 
 // Equal bytes between two changed ones that are fewer than this are kept in one stretch
-// with them: a stretch of its own would cost as much.
-constexpr qint64 JoinEqual = 8;
+// with them, so that close changes are copied as one.
+constexpr qint64 JoinEqual = 4;
 
 // A sparse record notes places within its change in 32 bits.
 constexpr qint64 MaxSparseLength = qint64(1) << 30;
@@ -126,13 +122,52 @@ int lastDiffering(quint64 x)
     return 7 - (std::endian::native == std::endian::little ? std::countl_zero(x) : std::countr_zero(x)) / 8;
 }
 
-// The stretches where newBytes differ from oldBytes, into out; false when a sparse
-// record of them would be no smaller than the whole change.
-bool findStretches(const char *oldBytes, const char *newBytes, qint64 length, std::vector<Stretch> &out,
-                   qint64 *changed)
+char *putNumber(char *out, quint64 v)
 {
-    out.clear();
-    qint64 total = 0;
+    while (v >= 0x80) {
+        *out++ = char(0x80 | (v & 0x7f));
+        v >>= 7;
+    }
+    *out++ = char(v);
+    return out;
+}
+
+// A number written by putNumber at *at, before end; false when it runs past end or is
+// too long for a place in a record.
+bool takeNumber(const char *&at, const char *end, quint64 *v)
+{
+    *v = 0;
+    for (int shift = 0; at < end && shift < 35; shift += 7) {
+        const quint8 b = quint8(*at++);
+        *v |= quint64(b & 0x7f) << shift;
+        if (!(b & 0x80))
+            return true;
+    }
+    return false;
+}
+
+// Copies length bytes; a short stretch is copied as one word where both sides have room
+// for it (the bytes past length are written over later or lie past the record's end).
+void copyStretch(char *to, const char *toEnd, const char *from, const char *fromEnd, qint64 length)
+{
+    if (length <= 8 && toEnd - to >= 8 && fromEnd - from >= 8)
+        std::memcpy(to, from, 8);
+    else
+        std::memcpy(to, from, size_t(length));
+}
+
+// Writes the stretches where newBytes differ from oldBytes into out (room bytes at most);
+// returns the bytes written, or -1 when they would not fit (the change is better kept
+// whole) or nothing changed.
+qint64 encodeStretches(const char *oldBytes, const char *newBytes, qint64 length, char *out, qint64 room,
+                       quint32 *stretches)
+{
+    char *at = out;
+    char *const end = out + room;
+    const char *const oldEnd = oldBytes + length;
+    const char *const newEnd = newBytes + length;
+    qint64 previousEnd = 0;
+    quint32 count = 0;
     qint64 i = 0;
     for (;;) {
         // The next byte that changes.
@@ -151,28 +186,35 @@ bool findStretches(const char *oldBytes, const char *newBytes, qint64 length, st
         // Where the stretch ends: after the last changed byte that is followed by fewer
         // than JoinEqual equal ones.
         const qint64 start = i;
-        qint64 end = i + 1;
-        i = end;
-        while (i < length && i - end < JoinEqual) {
+        qint64 stop = i + 1;
+        i = stop;
+        while (i < length && i - stop < JoinEqual) {
             if (i + 8 <= length) {
                 const quint64 x = word(oldBytes + i) ^ word(newBytes + i);
                 if (x)
-                    end = i + lastDiffering(x) + 1;
+                    stop = i + lastDiffering(x) + 1;
                 i += 8;
             } else {
                 if (oldBytes[i] != newBytes[i])
-                    end = i + 1;
+                    stop = i + 1;
                 ++i;
             }
         }
-        out.push_back({quint32(start), quint32(end - start)});
-        total += end - start;
-        if (sparseSize(qint64(out.size()), total) >= recordSize(length))
-            return false;
-        i = std::max(i, end);
+        const qint64 n = stop - start;
+        if (end - at < 10 + 2 * n)
+            return -1;
+        at = putNumber(at, quint64(start - previousEnd));
+        at = putNumber(at, quint64(n));
+        copyStretch(at, end, oldBytes + start, oldEnd, n);
+        at += n;
+        copyStretch(at, end, newBytes + start, newEnd, n);
+        at += n;
+        ++count;
+        previousEnd = stop;
+        i = std::max(i, stop);
     }
-    *changed = total;
-    return !out.empty();
+    *stretches = count;
+    return count > 0 ? at - out : -1;
 }
 
 } // namespace
@@ -317,49 +359,50 @@ qint64 totalSize(Window &window, qint64 position, const RecordHead &head, IoStat
         return -1;
     SparseCounts counts;
     std::memcpy(&counts, at + sizeof head, sizeof counts);
-    if (qint64(counts.changed) > head.length || counts.stretches > counts.changed)
+    if (counts.stretches == 0 || qint64(counts.payload) >= 2 * head.length)
         return -1;
-    return sparseSize(counts.stretches, counts.changed);
+    return SparseOverhead + counts.payload;
 }
 
 // Replays the sparse record at `at` (total bytes, with this head): the bytes around its
-// stretches are read as they are, so that apply sees the whole change.
-// stretches, from and to are scratch space.
+// stretches are read as they are, so that apply sees the whole change. from and to are
+// scratch space.
 IoStatus replaySparse(const char *at, qint64 total, const RecordHead &head, bool backwards,
-                      const EditJournal::Replay &apply, const EditJournal::Reader &read,
-                      std::vector<Stretch> &stretches, QByteArray &from, QByteArray &to)
+                      const EditJournal::Replay &apply, const EditJournal::Reader &read, QByteArray &from,
+                      QByteArray &to)
 {
     SparseCounts counts;
     std::memcpy(&counts, at + sizeof head, sizeof counts);
-    if (sparseSize(counts.stretches, counts.changed) != total || !read)
+    if (SparseOverhead + qint64(counts.payload) != total || !read)
         return IoStatus::fromErrno(EIO);
     const qint64 length = head.length;
     try {
-        stretches.resize(counts.stretches);
         from.resize(length);
         to.resize(length);
     } catch (const std::bad_alloc &) {
         return IoStatus::fromErrno(ENOMEM);
     }
-    const char *list = at + sizeof head + sizeof counts;
-    std::memcpy(stretches.data(), list, stretches.size() * sizeof(Stretch));
-    const char *oldBytes = list + stretches.size() * sizeof(Stretch);
-    const char *newBytes = oldBytes + counts.changed;
     const ReadResult got = read(head.offset, from.data(), length);
     if (!got.ok())
         return got.status;
     if (got.count != length)
         return IoStatus::fromErrno(EIO);
     std::memcpy(to.data(), from.constData(), size_t(length));
-    const char *before = backwards ? newBytes : oldBytes;
-    const char *after = backwards ? oldBytes : newBytes;
-    qint64 done = 0;
-    for (const Stretch &s : stretches) {
-        if (qint64(s.at) + s.length > length || done + s.length > qint64(counts.changed))
+    const char *p = at + sizeof head + sizeof counts;
+    const char *const end = p + counts.payload;
+    qint64 place = 0;
+    for (quint32 k = 0; k < counts.stretches; ++k) {
+        quint64 gap = 0, n = 0;
+        if (!takeNumber(p, end, &gap) || !takeNumber(p, end, &n) || qint64(gap) > length - place
+            || qint64(n) > length - place - qint64(gap) || qint64(2 * n) > end - p)
             return IoStatus::fromErrno(EIO);
-        std::memcpy(from.data() + s.at, before + done, s.length);
-        std::memcpy(to.data() + s.at, after + done, s.length);
-        done += s.length;
+        place += qint64(gap);
+        const char *oldBytes = p;
+        const char *newBytes = p + n;
+        std::memcpy(from.data() + place, backwards ? newBytes : oldBytes, size_t(n));
+        std::memcpy(to.data() + place, backwards ? oldBytes : newBytes, size_t(n));
+        p += 2 * n;
+        place += qint64(n);
     }
     return apply(head.offset, from.constData(), to.constData(), length);
 }
@@ -523,10 +566,7 @@ IoStatus EditJournal::record(qint64 offset, const char *oldBytes, const char *ne
     const bool single = !m_stepOpen;
     if (single)
         beginStep();
-    qint64 changed = 0;
-    const bool sparse = length > 16 && length <= MaxSparseLength
-        && findStretches(oldBytes, newBytes, length, m_stretches, &changed);
-    const qint64 total = sparse ? sparseSize(qint64(m_stretches.size()), changed) : recordSize(length);
+    qint64 total = recordSize(length);
     try {
         m_buffer.resize(total);
     } catch (const std::bad_alloc &) {
@@ -534,21 +574,21 @@ IoStatus EditJournal::record(qint64 offset, const char *oldBytes, const char *ne
             endStep();
         return IoStatus::fromErrno(ENOMEM);
     }
-    RecordHead head{RecordMagic, sparse ? Sparse : Edit, {0, 0, 0}, m_nextStepId, offset, length};
     char *out = m_buffer.data();
+    // A change that leaves most of its bytes as they were is kept sparse when that comes
+    // out smaller than the whole.
+    quint32 stretches = 0;
+    const qint64 payload = length > 16 && length <= MaxSparseLength
+        ? encodeStretches(oldBytes, newBytes, length, out + SparseOverhead - TrailerSize,
+                          total - SparseOverhead - 1, &stretches)
+        : -1;
+    const bool sparse = payload > 0;
+    RecordHead head{RecordMagic, sparse ? Sparse : Edit, {0, 0, 0}, m_nextStepId, offset, length};
     std::memcpy(out, &head, sizeof head);
     if (sparse) {
-        const SparseCounts counts{quint32(m_stretches.size()), quint32(changed)};
-        char *at = out + sizeof head;
-        std::memcpy(at, &counts, sizeof counts);
-        at += sizeof counts;
-        std::memcpy(at, m_stretches.data(), m_stretches.size() * sizeof(Stretch));
-        at += m_stretches.size() * sizeof(Stretch);
-        for (const Stretch &s : m_stretches) {
-            std::memcpy(at, oldBytes + s.at, s.length);
-            std::memcpy(at + changed, newBytes + s.at, s.length);
-            at += s.length;
-        }
+        const SparseCounts counts{stretches, quint32(payload)};
+        std::memcpy(out + sizeof head, &counts, sizeof counts);
+        total = SparseOverhead + payload;
     } else {
         std::memcpy(out + sizeof head, oldBytes, size_t(length));
         std::memcpy(out + sizeof head + length, newBytes, size_t(length));
@@ -624,7 +664,7 @@ IoStatus EditJournal::replay(const Step &step, bool backwards, const Replay &app
         const char *newBytes = oldBytes + head.length;
         IoStatus done;
         if (head.kind == Sparse)
-            done = replaySparse(at, total, head, backwards, apply, read, m_stretches, m_from, m_to);
+            done = replaySparse(at, total, head, backwards, apply, read, m_from, m_to);
         else
             done = backwards ? apply(head.offset, newBytes, oldBytes, head.length)
                              : apply(head.offset, oldBytes, newBytes, head.length);

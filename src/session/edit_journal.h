@@ -73,12 +73,6 @@ public:
 
     // Where the log's bytes are kept (a file, memory).
     class Store;
-    // A stretch of changed bytes in a record that keeps only those (offset from the
-    // record's offset, length).
-    struct Stretch {
-        quint32 at;
-        quint32 length;
-    };
 
 private:
     struct Step {
@@ -102,6 +96,5 @@ private:
     bool m_stepHasRecords = false;
     quint64 m_nextStepId = 1;
     QByteArray m_buffer; // the record being appended
-    std::vector<Stretch> m_stretches; // of the record being appended
     QByteArray m_from, m_to;          // the bytes a sparse record's replay goes from and to
 };
