@@ -170,7 +170,15 @@ qint64 encodeStretches(const char *oldBytes, const char *newBytes, qint64 length
     quint32 count = 0;
     qint64 i = 0;
     for (;;) {
-        // The next byte that changes.
+        // The next byte that changes: 32 equal bytes passed at a time, then a word.
+        while (i + 32 <= length) {
+            const quint64 x = (word(oldBytes + i) ^ word(newBytes + i))
+                | (word(oldBytes + i + 8) ^ word(newBytes + i + 8)) | (word(oldBytes + i + 16) ^ word(newBytes + i + 16))
+                | (word(oldBytes + i + 24) ^ word(newBytes + i + 24));
+            if (x)
+                break;
+            i += 32;
+        }
         while (i + 8 <= length) {
             const quint64 x = word(oldBytes + i) ^ word(newBytes + i);
             if (x) {
