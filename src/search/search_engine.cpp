@@ -442,21 +442,29 @@ private:
         // The top bit keeps the count of trailing zeros defined once the bits run out; the
         // positions it gives lie past n and are written over.
         constexpr quint64 Top = quint64(1) << 63;
-        for (; i + W <= count; i += W) {
-            quint64 bits = filter.bits(i);
+        auto note = [&](qint64 from, quint64 bits) {
             const qint64 passed = std::popcount(bits);
             quint32 *at = out + n;
-            at[0] = quint32(i + __builtin_ctzll(bits | Top));
+            at[0] = quint32(from + __builtin_ctzll(bits | Top));
             bits &= bits - 1;
-            at[1] = quint32(i + __builtin_ctzll(bits | Top));
+            at[1] = quint32(from + __builtin_ctzll(bits | Top));
             bits &= bits - 1;
-            at[2] = quint32(i + __builtin_ctzll(bits | Top));
+            at[2] = quint32(from + __builtin_ctzll(bits | Top));
             bits &= bits - 1;
-            at[3] = quint32(i + __builtin_ctzll(bits | Top));
+            at[3] = quint32(from + __builtin_ctzll(bits | Top));
             bits &= bits - 1;
             for (int k = 4; bits; ++k, bits &= bits - 1)
-                at[k] = quint32(i + __builtin_ctzll(bits));
+                at[k] = quint32(from + __builtin_ctzll(bits));
             n += passed;
+        };
+        // Two blocks a step: where occurrences are rare, one branch passes both.
+        for (; i + 2 * W <= count; i += 2 * W) {
+            const quint64 low = filter.bits(i);
+            const quint64 high = filter.bits(i + W);
+            if (!(low | high))
+                continue;
+            note(i, low);
+            note(i + W, high);
         }
         found = n;
         return i;
