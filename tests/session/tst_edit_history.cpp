@@ -444,15 +444,19 @@ private slots:
     {
         QTest::addColumn<int>("cut");
         QTest::addColumn<bool>("damage");
-        QTest::newRow("head cut") << 10 << false;
-        QTest::newRow("bytes cut") << 40 << false;
-        QTest::newRow("checksum cut") << 3 << false;
-        QTest::newRow("whole but damaged") << 0 << true;
+        QTest::addColumn<bool>("sparse"); // a record that keeps only the bytes that changed
+        QTest::newRow("head cut") << 10 << false << false;
+        QTest::newRow("bytes cut") << 40 << false << false;
+        QTest::newRow("checksum cut") << 3 << false << false;
+        QTest::newRow("whole but damaged") << 0 << true << false;
+        QTest::newRow("sparse, stretches cut") << 12 << false << true;
+        QTest::newRow("sparse, whole but damaged") << 0 << true << true;
     }
     void tornLastRecord()
     {
         QFETCH(int, cut);
         QFETCH(bool, damage);
+        QFETCH(bool, sparse);
         Subject subject(Original, true);
         QVERIFY(subject.perform(type(0, 'x')));
         QVERIFY(subject.perform(type(1, 'y')));
@@ -461,9 +465,13 @@ private slots:
         subject.session().release();
         const QByteArray log = readFile(subject.logPath());
         // The next record, as a Paste of 20 bytes at 4 would have written it, torn: the
-        // kill came before the working copy was written.
+        // kill came before the working copy was written. A Paste that changes two of the
+        // 20 bytes is kept sparse.
+        QByteArray pasted = sparse ? Original.mid(4, 20) : QByteArray(20, '_');
+        if (sparse)
+            pasted[3] = pasted[15] = '!';
         Subject other(Original, true);
-        QVERIFY(other.perform(paste(4, "____________________")));
+        QVERIFY(other.perform(paste(4, pasted.constData())));
         const QByteArray otherLog = readFile(other.logPath());
         QByteArray record = otherLog.mid(16);
         if (damage)
