@@ -425,8 +425,8 @@ private:
 
     // The candidates the filter passes (after the first ones, taken one by one until the
     // loads begin on a line), into out from out[n] on (n grows); returns where the plain
-    // loop goes on. Four positions are written whatever the filter found, and n grows by
-    // what it found.
+    // loop goes on. Two positions are written whatever the filter found (a block seldom
+    // holds more, and then a loop writes the rest), and n grows by what it found.
     template<typename Filter>
     __attribute__((always_inline)) qint64 collectWith(const Filter &filter, Bytes b, qint64 count, quint32 *out,
                                                       qint64 &found) const
@@ -449,11 +449,7 @@ private:
             bits &= bits - 1;
             at[1] = quint32(from + __builtin_ctzll(bits | Top));
             bits &= bits - 1;
-            at[2] = quint32(from + __builtin_ctzll(bits | Top));
-            bits &= bits - 1;
-            at[3] = quint32(from + __builtin_ctzll(bits | Top));
-            bits &= bits - 1;
-            for (int k = 4; bits; ++k, bits &= bits - 1)
+            for (int k = 2; bits; ++k, bits &= bits - 1)
                 at[k] = quint32(from + __builtin_ctzll(bits));
             n += passed;
         };
