@@ -61,35 +61,49 @@ inline bool pass(int fd, qint64 size, const Plan &plan)
     return ok;
 }
 
-// The median time of `rounds` passes; -1 when one failed.
-inline double medianTime(int fd, qint64 size, const Plan &plan, int rounds)
+// The median times of `rounds` passes; failed when one failed.
+inline Cost medianCost(int fd, qint64 size, const Plan &plan, int rounds)
 {
-    std::vector<double> times;
+    CostTimer timer;
     for (int round = 0; round < rounds; ++round) {
-        const auto t0 = std::chrono::steady_clock::now();
+        timer.start();
         if (!pass(fd, size, plan))
-            return -1;
-        times.push_back(seconds(std::chrono::steady_clock::now() - t0));
+            return {};
+        timer.stop();
     }
-    return median(times);
+    return timer.median();
 }
 
-// Runs every plan, prints its median, and returns the best (shortest) of them; -1 when a
-// pass failed.
-inline double best(int fd, qint64 size, const std::vector<Plan> &plans, int rounds, const char *indent = "  ")
+inline double medianTime(int fd, qint64 size, const Plan &plan, int rounds)
 {
-    double shortest = -1;
+    return medianCost(fd, size, plan, rounds).wall;
+}
+
+// Runs every plan, prints its medians, and returns the best (shortest) wall-clock and the
+// best processor time of them; failed when a pass failed.
+inline Cost bestCost(int fd, qint64 size, const std::vector<Plan> &plans, int rounds, const char *indent = "  ")
+{
+    Cost shortest;
     for (const Plan &plan : plans) {
-        const double t = medianTime(fd, size, plan, rounds);
-        if (t < 0) {
+        const Cost t = medianCost(fd, size, plan, rounds);
+        if (t.failed()) {
             std::fprintf(stderr, "the baseline \"%s\" failed\n", plan.name);
-            return -1;
+            return {};
         }
-        std::printf("%s%-44s %7.3f s   %6.2f GiB/s\n", indent, plan.name, t, double(size) / double(1 << 30) / t);
-        if (shortest < 0 || t < shortest)
-            shortest = t;
+        std::printf("%s%-44s %7.3f s   %6.2f GiB/s   processor %6.3f s\n", indent, plan.name, t.wall,
+                    double(size) / double(1 << 30) / t.wall, t.processor);
+        if (shortest.failed() || t.wall < shortest.wall)
+            shortest.wall = t.wall;
+        if (shortest.processor < 0 || t.processor < shortest.processor)
+            shortest.processor = t.processor;
     }
     return shortest;
+}
+
+// The best wall-clock time of bestCost; -1 when a pass failed.
+inline double best(int fd, qint64 size, const std::vector<Plan> &plans, int rounds, const char *indent = "  ")
+{
+    return bestCost(fd, size, plans, rounds, indent).wall;
 }
 
 // The reads a scan in chunks of chunkLength, read in pieces of pieceLength, is set

@@ -1,7 +1,8 @@
 // Find and Replace All over large files, each figure next to the best read of the same
 // file in the same run (files in the page cache): one thread reading the search's chunks
 // whole or in pieces, and two threads, as many as the search uses, taking the chunks in
-// turn:
+// turn. Beside the wall-clock ratio stands the ratio of the processor time all threads
+// used, which other programs loading the machine do not sway:
 //   - a 4-byte pattern at the far end of 1 GiB of random bytes, forward and backward,
 //     Match Case on and off;
 //   - a pattern beginning with 00 at the end of a 1 GiB disk-image-like file (90 % of its
@@ -162,32 +163,33 @@ bool plantAtEnd(BenchFile &file, const QByteArray &pattern)
     return false;
 }
 
-// The best time to read the whole file as the search reads it.
-double readTime(const BenchFile &file)
+// The best times to read the whole file as the search reads it.
+Cost readTime(const BenchFile &file)
 {
-    return BenchReads::best(file.fd, file.size,
-                            BenchReads::readPlans(SearchEngine::FileChunkLength, SearchEngine::ReadLength), Rounds);
+    return BenchReads::bestCost(file.fd, file.size,
+                                BenchReads::readPlans(SearchEngine::FileChunkLength, SearchEngine::ReadLength),
+                                Rounds);
 }
 
-// The median time of a search that must end at expected; -1 when a result is wrong.
-double findTime(const BenchFile &file, qint64 start, const SearchPattern &pattern, Direction direction,
-                qint64 expected, bool skipHoles = false)
+// The median times of a search that must end at expected; failed when a result is wrong.
+Cost findTime(const BenchFile &file, qint64 start, const SearchPattern &pattern, Direction direction,
+              qint64 expected, bool skipHoles = false)
 {
     SearchEngine::Options options;
     if (skipHoles)
         options.nextData = file.dataFinder();
-    std::vector<double> times;
+    CostTimer timer;
     for (int round = 0; round < Rounds; ++round) {
-        const auto t0 = Clock::now();
+        timer.start();
         const SearchEngine::Result r = SearchEngine::find(file.reader(), file.size, start, pattern, direction, options);
-        times.push_back(seconds(Clock::now() - t0));
+        timer.stop();
         if (r.offset != expected) {
             std::fprintf(stderr, "wrong result: %lld, expected %lld (%s)\n", static_cast<long long>(r.offset),
                          static_cast<long long>(expected), qPrintable(r.status.reason()));
-            return -1;
+            return {};
         }
     }
-    return median(times);
+    return timer.median();
 }
 
 // The two patterns Replace All turns into each other, back and forth.
@@ -195,31 +197,32 @@ const QByteArray Forth("\x5c\xe1\x0b\x93", 4), Back("\x93\x0b\xe1\x5c", 4);
 
 // Rounds of Replace All of Forth by Back and back again, in turns; after each, after(forth)
 // (which may put the bytes back by other means). The median time and the count of the last
-// round; a time of -1 when a round failed or replaced fewer than expected.
-std::pair<double, qint64> replaceBackAndForth(const BenchFile &file, qint64 expected,
-                                              const std::function<bool(bool forth)> &after = {})
+// round; failed when a round failed or replaced fewer than expected.
+std::pair<Cost, qint64> replaceBackAndForth(const BenchFile &file, qint64 expected,
+                                            const std::function<bool(bool forth)> &after = {})
 {
-    std::vector<double> times;
+    CostTimer timer;
     qint64 count = 0;
     for (int round = 0; round < Rounds; ++round) {
         const bool forth = after || round % 2 == 0;
-        const auto t0 = Clock::now();
+        timer.start();
         const SearchEngine::ReplaceResult r = SearchEngine::replaceAll(
             file.reader(), file.writer(), file.size, patternOf(forth ? Forth : Back, true), forth ? Back : Forth);
-        times.push_back(seconds(Clock::now() - t0));
+        timer.stop();
         count = r.count;
         if (r.failed() || r.count < expected || (after && !after(forth))) {
             std::fprintf(stderr, "Replace All replaced %lld of %lld (%s)\n", static_cast<long long>(r.count),
                          static_cast<long long>(expected), qPrintable(r.status.reason()));
-            return {-1, count};
+            return {Cost(), count};
         }
     }
-    return {median(times), count};
+    return {timer.median(), count};
 }
 
-void row(const char *what, double time, double baseline, const char *target)
+void row(const char *what, const Cost &time, const Cost &baseline, const char *target, const char *of = "read")
 {
-    std::printf("  %-44s %7.3f s   x %5.2f of the best read   (target: %s)\n", what, time, time / baseline, target);
+    std::printf("  %-44s %7.3f s   x %5.2f of the best %s   (target: %s)   processor x %5.2f\n", what, time.wall,
+                time.wall / baseline.wall, of, target, time.processor / baseline.processor);
 }
 
 long peakMemoryMiB()
@@ -256,13 +259,13 @@ int main(int argc, char **argv)
                 return 1;
             }
         }
-        const double findSparse = findTime(sparse, 0, patternOf("\x7f", true), Direction::Forward,
+        const Cost findSparse = findTime(sparse, 0, patternOf("\x7f", true), Direction::Forward,
                                            sparse.size - 1, true);
-        if (findSparse < 0)
+        if (findSparse.failed())
             return 1;
         std::printf("4 GiB sparse file, one byte of data at its end (median of %d):\n", Rounds);
         std::printf("  %-44s %7.3f s   (target: under 0.1 s)\n", "skip-zero", median(skipTimes));
-        std::printf("  %-44s %7.3f s\n", "find 7f forward", findSparse);
+        std::printf("  %-44s %7.3f s\n", "find 7f forward", findSparse.wall);
         std::printf("  %-44s %7ld MiB (target: under 100 MB)\n", "peak memory of this program so far",
                     peakMemoryMiB());
     }
@@ -276,18 +279,18 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("1 GiB of random bytes, \"MoRv\" at its end (median of %d):\n", Rounds);
-    const double randomRead = readTime(random);
-    if (randomRead < 0)
+    const Cost randomRead = readTime(random);
+    if (randomRead.failed())
         return 1;
     const qint64 end = random.size - pattern.size();
-    const double times[4] = {
+    const Cost times[4] = {
         findTime(random, 0, patternOf(pattern, true), Direction::Forward, end),
         findTime(random, random.size - 1, patternOf(pattern, true), Direction::Backward, end),
         findTime(random, 0, patternOf(pattern, false), Direction::Forward, end),
         findTime(random, random.size - 1, patternOf(pattern, false), Direction::Backward, end),
     };
-    for (const double t : times)
-        ok = ok && t >= 0;
+    for (const Cost &t : times)
+        ok = ok && !t.failed();
     if (!ok)
         return 1;
     row("forward, Match Case on", times[0], randomRead, "1.2 x");
@@ -310,23 +313,24 @@ int main(int argc, char **argv)
             writeTimes.push_back(seconds(Clock::now() - t1));
             return written;
         });
-        if (!ok || replace < 0)
+        if (!ok || replace.failed())
             return 1;
-        std::vector<double> noneTimes;
+        CostTimer none;
         for (int round = 0; ok && round < Rounds; ++round) {
-            const auto t0 = Clock::now();
+            none.start();
             const SearchEngine::ReplaceResult r = SearchEngine::replaceAll(
                 random.reader(), random.writer(), random.size, patternOf("\x01\x02\x03\x04", true), "abcd");
-            noneTimes.push_back(seconds(Clock::now() - t0));
+            none.stop();
             ok = !r.failed();
         }
         const double write = median(writeTimes);
-        row("Replace All of a pattern that (almost) never occurs", median(noneTimes), randomRead, "1.2 x");
+        row("Replace All of a pattern that (almost) never occurs", none.median(), randomRead, "1.2 x");
         std::printf("Replace All, %lld occurrences of a 4-byte pattern in the 1 GiB random file:\n",
                     static_cast<long long>(count));
         std::printf("  %-44s %7.3f s\n", "the 1,000 writes alone", write);
         row("Replace All", replace, randomRead, "1.5 x + the writes");
-        std::printf("  %-44s %7.2f   (target: 1.5 or less)\n", "(Replace All - writes) / best read", (replace - write) / randomRead);
+        std::printf("  %-44s %7.2f   (target: 1.5 or less)\n", "(Replace All - writes) / best read",
+                    (replace.wall - write) / randomRead.wall);
     }
 
     // 4. A disk image: 90 % zero blocks.
@@ -347,9 +351,9 @@ int main(int argc, char **argv)
             return 1;
         }
         std::printf("1 GiB disk image (90 %% zero blocks), 00 c3 5a 17 at its end:\n");
-        const double imageRead = readTime(image);
-        const double t = findTime(image, 0, patternOf(zeroFirst, true), Direction::Forward, image.size - 4);
-        if (t < 0 || imageRead < 0)
+        const Cost imageRead = readTime(image);
+        const Cost t = findTime(image, 0, patternOf(zeroFirst, true), Direction::Forward, image.size - 4);
+        if (t.failed() || imageRead.failed())
             return 1;
         row("forward, Match Case on", t, imageRead, "1.2 x");
     }
@@ -371,19 +375,18 @@ int main(int argc, char **argv)
         Random bytes;
         if (dense.fd < 0 || !dense.write([&](qint64, char *out, qint64 n) { bytes.fill(out, n); }))
             return 1;
-        const double readWrite = BenchReads::best(dense.fd, dense.size, plans, Rounds);
-        if (readWrite < 0)
+        const Cost readWrite = BenchReads::bestCost(dense.fd, dense.size, plans, Rounds);
+        if (readWrite.failed())
             return 1;
 
         constexpr qint64 Occurrences = 1000000;
         const qint64 step = dense.size / Occurrences;
         for (qint64 i = 0; ok && i < Occurrences; ++i)
             ok = put(dense.fd, i * step + (i * 7) % (step - 4), Forth.constData(), 4);
-        const double replace = ok ? replaceBackAndForth(dense, Occurrences).first : -1;
-        if (replace < 0)
+        const Cost replace = ok ? replaceBackAndForth(dense, Occurrences).first : Cost();
+        if (replace.failed())
             return 1;
-        std::printf("  %-44s %7.3f s   x %5.2f of the best read + write   (target: 1.5 x)\n",
-                    "1,000,000 occurrences of 4 bytes", replace, replace / readWrite);
+        row("1,000,000 occurrences of 4 bytes", replace, readWrite, "1.5 x", "read + write");
 
         auto fillZeros = [&] { return dense.write([](qint64, char *out, qint64 n) { std::memset(out, 0, size_t(n)); }); };
         std::vector<double> times;
@@ -406,7 +409,7 @@ int main(int argc, char **argv)
         }
         const double t = median(times);
         std::printf("  %-44s %7.3f s   x %5.2f of the best read + write   (target: seconds, not hours)\n",
-                    "00 -> 01 over zeros (every byte)", t, t / readWrite);
+                    "00 -> 01 over zeros (every byte)", t, t / readWrite.wall);
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 inline double seconds(std::chrono::steady_clock::duration d)
@@ -16,3 +17,47 @@ inline double median(std::vector<double> times)
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
+
+// The processor time all threads of this program have used so far. On a machine that
+// others load too, a run's processor time, set against that of its baseline, tells the
+// work it costs where its wall-clock time tells also how long it waited for a processor.
+inline double processorSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The median wall-clock and processor times of runs.
+struct Cost {
+    double wall = -1;
+    double processor = -1;
+    bool failed() const { return wall < 0; }
+};
+
+// Times runs of a piece of work, wall-clock and processor time each.
+class CostTimer
+{
+public:
+    void start()
+    {
+        m_wall = std::chrono::steady_clock::now();
+        m_processor = processorSeconds();
+    }
+    void stop()
+    {
+        m_walls.push_back(seconds(std::chrono::steady_clock::now() - m_wall));
+        m_processors.push_back(processorSeconds() - m_processor);
+    }
+    Cost median() const
+    {
+        if (m_walls.empty())
+            return {};
+        return {::median(m_walls), ::median(m_processors)};
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_wall;
+    double m_processor = 0;
+    std::vector<double> m_walls, m_processors;
+};

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <limits>
 #include <mutex>
 #include <vector>
@@ -180,6 +181,38 @@ public:
         return found;
     }
 
+    // Every candidate i in [0, count) with an occurrence at b + i, in increasing order,
+    // into out, which has room for count + 4; returns how many. The buffer holds count +
+    // length - 1 bytes. Where occurrences abound, a branch taken or not at each one would
+    // cost more than the scan itself; so the candidates the filter passes are written down
+    // with no branch per candidate, and compared in full in a second pass, whose branches
+    // nearly always go the same way.
+    qint64 forwardAll(Bytes b, qint64 count, quint32 *out) const
+    {
+        qint64 n = 0;
+        qint64 i = 0;
+#ifdef MORVANEX_X86_VECTORS
+        switch (vectors()) {
+        case Vectors::Avx512: i = collectAvx512(b, count, out, n); break;
+        case Vectors::Avx2: i = collectAvx2(b, count, out, n); break;
+        case Vectors::Sse2: i = collectSse2(b, count, out, n); break;
+        case Vectors::None: break;
+        }
+#endif
+        for (; i < count; ++i) {
+            out[n] = quint32(i);
+            n += candidate(b + i) ? 1 : 0;
+        }
+        if (m_filterIsWhole)
+            return n;
+        qint64 kept = 0;
+        for (qint64 k = 0; k < n; ++k) {
+            out[kept] = out[k];
+            kept += matches(b + out[k]) ? 1 : 0;
+        }
+        return kept;
+    }
+
     // The last candidate i in [0, count) with an occurrence at b + i, or -1.
     qint64 backward(Bytes b, qint64 count) const
     {
@@ -233,6 +266,9 @@ private:
     static Vectors vectors() { return std::min(widestVectors(), vectorLimit.load(std::memory_order_relaxed)); }
 
     // The candidates among Width from i on whose two filter bytes are right, a bit each.
+    // Folded: a filter byte is a lower-case letter that stands for its upper case too, so
+    // the bytes read are folded first; where none is, that step is left out.
+    template<bool Folded>
     struct Sse2Filter {
         static constexpr int Width = 16;
         Sse2Filter(const Scanner &s, Bytes b)
@@ -245,13 +281,16 @@ private:
         {
             const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s0 + i));
             const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s1 + i));
-            return unsigned(_mm_movemask_epi8(
-                _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(v0, k0), p0), _mm_cmpeq_epi8(_mm_or_si128(v1, k1), p1))));
+            if constexpr (Folded)
+                return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(v0, k0), p0),
+                                                                _mm_cmpeq_epi8(_mm_or_si128(v1, k1), p1))));
+            return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(v0, p0), _mm_cmpeq_epi8(v1, p1))));
         }
         __m128i p0, p1, k0, k1;
         Bytes s0, s1;
     };
 
+    template<bool Folded>
     struct Avx2Filter {
         static constexpr int Width = 32;
         __attribute__((target("avx2"))) Avx2Filter(const Scanner &s, Bytes b)
@@ -264,13 +303,17 @@ private:
         {
             const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s0 + i));
             const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s1 + i));
-            return unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v0, k0), p0),
-                                                                  _mm256_cmpeq_epi8(_mm256_or_si256(v1, k1), p1))));
+            if constexpr (Folded)
+                return unsigned(_mm256_movemask_epi8(_mm256_and_si256(
+                    _mm256_cmpeq_epi8(_mm256_or_si256(v0, k0), p0), _mm256_cmpeq_epi8(_mm256_or_si256(v1, k1), p1))));
+            return unsigned(
+                _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(v0, p0), _mm256_cmpeq_epi8(v1, p1))));
         }
         __m256i p0, p1, k0, k1;
         Bytes s0, s1;
     };
 
+    template<bool Folded>
     struct Avx512Filter {
         static constexpr int Width = 64;
         __attribute__((target("avx512f,avx512bw"))) Avx512Filter(const Scanner &s, Bytes b)
@@ -283,8 +326,10 @@ private:
         {
             const __m512i v0 = _mm512_loadu_si512(s0 + i);
             const __m512i v1 = _mm512_loadu_si512(s1 + i);
-            return _mm512_cmpeq_epi8_mask(_mm512_or_si512(v0, k0), p0)
-                & _mm512_cmpeq_epi8_mask(_mm512_or_si512(v1, k1), p1);
+            if constexpr (Folded)
+                return _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(_mm512_or_si512(v0, k0), p0),
+                                                   _mm512_or_si512(v1, k1), p1);
+            return _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(v0, p0), v1, p1);
         }
         __m512i p0, p1, k0, k1;
         Bytes s0, s1;
@@ -294,13 +339,43 @@ private:
     // the position where the plain loop goes on; the backward loops return -1 - i for the
     // last occurrence at i, or the end of the candidates left. They are inlined into the
     // functions below, so that each filter is compiled into a loop of its own instructions.
+    //
+    // The scan runs right behind the read, on bytes in the processor's cache: there a load
+    // that straddles two cache lines costs almost twice one that does not. So the first
+    // candidates are taken one by one until the first filter byte's loads begin on a line,
+    // and two blocks are tested per step, with one branch for both.
+    static constexpr quintptr CacheLine = 64;
+
+    template<typename Visit>
+    bool eachOneByOne(Bytes b, qint64 from, qint64 to, Visit &visit) const
+    {
+        for (qint64 i = from; i < to; ++i) {
+            if (candidate(b + i) && occurs(b + i) && visit(i))
+                return true;
+        }
+        return false;
+    }
+
     template<typename Filter, typename Visit>
     __attribute__((always_inline)) qint64 forwardWith(const Filter &filter, Bytes b, qint64 count, Visit &visit) const
     {
-        qint64 i = 0;
-        for (; i + Filter::Width <= count; i += Filter::Width) {
-            for (auto bits = filter.bits(i); bits; bits &= bits - 1) {
-                const qint64 at = i + std::countr_zero(bits);
+        constexpr int W = Filter::Width;
+        const quintptr first = quintptr(b) + quintptr(m_at[0]);
+        qint64 i = std::min<qint64>(count, qint64((CacheLine - first % CacheLine) % CacheLine));
+        if (eachOneByOne(b, 0, i, visit))
+            return -1;
+        for (; i + 2 * W <= count; i += 2 * W) {
+            auto low = filter.bits(i);
+            auto high = filter.bits(i + W);
+            if (!(low | high))
+                continue;
+            for (; low; low &= low - 1) {
+                const qint64 at = i + std::countr_zero(low);
+                if (occurs(b + at) && visit(at))
+                    return -1;
+            }
+            for (; high; high &= high - 1) {
+                const qint64 at = i + W + std::countr_zero(high);
                 if (occurs(b + at) && visit(at))
                     return -1;
             }
@@ -308,45 +383,139 @@ private:
         return i;
     }
 
+    // The last occurrence among the candidates whose filter bits are set, from i on, or -1.
+    template<typename Mask>
+    qint64 lastOf(Bytes b, qint64 i, Mask bits) const
+    {
+        while (bits) {
+            const int j = std::bit_width(bits) - 1;
+            if (occurs(b + i + j))
+                return i + j;
+            bits &= ~(Mask(1) << j);
+        }
+        return -1;
+    }
+
     template<typename Filter>
     __attribute__((always_inline)) qint64 backwardWith(const Filter &filter, Bytes b, qint64 count) const
     {
-        qint64 end = count;
-        for (; end >= Filter::Width; end -= Filter::Width) {
-            const qint64 i = end - Filter::Width;
-            for (auto bits = filter.bits(i); bits;) {
-                const int j = std::bit_width(bits) - 1;
-                if (occurs(b + i + j))
-                    return -1 - (i + j);
-                bits &= ~(decltype(bits)(1) << j);
-            }
+        constexpr int W = Filter::Width;
+        // The top candidates one by one, down to where the loads begin on a line.
+        const quintptr end = quintptr(b) + quintptr(m_at[0]) + quintptr(count);
+        const qint64 top = std::max<qint64>(0, count - qint64(end % CacheLine));
+        for (qint64 i = count - 1; i >= top; --i) {
+            if (candidate(b + i) && occurs(b + i))
+                return -1 - i;
         }
-        return end;
+        qint64 rest = top;
+        for (; rest >= 2 * W; rest -= 2 * W) {
+            const qint64 i = rest - 2 * W;
+            const auto low = filter.bits(i);
+            const auto high = filter.bits(i + W);
+            if (!(low | high))
+                continue;
+            qint64 at = lastOf(b, i + W, high);
+            if (at < 0)
+                at = lastOf(b, i, low);
+            if (at >= 0)
+                return -1 - at;
+        }
+        return rest;
     }
+
+    // The candidates the filter passes (after the first ones, taken one by one until the
+    // loads begin on a line), into out from out[n] on (n grows); returns where the plain
+    // loop goes on. Two positions are written whatever the filter found (a block seldom
+    // holds more, and then a loop writes the rest), and n grows by what it found.
+    template<typename Filter>
+    __attribute__((always_inline)) qint64 collectWith(const Filter &filter, Bytes b, qint64 count, quint32 *out,
+                                                      qint64 &found) const
+    {
+        constexpr int W = Filter::Width;
+        const quintptr first = quintptr(b) + quintptr(m_at[0]);
+        qint64 i = std::min<qint64>(count, qint64((CacheLine - first % CacheLine) % CacheLine));
+        qint64 n = found;
+        for (qint64 k = 0; k < i; ++k) {
+            out[n] = quint32(k);
+            n += candidate(b + k) ? 1 : 0;
+        }
+        // The top bit keeps the count of trailing zeros defined once the bits run out; the
+        // positions it gives lie past n and are written over.
+        constexpr quint64 Top = quint64(1) << 63;
+        auto note = [&](qint64 from, quint64 bits) {
+            const qint64 passed = std::popcount(bits);
+            quint32 *at = out + n;
+            at[0] = quint32(from + __builtin_ctzll(bits | Top));
+            bits &= bits - 1;
+            at[1] = quint32(from + __builtin_ctzll(bits | Top));
+            bits &= bits - 1;
+            for (int k = 2; bits; ++k, bits &= bits - 1)
+                at[k] = quint32(from + __builtin_ctzll(bits));
+            n += passed;
+        };
+        // Two blocks a step: where occurrences are rare, one branch passes both.
+        for (; i + 2 * W <= count; i += 2 * W) {
+            const quint64 low = filter.bits(i);
+            const quint64 high = filter.bits(i + W);
+            if (!(low | high))
+                continue;
+            note(i, low);
+            note(i + W, high);
+        }
+        found = n;
+        return i;
+    }
+
+    bool folded() const { return m_mask[0] != 0 || m_mask[1] != 0; }
 
     template<typename Visit>
     qint64 forwardSse2(Bytes b, qint64 count, Visit &visit) const
     {
-        return forwardWith(Sse2Filter(*this, b), b, count, visit);
+        return folded() ? forwardWith(Sse2Filter<true>(*this, b), b, count, visit)
+                        : forwardWith(Sse2Filter<false>(*this, b), b, count, visit);
     }
-    qint64 backwardSse2(Bytes b, qint64 count) const { return backwardWith(Sse2Filter(*this, b), b, count); }
+    qint64 backwardSse2(Bytes b, qint64 count) const
+    {
+        return folded() ? backwardWith(Sse2Filter<true>(*this, b), b, count)
+                        : backwardWith(Sse2Filter<false>(*this, b), b, count);
+    }
     template<typename Visit>
     __attribute__((target("avx2"))) qint64 forwardAvx2(Bytes b, qint64 count, Visit &visit) const
     {
-        return forwardWith(Avx2Filter(*this, b), b, count, visit);
+        return folded() ? forwardWith(Avx2Filter<true>(*this, b), b, count, visit)
+                        : forwardWith(Avx2Filter<false>(*this, b), b, count, visit);
     }
     __attribute__((target("avx2"))) qint64 backwardAvx2(Bytes b, qint64 count) const
     {
-        return backwardWith(Avx2Filter(*this, b), b, count);
+        return folded() ? backwardWith(Avx2Filter<true>(*this, b), b, count)
+                        : backwardWith(Avx2Filter<false>(*this, b), b, count);
     }
     template<typename Visit>
     __attribute__((target("avx512f,avx512bw"))) qint64 forwardAvx512(Bytes b, qint64 count, Visit &visit) const
     {
-        return forwardWith(Avx512Filter(*this, b), b, count, visit);
+        return folded() ? forwardWith(Avx512Filter<true>(*this, b), b, count, visit)
+                        : forwardWith(Avx512Filter<false>(*this, b), b, count, visit);
     }
     __attribute__((target("avx512f,avx512bw"))) qint64 backwardAvx512(Bytes b, qint64 count) const
     {
-        return backwardWith(Avx512Filter(*this, b), b, count);
+        return folded() ? backwardWith(Avx512Filter<true>(*this, b), b, count)
+                        : backwardWith(Avx512Filter<false>(*this, b), b, count);
+    }
+    qint64 collectSse2(Bytes b, qint64 count, quint32 *out, qint64 &n) const
+    {
+        return folded() ? collectWith(Sse2Filter<true>(*this, b), b, count, out, n)
+                        : collectWith(Sse2Filter<false>(*this, b), b, count, out, n);
+    }
+    __attribute__((target("avx2"))) qint64 collectAvx2(Bytes b, qint64 count, quint32 *out, qint64 &n) const
+    {
+        return folded() ? collectWith(Avx2Filter<true>(*this, b), b, count, out, n)
+                        : collectWith(Avx2Filter<false>(*this, b), b, count, out, n);
+    }
+    __attribute__((target("avx512f,avx512bw"))) qint64 collectAvx512(Bytes b, qint64 count, quint32 *out,
+                                                                     qint64 &n) const
+    {
+        return folded() ? collectWith(Avx512Filter<true>(*this, b), b, count, out, n)
+                        : collectWith(Avx512Filter<false>(*this, b), b, count, out, n);
     }
 #endif
 
@@ -478,70 +647,69 @@ struct Span {
 // that close occurrences cost one write.
 constexpr qint64 JoinGap = 4096;
 
-// The spans of one unit, made in the buffer the unit was read into. A replacement goes
-// over the document's bytes only once the scan has passed every candidate that reads
-// them, so that the scan always compares the document as it was; a later replacement goes
-// over the end of an earlier one it overlaps. An occurrence costs one small copy and no
-// allocation.
-class SpanBuilder
+// The replacement, put over an occurrence with stores of a size known in advance rather
+// than a call per occurrence.
+class Replacement
 {
 public:
-    // buffer holds the document's bytes from offset first on; pending is scratch space.
-    SpanBuilder(std::vector<Span> &spans, std::vector<qint64> &pending, char *buffer, qint64 first,
-                const QByteArray &replacement, qsizetype length)
-        : m_spans(spans), m_pending(pending), m_buffer(buffer), m_first(first)
-        , m_replacement(replacement.constData()), m_length(length)
+    Replacement(const QByteArray &bytes, qsizetype length) : m_bytes(bytes.constData()), m_length(length)
     {
-        m_pending.clear();
+        const qsizetype word = length >= 8 ? 8 : length >= 4 ? 4 : length >= 2 ? 2 : 1;
+        if (length <= 16) {
+            std::memcpy(m_head, m_bytes, size_t(word));
+            std::memcpy(m_last, m_bytes + length - word, size_t(word));
+        }
     }
 
-    // The occurrence at offset; occurrences come in increasing order, each when the scan
-    // has compared every candidate before it.
-    void add(qint64 offset)
+    // Writes the replacement's length bytes at to, and nothing else.
+    void put(char *to) const
     {
-        if (m_length == 1) {
-            // No later candidate reads the byte.
-            m_buffer[offset - m_first] = *m_replacement;
+        if (m_length >= 8 && m_length <= 16) {
+            std::memcpy(to, m_head, 8);
+            std::memcpy(to + m_length - 8, m_last, 8);
+        } else if (m_length >= 4 && m_length < 8) {
+            std::memcpy(to, m_head, 4);
+            std::memcpy(to + m_length - 4, m_last, 4);
+        } else if (m_length >= 2 && m_length < 4) {
+            std::memcpy(to, m_head, 2);
+            std::memcpy(to + m_length - 2, m_last, 2);
+        } else if (m_length == 1) {
+            *to = *m_bytes;
         } else {
-            replaceBefore(offset);
-            m_pending.push_back(offset);
+            std::memcpy(to, m_bytes, size_t(m_length));
         }
-        if (!m_spans.empty()) {
-            Span &span = m_spans.back();
-            if (offset - span.end() <= JoinGap) {
-                span.length = std::max(span.end(), offset + m_length) - span.offset;
-                ++span.count;
-                return;
-            }
-        }
-        m_spans.push_back(Span{offset, m_length, 1, m_buffer + (offset - m_first)});
     }
-
-    // After the scan of the unit: every replacement is made.
-    void finish() { replaceBefore(std::numeric_limits<qint64>::max()); }
 
 private:
-    // Makes the replacements whose bytes no candidate from offset on reads.
-    void replaceBefore(qint64 offset)
-    {
-        while (m_done < m_pending.size() && m_pending[m_done] + m_length <= offset) {
-            std::memcpy(m_buffer + (m_pending[m_done] - m_first), m_replacement, size_t(m_length));
-            ++m_done;
-        }
-        if (m_done == m_pending.size()) {
-            m_pending.clear();
-            m_done = 0;
-        }
-    }
-
-    std::vector<Span> &m_spans;
-    std::vector<qint64> &m_pending; // occurrences found, from m_done on not yet replaced
-    size_t m_done = 0;
-    char *m_buffer;
-    const qint64 m_first;
-    const char *m_replacement;
-    const qsizetype m_length;
+    const char *m_bytes;
+    qsizetype m_length;
+    char m_head[8] = {};
+    char m_last[8] = {};
 };
+
+// The spans of one unit, made in the buffer the unit was read into: the occurrences at
+// positions[0, count) from offset first on, found by a scan that has compared the
+// document as it was. They are replaced in order, so that a later replacement goes over
+// the end of an earlier one it overlaps. An occurrence costs one small copy and no
+// allocation.
+void makeSpans(std::vector<Span> &spans, char *buffer, qint64 first, const quint32 *positions, qint64 count,
+               const Replacement &replacement, qsizetype length)
+{
+    if (count == 0)
+        return;
+    Span span{first + positions[0], 0, 0, buffer + positions[0]};
+    for (qint64 k = 0; k < count; ++k) {
+        replacement.put(buffer + positions[k]);
+        const qint64 offset = first + positions[k];
+        if (offset - span.end() > JoinGap) {
+            spans.push_back(span);
+            span = Span{offset, 0, 0, buffer + positions[k]};
+        }
+        span.length = std::max(span.end(), offset + length) - span.offset;
+        ++span.count;
+    }
+    spans.push_back(span);
+}
 
 // The writes of a Replace All, made in the document's order. A unit's spans are written
 // by the thread that worked on it, from the buffer it was read into while its bytes are
@@ -715,10 +883,15 @@ ReplaceResult replaceAll(const ChunkReader &read, const ChunkWriter &write, qint
     // The document is worked on in units of one read, so that the bytes changed in a unit
     // are still in the processor's cache when they are written back. Progress and Cancel
     // keep their step of a chunk.
-    const qint64 unit = std::clamp<qint64>(options.readLength, 1, options.chunkLength);
+    // A unit's occurrences are noted by their place in it.
+    const qint64 unit = std::clamp<qint64>(options.readLength, 1, std::min<qint64>(options.chunkLength, 1 << 30));
     ChunkPlan plan({{0, size - length}}, unit, ChunkScan::Direction::Forward);
     const PieceBuffers buffers(unit, tail);
-    std::vector<qint64> pending[2]; // each worker's
+    const qint64 largest = plan.largestChunk();
+    std::unique_ptr<quint32[]> positions[2]; // each worker's
+    for (auto &p : positions)
+        p = std::make_unique_for_overwrite<quint32[]>(size_t(largest + 4));
+    const Replacement replacing(replacement, length);
     Progress progress;
     if (options.progress) {
         progress = [&options, reported = qint64(0)](qint64 done, qint64 total) mutable {
@@ -741,16 +914,13 @@ ReplaceResult replaceAll(const ChunkReader &read, const ChunkWriter &write, qint
         Changes changes;
         std::vector<Span> spans;
         if (!inHole(nextData, chunk, tail)) {
-            SpanBuilder builder(spans, pending[worker], buffers[worker], chunk.first, replacement, length);
+            // A unit is one piece: its bytes stay in the buffer until they are written.
             changes.status = forEachPiece(read, chunk, unit, tail, ChunkScan::Direction::Forward, buffers[worker],
                                           [&](qint64 first, Bytes bytes, qint64 count) {
-                scanner.forwardEach(bytes, count, [&](qint64 i) {
-                    builder.add(first + i);
-                    return false;
-                });
+                const qint64 found = scanner.forwardAll(bytes, count, positions[worker].get());
+                makeSpans(spans, buffers[worker], first, positions[worker].get(), found, replacing, length);
                 return true;
             });
-            builder.finish();
         }
         writes.done(chunk, changes.status, spans);
         return changes;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -19,6 +20,10 @@ constexpr qint64 FileHeaderSize = 16;
 
 // Every record: a head, then the old and the new bytes (length each, edits only), then
 // the checksum of all that and the record's whole size, so that the log reads backwards.
+// A change that leaves most of its bytes as they were (a dense Replace All writes whole
+// runs back) is kept as a sparse record instead: after the head, the number of stretches
+// that changed and their bytes in all, each stretch's place and length, then the old and
+// the new bytes of the stretches alone.
 constexpr quint32 RecordMagic = 0x4a584d56;
 struct RecordHead {
     quint32 magic;
@@ -32,6 +37,7 @@ static_assert(sizeof(RecordHead) == 32);
 constexpr qint64 TrailerSize = 8;
 
 constexpr char Edit = 'W';
+constexpr char Sparse = 'D';
 constexpr char UndoMark = 'U';
 constexpr char RedoMark = 'R';
 constexpr char SaveMark = 'S';
@@ -39,27 +45,184 @@ constexpr char SaveMark = 'S';
 // How much of the log is read at a time when it is walked.
 constexpr qint64 WindowSize = qint64(1) << 20;
 
+// The CRC-32 of zlib and PNG, eight bytes a step: table k gives the checksum's change for
+// a byte followed by k zero bytes, so the eight lookups of a step are independent.
 quint32 crc32(quint32 crc, const char *data, qint64 length)
 {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
+    using Tables = std::array<std::array<quint32, 256>, 8>;
+    static const Tables table = [] {
+        Tables t{};
         for (quint32 i = 0; i < 256; ++i) {
             quint32 c = i;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+            t[0][i] = c;
+        }
+        for (size_t k = 1; k < 8; ++k) {
+            for (size_t i = 0; i < 256; ++i)
+                t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xff];
         }
         return t;
     }();
+    const auto *bytes = reinterpret_cast<const quint8 *>(data);
     crc = ~crc;
-    for (qint64 i = 0; i < length; ++i)
-        crc = table[(crc ^ quint8(data[i])) & 0xff] ^ (crc >> 8);
+    qint64 i = 0;
+    for (; i + 8 <= length; i += 8) {
+        const quint32 low = crc ^ (quint32(bytes[i]) | quint32(bytes[i + 1]) << 8 | quint32(bytes[i + 2]) << 16
+                                   | quint32(bytes[i + 3]) << 24);
+        const quint32 high = quint32(bytes[i + 4]) | quint32(bytes[i + 5]) << 8 | quint32(bytes[i + 6]) << 16
+            | quint32(bytes[i + 7]) << 24;
+        crc = table[7][low & 0xff] ^ table[6][(low >> 8) & 0xff] ^ table[5][(low >> 16) & 0xff]
+            ^ table[4][low >> 24] ^ table[3][high & 0xff] ^ table[2][(high >> 8) & 0xff]
+            ^ table[1][(high >> 16) & 0xff] ^ table[0][high >> 24];
+    }
+    for (; i < length; ++i)
+        crc = table[0][(crc ^ bytes[i]) & 0xff] ^ (crc >> 8);
     return ~crc;
 }
 
 qint64 recordSize(qint64 length)
 {
     return qint64(sizeof(RecordHead)) + 2 * length + TrailerSize;
+}
+
+// What follows the head of a sparse record: the number of stretches and the bytes they
+// take, each stretch as its distance from the end of the one before (from the record's
+// offset for the first) and its length, both in 7-bit groups, then its old and its new
+// bytes.
+struct SparseCounts {
+    quint32 stretches;
+    quint32 payload;
+};
+static_assert(sizeof(SparseCounts) == 8);
+constexpr qint64 SparseOverhead = qint64(sizeof(RecordHead) + sizeof(SparseCounts)) + TrailerSize;
+
+// Equal bytes between two changed ones that are fewer than this are kept in one stretch
+// with them, so that close changes are copied as one.
+constexpr qint64 JoinEqual = 4;
+
+// A sparse record notes places within its change in 32 bits.
+constexpr qint64 MaxSparseLength = qint64(1) << 30;
+
+quint64 word(const char *at)
+{
+    quint64 v;
+    std::memcpy(&v, at, 8);
+    return v;
+}
+
+// The first and the last byte (0 to 7, in memory order) where two words that differ
+// (x is their exclusive or) differ.
+int firstDiffering(quint64 x)
+{
+    return (std::endian::native == std::endian::little ? std::countr_zero(x) : std::countl_zero(x)) / 8;
+}
+int lastDiffering(quint64 x)
+{
+    return 7 - (std::endian::native == std::endian::little ? std::countl_zero(x) : std::countr_zero(x)) / 8;
+}
+
+char *putNumber(char *out, quint64 v)
+{
+    while (v >= 0x80) {
+        *out++ = char(0x80 | (v & 0x7f));
+        v >>= 7;
+    }
+    *out++ = char(v);
+    return out;
+}
+
+// A number written by putNumber at *at, before end; false when it runs past end or is
+// too long for a place in a record.
+bool takeNumber(const char *&at, const char *end, quint64 *v)
+{
+    *v = 0;
+    for (int shift = 0; at < end && shift < 35; shift += 7) {
+        const quint8 b = quint8(*at++);
+        *v |= quint64(b & 0x7f) << shift;
+        if (!(b & 0x80))
+            return true;
+    }
+    return false;
+}
+
+// Copies length bytes; a short stretch is copied as one word where both sides have room
+// for it (the bytes past length are written over later or lie past the record's end).
+void copyStretch(char *to, const char *toEnd, const char *from, const char *fromEnd, qint64 length)
+{
+    if (length <= 8 && toEnd - to >= 8 && fromEnd - from >= 8)
+        std::memcpy(to, from, 8);
+    else
+        std::memcpy(to, from, size_t(length));
+}
+
+// Writes the stretches where newBytes differ from oldBytes into out (room bytes at most);
+// returns the bytes written, or -1 when they would not fit (the change is better kept
+// whole) or nothing changed.
+qint64 encodeStretches(const char *oldBytes, const char *newBytes, qint64 length, char *out, qint64 room,
+                       quint32 *stretches)
+{
+    char *at = out;
+    char *const end = out + room;
+    const char *const oldEnd = oldBytes + length;
+    const char *const newEnd = newBytes + length;
+    qint64 previousEnd = 0;
+    quint32 count = 0;
+    qint64 i = 0;
+    for (;;) {
+        // The next byte that changes: 32 equal bytes passed at a time, then a word.
+        while (i + 32 <= length) {
+            const quint64 x = (word(oldBytes + i) ^ word(newBytes + i))
+                | (word(oldBytes + i + 8) ^ word(newBytes + i + 8)) | (word(oldBytes + i + 16) ^ word(newBytes + i + 16))
+                | (word(oldBytes + i + 24) ^ word(newBytes + i + 24));
+            if (x)
+                break;
+            i += 32;
+        }
+        while (i + 8 <= length) {
+            const quint64 x = word(oldBytes + i) ^ word(newBytes + i);
+            if (x) {
+                i += firstDiffering(x);
+                break;
+            }
+            i += 8;
+        }
+        while (i < length && i + 8 > length && oldBytes[i] == newBytes[i])
+            ++i;
+        if (i >= length)
+            break;
+        // Where the stretch ends: after the last changed byte that is followed by fewer
+        // than JoinEqual equal ones.
+        const qint64 start = i;
+        qint64 stop = i + 1;
+        i = stop;
+        while (i < length && i - stop < JoinEqual) {
+            if (i + 8 <= length) {
+                const quint64 x = word(oldBytes + i) ^ word(newBytes + i);
+                if (x)
+                    stop = i + lastDiffering(x) + 1;
+                i += 8;
+            } else {
+                if (oldBytes[i] != newBytes[i])
+                    stop = i + 1;
+                ++i;
+            }
+        }
+        const qint64 n = stop - start;
+        if (end - at < 10 + 2 * n)
+            return -1;
+        at = putNumber(at, quint64(start - previousEnd));
+        at = putNumber(at, quint64(n));
+        copyStretch(at, end, oldBytes + start, oldEnd, n);
+        at += n;
+        copyStretch(at, end, newBytes + start, newEnd, n);
+        at += n;
+        ++count;
+        previousEnd = stop;
+        i = std::max(i, stop);
+    }
+    *stretches = count;
+    return count > 0 ? at - out : -1;
 }
 
 } // namespace
@@ -193,6 +356,65 @@ private:
     QByteArray m_bytes;
 };
 
+// The whole size of the record at position with this head, as its head and counts tell
+// it; -1 when they cannot be read or make no sense.
+qint64 totalSize(Window &window, qint64 position, const RecordHead &head, IoStatus *status)
+{
+    if (head.kind != Sparse)
+        return recordSize(head.length);
+    const char *at = window.at(position, qint64(sizeof head + sizeof(SparseCounts)), false, status);
+    if (!at)
+        return -1;
+    SparseCounts counts;
+    std::memcpy(&counts, at + sizeof head, sizeof counts);
+    if (counts.stretches == 0 || qint64(counts.payload) >= 2 * head.length)
+        return -1;
+    return SparseOverhead + counts.payload;
+}
+
+// Replays the sparse record at `at` (total bytes, with this head): the bytes around its
+// stretches are read as they are, so that apply sees the whole change. from and to are
+// scratch space.
+IoStatus replaySparse(const char *at, qint64 total, const RecordHead &head, bool backwards,
+                      const EditJournal::Replay &apply, const EditJournal::Reader &read, QByteArray &from,
+                      QByteArray &to)
+{
+    SparseCounts counts;
+    std::memcpy(&counts, at + sizeof head, sizeof counts);
+    if (SparseOverhead + qint64(counts.payload) != total || !read)
+        return IoStatus::fromErrno(EIO);
+    const qint64 length = head.length;
+    try {
+        from.resize(length);
+        to.resize(length);
+    } catch (const std::bad_alloc &) {
+        return IoStatus::fromErrno(ENOMEM);
+    }
+    const ReadResult got = read(head.offset, from.data(), length);
+    if (!got.ok())
+        return got.status;
+    if (got.count != length)
+        return IoStatus::fromErrno(EIO);
+    std::memcpy(to.data(), from.constData(), size_t(length));
+    const char *p = at + sizeof head + sizeof counts;
+    const char *const end = p + counts.payload;
+    qint64 place = 0;
+    for (quint32 k = 0; k < counts.stretches; ++k) {
+        quint64 gap = 0, n = 0;
+        if (!takeNumber(p, end, &gap) || !takeNumber(p, end, &n) || qint64(gap) > length - place
+            || qint64(n) > length - place - qint64(gap) || qint64(2 * n) > end - p)
+            return IoStatus::fromErrno(EIO);
+        place += qint64(gap);
+        const char *oldBytes = p;
+        const char *newBytes = p + n;
+        std::memcpy(from.data() + place, backwards ? newBytes : oldBytes, size_t(n));
+        std::memcpy(to.data() + place, backwards ? oldBytes : newBytes, size_t(n));
+        p += 2 * n;
+        place += qint64(n);
+    }
+    return apply(head.offset, from.constData(), to.constData(), length);
+}
+
 } // namespace
 
 std::unique_ptr<EditJournal> EditJournal::inMemory(qint64 documentSize)
@@ -276,14 +498,16 @@ IoStatus EditJournal::load()
         }
         RecordHead head;
         std::memcpy(&head, at, sizeof head);
-        const bool edit = head.kind == Edit;
+        const bool edit = head.kind == Edit || head.kind == Sparse;
         if (head.magic != RecordMagic || head.length < 0 || head.length > m_documentSize
             || (!edit && head.length != 0)
             || (edit && (head.offset < 0 || head.offset > m_documentSize - head.length))
             || (!edit && head.kind != UndoMark && head.kind != RedoMark && head.kind != SaveMark))
             break;
-        const qint64 total = recordSize(head.length);
-        if (position + total > size)
+        const qint64 total = totalSize(window, position, head, &status);
+        if (!status.ok())
+            return status;
+        if (total < 0 || position + total > size)
             break;
         at = window.at(position, total, false, &status);
         if (!at) {
@@ -350,7 +574,7 @@ IoStatus EditJournal::record(qint64 offset, const char *oldBytes, const char *ne
     const bool single = !m_stepOpen;
     if (single)
         beginStep();
-    const qint64 total = recordSize(length);
+    qint64 total = recordSize(length);
     try {
         m_buffer.resize(total);
     } catch (const std::bad_alloc &) {
@@ -358,11 +582,25 @@ IoStatus EditJournal::record(qint64 offset, const char *oldBytes, const char *ne
             endStep();
         return IoStatus::fromErrno(ENOMEM);
     }
-    RecordHead head{RecordMagic, Edit, {0, 0, 0}, m_nextStepId, offset, length};
     char *out = m_buffer.data();
+    // A change that leaves most of its bytes as they were is kept sparse when that comes
+    // out smaller than the whole.
+    quint32 stretches = 0;
+    const qint64 payload = length > 16 && length <= MaxSparseLength
+        ? encodeStretches(oldBytes, newBytes, length, out + SparseOverhead - TrailerSize,
+                          total - SparseOverhead - 1, &stretches)
+        : -1;
+    const bool sparse = payload > 0;
+    RecordHead head{RecordMagic, sparse ? Sparse : Edit, {0, 0, 0}, m_nextStepId, offset, length};
     std::memcpy(out, &head, sizeof head);
-    std::memcpy(out + sizeof head, oldBytes, size_t(length));
-    std::memcpy(out + sizeof head + length, newBytes, size_t(length));
+    if (sparse) {
+        const SparseCounts counts{stretches, quint32(payload)};
+        std::memcpy(out + sizeof head, &counts, sizeof counts);
+        total = SparseOverhead + payload;
+    } else {
+        std::memcpy(out + sizeof head, oldBytes, size_t(length));
+        std::memcpy(out + sizeof head + length, newBytes, size_t(length));
+    }
     const quint32 trailer[2] = {crc32(0, out, total - TrailerSize), quint32(total)};
     std::memcpy(out + total - TrailerSize, trailer, TrailerSize);
     const qint64 position = m_end;
@@ -398,7 +636,7 @@ IoStatus EditJournal::appendMark(char kind)
 
 // Replays the records of step, forwards or backwards, towards the old bytes (Undo) or
 // the new. When apply fails, what was replayed is turned back, and the failure returned.
-IoStatus EditJournal::replay(const Step &step, bool backwards, const Replay &apply)
+IoStatus EditJournal::replay(const Step &step, bool backwards, const Replay &apply, const Reader &read)
 {
     Window window(*m_store);
     qint64 position = backwards ? step.end : step.start;
@@ -421,7 +659,9 @@ IoStatus EditJournal::replay(const Step &step, bool backwards, const Replay &app
                 return status.ok() ? IoStatus::fromErrno(EIO) : status;
             RecordHead h;
             std::memcpy(&h, head, sizeof h);
-            total = recordSize(h.length);
+            total = totalSize(window, position, h, &status);
+            if (total < 0)
+                return status.ok() ? IoStatus::fromErrno(EIO) : status;
         }
         const char *at = window.at(start, total, backwards, &status);
         if (!at)
@@ -430,14 +670,18 @@ IoStatus EditJournal::replay(const Step &step, bool backwards, const Replay &app
         std::memcpy(&head, at, sizeof head);
         const char *oldBytes = at + sizeof head;
         const char *newBytes = oldBytes + head.length;
-        const IoStatus done = backwards ? apply(head.offset, newBytes, oldBytes, head.length)
-                                        : apply(head.offset, oldBytes, newBytes, head.length);
+        IoStatus done;
+        if (head.kind == Sparse)
+            done = replaySparse(at, total, head, backwards, apply, read, m_from, m_to);
+        else
+            done = backwards ? apply(head.offset, newBytes, oldBytes, head.length)
+                             : apply(head.offset, oldBytes, newBytes, head.length);
         if (!done.ok()) {
             failed = done;
             // What was replayed is turned back, the other way round.
             const Step replayed = backwards ? Step{start + total, step.end} : Step{step.start, start};
             if (replayed.start < replayed.end)
-                replay(replayed, !backwards, apply);
+                replay(replayed, !backwards, apply, read);
             return failed;
         }
         position = backwards ? start : start + total;
@@ -445,7 +689,7 @@ IoStatus EditJournal::replay(const Step &step, bool backwards, const Replay &app
     return {};
 }
 
-IoStatus EditJournal::undo(const Replay &apply)
+IoStatus EditJournal::undo(const Replay &apply, const Reader &read)
 {
     endStep();
     if (!canUndo())
@@ -454,7 +698,7 @@ IoStatus EditJournal::undo(const Replay &apply)
     if (!done.ok())
         return done;
     --m_applied;
-    done = replay(m_steps[size_t(m_applied)], true, apply);
+    done = replay(m_steps[size_t(m_applied)], true, apply, read);
     if (!done.ok()) {
         ++m_applied;
         appendMark(RedoMark); // the step stands again; should this fail, the log still reads it undone
@@ -462,7 +706,7 @@ IoStatus EditJournal::undo(const Replay &apply)
     return done;
 }
 
-IoStatus EditJournal::redo(const Replay &apply)
+IoStatus EditJournal::redo(const Replay &apply, const Reader &read)
 {
     endStep();
     if (!canRedo())
@@ -471,7 +715,7 @@ IoStatus EditJournal::redo(const Replay &apply)
     if (!done.ok())
         return done;
     ++m_applied;
-    done = replay(m_steps[size_t(m_applied - 1)], false, apply);
+    done = replay(m_steps[size_t(m_applied - 1)], false, apply, read);
     if (!done.ok()) {
         --m_applied;
         appendMark(UndoMark);

@@ -53,8 +53,10 @@ public:
     // Undo replays the last step standing backwards (after to before), Redo the first
     // undone forwards. When replay fails part-way, the changes already replayed are turned
     // back and the step stands as it was.
-    IoStatus undo(const Replay &replay);
-    IoStatus redo(const Replay &replay);
+    // A record that keeps only the bytes that changed reads the others through read.
+    using Reader = std::function<ReadResult(qint64 offset, char *buffer, qint64 length)>;
+    IoStatus undo(const Replay &replay, const Reader &read);
+    IoStatus redo(const Replay &replay, const Reader &read);
 
     // The document as it stands now is the one saved (or opened).
     IoStatus markSaved();
@@ -81,7 +83,7 @@ private:
     IoStatus load();
     IoStatus writeHeader();
     IoStatus appendMark(char kind);
-    IoStatus replay(const Step &step, bool backwards, const Replay &apply);
+    IoStatus replay(const Step &step, bool backwards, const Replay &apply, const Reader &read);
     void dropUndone();
 
     std::unique_ptr<Store> m_store;
@@ -94,4 +96,5 @@ private:
     bool m_stepHasRecords = false;
     quint64 m_nextStepId = 1;
     QByteArray m_buffer; // the record being appended
+    QByteArray m_from, m_to;          // the bytes a sparse record's replay goes from and to
 };

@@ -207,7 +207,10 @@ EditorSession::Replayed EditorSession::replay(bool undoing)
             emit bytesChanged(offset, length);
         return written;
     };
-    replayed.status = undoing ? m_journal->undo(apply) : m_journal->redo(apply);
+    const EditJournal::Reader read = [this](qint64 offset, char *buffer, qint64 length) {
+        return m_document->read(offset, buffer, length);
+    };
+    replayed.status = undoing ? m_journal->undo(apply, read) : m_journal->redo(apply, read);
     setModifiedMarker(m_journal->atSaved() ? QByteArray(Marker::Unchanged) : QByteArray(Marker::Modified));
     emit historyChanged();
     return replayed;

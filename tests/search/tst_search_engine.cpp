@@ -223,11 +223,15 @@ private slots:
             return bytes;
         };
         for (int round = 0; round < 2000; ++round) {
-            const QByteArray doc = randomBytes(random.bounded(0, 200));
+            // Half the documents are long enough for the vector loops to start on a cache
+            // line and take two blocks at a time; a quarter of the patterns are long, taken
+            // from the document so that it occurs.
+            const QByteArray doc = randomBytes(random.bounded(0, round % 4 >= 2 ? 1200 : 200));
             const qint64 size = doc.size();
-            const int len = random.bounded(1, 6);
+            const bool longPattern = round % 8 >= 6 && size > 70;
+            const int len = longPattern ? random.bounded(6, 70) : random.bounded(1, 6);
             const bool matchCase = random.bounded(2);
-            QByteArray pat = randomBytes(len);
+            QByteArray pat = longPattern ? doc.mid(random.bounded(0, int(size) - len + 1), len) : randomBytes(len);
             for (char &c : pat) {
                 if (!matchCase && c >= 'A' && c <= 'Z')
                     c = char(c | 0x20);

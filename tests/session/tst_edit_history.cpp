@@ -1,5 +1,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTest>
 #include <cerrno>
 #include <fcntl.h>
@@ -443,15 +444,19 @@ private slots:
     {
         QTest::addColumn<int>("cut");
         QTest::addColumn<bool>("damage");
-        QTest::newRow("head cut") << 10 << false;
-        QTest::newRow("bytes cut") << 40 << false;
-        QTest::newRow("checksum cut") << 3 << false;
-        QTest::newRow("whole but damaged") << 0 << true;
+        QTest::addColumn<bool>("sparse"); // a record that keeps only the bytes that changed
+        QTest::newRow("head cut") << 10 << false << false;
+        QTest::newRow("bytes cut") << 40 << false << false;
+        QTest::newRow("checksum cut") << 3 << false << false;
+        QTest::newRow("whole but damaged") << 0 << true << false;
+        QTest::newRow("sparse, stretches cut") << 12 << false << true;
+        QTest::newRow("sparse, whole but damaged") << 0 << true << true;
     }
     void tornLastRecord()
     {
         QFETCH(int, cut);
         QFETCH(bool, damage);
+        QFETCH(bool, sparse);
         Subject subject(Original, true);
         QVERIFY(subject.perform(type(0, 'x')));
         QVERIFY(subject.perform(type(1, 'y')));
@@ -460,9 +465,13 @@ private slots:
         subject.session().release();
         const QByteArray log = readFile(subject.logPath());
         // The next record, as a Paste of 20 bytes at 4 would have written it, torn: the
-        // kill came before the working copy was written.
+        // kill came before the working copy was written. A Paste that changes two of the
+        // 20 bytes is kept sparse.
+        QByteArray pasted = sparse ? Original.mid(4, 20) : QByteArray(20, '_');
+        if (sparse)
+            pasted[3] = pasted[15] = '!';
         Subject other(Original, true);
-        QVERIFY(other.perform(paste(4, "____________________")));
+        QVERIFY(other.perform(paste(4, pasted.constData())));
         const QByteArray otherLog = readFile(other.logPath());
         QByteArray record = otherLog.mid(16);
         if (damage)
@@ -506,6 +515,30 @@ private slots:
         QCOMPARE(subject.bytes(), before);
         QVERIFY(subject.session().canUndo());
         QVERIFY(subject.session().isModified());
+    }
+
+    // A Replace All over a large file with an occurrence every few bytes: its history
+    // takes less room than the file (not twice the runs it wrote), outlives the program
+    // killed after it, and Undo and Redo give back the bytes before and after it.
+    void denseReplaceAllAcrossARestart()
+    {
+        QByteArray content(600 * 1024, '.');
+        for (qsizetype at = 5; at + 2 <= content.size(); at += 37)
+            content.replace(at, 2, "QZ");
+        Subject subject(content, true);
+        QVERIFY(subject.perform(replaceAll("QZ", "zq")));
+        QByteArray replaced = content;
+        replaced.replace("QZ", "zq");
+        QCOMPARE(subject.bytes() == replaced, true);
+        QVERIFY(QFileInfo(subject.logPath()).size() < content.size() / 2);
+
+        QVERIFY(subject.reopen());
+        QCOMPARE(subject.bytes() == replaced, true);
+        QVERIFY(subject.session().undo().status.ok());
+        QCOMPARE(subject.bytes() == content, true);
+        QVERIFY(!subject.session().isModified());
+        QVERIFY(subject.session().redo().status.ok());
+        QCOMPARE(subject.bytes() == replaced, true);
     }
 
     // Undo and Redo tell which bytes they changed, for the window to select them.
