@@ -132,13 +132,13 @@ FileCommands::FileCommands(EditorSession &session, PageView &view, const Reporte
 bool FileCommands::openFileDocument(const QString &path, const QString &shownPath)
 {
     const auto *current = dynamic_cast<const FileDocument *>(m_session.document());
-    auto refuse = [&](const QString &why) {
-        m_reporter.failure(Reporter::Action::Open, path, IoStatus::failure(EINVAL, why));
+    auto refuse = [&](IoStatus::Cause why, const QString &detail = {}) {
+        m_reporter.failure(Reporter::Action::Open, path, IoStatus::failure(why, detail));
         return false;
     };
     // Taken as a document, the working copy would be replaced by a copy of itself.
     if (current && current->isWorkingCopy(path))
-        return refuse(messages.isWorkingCopy);
+        return refuse(IoStatus::Cause::IsWorkingCopy);
     // A symbolic link is followed to its file: Save writes there, and the working copy and
     // its lock belong to that file, whatever name it was opened by. Another name (a hard
     // link) of the open document's file opens that file again.
@@ -160,9 +160,9 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
         // copy lives in the user's own cache folder.
         copyPath = WorkingCopy::cachePathFor(resolved);
         if (copyPath.isEmpty())
-            return refuse(messages.noCacheCopy);
+            return refuse(IoStatus::Cause::NoCacheCopy);
     } else if (nativePath(copyName).size() > NAME_MAX) {
-        return refuse(messages.copyNameTooLong.arg(copyName));
+        return refuse(IoStatus::Cause::CopyNameTooLong, copyName);
     }
 
     // The document open now stays open until the new working copy is complete. When the
@@ -214,20 +214,17 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
                                     m_copyProgressDelay, &m_ending);
         made = FileDocument::open(resolved, copyPath, progress.callback(), m_session.document());
     }
-    if (!made.document) {
-        if (made.cancelled)
+    if (!made) {
+        if (made.cancelled())
             return false;
-        IoStatus why = made.status;
-        if (!made.sourceFailed && !made.lockedElsewhere)
-            why = IoStatus::failure(why.error(), messages.copyNotMade.arg(copyPath, why.reason()));
-        m_reporter.failure(Reporter::Action::Open, path, why);
+        m_reporter.failure(Reporter::Action::Open, path, made.status);
         return false;
     }
 
     // The previous document goes (a working copy that the new copy has just replaced is
     // only closed, since its path now names the new one); a scan of a device stops.
     m_devices.stopScans();
-    m_session.adopt(std::move(made.document));
+    m_session.adopt(std::move(made.object));
     if (recover)
         m_session.markModified(); // Save writes the recovered changes
     else if (m_session.isModified())
@@ -356,7 +353,7 @@ void FileCommands::majemensibClick()
         const auto *file = dynamic_cast<const FileDocument *>(m_session.document());
         if (file && file->isWorkingCopy(target)) {
             m_reporter.failure(Reporter::Action::SaveCopy, target,
-                            IoStatus::failure(EINVAL, messages.isWorkingCopy));
+                            IoStatus::failure(IoStatus::Cause::IsWorkingCopy));
             return;
         }
         if (!somethingAt(target))
@@ -432,8 +429,6 @@ void FileCommands::Messages::addTo(MessageTexts &table)
         {"discardQuestionText", &discardQuestion}, {"openingText", &opening},
         {"savingText", &saving},                   {"savingCopyText", &savingCopy},
         {"allFilesText", &allFiles},               {"readOnlyFolderText", &readOnlyFolder},
-        {"isWorkingCopyText", &isWorkingCopy},     {"noCacheCopyText", &noCacheCopy},
-        {"copyNameTooLongText", &copyNameTooLong}, {"copyNotMadeText", &copyNotMade},
         {"changedOnDiskText", &changedOnDisk},     {"mayHaveChangedText", &mayHaveChanged},
         {"yesText", &yes},                         {"noText", &no},
         {"saveElsewhereText", &saveElsewhere},

@@ -17,24 +17,27 @@ FileDocument::Opened FileDocument::open(const QString &sourcePath, const QString
     const auto *held = dynamic_cast<const FileDocument *>(current);
     return opened(WorkingCopy::create(sourcePath, copyPath, progress,
                                       held ? held->m_copy.get() : nullptr),
-                  sourcePath);
+                  sourcePath, copyPath);
 }
 
 FileDocument::Opened FileDocument::recover(const QString &sourcePath, const QString &copyPath)
 {
-    return opened(WorkingCopy::adopt(sourcePath, copyPath), sourcePath);
+    return opened(WorkingCopy::adopt(sourcePath, copyPath), sourcePath, copyPath);
 }
 
-FileDocument::Opened FileDocument::opened(WorkingCopy::Result made, const QString &sourcePath)
+FileDocument::Opened FileDocument::opened(WorkingCopy::Result made, const QString &sourcePath,
+                                          const QString &copyPath)
 {
-    Opened opened;
-    opened.status = made.status;
-    opened.cancelled = made.cancelled;
-    opened.lockedElsewhere = made.lockedElsewhere;
-    opened.sourceFailed = made.sourceFailed;
-    if (made.copy)
-        opened.document.reset(new FileDocument(std::move(made.copy), sourcePath));
-    return opened;
+    using Cause = IoStatus::Cause;
+    if (made)
+        return std::unique_ptr<FileDocument>(new FileDocument(std::move(made.object), sourcePath));
+    const Cause cause = made.status.cause();
+    // The file's own failures and a lock held elsewhere speak for themselves; any other
+    // names the copy that could not be made.
+    if (made.sourceFailed || cause == Cause::Cancelled || cause == Cause::HeldByMorvanex
+        || cause == Cause::HeldByAnotherProgram)
+        return made.status;
+    return IoStatus::failure(Cause::CopyNotMade, copyPath, made.status);
 }
 
 QString FileDocument::workingCopyPathOf(const QString &sourcePath)

@@ -39,7 +39,7 @@ QByteArray nativeFolderOf(const QString &path)
 // Another program holds the lock of the file open as fd.
 IoStatus heldElsewhere(int fd)
 {
-    return IoStatus::failure(EWOULDBLOCK, heldElsewhereReason(fd));
+    return IoStatus::failure(heldElsewhereCause(fd));
 }
 
 // True when path (not following a symbolic link) names the file open as fd.
@@ -74,7 +74,7 @@ IoStatus copyContents(int from, int to, qint64 size, const CopyProgress &progres
         }
         return true;
     };
-    const IoStatus shorter = IoStatus::failure(EIO, QStringLiteral("The file became shorter while it was copied"));
+    const IoStatus shorter = IoStatus::failure(IoStatus::Cause::FileBecameShorter);
     if (size == 0)
         return {};
     if (::ioctl(to, FICLONE, from) == 0) {
@@ -145,7 +145,7 @@ IoStatus copyContents(int from, int to, qint64 size, const CopyProgress &progres
 
 // Removes a leftover working copy of an earlier run. A copy that another process holds
 // locked belongs to a running Morvanex and stays.
-IoStatus removeLeftover(const QByteArray &path, bool *lockedElsewhere)
+IoStatus removeLeftover(const QByteArray &path)
 {
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0)
@@ -160,8 +160,7 @@ IoStatus removeLeftover(const QByteArray &path, bool *lockedElsewhere)
         }
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
-            *lockedElsewhere = err == EWOULDBLOCK;
-            return *lockedElsewhere ? heldElsewhere(fd.get()) : IoStatus::fromErrno(err);
+            return err == EWOULDBLOCK ? heldElsewhere(fd.get()) : IoStatus::fromErrno(err);
         }
     }
     // A symbolic link is removed itself, never followed.
@@ -187,7 +186,7 @@ bool openSource(const QByteArray &source, UniqueFd *in, struct stat *st, Working
         result->status = why;
         return false;
     };
-    const IoStatus notOrdinary = IoStatus::failure(EINVAL, QStringLiteral("It is not an ordinary file"));
+    const IoStatus notOrdinary = IoStatus::failure(IoStatus::Cause::NotOrdinaryFile);
     if (::stat(source.constData(), st) != 0)
         return refuse(IoStatus::fromErrno(errno));
     if (!S_ISREG(st->st_mode))
@@ -207,7 +206,6 @@ bool lockSource(int fd, WorkingCopy::Result *result)
 {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
         return true;
-    result->lockedElsewhere = true;
     result->status = heldElsewhere(fd);
     return false;
 }
@@ -323,19 +321,18 @@ WorkingCopy::Result WorkingCopy::adopt(const QString &sourcePath, const QString 
         return result;
     }
     if (!S_ISREG(copied.st_mode)) {
-        result.status = IoStatus::failure(EINVAL, QStringLiteral("It is not an ordinary file"));
+        result.status = IoStatus::failure(IoStatus::Cause::NotOrdinaryFile);
         return result;
     }
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
-        result.lockedElsewhere = err == EWOULDBLOCK;
-        result.status = result.lockedElsewhere ? heldElsewhere(fd.get()) : IoStatus::fromErrno(err);
+        result.status = err == EWOULDBLOCK ? heldElsewhere(fd.get()) : IoStatus::fromErrno(err);
         return result;
     }
     const FileState kept = keptStateOn(fd.get());
     const int sourceFd = in.release();
-    result.copy.reset(new WorkingCopy(copyPath, fd.release(), copied.st_size, sourceFd));
-    WorkingCopy &copy = *result.copy;
+    result.object.reset(new WorkingCopy(copyPath, fd.release(), copied.st_size, sourceFd));
+    WorkingCopy &copy = *result.object;
     if (!kept.known)
         copy.m_sourceState = FileState(); // Save cannot tell another program's change: it asks
     else if (!sameVersion(kept, copy.m_sourceState))
@@ -403,7 +400,7 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
         building = openTemporaryTemplate(copyPath);
         out.reset(::mkostemp(building.data(), O_CLOEXEC));
     } else {
-        result.status = removeLeftover(target, &result.lockedElsewhere);
+        result.status = removeLeftover(target);
         if (!result.status.ok())
             return result;
         building = target;
@@ -416,8 +413,7 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
     }
     if (::flock(out.get(), LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
-        result.lockedElsewhere = err == EWOULDBLOCK;
-        if (result.lockedElsewhere) {
+        if (err == EWOULDBLOCK) {
             // Another Morvanex is looking at the new file as a leftover of its own; the
             // path is its now.
             result.status = heldElsewhere(out.get());
@@ -428,8 +424,11 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
         return result;
     }
 
-    result.status = copyContents(in.get(), out.get(), st.st_size, progress, &result.cancelled);
-    if (!result.status.ok() || result.cancelled) {
+    bool cancelled = false;
+    result.status = copyContents(in.get(), out.get(), st.st_size, progress, &cancelled);
+    if (cancelled)
+        result.status = IoStatus::failure(IoStatus::Cause::Cancelled);
+    if (!result.status.ok()) {
         unlinkIfSame(building, out.get());
         return result;
     }
@@ -440,7 +439,7 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
         return result;
     }
     if (copied.st_size != st.st_size) {
-        result.status = IoStatus::failure(EIO, QStringLiteral("The copy is incomplete"));
+        result.status = IoStatus::failure(IoStatus::Cause::CopyIncomplete);
         unlinkIfSame(building, out.get());
         return result;
     }
@@ -453,13 +452,12 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
         }
     } else if (!sameFile(target, out.get())) {
         // Another program removed or replaced the new copy while it was being made.
-        result.lockedElsewhere = true;
-        result.status = IoStatus::failure(EWOULDBLOCK, QStringLiteral("It is open in another program"));
+        result.status = IoStatus::failure(IoStatus::Cause::HeldByAnotherProgram);
         return result;
     }
     const int sourceFd = sourceLock.valid() ? sourceLock.release() : in.release();
-    result.copy.reset(new WorkingCopy(copyPath, out.release(), st.st_size, sourceFd));
-    keepStateOn(result.copy->m_fd, result.copy->m_sourceState);
+    result.object.reset(new WorkingCopy(copyPath, out.release(), st.st_size, sourceFd));
+    keepStateOn(result.object->m_fd, result.object->m_sourceState);
     removeSaveLeftovers(sourcePath);
     removeJournal(copyPath); // a fresh copy has no history
     return result;
@@ -596,7 +594,7 @@ bool noHardLinks(int error)
         || error == EOPNOTSUPP || error == ENOSYS;
 }
 
-const IoStatus stopped = IoStatus::failure(EINTR, QStringLiteral("Stopped after the backup"));
+const IoStatus stopped = IoStatus::failure(IoStatus::Cause::StoppedAfterBackup);
 
 // The previous backup, held while the new one takes its name, so that the rename only
 // drops a name. Otherwise the rename frees a large backup's blocks inside the Save, and
@@ -767,8 +765,7 @@ SaveResult saveCopyAs(const WorkingCopy &copy, const QString &targetPath,
             return result;
         }
         if (copy.isAt(targetPath)) {
-            result.status = IoStatus::failure(
-                EINVAL, QStringLiteral("It is the working copy of the open document"));
+            result.status = IoStatus::failure(IoStatus::Cause::IsWorkingCopy);
             return result;
         }
     }

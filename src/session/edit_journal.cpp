@@ -449,7 +449,7 @@ IoStatus EditJournal::undo(const Replay &apply)
 {
     endStep();
     if (!canUndo())
-        return IoStatus::failure(EINVAL, QStringLiteral("Nothing to undo"));
+        return IoStatus::failure(IoStatus::Cause::NothingToUndo);
     IoStatus done = appendMark(UndoMark);
     if (!done.ok())
         return done;
@@ -466,7 +466,7 @@ IoStatus EditJournal::redo(const Replay &apply)
 {
     endStep();
     if (!canRedo())
-        return IoStatus::failure(EINVAL, QStringLiteral("Nothing to redo"));
+        return IoStatus::failure(IoStatus::Cause::NothingToRedo);
     IoStatus done = appendMark(RedoMark);
     if (!done.ok())
         return done;

@@ -568,9 +568,9 @@ private slots:
         // The working copy of a run that did not end normally, with changes never saved.
         const QString leftFile = app.writeFile(QStringLiteral("left.bin"), QByteArray("original"));
         WorkingCopy::Result leftover = WorkingCopy::create(leftFile, leftFile + QStringLiteral(".temp"));
-        QVERIFY2(leftover.copy, qPrintable(leftover.status.reason()));
-        QVERIFY(leftover.copy->write(0, "changed", 7).ok());
-        leftover.copy.reset();
+        QVERIFY2(leftover.object, qPrintable(leftover.status.reason()));
+        QVERIFY(leftover.object->write(0, "changed", 7).ok());
+        leftover.object.reset();
 
         const QMap<QString, QString> english = seenInWindows(app, QStringLiteral("Eng"));
         const QMap<QString, QString> seen = seenInWindows(app, code);

@@ -102,7 +102,7 @@ public:
         }
         QSaveFile file(targetPath);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            result.status = IoStatus::failure(EIO, file.errorString());
+            result.status = IoStatus::worded(file.errorString());
         return result;
     }
 
