@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGlyphRun>
 #include <QGroupBox>
@@ -643,6 +644,29 @@ private slots:
                 left << shown.key() + QStringLiteral(": \"") + shown.value() + QLatin1Char('"');
         }
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral("; "))));
+    }
+
+    // A failure's reason of the program's own speaks the language chosen, and goes back to
+    // English with it; the sentence around it is the same in every language.
+    void failureReasonFollowsTheLanguage()
+    {
+        AppFixture app;
+        QVERIFY(app.start());
+        TForm1 *form = app.form();
+        const QString folder = app.dir.filePath(QStringLiteral("folder"));
+        QVERIFY(QDir().mkdir(folder));
+        const std::pair<const char *, QString> cases[] = {
+            {"Ger", folder + QStringLiteral(" lässt sich nicht öffnen:\nDas ist keine gewöhnliche Datei")},
+            {"Rus", QStringLiteral("Невозможно открыть ") + folder + QStringLiteral(":\nЭто не обычный файл")},
+            {"Eng", QStringLiteral("Cannot open ") + folder + QStringLiteral(":\nIt is not an ordinary file")},
+        };
+        for (const auto &[code, text] : cases) {
+            languageItem(form, QLatin1String(code))->trigger();
+            app.services.messages.clear();
+            QVERIFY(!form->openFileDocument(folder, folder));
+            QCOMPARE(app.services.messages.size(), 1);
+            QCOMPARE(app.services.messages[0].text, text);
+        }
     }
 
     // The base list speaks the language and is read by the item's position: Octal chosen
