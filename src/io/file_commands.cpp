@@ -318,7 +318,7 @@ bool FileCommands::saveDocument()
                                     m_copyProgressDelay, &m_ending);
         saved = m_session.save(progress.callback());
     }
-    if (!saved.ok() && !saved.cancelled) {
+    if (!saved.ok() && !saved.cancelled()) {
         const QString why = Reporter::failureText(Reporter::Action::Save, m_session.document()->sourcePath(), saved.status,
                                                   std::nullopt, m_reporter.texts);
         if (file && !file->workingCopyBesideFile()) {
@@ -371,7 +371,7 @@ void FileCommands::majemensibClick()
                                     m_copyProgressDelay, &m_ending);
         saved = m_session.document()->saveCopyAs(target, progress.callback());
     }
-    if (!saved.ok() && !saved.cancelled)
+    if (!saved.ok() && !saved.cancelled())
         m_reporter.failure(Reporter::Action::SaveCopy, target, saved.status);
 }
 

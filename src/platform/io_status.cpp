@@ -46,6 +46,8 @@ IoStatus IoStatus::fromErrno(int error)
 
 IoStatus IoStatus::failure(Cause cause, const QString &detail)
 {
+    if (cause == Cause::System)
+        return fromErrno(EIO); // a system failure without its number
     IoStatus status;
     status.m_cause = cause == Cause::None ? Cause::Worded : cause; // never success
     status.m_detail = detail;

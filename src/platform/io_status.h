@@ -101,11 +101,12 @@ struct ReadResult {
     bool ok() const { return status.ok(); }
 };
 
-// The outcome of Save and Save As.
+// The outcome of Save and Save As; a cancel (the progress callback asked to stop) changed
+// nothing.
 struct SaveResult {
     IoStatus status;
-    bool cancelled = false; // the progress callback asked to stop; nothing was changed
-    bool ok() const { return status.ok() && !cancelled; }
+    bool ok() const { return status.ok(); }
+    bool cancelled() const { return status.cause() == IoStatus::Cause::Cancelled; }
 };
 
 // Reports the progress of a long copy (bytes done, bytes in all); returns false to cancel it.

@@ -551,8 +551,11 @@ QByteArray writeTemporary(int from, qint64 size, QByteArray temporary, const QSt
     const IoStatus attributes = takeAttributes(out->get(), attributesOf);
     if (!attributes.ok())
         return fail(attributes);
-    const IoStatus copied = copyContents(from, out->get(), size, progress, &result->cancelled);
-    if (!copied.ok() || result->cancelled)
+    bool cancelled = false;
+    const IoStatus copied = copyContents(from, out->get(), size, progress, &cancelled);
+    if (cancelled)
+        return fail(IoStatus::failure(IoStatus::Cause::Cancelled));
+    if (!copied.ok())
         return fail(copied);
     if (::fsync(out->get()) != 0)
         return fail(IoStatus::fromErrno(errno));

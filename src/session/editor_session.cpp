@@ -233,7 +233,7 @@ void EditorSession::release()
 SaveResult EditorSession::save(const CopyProgress &progress)
 {
     if (!m_document)
-        return {IoStatus::failure(IoStatus::Cause::NoDocument), false};
+        return {IoStatus::failure(IoStatus::Cause::NoDocument)};
     endStep();
     const SaveResult saved = m_document->save(progress);
     if (saved.ok()) {

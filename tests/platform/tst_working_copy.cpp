@@ -441,7 +441,7 @@ private slots:
         QVERIFY(copy->write(8, "1", 1).ok());
         const SaveResult saved = saveWithBackup(*copy, file, backup, [](qint64, qint64) { return false; });
         QVERIFY(!saved.ok());
-        QVERIFY(saved.cancelled);
+        QVERIFY(saved.cancelled());
         QCOMPARE(readFile(file), QByteArray("version 0"));
         QCOMPARE(namesIn(dir->path()), QStringList({"doc.bin", "doc.bin.temp"}));
     }

@@ -84,7 +84,7 @@ public:
         ++journal->saves;
         SaveResult result;
         if (progress && !progress(size(), size())) {
-            result.cancelled = true;
+            result.status = IoStatus::failure(IoStatus::Cause::Cancelled);
             return result;
         }
         result.status = saveFailure;
@@ -97,7 +97,7 @@ public:
     {
         SaveResult result;
         if (progress && !progress(size(), size())) {
-            result.cancelled = true;
+            result.status = IoStatus::failure(IoStatus::Cause::Cancelled);
             return result;
         }
         QSaveFile file(targetPath);
