@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <array>
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -87,7 +88,9 @@ struct Opened {
 
     Opened() = default;
     Opened(std::unique_ptr<T> opened) : object(std::move(opened)) {}
-    Opened(IoStatus why) : status(std::move(why)) {}
+    // A failure; an ok status here would be a failure that says nothing: it reads as an I/O
+    // error rather than as success.
+    Opened(IoStatus why) : status(why.ok() ? IoStatus::fromErrno(EIO) : std::move(why)) {}
     bool ok() const { return object != nullptr; }
     explicit operator bool() const { return ok(); }
     bool cancelled() const { return status.cause() == IoStatus::Cause::Cancelled; }
