@@ -170,9 +170,9 @@ int main(int argc, char *argv[])
         WorkingCopy::Result made;
         timed(openTimes, [&] {
             made = WorkingCopy::create(file, copyPath);
-            return made.copy != nullptr;
+            return made.object != nullptr;
         });
-        if (!made.copy) {
+        if (!made.object) {
             std::fprintf(stderr, "open failed: %s\n", qPrintable(made.status.reason()));
             return 1;
         }
@@ -187,7 +187,7 @@ int main(int argc, char *argv[])
             SaveResult saved;
             auto save = [&] {
                 return timed(saveTimes[which], [&] {
-                    saved = saveWithBackup(*made.copy, file, backup);
+                    saved = saveWithBackup(*made.object, file, backup);
                     return saved.ok();
                 });
             };
@@ -198,7 +198,7 @@ int main(int argc, char *argv[])
                 return 1;
             }
         }
-        made.copy->discard();
+        made.object->discard();
         QFile::remove(backup);
         for (const QString &copy : cpCopies)
             QFile::remove(copy);

@@ -80,9 +80,9 @@ bool writeSource(const QString &path)
 std::unique_ptr<Document> openDocument(const QString &path)
 {
     FileDocument::Opened made = FileDocument::open(path, FileDocument::workingCopyPathOf(path), {}, nullptr);
-    if (!made.document)
+    if (!made.object)
         std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(made.status.reason()));
-    return std::move(made.document);
+    return std::move(made.object);
 }
 
 const SearchPattern Pattern{QByteArray("QZ"), 2, true};

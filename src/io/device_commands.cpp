@@ -114,16 +114,17 @@ bool DeviceCommands::openDeviceAt(const QString &path, const QString &name)
     if (!(m_changesGivenUp && m_session.isModified()) && !m_askToSaveChanges(true))
         return false;
     DeviceDocument::Opened opened = DeviceDocument::open(path, name);
-    if (!opened.document) {
-        if (opened.status.ok())
-            m_reporter.services().beep(); // sectors below 512 bytes, or not one whole sector
+    if (!opened) {
+        const IoStatus::Cause cause = opened.status.cause();
+        if (cause == IoStatus::Cause::SectorsTooSmall || cause == IoStatus::Cause::NoWholeSector)
+            m_reporter.services().beep();
         else
             m_reporter.error(Reporter::deviceOpenFailureText(path, opened.status, owningGroupText(path, messages),
                                                              m_reporter.texts));
         return false;
     }
     stopDeviceScans();
-    m_session.adopt(std::move(opened.document));
+    m_session.adopt(std::move(opened.object));
     m_session.markUnchanged();
     m_pane->forgetPageReadError();
     const DeviceDocument &device = *deviceDocument();
@@ -137,7 +138,7 @@ bool DeviceCommands::openDeviceAt(const QString &path, const QString &name)
 
     switch (device.readOnlyCause()) {
     case DeviceDocument::ReadOnlyCause::WriteRefused:
-        m_reporter.error(messages.writeRefused.arg(device.writeRefusal().reason(), path,
+        m_reporter.error(messages.writeRefused.arg(device.writeRefusal().reason(m_reporter.texts.causes), path,
                                                    owningGroupText(path, messages)));
         break;
     case DeviceDocument::ReadOnlyCause::KernelReadOnly:

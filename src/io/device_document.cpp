@@ -13,21 +13,19 @@
 DeviceDocument::Opened DeviceDocument::open(const QString &path, const QString &name,
                                             const QString &sysRoot)
 {
-    Opened opened;
     BlockDevice::Opened device = BlockDevice::open(path);
-    if (!device.device) {
-        opened.status = device.status;
-        return opened;
-    }
-    const int sectorSize = device.device->sectorSize();
-    opened.sectorSize = sectorSize;
-    if (sectorSize < 512 || device.device->length() < quint64(sectorSize))
-        return opened;
+    if (!device)
+        return device.status;
+    const int sectorSize = device.object->sectorSize();
+    if (sectorSize < 512)
+        return IoStatus::failure(IoStatus::Cause::SectorsTooSmall);
+    if (device.object->length() < quint64(sectorSize))
+        return IoStatus::failure(IoStatus::Cause::NoWholeSector);
 
     std::unique_ptr<DeviceDocument> document(new DeviceDocument);
     document->m_name = name;
     document->m_sysRoot = sysRoot;
-    document->m_device = std::move(device.device);
+    document->m_device = std::move(device.object);
     // The kernel's own name of the device tells an optical drive, whatever the program
     // calls it.
     const QString kernelName = QFileInfo(QFile::symLinkTarget(
@@ -40,8 +38,7 @@ DeviceDocument::Opened DeviceDocument::open(const QString &path, const QString &
         document->m_cause = ReadOnlyCause::LargeSectors;
     else if (optical)
         document->m_cause = ReadOnlyCause::Optical;
-    opened.document = std::move(document);
-    return opened;
+    return document;
 }
 
 IoStatus DeviceDocument::loadSector(quint64 sector)
@@ -55,7 +52,7 @@ IoStatus DeviceDocument::loadSector(quint64 sector)
     if (!got.ok())
         return got.status;
     if (got.count != bytes.size())
-        return IoStatus::failure(EIO, QStringLiteral("the device ended before the sector"));
+        return IoStatus::failure(IoStatus::Cause::DeviceEndedBeforeSector);
     m_sector = bytes;
     return {};
 }
@@ -96,7 +93,7 @@ SaveResult DeviceDocument::save(const CopyProgress &)
     if (isReadOnly())
         result.status = m_device->writable() ? IoStatus::fromErrno(EROFS) : m_device->writeRefusal();
     else if (m_sector.size() != sectorSize())
-        result.status = IoStatus::failure(EIO, QStringLiteral("no sector is in memory"));
+        result.status = IoStatus::failure(IoStatus::Cause::NoSectorInMemory);
     else
         result.status = m_device->writeAt(m_sectorOffset, m_sector.constData(), m_sector.size());
     return result;
@@ -107,7 +104,7 @@ SaveResult DeviceDocument::saveCopyAs(const QString &targetPath, const CopyProgr
     SaveResult result;
     QSaveFile file(targetPath);
     if (!file.open(QIODevice::WriteOnly) || file.write(m_sector) != m_sector.size() || !file.commit())
-        result.status = IoStatus::failure(EIO, file.errorString());
+        result.status = IoStatus::worded(file.errorString());
     return result;
 }
 

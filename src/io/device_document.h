@@ -26,11 +26,7 @@ public:
         Optical,        // an optical drive
     };
 
-    struct Opened {
-        std::unique_ptr<DeviceDocument> document; // null when it could not be opened
-        IoStatus status;            // why not; ok when its sectors were refused
-        int sectorSize = 0;         // the sector size the kernel reported
-    };
+    using Opened = ::Opened<DeviceDocument>;
 
     // Opens the block device at path; name is how the program calls it (its kernel name).
     // A device whose sectors are smaller than 512 bytes, or that holds no whole sector, is

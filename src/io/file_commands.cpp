@@ -135,13 +135,13 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
 {
     closeUnfinishedCopy();
     const auto *current = dynamic_cast<const FileDocument *>(m_session.document());
-    auto refuse = [&](const QString &why) {
-        m_reporter.failure(Reporter::Action::Open, path, IoStatus::failure(EINVAL, why));
+    auto refuse = [&](IoStatus::Cause why, const QString &detail = {}) {
+        m_reporter.failure(Reporter::Action::Open, path, IoStatus::failure(why, detail));
         return false;
     };
     // Taken as a document, the working copy would be replaced by a copy of itself.
     if (current && current->isWorkingCopy(path))
-        return refuse(messages.isWorkingCopy);
+        return refuse(IoStatus::Cause::IsWorkingCopy);
     // A symbolic link is followed to its file: Save writes there, and the working copy and
     // its lock belong to that file, whatever name it was opened by. Another name (a hard
     // link) of the open document's file opens that file again.
@@ -163,9 +163,9 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
         // copy lives in the user's own cache folder.
         copyPath = WorkingCopy::cachePathFor(resolved);
         if (copyPath.isEmpty())
-            return refuse(messages.noCacheCopy);
+            return refuse(IoStatus::Cause::NoCacheCopy);
     } else if (nativePath(copyName).size() > NAME_MAX) {
-        return refuse(messages.copyNameTooLong.arg(copyName));
+        return refuse(IoStatus::Cause::CopyNameTooLong, copyName);
     }
 
     // The document open now stays open until the new working copy is complete. When the
@@ -221,17 +221,17 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
                                     m_copyProgressDelay, &m_ending);
         made = FileDocument::open(resolved, copyPath, progress.callback(), m_session.document());
     }
-    if (!made.document) {
-        if (!made.cancelled)
-            reportNotOpened(path, copyPath, made.status, made.sourceFailed, made.lockedElsewhere);
+    if (!made) {
+        if (!made.cancelled())
+            m_reporter.failure(Reporter::Action::Open, path, made.status);
         return false;
     }
-    const bool copying = made.document->copyPending();
+    const bool copying = made.object->copyPending();
 
     // The previous document goes (a working copy that the new copy has just replaced is
     // only closed, since its path now names the new one); a scan of a device stops.
     m_devices.stopScans();
-    m_session.adopt(std::move(made.document));
+    m_session.adopt(std::move(made.object));
     if (recover)
         m_session.markModified(); // Save writes the recovered changes
     else if (m_session.isModified())
@@ -248,15 +248,6 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
     m_copyingPath = path;
     completeWorkingCopy();
     return m_session.isOpen();
-}
-
-void FileCommands::reportNotOpened(const QString &path, const QString &copyPath, const IoStatus &status,
-                                   bool sourceFailed, bool lockedElsewhere)
-{
-    IoStatus why = status;
-    if (!sourceFailed && !lockedElsewhere)
-        why = IoStatus::failure(why.error(), messages.copyNotMade.arg(copyPath, why.reason()));
-    m_reporter.failure(Reporter::Action::Open, path, why);
 }
 
 void FileCommands::retitle()
@@ -349,7 +340,7 @@ bool FileCommands::saveDocument()
                                     m_copyProgressDelay, &m_ending);
         saved = m_session.save(progress.callback());
     }
-    if (!saved.ok() && !saved.cancelled) {
+    if (!saved.ok() && !saved.cancelled()) {
         const QString why = Reporter::failureText(Reporter::Action::Save, m_session.document()->sourcePath(), saved.status,
                                                   std::nullopt, m_reporter.texts);
         if (file && !file->workingCopyBesideFile()) {
@@ -384,7 +375,7 @@ void FileCommands::majemensibClick()
         const auto *file = dynamic_cast<const FileDocument *>(m_session.document());
         if (file && file->isWorkingCopy(target)) {
             m_reporter.failure(Reporter::Action::SaveCopy, target,
-                            IoStatus::failure(EINVAL, messages.isWorkingCopy));
+                            IoStatus::failure(IoStatus::Cause::IsWorkingCopy));
             return;
         }
         if (!somethingAt(target))
@@ -404,7 +395,7 @@ void FileCommands::majemensibClick()
     }
     if (saved.ok())
         emit copySaved(target);
-    else if (!saved.cancelled)
+    else if (!saved.cancelled())
         m_reporter.failure(Reporter::Action::SaveCopy, target, saved.status);
 }
 
@@ -463,8 +454,6 @@ void FileCommands::Messages::addTo(MessageTexts &table)
         {"discardQuestionText", &discardQuestion}, {"openingText", &opening},
         {"savingText", &saving},                   {"savingCopyText", &savingCopy},
         {"allFilesText", &allFiles},               {"readOnlyFolderText", &readOnlyFolder},
-        {"isWorkingCopyText", &isWorkingCopy},     {"noCacheCopyText", &noCacheCopy},
-        {"copyNameTooLongText", &copyNameTooLong}, {"copyNotMadeText", &copyNotMade},
         {"changedOnDiskText", &changedOnDisk},     {"mayHaveChangedText", &mayHaveChanged},
         {"yesText", &yes},                         {"noText", &no},
         {"saveElsewhereText", &saveElsewhere},
@@ -495,10 +484,10 @@ FileDocument::Opened FileCommands::startWorkingCopy(const QString &sourcePath, c
     copy->waitUntilBegun();
     if (!copy->isFinished())
         return FileDocument::whileCopying(sourcePath, std::move(copy));
-    FileDocument::Opened made = FileDocument::opened(copy->take(), sourcePath);
+    FileDocument::Opened made = FileDocument::opened(copy->take(), sourcePath, copyPath);
     // A copy that failed once it had begun ends the document open now, as it does when
     // it fails after the first page has shown, however quick it was.
-    if (!made.document && copy->copyBegan() && m_session.isOpen())
+    if (!made && copy->copyBegan() && m_session.isOpen())
         closeShownDocument();
     return made;
 }
@@ -542,15 +531,17 @@ bool FileCommands::completeWorkingCopy()
     if (m_waitingForCopy || !file->copyFinished())
         return false;
     const QString copyPath = file->workingCopyPath();
-    const WorkingCopy::Result made = file->completeCopy();
+    const QString sourcePath = file->sourcePath();
+    WorkingCopy::Result made = file->completeCopy();
     if (!file->copyPending()) {
         m_session.documentCompleted();
         return true;
     }
     // Nothing stays open that looks editable; the user is told why as for any failed open.
     closeUnfinishedCopy();
-    if (!made.cancelled)
-        reportNotOpened(m_copyingPath, copyPath, made.status, made.sourceFailed, made.lockedElsewhere);
+    const FileDocument::Opened failed = FileDocument::opened(std::move(made), sourcePath, copyPath);
+    if (!failed.cancelled())
+        m_reporter.failure(Reporter::Action::Open, m_copyingPath, failed.status);
     return false;
 }
 

@@ -52,11 +52,6 @@ public:
         QString savingCopy = QStringLiteral("Saving a copy to %1...");
         QString allFiles = QStringLiteral("All Files (*.*)|*.*");
         QString readOnlyFolder = QStringLiteral(" (read-only folder: Save As to keep changes)");
-        QString isWorkingCopy = QStringLiteral("It is the working copy of the open document");
-        QString noCacheCopy = QStringLiteral("Its folder cannot be written, and no working copy can be made in the "
-                                             "cache folder");
-        QString copyNameTooLong = QStringLiteral("The name of its working copy %1 is too long");
-        QString copyNotMade = QStringLiteral("The working copy %1 cannot be made: %2");
         QString changedOnDisk = QStringLiteral("%1 was changed on disk since it was opened. Save anyway? The "
                                                "version on disk will become %1.bak.");
         QString mayHaveChanged = QStringLiteral("%1 may have been changed on disk since it was opened. Save "
@@ -135,8 +130,6 @@ private:
     QWidget *m_window;
     Texts m_texts;
     bool askAboutChanges(const QString &saveChangesText, bool giveUpOnNo);
-    void reportNotOpened(const QString &path, const QString &copyPath, const IoStatus &status, bool sourceFailed,
-                         bool lockedElsewhere);
     std::unique_ptr<BackgroundCopy> newCopy(const QString &sourcePath, const QString &copyPath);
     FileDocument::Opened startWorkingCopy(const QString &sourcePath, const QString &copyPath);
     bool completeWorkingCopy();

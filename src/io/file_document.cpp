@@ -14,7 +14,7 @@ namespace {
 // it first, so the user never sees this).
 IoStatus stillCopying()
 {
-    return IoStatus::failure(EAGAIN, QStringLiteral("The working copy is still being made"));
+    return IoStatus::failure(IoStatus::Cause::CopyIncomplete);
 }
 
 } // namespace
@@ -31,24 +31,20 @@ FileDocument::Opened FileDocument::open(const QString &sourcePath, const QString
     const auto *held = dynamic_cast<const FileDocument *>(current);
     return opened(WorkingCopy::create(sourcePath, copyPath, progress,
                                       held ? held->m_copy.get() : nullptr),
-                  sourcePath);
+                  sourcePath, copyPath);
 }
 
 FileDocument::Opened FileDocument::whileCopying(const QString &sourcePath, std::unique_ptr<BackgroundCopy> copy)
 {
-    Opened opened;
     UniqueFd source(::open(nativePath(sourcePath).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!source.valid()) {
-        opened.status = IoStatus::fromErrno(errno);
-        opened.sourceFailed = true;
-        return opened; // the copy stops as it goes
-    }
-    opened.document.reset(new FileDocument(nullptr, sourcePath));
-    opened.document->m_pendingSize = std::max<qint64>(copy->total(), 0);
-    opened.document->m_pendingPath = copy->copyPath();
-    opened.document->m_pending = std::move(copy);
-    opened.document->m_source = std::move(source);
-    return opened;
+    if (!source.valid())
+        return IoStatus::fromErrno(errno); // the file's own failure; the copy stops as it goes
+    std::unique_ptr<FileDocument> document(new FileDocument(nullptr, sourcePath));
+    document->m_pendingSize = std::max<qint64>(copy->total(), 0);
+    document->m_pendingPath = copy->copyPath();
+    document->m_pending = std::move(copy);
+    document->m_source = std::move(source);
+    return document;
 }
 
 WorkingCopy::Result FileDocument::completeCopy()
@@ -58,25 +54,28 @@ WorkingCopy::Result FileDocument::completeCopy()
     WorkingCopy::Result made = m_pending->take();
     m_pending.reset();
     m_source.reset();
-    m_copy = std::move(made.copy);
+    m_copy = std::move(made.object);
     return made;
 }
 
 FileDocument::Opened FileDocument::recover(const QString &sourcePath, const QString &copyPath)
 {
-    return opened(WorkingCopy::adopt(sourcePath, copyPath), sourcePath);
+    return opened(WorkingCopy::adopt(sourcePath, copyPath), sourcePath, copyPath);
 }
 
-FileDocument::Opened FileDocument::opened(WorkingCopy::Result made, const QString &sourcePath)
+FileDocument::Opened FileDocument::opened(WorkingCopy::Result made, const QString &sourcePath,
+                                          const QString &copyPath)
 {
-    Opened opened;
-    opened.status = made.status;
-    opened.cancelled = made.cancelled;
-    opened.lockedElsewhere = made.lockedElsewhere;
-    opened.sourceFailed = made.sourceFailed;
-    if (made.copy)
-        opened.document.reset(new FileDocument(std::move(made.copy), sourcePath));
-    return opened;
+    using Cause = IoStatus::Cause;
+    if (made)
+        return std::unique_ptr<FileDocument>(new FileDocument(std::move(made.object), sourcePath));
+    const Cause cause = made.status.cause();
+    // The file's own failures and a lock held elsewhere speak for themselves; any other
+    // names the copy that could not be made.
+    if (made.sourceFailed || cause == Cause::Cancelled || cause == Cause::HeldByMorvanex
+        || cause == Cause::HeldByAnotherProgram)
+        return made.status;
+    return IoStatus::failure(Cause::CopyNotMade, copyPath, made.status);
 }
 
 QString FileDocument::workingCopyPathOf(const QString &sourcePath)
@@ -130,14 +129,14 @@ DataFinder FileDocument::scanDataFinder() const
 SaveResult FileDocument::save(const CopyProgress &progress)
 {
     if (!m_copy)
-        return {stillCopying(), false};
+        return {stillCopying()};
     return saveWithBackup(*m_copy, m_sourcePath, backupPath(), progress);
 }
 
 SaveResult FileDocument::saveCopyAs(const QString &targetPath, const CopyProgress &progress) const
 {
     if (!m_copy)
-        return {stillCopying(), false};
+        return {stillCopying()};
     return ::saveCopyAs(*m_copy, targetPath, progress);
 }
 

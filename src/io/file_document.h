@@ -16,13 +16,8 @@ public:
     // Makes the working copy of sourcePath and opens it as a document. `current`, the
     // document open now, stays untouched when this fails; when it is the same file, the new
     // copy is built beside the held one and takes its name only once complete.
-    struct Opened {
-        std::unique_ptr<FileDocument> document; // null on failure or cancel
-        IoStatus status;                        // why it failed
-        bool cancelled = false;
-        bool lockedElsewhere = false; // another program holds the file or its working copy
-        bool sourceFailed = false;    // the file itself could not be read
-    };
+    // A failure of the working copy alone says which copy could not be made.
+    using Opened = ::Opened<FileDocument>;
     // copyPath: where the working copy is made (workingCopyPathOf(sourcePath) beside the
     // file, or a path in the user's cache folder when that folder cannot be written).
     static Opened open(const QString &sourcePath, const QString &copyPath,
@@ -76,8 +71,9 @@ public:
     FileState sourceState() const { return m_copy ? m_copy->sourceState() : FileState(); }
     QString backupPath() const { return backupPathOf(m_sourcePath); }
 
-    // The document of a working copy that has been made (or the failure to make it).
-    static Opened opened(WorkingCopy::Result made, const QString &sourcePath);
+    // The document of a working copy that has been made at copyPath, or the failure to make
+    // it as the user reads it.
+    static Opened opened(WorkingCopy::Result made, const QString &sourcePath, const QString &copyPath);
 
 private:
     FileDocument(std::unique_ptr<WorkingCopy> copy, QString sourcePath);

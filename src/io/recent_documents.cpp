@@ -70,11 +70,11 @@ QList<RecentDocument> RecentDocuments::load() const
 IoStatus RecentDocuments::save(const QList<RecentDocument> &list) const
 {
     if (m_path.isEmpty())
-        return IoStatus::failure(ENOENT, QStringLiteral("There is no configuration folder"));
+        return IoStatus::fromErrno(ENOENT); // no configuration folder: nothing is kept
     // The configuration folder may not exist yet on a first start.
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(folder))
-        return IoStatus::failure(EACCES, QStringLiteral("The folder %1 cannot be made").arg(shownText(folder)));
+        return IoStatus::worded(QStringLiteral("The folder %1 cannot be made").arg(shownText(folder)));
     const QByteArray target = nativePath(m_path);
     QByteArray temporary = target + QByteArrayLiteral(".XXXXXX");
     UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));

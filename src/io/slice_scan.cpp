@@ -53,7 +53,7 @@ SliceScan::Step SliceScan::step()
             findFailedSector(offset, sliceLength, &result);
         } else {
             result.failedSector = first + quint64(got.count) / size;
-            result.status = IoStatus::failure(EIO, QStringLiteral("the device ended early"));
+            result.status = IoStatus::failure(IoStatus::Cause::DeviceEndedEarly);
         }
         return result;
     }

@@ -35,8 +35,8 @@ BackgroundCopy::BackgroundCopy(QString sourcePath, QString copyPath)
 BackgroundCopy::~BackgroundCopy()
 {
     stop();
-    if (m_result.copy && !m_taken)
-        m_result.copy->discard();
+    if (m_result.object && !m_taken)
+        m_result.object->discard();
 }
 
 void BackgroundCopy::run(qint64 hold)

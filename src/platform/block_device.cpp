@@ -12,7 +12,6 @@
 
 BlockDevice::Opened BlockDevice::open(const QString &path)
 {
-    Opened opened;
     const QByteArray native = nativePath(path);
     IoStatus refusal;
     UniqueFd fd(::open(native.constData(), O_RDWR | O_CLOEXEC));
@@ -20,29 +19,21 @@ BlockDevice::Opened BlockDevice::open(const QString &path)
         refusal = IoStatus::fromErrno(errno);
         fd.reset(::open(native.constData(), O_RDONLY | O_CLOEXEC));
     }
-    if (!fd.valid()) {
-        opened.status = IoStatus::fromErrno(errno);
-        return opened;
-    }
+    if (!fd.valid())
+        return IoStatus::fromErrno(errno);
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) {
-        opened.status = IoStatus::fromErrno(errno);
-        return opened;
-    }
-    if (!S_ISBLK(info.st_mode)) {
-        opened.status = IoStatus::fromErrno(ENOTBLK);
-        return opened;
-    }
+    if (::fstat(fd.get(), &info) != 0)
+        return IoStatus::fromErrno(errno);
+    if (!S_ISBLK(info.st_mode))
+        return IoStatus::fromErrno(ENOTBLK);
     int sectorSize = 0;
     quint64 length = 0;
     int readOnly = 0;
     if (::ioctl(fd.get(), BLKSSZGET, &sectorSize) != 0 || ::ioctl(fd.get(), BLKGETSIZE64, &length) != 0
-        || ::ioctl(fd.get(), BLKROGET, &readOnly) != 0) {
-        opened.status = IoStatus::fromErrno(errno);
-        return opened;
-    }
+        || ::ioctl(fd.get(), BLKROGET, &readOnly) != 0)
+        return IoStatus::fromErrno(errno);
     if (refusal.ok() && readOnly)
-        refusal = IoStatus::failure(EROFS, QStringLiteral("the kernel marks the device read-only"));
+        refusal = IoStatus::failure(IoStatus::Cause::KernelReadOnly);
 
     std::unique_ptr<BlockDevice> device(new BlockDevice);
     device->m_path = path;
@@ -53,8 +44,7 @@ BlockDevice::Opened BlockDevice::open(const QString &path)
     device->m_length = length;
     device->m_writeRefusal = refusal;
     device->m_kernelReadOnly = readOnly != 0;
-    opened.device = std::move(device);
-    return opened;
+    return device;
 }
 
 ReadResult BlockDevice::readAt(quint64 offset, char *buffer, qint64 length) const

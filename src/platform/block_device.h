@@ -13,10 +13,7 @@
 class BlockDevice
 {
 public:
-    struct Opened {
-        std::unique_ptr<BlockDevice> device; // null when it could not be opened at all
-        IoStatus status;                     // why not
-    };
+    using Opened = ::Opened<BlockDevice>;
 
     // Opens the device at path for reading and writing; when writing is refused
     // (permission, a read-only medium or device) it opens for reading only and
@@ -29,8 +26,8 @@ public:
     int sectorSize() const { return m_sectorSize; }
     quint64 length() const { return m_length; }
 
-    // Why the device is open for reading only; ok when it is open for writing. Its error
-    // is that of the refused open, or 0 when the kernel marks the device read-only.
+    // Why the device is open for reading only; ok when it is open for writing: the system's
+    // refusal of the open for writing, or the kernel marking the device read-only.
     IoStatus writeRefusal() const { return m_writeRefusal; }
     bool writable() const { return m_writeRefusal.ok(); }
     // The kernel marks the device read-only (rather than refusing this user).

@@ -51,14 +51,14 @@ bool isMorvanex(qint64 pid)
 
 } // namespace
 
-QString heldElsewhereReason(int fd)
+IoStatus::Cause heldElsewhereCause(int fd)
 {
     struct stat st {};
     if (::fstat(fd, &st) == 0) {
         for (qint64 pid : lockHolders(st.st_dev, st.st_ino)) {
             if (isMorvanex(pid))
-                return QStringLiteral("It is open in another Morvanex");
+                return IoStatus::Cause::HeldByMorvanex;
         }
     }
-    return QStringLiteral("It is open in another program");
+    return IoStatus::Cause::HeldByAnotherProgram;
 }

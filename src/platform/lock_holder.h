@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QString>
+#include "platform/io_status.h"
 
 // Why a file cannot be taken when another open file description holds its advisory lock:
-// "It is open in another Morvanex" when the holder is known to be a Morvanex (this very
-// program, or a process running the same executable or one named morvanex), "It is open
-// in another program" otherwise. fd is any descriptor of the locked file.
-QString heldElsewhereReason(int fd);
+// held by another Morvanex when the holder is known to be one (this very program, or a
+// process running the same executable or one named morvanex), by another program
+// otherwise. fd is any descriptor of the locked file.
+IoStatus::Cause heldElsewhereCause(int fd);

@@ -40,7 +40,7 @@ QByteArray nativeFolderOf(const QString &path)
 // Another program holds the lock of the file open as fd.
 IoStatus heldElsewhere(int fd)
 {
-    return IoStatus::failure(EWOULDBLOCK, heldElsewhereReason(fd));
+    return IoStatus::failure(heldElsewhereCause(fd));
 }
 
 // True when path (not following a symbolic link) names the file open as fd.
@@ -75,7 +75,7 @@ IoStatus copyContents(int from, int to, qint64 size, const CopyProgress &progres
         }
         return true;
     };
-    const IoStatus shorter = IoStatus::failure(EIO, QStringLiteral("The file became shorter while it was copied"));
+    const IoStatus shorter = IoStatus::failure(IoStatus::Cause::FileBecameShorter);
     if (!report(0) || size == 0)
         return {};
     if (::ioctl(to, FICLONE, from) == 0) {
@@ -146,7 +146,7 @@ IoStatus copyContents(int from, int to, qint64 size, const CopyProgress &progres
 
 // Removes a leftover working copy of an earlier run. A copy that another process holds
 // locked belongs to a running Morvanex and stays.
-IoStatus removeLeftover(const QByteArray &path, bool *lockedElsewhere)
+IoStatus removeLeftover(const QByteArray &path)
 {
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0)
@@ -161,8 +161,7 @@ IoStatus removeLeftover(const QByteArray &path, bool *lockedElsewhere)
         }
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
-            *lockedElsewhere = err == EWOULDBLOCK;
-            return *lockedElsewhere ? heldElsewhere(fd.get()) : IoStatus::fromErrno(err);
+            return err == EWOULDBLOCK ? heldElsewhere(fd.get()) : IoStatus::fromErrno(err);
         }
     }
     // A symbolic link is removed itself, never followed.
@@ -203,7 +202,7 @@ bool openSource(const QByteArray &source, UniqueFd *in, struct stat *st, Working
         result->status = why;
         return false;
     };
-    const IoStatus notOrdinary = IoStatus::failure(EINVAL, QStringLiteral("It is not an ordinary file"));
+    const IoStatus notOrdinary = IoStatus::failure(IoStatus::Cause::NotOrdinaryFile);
     if (::stat(source.constData(), st) != 0)
         return refuse(IoStatus::fromErrno(errno));
     if (!S_ISREG(st->st_mode))
@@ -223,7 +222,6 @@ bool lockSource(int fd, WorkingCopy::Result *result)
 {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
         return true;
-    result->lockedElsewhere = true;
     result->status = heldElsewhere(fd);
     return false;
 }
@@ -339,19 +337,18 @@ WorkingCopy::Result WorkingCopy::adopt(const QString &sourcePath, const QString 
         return result;
     }
     if (!S_ISREG(copied.st_mode)) {
-        result.status = IoStatus::failure(EINVAL, QStringLiteral("It is not an ordinary file"));
+        result.status = IoStatus::failure(IoStatus::Cause::NotOrdinaryFile);
         return result;
     }
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
-        result.lockedElsewhere = err == EWOULDBLOCK;
-        result.status = result.lockedElsewhere ? heldElsewhere(fd.get()) : IoStatus::fromErrno(err);
+        result.status = err == EWOULDBLOCK ? heldElsewhere(fd.get()) : IoStatus::fromErrno(err);
         return result;
     }
     const FileState kept = keptStateOn(fd.get());
     const int sourceFd = in.release();
-    result.copy.reset(new WorkingCopy(copyPath, fd.release(), copied.st_size, sourceFd));
-    WorkingCopy &copy = *result.copy;
+    result.object.reset(new WorkingCopy(copyPath, fd.release(), copied.st_size, sourceFd));
+    WorkingCopy &copy = *result.object;
     if (!kept.known)
         copy.m_sourceState = FileState(); // Save cannot tell another program's change: it asks
     else if (!sameVersion(kept, copy.m_sourceState))
@@ -414,7 +411,7 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
     const bool inPlace = replacing && replacing->m_fd >= 0 && sameFile(target, replacing->m_fd);
     removeOpenLeftovers(copyPath);
     if (!inPlace) {
-        result.status = removeLeftover(target, &result.lockedElsewhere);
+        result.status = removeLeftover(target);
         if (!result.status.ok())
             return result;
     }
@@ -429,8 +426,7 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
     }
     if (::flock(out.get(), LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
-        result.lockedElsewhere = err == EWOULDBLOCK;
-        if (result.lockedElsewhere) {
+        if (err == EWOULDBLOCK) {
             // Another Morvanex is looking at the new file as a leftover of its own; the
             // path is its now.
             result.status = heldElsewhere(out.get());
@@ -441,8 +437,11 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
         return result;
     }
 
-    result.status = copyContents(in.get(), out.get(), st.st_size, progress, &result.cancelled);
-    if (!result.status.ok() || result.cancelled) {
+    bool cancelled = false;
+    result.status = copyContents(in.get(), out.get(), st.st_size, progress, &cancelled);
+    if (cancelled)
+        result.status = IoStatus::failure(IoStatus::Cause::Cancelled);
+    if (!result.status.ok()) {
         unlinkIfSame(building, out.get());
         return result;
     }
@@ -453,7 +452,7 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
         return result;
     }
     if (copied.st_size != st.st_size) {
-        result.status = IoStatus::failure(EIO, QStringLiteral("The copy is incomplete"));
+        result.status = IoStatus::failure(IoStatus::Cause::CopyIncomplete);
         unlinkIfSame(building, out.get());
         return result;
     }
@@ -461,23 +460,19 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
     if (!putInPlace(building, target, inPlace)) {
         const int err = errno;
         result.status = IoStatus::fromErrno(err);
-        if (err == EEXIST) {
-            // Another program put a file at the working copy's name meanwhile.
-            result.lockedElsewhere = true;
-            result.status = IoStatus::failure(EWOULDBLOCK, QStringLiteral("It is open in another program"));
-        }
+        if (err == EEXIST) // another program put a file at the working copy's name meanwhile
+            result.status = IoStatus::failure(IoStatus::Cause::HeldByAnotherProgram);
         unlinkIfSame(building, out.get());
         return result;
     }
     if (!sameFile(target, out.get())) {
         // Another program removed or replaced the new copy while it was being made.
-        result.lockedElsewhere = true;
-        result.status = IoStatus::failure(EWOULDBLOCK, QStringLiteral("It is open in another program"));
+        result.status = IoStatus::failure(IoStatus::Cause::HeldByAnotherProgram);
         return result;
     }
     const int sourceFd = sourceLock.valid() ? sourceLock.release() : in.release();
-    result.copy.reset(new WorkingCopy(copyPath, out.release(), st.st_size, sourceFd));
-    keepStateOn(result.copy->m_fd, result.copy->m_sourceState);
+    result.object.reset(new WorkingCopy(copyPath, out.release(), st.st_size, sourceFd));
+    keepStateOn(result.object->m_fd, result.object->m_sourceState);
     removeSaveLeftovers(sourcePath);
     removeJournal(copyPath); // a fresh copy has no history
     return result;
@@ -571,8 +566,11 @@ QByteArray writeTemporary(int from, qint64 size, QByteArray temporary, const QSt
     const IoStatus attributes = takeAttributes(out->get(), attributesOf);
     if (!attributes.ok())
         return fail(attributes);
-    const IoStatus copied = copyContents(from, out->get(), size, progress, &result->cancelled);
-    if (!copied.ok() || result->cancelled)
+    bool cancelled = false;
+    const IoStatus copied = copyContents(from, out->get(), size, progress, &cancelled);
+    if (cancelled)
+        return fail(IoStatus::failure(IoStatus::Cause::Cancelled));
+    if (!copied.ok())
         return fail(copied);
     if (::fsync(out->get()) != 0)
         return fail(IoStatus::fromErrno(errno));
@@ -614,7 +612,7 @@ bool noHardLinks(int error)
         || error == EOPNOTSUPP || error == ENOSYS;
 }
 
-const IoStatus stopped = IoStatus::failure(EINTR, QStringLiteral("Stopped after the backup"));
+const IoStatus stopped = IoStatus::failure(IoStatus::Cause::StoppedAfterBackup);
 
 // The previous backup, held while the new one takes its name, so that the rename only
 // drops a name. Otherwise the rename frees a large backup's blocks inside the Save, and
@@ -785,8 +783,7 @@ SaveResult saveCopyAs(const WorkingCopy &copy, const QString &targetPath,
             return result;
         }
         if (copy.isAt(targetPath)) {
-            result.status = IoStatus::failure(
-                EINVAL, QStringLiteral("It is the working copy of the open document"));
+            result.status = IoStatus::failure(IoStatus::Cause::IsWorkingCopy);
             return result;
         }
     }

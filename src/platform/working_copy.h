@@ -21,12 +21,11 @@
 class WorkingCopy
 {
 public:
-    struct Result {
-        std::unique_ptr<WorkingCopy> copy; // null on failure or cancel
-        IoStatus status;                   // the system's reason, when it failed
-        bool cancelled = false;            // the progress callback asked to stop
-        bool lockedElsewhere = false;      // another program holds the file or its working copy
-        bool sourceFailed = false;         // the file itself could not be read
+    // The copy, or why there is none (the progress callback's cancel among the causes).
+    struct Result : Opened<WorkingCopy> {
+        using Opened::Opened;
+        // Which file the failure is about: the file itself, not its working copy.
+        bool sourceFailed = false;
     };
 
     // Makes the working copy of sourcePath at copyPath. A leftover working copy of a run

@@ -693,7 +693,7 @@ IoStatus EditJournal::undo(const Replay &apply, const Reader &read)
 {
     endStep();
     if (!canUndo())
-        return IoStatus::failure(EINVAL, QStringLiteral("Nothing to undo"));
+        return IoStatus::failure(IoStatus::Cause::NothingToUndo);
     IoStatus done = appendMark(UndoMark);
     if (!done.ok())
         return done;
@@ -710,7 +710,7 @@ IoStatus EditJournal::redo(const Replay &apply, const Reader &read)
 {
     endStep();
     if (!canRedo())
-        return IoStatus::failure(EINVAL, QStringLiteral("Nothing to redo"));
+        return IoStatus::failure(IoStatus::Cause::NothingToRedo);
     IoStatus done = appendMark(RedoMark);
     if (!done.ok())
         return done;

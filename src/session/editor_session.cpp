@@ -35,9 +35,9 @@ bool EditorSession::awaitComplete()
 IoStatus EditorSession::write(qint64 offset, const char *data, qint64 length)
 {
     if (!awaitComplete())
-        return IoStatus::failure(ECANCELED, QStringLiteral("The document is not complete"));
+        return IoStatus::failure(IoStatus::Cause::Cancelled);
     if (!m_document)
-        return IoStatus::failure(EBADF, QStringLiteral("No document is open"));
+        return IoStatus::failure(IoStatus::Cause::NoDocument);
     if (m_typedLast >= 0)
         endStep(); // another command ends a run of typing
     return writeAndRecord(offset, data, length);
@@ -74,13 +74,12 @@ IoStatus EditorSession::writeAndRecord(qint64 offset, const char *data, qint64 l
             break;
         }
         if (got.count != n) {
-            status = IoStatus::failure(EIO, QStringLiteral("The document ends early"));
+            status = IoStatus::failure(IoStatus::Cause::DocumentEndsEarly);
             break;
         }
         const IoStatus recorded = m_journal->record(offset + done, m_oldBytes.constData(), data + done, n);
         if (!recorded.ok()) {
-            status = IoStatus::failure(recorded.error(), QStringLiteral("The history of the edits cannot be written: ")
-                                                             + recorded.reason());
+            status = IoStatus::failure(IoStatus::Cause::HistoryNotWritten, {}, recorded);
             break;
         }
         status = m_document->write(offset + done, data + done, n);
@@ -140,9 +139,9 @@ void EditorSession::endStep()
 IoStatus EditorSession::typeByte(qint64 offset, char value)
 {
     if (!awaitComplete())
-        return IoStatus::failure(ECANCELED, QStringLiteral("The document is not complete"));
+        return IoStatus::failure(IoStatus::Cause::Cancelled);
     if (!m_document)
-        return IoStatus::failure(EBADF, QStringLiteral("No document is open"));
+        return IoStatus::failure(IoStatus::Cause::NoDocument);
     const bool continues = m_journal && m_journal->stepOpen() && m_typedLast >= 0
         && (offset == m_typedLast || offset == m_typedLast + 1);
     if (!continues)
@@ -179,8 +178,8 @@ EditorSession::Replayed EditorSession::replay(bool undoing)
 {
     Replayed replayed;
     if (!m_journal || !(undoing ? m_journal->canUndo() : m_journal->canRedo())) {
-        replayed.status = IoStatus::failure(EINVAL, undoing ? QStringLiteral("Nothing to undo")
-                                                            : QStringLiteral("Nothing to redo"));
+        replayed.status = IoStatus::failure(undoing ? IoStatus::Cause::NothingToUndo
+                                                    : IoStatus::Cause::NothingToRedo);
         return replayed;
     }
     endStep();
@@ -200,8 +199,7 @@ EditorSession::Replayed EditorSession::replay(bool undoing)
         if (got.count == length && std::memcmp(current.constData(), to, n) == 0)
             return {}; // already so: the write before a crash never reached the document
         if (got.count != length || std::memcmp(current.constData(), from, n) != 0)
-            return IoStatus::failure(EIO, QStringLiteral("The bytes at offset ") + QString::number(offset)
-                                              + QStringLiteral(" are no longer those the history holds"));
+            return IoStatus::failure(IoStatus::Cause::HistoryDiffers, QString::number(offset));
         const IoStatus written = m_document->write(offset, to, length);
         if (written.ok())
             emit bytesChanged(offset, length);
@@ -249,9 +247,9 @@ void EditorSession::release()
 SaveResult EditorSession::save(const CopyProgress &progress)
 {
     if (!awaitComplete())
-        return {IoStatus(), true};
+        return {IoStatus::failure(IoStatus::Cause::Cancelled)};
     if (!m_document)
-        return {IoStatus::failure(EBADF, QStringLiteral("No document is open")), false};
+        return {IoStatus::failure(IoStatus::Cause::NoDocument)};
     endStep();
     const SaveResult saved = m_document->save(progress);
     if (saved.ok()) {

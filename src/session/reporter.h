@@ -16,7 +16,8 @@ struct FailureTexts {
                          QStringLiteral("Cannot write %1:"), QStringLiteral("Cannot save %1:"),
                          QStringLiteral("Cannot save a copy to %1:")};
     QString sectorOf = QStringLiteral("sector %1 of %2"); // %1 the sector, %2 the path
-    QString deviceNotOpened = QStringLiteral("Cannot open %1: %2."); // %2 the reason
+    // The reasons of the program's own, by cause; the system's reasons are its own.
+    IoStatus::CauseTexts causes = IoStatus::englishCauseTexts();
     QString deviceNeedsAccess = QStringLiteral("Reading %1 needs access to it, for example as a member of %2.");
     QString noMemoryToCopy = QStringLiteral("Not enough memory to copy %1 bytes.");
     // The goto box's text that is no offset: %1 the text; in hexadecimal, in decimal.
@@ -28,8 +29,9 @@ struct FailureTexts {
 };
 
 // The one place where a failure becomes the sentence the user reads: "Cannot <action>
-// <path>:" (or "Cannot <action> sector N of <path>:") and the system's reason on the next
-// line, in an error box with the program's caption.
+// <path>:" (or "Cannot <action> sector N of <path>:") and the reason on the next line (the
+// system's, or the program's own in the user's language), in an error box with the
+// program's caption.
 class Reporter
 {
 public:
@@ -41,8 +43,8 @@ public:
 
     static QString failureText(Action action, const QString &path, const IoStatus &status,
                                std::optional<quint64> sector = std::nullopt, const Texts &texts = {});
-    // A block device that could not be opened, with what its reading needs when access
-    // was refused; ownerGroup names who owns the device ("the group "disk" that owns it").
+    // A block device that could not be opened, in the same layout, with what its reading
+    // needs on a line of its own when access was refused; ownerGroup names who owns the device ("the group "disk" that owns it").
     static QString deviceOpenFailureText(const QString &path, const IoStatus &status,
                                          const QString &ownerGroup, const Texts &texts = {});
 

@@ -165,8 +165,7 @@ const EnglishRow EnglishRows[] = {
     {"Form1.cannotSaveText", "Cannot save %1:"},
     {"Form1.cannotSaveCopyText", "Cannot save a copy to %1:"},
     {"Form1.failedSectorOfText", "sector %1 of %2"},
-    {"Form1.deviceNotOpenedText", "Cannot open %1: %2."},
-    {"Form1.deviceNeedsAccessText", "Reading %1 needs access to it, for example as a member of %2."},
+    {"Form1.deviceNeedsAccessText", "Reading %1 needs access to it, for example as a member of %2.", 149},
     {"Form1.noMemoryToCopyText", "Not enough memory to copy %1 bytes."},
     {"Form1.unreadableHexOffsetText", "\"%1\" is not a valid hexadecimal offset."},
     {"Form1.unreadableDecOffsetText", "\"%1\" is not a valid decimal offset."},
@@ -237,6 +236,30 @@ const EnglishRow RecentRows[] = {
     {"Form1.recentGoneText", "%1 no longer exists; it was removed from the recent documents."},
 };
 constexpr int RecentCount = int(std::size(RecentRows));
+// The reasons of the program's own for a failure, from row 320 on.
+constexpr int FirstFailureRow = 320;
+const EnglishRow FailureRows[] = {
+    {"Form1.cancelledText", "Cancelled"},
+    {"Form1.notOrdinaryFileText", "It is not an ordinary file"},
+    {"Form1.heldByMorvanexText", "It is open in another Morvanex"},
+    {"Form1.heldByAnotherProgramText", "It is open in another program"},
+    {"Form1.fileBecameShorterText", "The file became shorter while it was copied"},
+    {"Form1.copyIncompleteText", "The copy is incomplete"},
+    {"Form1.stoppedAfterBackupText", "Stopped after the backup"},
+    {"Form1.deviceEndedEarlyText", "the device ended early"},
+    {"Form1.deviceEndedBeforeSectorText", "the device ended before the sector"},
+    {"Form1.noSectorInMemoryText", "no sector is in memory"},
+    {"Form1.documentEndsEarlyText", "The document ends early"},
+    {"Form1.noDocumentText", "No document is open"},
+    {"Form1.nothingToUndoText", "Nothing to undo"},
+    {"Form1.nothingToRedoText", "Nothing to redo"},
+    {"Form1.historyNotWrittenText", "The history of the edits cannot be written: %1"},
+    {"Form1.historyDiffersText", "The bytes at offset %1 are no longer those the history holds"},
+    {"Form1.kernelMarksReadOnlyText", "the kernel marks the device read-only"},
+    {"Form1.sectorsTooSmallText", "Its sectors are smaller than 512 bytes"},
+    {"Form1.noWholeSectorText", "It does not hold one whole sector"},
+};
+constexpr int FailureCount = int(std::size(FailureRows));
 
 constexpr int FirstMessageRow = 28;
 constexpr int LastMessageRow = 39;
@@ -260,7 +283,7 @@ private slots:
     void englishColumnIsTheProgramsOwnTexts()
     {
         const Catalogue &catalogue = Catalogue::builtIn();
-        QCOMPARE(catalogue.rows().size(), RowCount + ToolTipCount + RecentCount);
+        QCOMPARE(catalogue.rows().size(), RowCount + ToolTipCount + RecentCount + FailureCount);
         for (int i = 0; i < RowCount; ++i) {
             const CatalogueRow &row = catalogue.rows()[i];
             QCOMPARE(row.number, rowNumber(i));
@@ -279,6 +302,12 @@ private slots:
             QCOMPARE(row.number, FirstRecentRow + i);
             QCOMPARE(row.target, QString::fromLatin1(RecentRows[i].target));
             QCOMPARE(catalogue.text(row.number, QStringLiteral("Eng")), QString::fromUtf8(RecentRows[i].text));
+        }
+        for (int i = 0; i < FailureCount; ++i) {
+            const CatalogueRow &row = catalogue.rows()[RowCount + ToolTipCount + RecentCount + i];
+            QCOMPARE(row.number, FirstFailureRow + i);
+            QCOMPARE(row.target, QString::fromLatin1(FailureRows[i].target));
+            QCOMPARE(catalogue.text(row.number, QStringLiteral("Eng")), QString::fromUtf8(FailureRows[i].text));
         }
     }
 
@@ -325,7 +354,7 @@ private slots:
         QFETCH(bool, westernCodePage);
         const Catalogue &catalogue = Catalogue::builtIn();
         const auto texts = catalogue.column(code);
-        QCOMPARE(texts.size(), RowCount + ToolTipCount + RecentCount);
+        QCOMPARE(texts.size(), RowCount + ToolTipCount + RecentCount + FailureCount);
         // The recent documents' menu and message: in every language their own words, the
         // name where the English text places it.
         for (int i = 0; i < RecentCount; ++i) {
@@ -374,6 +403,20 @@ private slots:
             // Every language has its own messages, those of the scripts beyond the Western
             // code page too.
             if (code != QLatin1String("Eng") && number >= FirstMessageRow && number <= LastMessageRow)
+                QVERIFY2(text != english, qPrintable(text));
+            if (westernCodePage) {
+                for (QChar c : text)
+                    QVERIFY2(inWesternCodePage(c), qPrintable(text));
+            }
+        }
+        // The reasons of a failure: each in the language's own words, with its placeholders.
+        for (int i = 0; i < FailureCount; ++i) {
+            const QString text = texts[RowCount + ToolTipCount + RecentCount + i].second;
+            const QString english = QString::fromUtf8(FailureRows[i].text);
+            QCOMPARE(texts[RowCount + ToolTipCount + RecentCount + i].first, QString::fromLatin1(FailureRows[i].target));
+            QVERIFY2(!text.trimmed().isEmpty() && text.trimmed() == text, qPrintable(text));
+            QCOMPARE(text.count(QLatin1String("%1")), english.count(QLatin1String("%1")));
+            if (code != QLatin1String("Eng"))
                 QVERIFY2(text != english, qPrintable(text));
             if (westernCodePage) {
                 for (QChar c : text)

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGlyphRun>
 #include <QGroupBox>
@@ -651,9 +652,9 @@ private slots:
         // The working copy of a run that did not end normally, with changes never saved.
         const QString leftFile = app.writeFile(QStringLiteral("left.bin"), QByteArray("original"));
         WorkingCopy::Result leftover = WorkingCopy::create(leftFile, leftFile + QStringLiteral(".temp"));
-        QVERIFY2(leftover.copy, qPrintable(leftover.status.reason()));
-        QVERIFY(leftover.copy->write(0, "changed", 7).ok());
-        leftover.copy.reset();
+        QVERIFY2(leftover.object, qPrintable(leftover.status.reason()));
+        QVERIFY(leftover.object->write(0, "changed", 7).ok());
+        leftover.object.reset();
 
         const QMap<QString, QString> english = seenInWindows(app, QStringLiteral("Eng"));
         const QMap<QString, QString> seen = seenInWindows(app, code);
@@ -739,6 +740,29 @@ private slots:
                 left << shown.key() + QStringLiteral(": \"") + shown.value() + QLatin1Char('"');
         }
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral("; "))));
+    }
+
+    // A failure's reason of the program's own speaks the language chosen, and goes back to
+    // English with it; the sentence around it is the same in every language.
+    void failureReasonFollowsTheLanguage()
+    {
+        AppFixture app;
+        QVERIFY(app.start());
+        TForm1 *form = app.form();
+        const QString folder = app.dir.filePath(QStringLiteral("folder"));
+        QVERIFY(QDir().mkdir(folder));
+        const std::pair<const char *, QString> cases[] = {
+            {"Ger", folder + QStringLiteral(" lässt sich nicht öffnen:\nDas ist keine gewöhnliche Datei")},
+            {"Rus", QStringLiteral("Невозможно открыть ") + folder + QStringLiteral(":\nЭто не обычный файл")},
+            {"Eng", QStringLiteral("Cannot open ") + folder + QStringLiteral(":\nIt is not an ordinary file")},
+        };
+        for (const auto &[code, text] : cases) {
+            languageItem(form, QLatin1String(code))->trigger();
+            app.services.messages.clear();
+            QVERIFY(!form->openFileDocument(folder, folder));
+            QCOMPARE(app.services.messages.size(), 1);
+            QCOMPARE(app.services.messages[0].text, text);
+        }
     }
 
     // The base list speaks the language and is read by the item's position: Octal chosen

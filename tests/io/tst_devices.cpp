@@ -504,7 +504,7 @@ private slots:
         QCOMPARE(form->windowTitle(), caption); // the device that was open stays open
         QCOMPARE(app->services.messages.size(), 1);
         QCOMPARE(app->services.messages[0].text,
-                 QStringLiteral("Cannot open ") + closed + QStringLiteral(": Permission denied.\rReading ")
+                 QStringLiteral("Cannot open ") + closed + QStringLiteral(":\nPermission denied\nReading ")
                      + closed + QStringLiteral(" needs access to it, for example as a member of the group that owns it."));
         app->services.reset();
         {

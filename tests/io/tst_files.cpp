@@ -621,8 +621,8 @@ private slots:
         const QString file = path(QStringLiteral("shared.bin"));
         writeFile(file, "shared file");
         WorkingCopy::Result other = WorkingCopy::create(file, file + QStringLiteral(".temp"));
-        QVERIFY2(other.copy, qPrintable(other.status.reason()));
-        QVERIFY(other.copy->write(0, "S", 1).ok());
+        QVERIFY2(other.object, qPrintable(other.status.reason()));
+        QVERIFY(other.object->write(0, "S", 1).ok());
 
         services().openAnswers << file;
         QTest::mouseClick(qeleskedarb(form), Qt::LeftButton);
@@ -633,7 +633,7 @@ private slots:
 
         // Once the other program has ended (abnormally: its copy stays), the file opens
         // after the user chose to discard the leftover's changes, and said so twice.
-        other.copy.reset();
+        other.object.reset();
         services().reset();
         services().openAnswers << file;
         services().choices << QStringLiteral("&Discard") << QStringLiteral("&Discard");

@@ -76,9 +76,9 @@ private:
     {
         const QString copy = file + QStringLiteral(".temp");
         WorkingCopy::Result made = WorkingCopy::create(file, copy);
-        QVERIFY2(made.copy, qPrintable(made.status.reason()));
-        QVERIFY(made.copy->write(0, bytes.constData(), bytes.size()).ok());
-        made.copy.reset();
+        QVERIFY2(made.object, qPrintable(made.status.reason()));
+        QVERIFY(made.object->write(0, bytes.constData(), bytes.size()).ok());
+        made.object.reset();
         setModified(copy, 1700000000);
     }
 

@@ -122,9 +122,9 @@ private:
     {
         writeFile(file, bytes);
         WorkingCopy::Result made = WorkingCopy::create(file, copyPath);
-        if (!made.copy)
+        if (!made.object)
             qFatal("cannot make the working copy: %s", qPrintable(made.status.reason()));
-        return std::move(made.copy);
+        return std::move(made.object);
     }
 
 private slots:
@@ -160,11 +160,11 @@ private slots:
             steps << done;
             return true;
         });
-        QVERIFY2(made.copy, qPrintable(made.status.reason()));
-        QCOMPARE(made.copy->size(), length);
-        QCOMPARE(made.copy->path(), copyPath);
+        QVERIFY2(made.object, qPrintable(made.status.reason()));
+        QCOMPARE(made.object->size(), length);
+        QCOMPARE(made.object->path(), copyPath);
         QVERIFY(readFile(copyPath) == bytes);
-        QVERIFY(readBytes(*made.copy, 0, length) == bytes);
+        QVERIFY(readBytes(*made.object, 0, length) == bytes);
         QVERIFY(readFile(file) == bytes);
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(copyPath).constData(), &st), 0);
@@ -192,11 +192,11 @@ private slots:
             QVERIFY(f.write("end") == 3);
         }
         WorkingCopy::Result made = WorkingCopy::create(file, copyPath);
-        QVERIFY2(made.copy, qPrintable(made.status.reason()));
-        QCOMPARE(made.copy->size(), length);
-        QCOMPARE(readBytes(*made.copy, 100 * 1024 * 1024, 6), QByteArray("middle"));
-        QCOMPARE(readBytes(*made.copy, length - 3, 3), QByteArray("end"));
-        QCOMPARE(readBytes(*made.copy, length - 4, 1), QByteArray(1, '\0'));
+        QVERIFY2(made.object, qPrintable(made.status.reason()));
+        QCOMPARE(made.object->size(), length);
+        QCOMPARE(readBytes(*made.object, 100 * 1024 * 1024, 6), QByteArray("middle"));
+        QCOMPARE(readBytes(*made.object, length - 3, 3), QByteArray("end"));
+        QCOMPARE(readBytes(*made.object, length - 4, 1), QByteArray(1, '\0'));
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(copyPath).constData(), &st), 0);
         QVERIFY2(st.st_blocks * 512 < 4 * 1024 * 1024,
@@ -246,8 +246,8 @@ private slots:
         std::unique_ptr<WorkingCopy> first = makeCopy("original");
         QVERIFY(first->write(0, "E", 1).ok());
         WorkingCopy::Result second = WorkingCopy::create(file, copyPath);
-        QVERIFY(!second.copy);
-        QVERIFY(second.lockedElsewhere);
+        QVERIFY(!second.object);
+        QCOMPARE(second.status.cause(), IoStatus::Cause::HeldByMorvanex);
         QVERIFY(!second.sourceFailed);
         QCOMPARE(second.status.reason(), QStringLiteral("It is open in another Morvanex"));
         QCOMPARE(readFile(copyPath), QByteArray("Eriginal"));
@@ -256,7 +256,7 @@ private slots:
 
         first.reset(); // closed, as by a program that ended abnormally
         WorkingCopy::Result third = WorkingCopy::create(file, copyPath);
-        QVERIFY2(third.copy, qPrintable(third.status.reason()));
+        QVERIFY2(third.object, qPrintable(third.status.reason()));
         QCOMPARE(readFile(copyPath), QByteArray("original"));
     }
 
@@ -277,7 +277,7 @@ private slots:
         else if (kind == QLatin1String("pipe"))
             QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
         WorkingCopy::Result made = WorkingCopy::create(file, copyPath);
-        QVERIFY(!made.copy);
+        QVERIFY(!made.object);
         QVERIFY(made.sourceFailed);
         QCOMPARE(made.status.reason(), reason);
         QVERIFY(!exists(copyPath));
@@ -288,8 +288,9 @@ private slots:
         writeFile(file, "bytes");
         QVERIFY(QDir().mkdir(copyPath));
         WorkingCopy::Result made = WorkingCopy::create(file, copyPath);
-        QVERIFY(!made.copy);
-        QVERIFY(!made.sourceFailed && !made.lockedElsewhere);
+        QVERIFY(!made.object);
+        QVERIFY(!made.sourceFailed);
+        QCOMPARE(made.status.cause(), IoStatus::Cause::System);
         QCOMPARE(made.status.reason(), QStringLiteral("Is a directory"));
         QVERIFY(QFileInfo(copyPath).isDir());
     }
@@ -310,9 +311,8 @@ private slots:
             ++reports;
             return atTheEnd && done < total;
         });
-        QVERIFY(!made.copy);
-        QVERIFY(made.cancelled);
-        QVERIFY(made.status.reason().isEmpty());
+        QVERIFY(!made.object);
+        QVERIFY(made.cancelled());
         QVERIFY(reports >= 1);
         QCOMPARE(namesIn(dir->path()), QStringList{QStringLiteral("doc.bin")});
     }
@@ -337,19 +337,19 @@ private slots:
             file, copyPath, [&](qint64, qint64) { return outcome != QLatin1String("cancelled"); },
             held.get());
         if (outcome == QLatin1String("done")) {
-            QVERIFY2(again.copy, qPrintable(again.status.reason()));
+            QVERIFY2(again.object, qPrintable(again.status.reason()));
             QCOMPARE(readFile(copyPath), QByteArray("original"));
             held->discard(); // only closes it: the path names the new copy now
             QCOMPARE(readFile(copyPath), QByteArray("original"));
-            QVERIFY(again.copy->write(0, "N", 1).ok());
+            QVERIFY(again.object->write(0, "N", 1).ok());
             QCOMPARE(readFile(copyPath), QByteArray("Nriginal"));
             // The new copy is locked like any other.
             WorkingCopy::Result third = WorkingCopy::create(file, copyPath);
-            QVERIFY(third.lockedElsewhere);
+            QCOMPARE(third.status.cause(), IoStatus::Cause::HeldByMorvanex);
             QCOMPARE(namesIn(dir->path()), QStringList({"doc.bin", "doc.bin.temp"}));
         } else {
-            QVERIFY(!again.copy);
-            QCOMPARE(again.cancelled, outcome == QLatin1String("cancelled"));
+            QVERIFY(!again.object);
+            QCOMPARE(again.cancelled(), outcome == QLatin1String("cancelled"));
             QCOMPARE(again.sourceFailed, outcome == QLatin1String("removed"));
             QCOMPARE(readFile(copyPath), QByteArray("EDITEDal"));
             QVERIFY(held->write(6, "!", 1).ok());
@@ -441,7 +441,7 @@ private slots:
         QVERIFY(copy->write(8, "1", 1).ok());
         const SaveResult saved = saveWithBackup(*copy, file, backup, [](qint64, qint64) { return false; });
         QVERIFY(!saved.ok());
-        QVERIFY(saved.cancelled);
+        QVERIFY(saved.cancelled());
         QCOMPARE(readFile(file), QByteArray("version 0"));
         QCOMPARE(namesIn(dir->path()), QStringList({"doc.bin", "doc.bin.temp"}));
     }
@@ -493,7 +493,7 @@ private slots:
         // 40 KiB fit once, not twice.
         writeFile(file, counting(40 * 1024));
         WorkingCopy::Result made = WorkingCopy::create(file, copyPath);
-        QVERIFY(!made.copy);
+        QVERIFY(!made.object);
         QVERIFY(!made.sourceFailed);
         QCOMPARE(made.status.reason(), QStringLiteral("No space left on device"));
         QCOMPARE(namesIn(small), QStringList{QStringLiteral("doc.bin")});
@@ -534,7 +534,7 @@ private slots:
         if (!mounts.readOnly(folder))
             QSKIP(qPrintable(mounts.error));
         WorkingCopy::Result made = WorkingCopy::create(other, other + QStringLiteral(".temp"));
-        QVERIFY(!made.copy);
+        QVERIFY(!made.object);
         QVERIFY(!made.sourceFailed);
         QCOMPARE(made.status.reason(), QStringLiteral("Read-only file system"));
 
@@ -640,7 +640,7 @@ private slots:
         const QString neighbour = dir->filePath(QStringLiteral("neighbour.bin"));
         writeFile(neighbour, "n0");
         {
-            std::unique_ptr<WorkingCopy> n = WorkingCopy::create(neighbour, neighbour + ".temp").copy;
+            std::unique_ptr<WorkingCopy> n = WorkingCopy::create(neighbour, neighbour + ".temp").object;
             QVERIFY(n);
             QVERIFY(!saveWithBackup(*n, neighbour, neighbour + ".bak", {}, SaveStop::AfterBackup).ok());
             n->discard();
@@ -768,7 +768,7 @@ private slots:
         writeFile(file, "version 0");
         std::unique_ptr<WorkingCopy> held;
         if (at == QLatin1String("held")) {
-            held = WorkingCopy::create(file, copyPath).copy;
+            held = WorkingCopy::create(file, copyPath).object;
             QVERIFY(held);
         } else if (at == QLatin1String("link")) {
             QVERIFY(QFile::link(file, copyPath));
@@ -784,10 +784,10 @@ private slots:
             return;
         QCOMPARE(existing.lastChanged.toSecsSinceEpoch(), qint64(1700000000));
         WorkingCopy::Result adopted = WorkingCopy::adopt(file, copyPath);
-        QVERIFY2(adopted.copy, qPrintable(adopted.status.reason()));
-        QCOMPARE(readBytes(*adopted.copy, 0, 20), at.toLatin1());
+        QVERIFY2(adopted.object, qPrintable(adopted.status.reason()));
+        QCOMPARE(readBytes(*adopted.object, 0, 20), at.toLatin1());
         QCOMPARE(int(WorkingCopy::existingAt(file, copyPath).kind), int(WorkingCopy::Existing::Kind::HeldByAnother));
-        QVERIFY(saveWithBackup(*adopted.copy, file, backup).ok());
+        QVERIFY(saveWithBackup(*adopted.object, file, backup).ok());
         QCOMPARE(readFile(file), at.toLatin1());
         QCOMPARE(readFile(backup), QByteArray("version 0"));
     }
@@ -843,16 +843,16 @@ private slots:
         QCOMPARE(int(existing.fileSince), expected);
         WorkingCopy::Result adopted = WorkingCopy::adopt(file, copyPath);
         if (expected == int(DiskChange::Missing)) {
-            QVERIFY(!adopted.copy);
+            QVERIFY(!adopted.object);
             return;
         }
-        QVERIFY2(adopted.copy, qPrintable(adopted.status.reason()));
-        QCOMPARE(readBytes(*adopted.copy, 0, 9), QByteArray("Version 1"));
-        QCOMPARE(int(changeOnDisk(file, adopted.copy->sourceState())), expected);
+        QVERIFY2(adopted.object, qPrintable(adopted.status.reason()));
+        QCOMPARE(readBytes(*adopted.object, 0, 9), QByteArray("Version 1"));
+        QCOMPARE(int(changeOnDisk(file, adopted.object->sourceState())), expected);
         // Saved, the file's new state is kept and known.
-        QVERIFY(saveWithBackup(*adopted.copy, file, backup).ok());
-        QCOMPARE(int(changeOnDisk(file, adopted.copy->sourceState())), int(DiskChange::Unchanged));
-        adopted.copy.reset();
+        QVERIFY(saveWithBackup(*adopted.object, file, backup).ok());
+        QCOMPARE(int(changeOnDisk(file, adopted.object->sourceState())), int(DiskChange::Unchanged));
+        adopted.object.reset();
         QCOMPARE(int(WorkingCopy::existingAt(file, copyPath).fileSince), int(DiskChange::Unchanged));
     }
 
@@ -881,28 +881,28 @@ private slots:
         const QString path = pathFromNative(bytes);
         {
             WorkingCopy::Result made = WorkingCopy::create(path, path + QStringLiteral(".temp"));
-            QVERIFY2(made.copy, qPrintable(made.status.reason()));
-            QVERIFY(made.copy->write(8, "1", 1).ok());
-            QVERIFY(!saveWithBackup(*made.copy, path, path + QStringLiteral(".bak"), {}, SaveStop::AfterBackup).ok());
+            QVERIFY2(made.object, qPrintable(made.status.reason()));
+            QVERIFY(made.object->write(8, "1", 1).ok());
+            QVERIFY(!saveWithBackup(*made.object, path, path + QStringLiteral(".bak"), {}, SaveStop::AfterBackup).ok());
             QCOMPARE(namesInNative(folder).size(), 4); // the file, its copy, backup and the killed Save's content
-            const SaveResult saved = saveWithBackup(*made.copy, path, path + QStringLiteral(".bak"));
+            const SaveResult saved = saveWithBackup(*made.object, path, path + QStringLiteral(".bak"));
             QVERIFY2(saved.ok(), qPrintable(saved.status.reason()));
             QCOMPARE(readNative(bytes), QByteArray("version 1"));
             QCOMPARE(readNative(bytes + ".bak"), QByteArray("version 0"));
             QCOMPARE(namesInNative(folder), QList<QByteArray>({name, name + ".bak", name + ".temp"}));
-            QVERIFY(made.copy->isAt(path + QStringLiteral(".temp")));
+            QVERIFY(made.object->isAt(path + QStringLiteral(".temp")));
 
             const QString target = pathFromNative(folder + "/copy\xff");
-            QVERIFY(saveCopyAs(*made.copy, target).ok());
+            QVERIFY(saveCopyAs(*made.object, target).ok());
             QCOMPARE(readNative(folder + "/copy\xff"), QByteArray("version 1"));
-            QVERIFY(made.copy->write(0, "V", 1).ok());
+            QVERIFY(made.object->write(0, "V", 1).ok());
         } // left behind, as by a killed program
         const WorkingCopy::Existing existing = WorkingCopy::existingAt(path, path + QStringLiteral(".temp"));
         QCOMPARE(int(existing.kind), int(WorkingCopy::Existing::Kind::Leftover));
         QVERIFY(!existing.sameAsFile);
         WorkingCopy::Result adopted = WorkingCopy::adopt(path, path + QStringLiteral(".temp"));
-        QVERIFY2(adopted.copy, qPrintable(adopted.status.reason()));
-        adopted.copy->discard();
+        QVERIFY2(adopted.object, qPrintable(adopted.status.reason()));
+        adopted.object->discard();
         QList<QByteArray> left{"copy\xff", name, name + ".bak"};
         std::sort(left.begin(), left.end());
         QCOMPARE(namesInNative(folder), left);
@@ -912,9 +912,9 @@ private slots:
         const QString cached = WorkingCopy::cachePathFor(path);
         QVERIFY(nativePath(cached).endsWith('-' + name + ".temp"));
         WorkingCopy::Result inCache = WorkingCopy::create(path, cached);
-        QVERIFY2(inCache.copy, qPrintable(inCache.status.reason()));
+        QVERIFY2(inCache.object, qPrintable(inCache.status.reason()));
         QCOMPARE(readNative(nativePath(cached)), QByteArray("version 1"));
-        inCache.copy->discard();
+        inCache.object->discard();
         QCOMPARE(readNative(nativePath(cached)), QByteArray("<missing>"));
     }
 
@@ -927,8 +927,8 @@ private slots:
         const QString alias = dir->filePath(QStringLiteral("alias.bin"));
         QCOMPARE(::link(native(file).constData(), native(alias).constData()), 0);
         WorkingCopy::Result second = WorkingCopy::create(alias, alias + QStringLiteral(".temp"));
-        QVERIFY(!second.copy);
-        QVERIFY(second.lockedElsewhere);
+        QVERIFY(!second.object);
+        QCOMPARE(second.status.cause(), IoStatus::Cause::HeldByMorvanex);
         QCOMPARE(second.status.reason(), QStringLiteral("It is open in another Morvanex"));
         QVERIFY(!exists(alias + QStringLiteral(".temp")));
         first->discard();
@@ -942,13 +942,13 @@ private slots:
             QSKIP("the flock program of util-linux is missing");
         QTRY_VERIFY(lockedElsewhere(other));
         WorkingCopy::Result refused = WorkingCopy::create(other, other + QStringLiteral(".temp"));
-        QVERIFY(refused.lockedElsewhere);
+        QCOMPARE(refused.status.cause(), IoStatus::Cause::HeldByAnotherProgram);
         QCOMPARE(refused.status.reason(), QStringLiteral("It is open in another program"));
         QVERIFY(!exists(other + QStringLiteral(".temp")));
         holder.closeWriteChannel();
         QVERIFY(holder.waitForFinished());
         WorkingCopy::Result taken = WorkingCopy::create(other, other + QStringLiteral(".temp"));
-        QVERIFY2(taken.copy, qPrintable(taken.status.reason()));
+        QVERIFY2(taken.object, qPrintable(taken.status.reason()));
     }
 };
 

@@ -216,9 +216,9 @@ public:
         const WorkingCopy::Existing existing = WorkingCopy::existingAt(m_file, copyPath());
         if (existing.kind == WorkingCopy::Existing::Kind::Leftover && !existing.sameAsFile) {
             FileDocument::Opened made = FileDocument::recover(m_file, copyPath());
-            if (!made.document)
+            if (!made.object)
                 qFatal("cannot recover: %s", qPrintable(made.status.reason()));
-            m_session.adopt(std::move(made.document));
+            m_session.adopt(std::move(made.object));
             m_session.markModified(); // as the open command does after Recover
             return true;
         }
@@ -230,9 +230,9 @@ private:
     void openFresh()
     {
         FileDocument::Opened made = FileDocument::open(m_file, copyPath(), {}, nullptr);
-        if (!made.document)
+        if (!made.object)
             qFatal("cannot open: %s", qPrintable(made.status.reason()));
-        m_session.adopt(std::move(made.document));
+        m_session.adopt(std::move(made.object));
         m_session.markUnchanged();
     }
 

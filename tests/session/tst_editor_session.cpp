@@ -231,8 +231,8 @@ private slots:
         });
         const bool saved = open != Open::Nothing && !failure && !cancel;
         QCOMPARE(result.ok(), saved);
-        QCOMPARE(result.cancelled, cancel);
-        QCOMPARE(!result.status.reason().isEmpty(), open == Open::Nothing || failure != 0);
+        QCOMPARE(result.cancelled(), cancel);
+        QCOMPARE(!result.status.reason().isEmpty(), !saved); // a cancel, too, says what stopped it
         QCOMPARE(session.modifiedMarker(), after);
         QCOMPARE(flips.count(), marker == "undryshu" && saved ? 1 : 0);
         if (journal) {

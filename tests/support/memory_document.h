@@ -84,7 +84,7 @@ public:
         ++journal->saves;
         SaveResult result;
         if (progress && !progress(size(), size())) {
-            result.cancelled = true;
+            result.status = IoStatus::failure(IoStatus::Cause::Cancelled);
             return result;
         }
         result.status = saveFailure;
@@ -97,12 +97,12 @@ public:
     {
         SaveResult result;
         if (progress && !progress(size(), size())) {
-            result.cancelled = true;
+            result.status = IoStatus::failure(IoStatus::Cause::Cancelled);
             return result;
         }
         QSaveFile file(targetPath);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            result.status = IoStatus::failure(EIO, file.errorString());
+            result.status = IoStatus::worded(file.errorString());
         return result;
     }
 
