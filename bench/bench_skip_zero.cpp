@@ -1,4 +1,5 @@
-// Skip-zero over a file of 1 GiB of zeros whose last byte is not 0, next to the best read
+// Skip-zero (the scan F2 runs over a document) over a file of 1 GiB of zeros whose last
+// byte is not 0, next to the best read
 // of the same file in the same run: one thread reading the scan's chunks whole or in
 // pieces, and two threads taking the chunks in turn (as many as the search uses). The
 // scan's own test is set against memchr, the C library's vectorised scan of memory.
@@ -19,6 +20,7 @@
 
 #include "bench_reads.h"
 #include "bench_timing.h"
+#include "io/skip_zero.h"
 #include "io/zero_scan.h"
 #include "platform/fd_io.h"
 
@@ -62,6 +64,31 @@ bool fillFile(int fd, const char *path)
     return ok;
 }
 
+// The file read as a document, as the editor reads its working copy.
+class FdDocument : public Document
+{
+public:
+    FdDocument(int fd, qint64 size) : m_fd(fd), m_size(size) {}
+    Kind kind() const override { return Kind::File; }
+    qint64 size() const override { return m_size; }
+    bool isReadOnly() const override { return true; }
+    QString path() const override { return {}; }
+    QString sourcePath() const override { return {}; }
+    QString displayName() const override { return {}; }
+    ReadResult read(qint64 offset, char *buffer, qint64 length) const override
+    {
+        return FdIo::readFull(m_fd, offset, buffer, length);
+    }
+    IoStatus write(qint64, const char *, qint64) override { return IoStatus::fromErrno(EROFS); }
+    SaveResult save(const CopyProgress &) override { return {}; }
+    SaveResult saveCopyAs(const QString &, const CopyProgress &) const override { return {}; }
+    void close() override {}
+
+private:
+    int m_fd;
+    qint64 m_size;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -88,9 +115,7 @@ int main(int argc, char **argv)
         ::unlink(path);
         return 1;
     }
-    const ChunkReader reader = [fd](qint64 offset, char *out, qint64 length) {
-        return FdIo::readFull(fd, offset, out, length);
-    };
+    const FdDocument document(fd, FileSize);
 
     using Clock = std::chrono::steady_clock;
     std::printf("median of %d rounds over 1 GiB (file in the page cache):\n", Rounds);
@@ -102,9 +127,10 @@ int main(int argc, char **argv)
     std::vector<double> skipTimes;
     for (int round = 0; status == 0 && round < Rounds; ++round) {
         const auto t0 = Clock::now();
-        const ZeroScan::Result skip = ZeroScan::findNonZero(reader, FileSize, 0, 0);
+        SkipZero scan(document, 0, 0);
+        const SkipZero::Step skip = scan.first();
         skipTimes.push_back(seconds(Clock::now() - t0));
-        if (skip.offset != FileSize - 1) {
+        if (skip.kind != SkipZero::Step::Kind::Found || skip.offset != FileSize - 1) {
             std::fprintf(stderr, "wrong result: skip-zero %lld (%s)\n", static_cast<long long>(skip.offset),
                          qPrintable(skip.status.reason()));
             status = 1;

@@ -643,7 +643,7 @@ qint64 TForm1::position() const { return m_pane->position(); }
 void TForm1::setPosition(qint64 row) { m_pane->setPosition(row); }
 qint64 TForm1::scrollMaximum() const { return m_pane->scrollMaximum(); }
 void TForm1::loadPage(qint64 offset) { m_pane->loadPage(offset); }
-void TForm1::renderFilePage() { m_pane->renderFilePage(); }
+void TForm1::renderFilePage() { m_pane->renderPage(); }
 void TForm1::refreshStatusBar() { m_pane->refreshStatusBar(); }
 QString TForm1::statusPanelText() const { return m_pane->statusPanelText(); }
 void TForm1::collapseSelection() { m_pane->collapseSelection(); }

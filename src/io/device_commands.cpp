@@ -20,7 +20,8 @@
 #include "io/sector_rules.h"
 #include "io/tform5.h"
 #include "io/tform6.h"
-#include "io/zero_scan.h"
+#include "io/skip_zero.h"
+#include "io/slice_scan.h"
 #include "platform/loop_status.h"
 #include "platform/user_services.h"
 #include "session/editor_session.h"
@@ -267,21 +268,12 @@ bool DeviceCommands::confirmDeviceWrite()
 
 // --- Skip-zero on a device -------------------------------------------------------------
 
-bool DeviceCommands::skipZeroInSector(qint64 start)
+void DeviceCommands::showCaretInSector(qint64 index)
 {
-    const int w = m_pane->state().bytesPerRow;
-    const qint64 size = m_session.size();
-    if (w <= 0 || start >= size)
-        return false;
-    QByteArray rest(size - start, '\0');
-    const ReadResult got = m_session.document()->read(start, rest.data(), rest.size());
-    const qint64 found = got.ok() ? ZeroScan::firstNonZero(rest.constData(), got.count) : -1;
-    if (found < 0)
-        return false;
     const SectorRules::Placement at =
-        SectorRules::placeInSector(start + found, w, m_pane->state().rowsPerPage, m_pane->scrollMaximum());
-    m_pane->showCaretInSector(at.row, start + found);
-    return true;
+        SectorRules::placeInSector(index, m_pane->state().bytesPerRow, m_pane->state().rowsPerPage,
+                                   m_pane->scrollMaximum());
+    m_pane->showCaretInSector(at.row, index);
 }
 
 void DeviceCommands::skipZeroOnDevice()
@@ -289,18 +281,23 @@ void DeviceCommands::skipZeroOnDevice()
     const DeviceDocument *device = deviceDocument();
     if (!device || m_pane->state().bytesPerRow <= 0)
         return;
-    if (skipZeroInSector(m_pane->selectionStartOffset()))
+    // The sector on screen first, as it stands with its edits; then the sectors after it.
+    auto scan = std::make_unique<SkipZero>(*device, m_pane->selectionStartOffset(), 0);
+    const SkipZero::Step step = scan->first();
+    if (step.kind == SkipZero::Step::Kind::Found) {
+        showCaretInSector(scan->editableOffset(step.offset));
+        return;
+    }
+    if (step.kind == SkipZero::Step::Kind::Failed) {
+        m_reporter.failure(Reporter::Action::Read, device->path(), step.status);
+        return;
+    }
+    if (step.kind != SkipZero::Step::Kind::Continue)
         return;
 
     stopDeviceScans();
     const quint64 current = device->currentSector();
-    SliceScan::Setup setup = device->sliceScanSetup();
-    setup.test = [](const char *data, qint64 sliceLength, qint64) {
-        return ZeroScan::firstNonZero(data, sliceLength);
-    };
-    setup.direction = SliceScan::Direction::Forward;
-    setup.from = current + 1;
-    m_zeroScan = std::make_unique<SliceScan>(setup);
+    m_zeroScan = std::move(scan);
     m_zeroScanPosition = current;
     if (m_progress) {
         m_progress->setMaximum(device->lastSector());
@@ -320,8 +317,8 @@ void DeviceCommands::Timer3Timer()
         Timer3->stop();
         return;
     }
-    const SliceScan::Step step = m_zeroScan->step();
-    if (step.kind == SliceScan::Step::Kind::Continue) {
+    const SkipZero::Step step = m_zeroScan->next();
+    if (step.kind == SkipZero::Step::Kind::Continue) {
         m_zeroScanPosition += SliceScan::SliceSectors;
         if (m_progress && m_progressClock.elapsed() >= m_progressInterval) {
             m_progress->setPosition(m_zeroScanPosition);
@@ -336,16 +333,20 @@ void DeviceCommands::Timer3Timer()
     m_zeroScan.reset();
     if (m_progress)
         m_progress->hide();
-    if (step.kind == SliceScan::Step::Kind::Failed) {
-        reportSectorReadFailure(step.failedSector, step.status);
+    if (step.kind == SkipZero::Step::Kind::Failed) {
+        reportSectorReadFailure(quint64(step.failedAt) / quint64(device->sectorSize()), step.status);
         return;
     }
-    if (step.kind != SliceScan::Step::Kind::Found)
+    if (step.kind != SkipZero::Step::Kind::Found)
         return; // nothing but zeros to the end of the device
-    if (!showSector(step.offset / quint64(device->sectorSize())))
+    if (!showSector(quint64(step.offset) / quint64(device->sectorSize())))
         return;
+    // The sector that holds the byte is on screen: the scan of its bytes places the caret.
     m_pane->putCaretAtPageStart();
-    skipZeroInSector(0);
+    SkipZero inSector(*deviceDocument(), 0, 0);
+    const SkipZero::Step found = inSector.first();
+    if (found.kind == SkipZero::Step::Kind::Found)
+        showCaretInSector(inSector.editableOffset(found.offset));
 }
 
 bool DeviceCommands::showSector(quint64 sector)

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "io/slice_scan.h"
+#include "io/skip_zero.h"
 #include "platform/io_status.h"
 #include "session/message_texts.h"
 
@@ -118,9 +118,8 @@ private:
     void loadSector();
     // The sector number in the sector box; when it is not a number, the user is told so.
     std::optional<quint64> typedSectorNumber();
-    // Looks for a non-zero byte of the sector in memory from index start on and shows it;
-    // false when there is none.
-    bool skipZeroInSector(qint64 start);
+    // The caret on byte index of the sector in memory, its row brought into view.
+    void showCaretInSector(qint64 index);
     void reportSectorReadFailure(quint64 sector, const IoStatus &status);
 
     QLineEdit *Edit2;
@@ -139,7 +138,7 @@ private:
     TForm6 *m_progress = nullptr;
     int m_progressInterval = 33;
 
-    std::unique_ptr<SliceScan> m_zeroScan;
+    std::unique_ptr<SkipZero> m_zeroScan;
     quint64 m_zeroScanPosition = 0; // the progress bar's sector
     QElapsedTimer m_progressClock;  // since the progress window was last brought up to date
 };

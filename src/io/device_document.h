@@ -46,6 +46,11 @@ public:
     qint64 scanSize() const override { return qint64(m_device->length()); }
     qint64 scanOrigin() const override { return qint64(m_sectorOffset); }
     ChunkReader scanReader() const override;
+    int scanUnit() const override { return sectorSize(); }
+    void adviseScan(qint64 offset, qint64 length, bool willNeed) const override
+    {
+        advise(quint64(offset), quint64(length), willNeed);
+    }
     // Writes the sector in memory back at sectorOffset() and flushes it.
     SaveResult save(const CopyProgress &progress) override;
     // Writes the sector in memory to a file; the file takes its name once complete.

@@ -69,6 +69,15 @@ public:
     virtual ChunkReader scanReader() const;
     // Where data lies in the scan space; empty when the document cannot tell.
     virtual DataFinder scanDataFinder() const { return {}; }
+    // What a scan of the scan space beyond the editable bytes reads whole and names when a
+    // read fails: a device's sector.
+    virtual int scanUnit() const { return 1; }
+    // Hints for a scan: [offset, offset + length) of the scan space is read soon (willNeed)
+    // or is done with, so that the system fetches it meanwhile or lets it go.
+    virtual void adviseScan(qint64 offset, qint64 length, bool willNeed) const
+    {
+        Q_UNUSED(offset) Q_UNUSED(length) Q_UNUSED(willNeed)
+    }
 
     // Save: the edits reach what the document was opened from. Save As: the editable bytes
     // go to targetPath. Both may take long; progress reports and may cancel.

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QValidator>
 
-#include "io/zero_scan.h"
+#include "io/skip_zero.h"
 #include "platform/user_services.h"
 #include "session/editor_session.h"
 #include "session/page_view.h"
@@ -116,20 +116,21 @@ void GotoCommands::skipZero()
     const qint64 start = m_view.selectionStartOffset();
 
     const Document &document = *m_session.document();
-    const qint64 origin = document.scanOrigin();
-    const ZeroScan::Result found = ZeroScan::findNonZero(document.scanReader(), document.scanSize(),
-                                                         origin + start, origin + pageStart,
-                                                         ZeroScan::FileChunkLength, document.scanDataFinder());
-    if (found.failed()) {
+    SkipZero scan(document, start, pageStart);
+    const SkipZero::Step found = scan.first();
+    switch (found.kind) {
+    case SkipZero::Step::Kind::Failed:
         m_reporter.failure(Reporter::Action::Read, document.path(), found.status);
         return;
-    }
-    if (found.offset < 0) {
+    case SkipZero::Step::Kind::Found:
+        break;
+    case SkipZero::Step::Kind::End:
+    case SkipZero::Step::Kind::Continue: // a file is looked through whole at once
         m_view.refreshStatusBar();
         m_view.returnFocusToPane();
         return;
     }
-    const GotoRules::Placement at = GotoRules::bringIntoView(found.offset - origin, gotoView());
+    const GotoRules::Placement at = GotoRules::bringIntoView(scan.editableOffset(found.offset), gotoView());
     m_view.showSelected(at.row, at.target, 0);
 }
 

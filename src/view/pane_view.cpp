@@ -95,7 +95,7 @@ void PaneView::keepInView(qint64 firstShown, qint64 keptByte)
 
 void PaneView::loadPage(qint64 offset)
 {
-    readPage(offset, view.pageSize);
+    readPage(offset, pageLength(offset));
 }
 
 void PaneView::readPage(qint64 offset, qint64 length)
@@ -121,35 +121,32 @@ void PaneView::readPage(qint64 offset, qint64 length)
     page.valid = got.count;
 }
 
-void PaneView::renderFilePage()
+qint64 PaneView::pageLength(qint64 offset) const
 {
-    const qint64 first = position() * view.bytesPerRow;
-    const qint64 shown = std::min(PageModel::shownCount(m_session.size(), first, view.pageSize), page.valid);
-    const Renderer::PageText text = Renderer::renderPage(
-        page.bytes.constData(), shown, view.bytesPerRow, base(), offsetRadix(), first,
-        page.chars.data(), true);
-    const QSignalBlocker b1(hextek), b2(teksti), b3(anashtek);
-    hextek->setPaneText(text.numbers);
-    teksti->setPaneText(text.text);
-    anashtek->setPaneText(text.offsets);
+    const qint64 size = m_session.size();
+    // A sector that fits the page is shown whole, which can be one row more than a page.
+    if (m_session.isDevice() && scrollMaximum() == 0)
+        return std::max<qint64>(0, size - offset);
+    return PageModel::shownCount(size, offset, view.pageSize);
 }
 
-void PaneView::renderDevicePage(qint64 start)
+void PaneView::renderPage()
 {
-    // A sector that fits the page is shown whole; the offset column stays empty.
-    const qint64 size = m_session.size();
-    qint64 end = std::min<qint64>(start + view.pageSize, size);
-    if (livriti->rowMaximum() == 0)
-        end = size;
-    start = std::clamp<qint64>(start, 0, end);
-    readPage(start, end - start);
+    // A file's rows are labelled with their offsets; a sector's offset column stays empty.
+    const bool labelled = m_session.isFile();
     const Renderer::PageText text = Renderer::renderPage(
-        page.bytes.constData(), page.valid, view.bytesPerRow, base(), offsetRadix(), 0,
-        page.chars.data(), false);
+        page.bytes.constData(), std::min<qint64>(page.valid, page.bytes.size()), view.bytesPerRow, base(),
+        offsetRadix(), view.pageOffset, page.chars.data(), labelled);
     const QSignalBlocker b1(hextek), b2(teksti), b3(anashtek);
     hextek->setPaneText(text.numbers);
     teksti->setPaneText(text.text);
-    anashtek->setPaneText(QString());
+    anashtek->setPaneText(labelled ? text.offsets : QString());
+}
+
+void PaneView::showPage()
+{
+    loadPage(position() * view.bytesPerRow);
+    renderPage();
 }
 
 void PaneView::livritiChange(qint64 newPosition)
@@ -169,11 +166,10 @@ void PaneView::livritiChange(qint64 newPosition)
             loadPage(newPosition * bpr);
             scrollStepUp();
         } else if (delta != 0) {
-            loadPage(newPosition * bpr);
-            renderFilePage();
+            showPage();
         }
     } else if (m_session.isDevice()) {
-        renderDevicePage(newPosition * bpr);
+        showPage();
     }
     view.focusedPane = Marker::NoPane;
     if (view.autoScrolling)
@@ -343,8 +339,7 @@ void PaneView::showNewDocument()
     view.restoreLength = 0;
     relayout();
     livriti->setRowMaximum(PageModel::openScrollMaximum(m_session.size(), view.bytesPerRow, view.rowsPerPage));
-    loadPage(0);
-    renderFilePage();
+    showPage();
     hextek->setCaret(0);
     teksti->setCaret(0);
     refreshStatusBar();
@@ -359,14 +354,10 @@ void PaneView::bytesWritten()
 
 void PaneView::repaintPage()
 {
-    // A file's page is read again from the document; a device's sector page is drawn from
-    // the sector the document holds.
-    if (m_session.isFile()) {
-        loadPage(position() * view.bytesPerRow);
-        renderFilePage();
-    } else if (m_session.isDevice()) {
-        renderDevicePage(position() * view.bytesPerRow);
-    }
+    // The page is read again from the document: a file's working copy, a device's sector
+    // in memory.
+    if (m_session.isOpen())
+        showPage();
 }
 
 void PaneView::refreshStatusBar()
@@ -448,8 +439,7 @@ void PaneView::applyLayout(const Layout &l)
         }
         m_layingOut = false;
         if (hextek->lineCount() > 0) {
-            loadPage(position() * view.bytesPerRow);
-            renderFilePage();
+            showPage();
             restoreCaret();
             restoreSelection();
         }
@@ -458,7 +448,7 @@ void PaneView::applyLayout(const Layout &l)
         livriti->setRowMaximum(deviceScrollMaximum());
         keepInView(firstShown, keptByte);
         m_layingOut = false;
-        renderDevicePage(position() * view.bytesPerRow);
+        showPage();
     }
 }
 
@@ -471,7 +461,7 @@ void PaneView::showNewSector()
         livriti->setRowMaximum(deviceScrollMaximum());
         livriti->setRowValue(0);
     }
-    renderDevicePage(0);
+    showPage();
 }
 
 void PaneView::showCaretInSector(qint64 row, qint64 offset)

@@ -68,10 +68,12 @@ public:
     // Puts the panes where the layout says and fills them again, keeping in view the byte
     // the user is looking at.
     void applyLayout(const Layout &layout);
+    // Reads into the page buffer the bytes a page from offset shows.
     void loadPage(qint64 offset);
-    void renderFilePage();
-    // Draws the sector page from index start of the sector in memory.
-    void renderDevicePage(qint64 start);
+    // Draws the page buffer into the three panes, a file's and a sector's alike.
+    void renderPage();
+    // Reads and draws the page of the first visible row.
+    void showPage();
     qint64 fileScrollMaximum() const;
     qint64 deviceScrollMaximum() const;
     // Runs when the scroll bar's row changes.
@@ -103,6 +105,8 @@ signals:
 
 private:
     void readPage(qint64 offset, qint64 length);
+    // The bytes a page from offset shows: a page's worth, or fewer at the end.
+    qint64 pageLength(qint64 offset) const;
     // The caret on the byte at offset, nothing selected, the page scrolled to row.
     void placeCaret(qint64 row, qint64 offset);
     void scrollStepDown();

@@ -125,6 +125,38 @@ private slots:
         }
     }
 
+    // Files no longer than a page and a row: the page shows the file from its start, each
+    // row labelled, the short last row included; an empty file leaves the panes empty. A
+    // file never shows more than a page, even when the rest is a short row.
+    void shortFiles_data()
+    {
+        QTest::addColumn<int>("rowsOfBytes"); // whole rows
+        QTest::addColumn<int>("extra");       // bytes of a last short row
+        QTest::newRow("empty") << 0 << 0;
+        QTest::newRow("one byte") << 0 << 1;
+        QTest::newRow("a short row") << 0 << 5;
+        QTest::newRow("less than a page") << 3 << 2;
+        QTest::newRow("a page") << -1 << 0;
+        QTest::newRow("a page and a short row") << -1 << 3;
+    }
+    void shortFiles()
+    {
+        QFETCH(int, rowsOfBytes);
+        QFETCH(int, extra);
+        const int bpr = form->viewState().bytesPerRow;
+        const int rows = form->viewState().rowsPerPage;
+        const qint64 size = qint64(rowsOfBytes < 0 ? rows : rowsOfBytes) * bpr + extra;
+        open(QStringLiteral("short.bin"), AppFixture::counting(size));
+        QCOMPARE(form->position(), qint64(0));
+        QVERIFY(panesShowPage("Hex", "16"));
+        QCOMPARE(teksti(form)->toPlainText().isEmpty(), size == 0);
+        QVERIFY(teksti(form)->lineCount() <= rows);
+        if (form->scrollMaximum() > 0) {
+            form->setPosition(form->scrollMaximum());
+            QVERIFY(panesShowPage("Hex", "16"));
+        }
+    }
+
     // In a maximized window a file with a short last row has one further position, at
     // which the last row moves up a line: the one-row step there equals a fresh render.
     void maximizedExtraStep()

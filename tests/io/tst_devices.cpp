@@ -184,6 +184,54 @@ private slots:
         QCOMPARE(teksti(form)->lineCount(), 23);
     }
 
+    // The sector page from the row scrolled to, in the number and text panes; the offset
+    // column stays empty. A sector of at most one row more than a page is shown whole.
+    void sectorPage_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("first"); // the sector index of the first byte shown
+        QTest::addColumn<int>("count"); // bytes shown
+        // 512 bytes at 21 a row: 24 full rows and one of 8 bytes.
+        QTest::newRow("23 rows, from the top") << 554 << 0 << 0 << 23 * 21;
+        QTest::newRow("23 rows, scrolled to the end") << 554 << 2 << 42 << 512 - 42;
+        QTest::newRow("24 rows: one row more, shown whole") << 571 << 0 << 0 << 512;
+        QTest::newRow("25 rows: shown whole") << 588 << 0 << 0 << 512;
+    }
+    void sectorPage()
+    {
+        QFETCH(int, height);
+        QFETCH(int, position);
+        QFETCH(int, first);
+        QFETCH(int, count);
+        QByteArray bytes(4 * Sector, '\0');
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 7 + 3) % 256);
+        if (!attach(bytes))
+            QSKIP(qPrintable(loop->error));
+        QVERIFY(openLoop());
+        Edit2(form)->setText(QStringLiteral("1"));
+        click(shkotesektorib(form));
+        resetView(form, 888, height);
+        QCOMPARE(form->viewState().bytesPerRow, 21);
+        form->setPosition(position);
+        QCOMPARE(form->position(), qint64(position));
+
+        QStringList numbers, text;
+        for (int k = 0; k < count; ++k) {
+            if (k % 21 == 0) {
+                numbers.append(QString());
+                text.append(QString());
+            }
+            const uchar v = uchar(bytes.at(Sector + first + k));
+            numbers.last() += QString::number(v, 16).rightJustified(2, QLatin1Char('0')) + QLatin1Char(' ');
+            text.last() += v >= 0x20 && v < 0x7f ? QChar(v) : QChar(u'.');
+        }
+        QCOMPARE(hextek(form)->toPlainText(), numbers.join(QLatin1Char('\n')));
+        QCOMPARE(teksti(form)->toPlainText(), text.join(QLatin1Char('\n')));
+        QCOMPARE(anashtek(form)->toPlainText(), QString());
+    }
+
     void navigation_data()
     {
         QTest::addColumn<int>("start");
