@@ -118,6 +118,10 @@ public:
         m_filterIsWhole = m_length <= 2;
         for (qsizetype k = 0; k < m_length; ++k)
             m_filterIsWhole = m_filterIsWhole && (m_matchCase || m_pattern[k] < 'A' || m_pattern[k] > 'Z');
+        // The pattern as stored is what an occurrence folds to, so two occurrences overlap
+        // only where the stored pattern's end equals its beginning.
+        for (qsizetype d = 1; d < m_length && !m_overlapsItself; ++d)
+            m_overlapsItself = std::memcmp(m_pattern, m_pattern + d, size_t(m_length - d)) == 0;
         if (m_length >= 3 && m_length <= 16) {
             m_word = m_length >= 8 ? 8 : m_length >= 4 ? 4 : 2;
             m_head = word(m_pattern, m_word);
@@ -181,13 +185,13 @@ public:
         return found;
     }
 
-    // Every candidate i in [0, count) with an occurrence at b + i, in increasing order,
-    // into out, which has room for count + 4; returns how many. The buffer holds count +
-    // length - 1 bytes. Where occurrences abound, a branch taken or not at each one would
-    // cost more than the scan itself; so the candidates the filter passes are written down
-    // with no branch per candidate, and compared in full in a second pass, whose branches
-    // nearly always go the same way.
-    qint64 forwardAll(Bytes b, qint64 count, quint32 *out) const
+    // Every candidate i in [0, count) whose two filter bytes are right, in increasing
+    // order, into out, which has room for count + 4; returns how many. The buffer holds
+    // count + length - 1 bytes. Where occurrences abound, a branch taken or not at each one
+    // would cost more than the scan itself; so the candidates are written down with no
+    // branch per candidate, to be compared in full afterwards (see checkedAll), whose
+    // branches nearly always go the same way.
+    qint64 candidatesAll(Bytes b, qint64 count, quint32 *out) const
     {
         qint64 n = 0;
         qint64 i = 0;
@@ -203,6 +207,12 @@ public:
             out[n] = quint32(i);
             n += candidate(b + i) ? 1 : 0;
         }
+        return n;
+    }
+
+    // Keeps the candidates out[0, n) that are occurrences, in order; returns how many.
+    qint64 checkedAll(Bytes b, quint32 *out, qint64 n) const
+    {
         if (m_filterIsWhole)
             return n;
         qint64 kept = 0;
@@ -212,6 +222,13 @@ public:
         }
         return kept;
     }
+
+    // Whether every candidate is an occurrence.
+    bool filterIsWhole() const { return m_filterIsWhole; }
+    bool matchCase() const { return m_matchCase; }
+    const char *pattern() const { return reinterpret_cast<const char *>(m_pattern); }
+    // Whether two occurrences can overlap (the pattern's end is also its beginning).
+    bool overlapsItself() const { return m_overlapsItself; }
 
     // The last candidate i in [0, count) with an occurrence at b + i, or -1.
     qint64 backward(Bytes b, qint64 count) const
@@ -524,6 +541,7 @@ private:
     bool m_matchCase;
     bool m_hasNonZero = false;
     bool m_filterIsWhole = false;
+    bool m_overlapsItself = false;
     qsizetype m_word = 0; // 2, 4 or 8 for a pattern of 3 to 16 bytes, compared as words
     quint64 m_head = 0;   // its first and its last word
     quint64 m_last = 0;
@@ -661,6 +679,8 @@ public:
         }
     }
 
+    const char *bytes() const { return m_bytes; }
+
     // Writes the replacement's length bytes at to, and nothing else.
     void put(char *to) const
     {
@@ -687,28 +707,106 @@ private:
     char m_last[8] = {};
 };
 
-// The spans of one unit, made in the buffer the unit was read into: the occurrences at
-// positions[0, count) from offset first on, found by a scan that has compared the
-// document as it was. They are replaced in order, so that a later replacement goes over
-// the end of an earlier one it overlaps. An occurrence costs one small copy and no
-// allocation.
-void makeSpans(std::vector<Span> &spans, char *buffer, qint64 first, const quint32 *positions, qint64 count,
-               const Replacement &replacement, qsizetype length)
-{
-    if (count == 0)
-        return;
-    Span span{first + positions[0], 0, 0, buffer + positions[0]};
-    for (qint64 k = 0; k < count; ++k) {
-        replacement.put(buffer + positions[k]);
-        const qint64 offset = first + positions[k];
-        if (offset - span.end() > JoinGap) {
-            spans.push_back(span);
-            span = Span{offset, 0, 0, buffer + positions[k]};
-        }
-        span.length = std::max(span.end(), offset + length) - span.offset;
-        ++span.count;
+// A pattern of 3 to 16 bytes, or its replacement, as two words of a known width that may
+// overlap: compared and put with two loads or stores each, where occurrences abound.
+template<typename Word>
+struct TwoWords {
+    TwoWords(const char *bytes, qsizetype length) : lastAt(length - qsizetype(sizeof(Word)))
+    {
+        std::memcpy(&head, bytes, sizeof head);
+        std::memcpy(&last, bytes + lastAt, sizeof last);
     }
-    spans.push_back(span);
+    bool at(const char *bytes) const
+    {
+        Word a, b;
+        std::memcpy(&a, bytes, sizeof a);
+        std::memcpy(&b, bytes + lastAt, sizeof b);
+        return a == head && b == last;
+    }
+    void put(char *to) const
+    {
+        std::memcpy(to, &head, sizeof head);
+        std::memcpy(to + lastAt, &last, sizeof last);
+    }
+    Word head, last;
+    qsizetype lastAt;
+};
+
+// The spans of one unit, made in the buffer the unit was read into: the candidates at
+// positions[0, count) from offset first on, found by a scan that has compared the
+// document as it was, get the replacement (put) where they are occurrences (occurs). They
+// are replaced in order, so that a later replacement goes over the end of an earlier one
+// it overlaps. An occurrence costs one small copy, no allocation and no call; occurs and
+// put are values the loop holds, not objects a store into the buffer might change.
+//
+// Checked: a candidate is compared in full here, in the same pass, which is right only
+// when occurrences cannot overlap: then a candidate inside the occurrence replaced last
+// is none, and every other one still holds its bytes as read.
+template<bool Checked, typename Occurs, typename Put>
+void makeSpans(std::vector<Span> &spans, char *buffer, qint64 first, const quint32 *positions, qint64 count,
+               qsizetype length, const Occurs occurs, const Put put)
+{
+    qint64 begin = 0;          // in the buffer, of the span being made
+    qint64 end = -JoinGap - 1; // of the last occurrence replaced
+    qint64 occurrences = 0;    // in the span being made
+    for (qint64 k = 0; k < count; ++k) {
+        const qint64 at = positions[k];
+        if constexpr (Checked) {
+            if (at < end || !occurs(buffer + at))
+                continue;
+        }
+        put(buffer + at);
+        if (at - end > JoinGap) {
+            if (occurrences > 0)
+                spans.push_back(Span{first + begin, end - begin, occurrences, buffer + begin});
+            begin = at;
+            occurrences = 0;
+        }
+        end = at + length; // occurrences come in order and are as long as each other
+        ++occurrences;
+    }
+    if (occurrences > 0)
+        spans.push_back(Span{first + begin, end - begin, occurrences, buffer + begin});
+}
+
+// A pattern compared with Match Case on, in one pass, with words of its width.
+template<typename Word>
+void makeSpansOfWords(std::vector<Span> &spans, char *buffer, qint64 first, const quint32 *positions, qint64 count,
+                      const char *pattern, const char *replacement, qsizetype length)
+{
+    const TwoWords<Word> occurrence(pattern, length);
+    const TwoWords<Word> replacing(replacement, length);
+    makeSpans<true>(spans, buffer, first, positions, count, length,
+                    [occurrence](const char *at) { return occurrence.at(at); },
+                    [replacing](char *to) { replacing.put(to); });
+}
+
+// The occurrences among a unit's candidates replaced and their spans made, in one pass
+// over the candidates where that is right, in two otherwise.
+void replaceCandidates(std::vector<Span> &spans, char *buffer, qint64 first, quint32 *positions, qint64 count,
+                       const Scanner &scanner, const Replacement &replacement, qsizetype length)
+{
+    const auto put = [replacement](char *to) { replacement.put(to); };
+    if (scanner.filterIsWhole()) {
+        makeSpans<false>(spans, buffer, first, positions, count, length, nullptr, put);
+    } else if (scanner.overlapsItself()) {
+        const qint64 kept = scanner.checkedAll(reinterpret_cast<Bytes>(buffer), positions, count);
+        makeSpans<false>(spans, buffer, first, positions, kept, length, nullptr, put);
+    } else if (scanner.matchCase() && length >= 3 && length <= 16) {
+        const char *pattern = scanner.pattern();
+        const char *bytes = replacement.bytes();
+        if (length < 4)
+            makeSpansOfWords<quint16>(spans, buffer, first, positions, count, pattern, bytes, length);
+        else if (length < 8)
+            makeSpansOfWords<quint32>(spans, buffer, first, positions, count, pattern, bytes, length);
+        else
+            makeSpansOfWords<quint64>(spans, buffer, first, positions, count, pattern, bytes, length);
+    } else {
+        const Scanner checking = scanner;
+        makeSpans<true>(spans, buffer, first, positions, count, length,
+                        [&checking](const char *at) { return checking.matches(reinterpret_cast<Bytes>(at)); },
+                        put);
+    }
 }
 
 // The writes of a Replace All, made in the document's order. A unit's spans are written
@@ -917,8 +1015,9 @@ ReplaceResult replaceAll(const ChunkReader &read, const ChunkWriter &write, qint
             // A unit is one piece: its bytes stay in the buffer until they are written.
             changes.status = forEachPiece(read, chunk, unit, tail, ChunkScan::Direction::Forward, buffers[worker],
                                           [&](qint64 first, Bytes bytes, qint64 count) {
-                const qint64 found = scanner.forwardAll(bytes, count, positions[worker].get());
-                makeSpans(spans, buffers[worker], first, positions[worker].get(), found, replacing, length);
+                const qint64 found = scanner.candidatesAll(bytes, count, positions[worker].get());
+                replaceCandidates(spans, buffers[worker], first, positions[worker].get(), found, scanner, replacing,
+                                  length);
                 return true;
             });
         }

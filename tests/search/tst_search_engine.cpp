@@ -384,6 +384,12 @@ private slots:
             "62 62 63 64", 2);
         row("overlapping across chunk ends", "61 61 61 61", "616161", "626364", true, 1, "62 62 63 64", 2);
         row("never matches its own bytes", "61 62 62", "6162", "6261", true, 1, "62 61 62", 1);
+        // What a replacement puts in front of bytes it did not change is not an occurrence
+        // the run saw; the document as it was decides, with Match Case on and off.
+        row("a replacement that makes an occurrence", "61 62 63 62 63 62", "61626362", "78796162", true, 0,
+            "78 79 61 62 63 62", 1);
+        row("a replacement that makes an occurrence, case off", "41 62 63 62 63 62", "61626362", "78796162", false,
+            0, "78 79 61 62 63 62", 1);
         row("every byte", "00 00 00 00 00 00 00", "00", "01", true, 3, "01 01 01 01 01 01 01", 7);
         row("every pair", "00 00 00 00 00", "0000", "0101", true, 2, "01 01 01 01 01", 4);
         row("case off: ABC and abc", "41 42 43 00 61 62 63 00 41 62 63", "616263", "78797a", false, 4,
