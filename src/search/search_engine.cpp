@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <condition_variable>
 #include <deque>
@@ -818,6 +819,13 @@ void replaceCandidates(std::vector<Span> &spans, char *buffer, qint64 first, qui
 // order (a read or a write), nothing more is written.
 class OrderedWrites
 {
+    static void pause()
+    {
+#ifdef MORVANEX_X86_VECTORS
+        _mm_pause();
+#endif
+    }
+
 public:
     explicit OrderedWrites(const ChunkWriter &write) : m_write(write) {}
 
@@ -833,10 +841,21 @@ public:
                 return;
             }
             // The unit before is being read or written: its turn comes soon, and writing
-            // from the buffer beats copying.
+            // from the buffer beats copying. It comes within a unit's time, mostly sooner:
+            // for so short a wait, going to sleep and being woken costs more than the
+            // wait itself, so the thread watches for it a while first.
+            lock.unlock();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+            for (int spins = 1; m_turnOf.load(std::memory_order_acquire) != unit.first; ++spins) {
+                pause();
+                if (spins % 64 == 0 && std::chrono::steady_clock::now() > until)
+                    break;
+            }
+            lock.lock();
             m_turn.wait(lock, myTurn);
         }
         m_writing = true;
+        m_turnOf.store(-1, std::memory_order_relaxed);
         lock.unlock();
         write(unit.first + unit.count, read, spans.data(), spans.size());
         lock.lock();
@@ -851,6 +870,7 @@ public:
             m_next = waiting.end;
         }
         m_writing = false;
+        m_turnOf.store(m_next, std::memory_order_release);
         lock.unlock();
         m_turn.notify_all();
     }
@@ -956,6 +976,7 @@ private:
     // Under m_mutex:
     qint64 m_next = 0;              // where the first unit not yet written begins
     bool m_writing = false;         // a thread writes
+    std::atomic<qint64> m_turnOf{0}; // m_next while no thread writes, else -1; read unlocked
     std::map<qint64, Unit> m_units; // done, waiting for the units before them
     bool m_stopped = false;
     IoStatus m_status;
