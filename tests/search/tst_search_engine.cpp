@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "io/chunk_scan.h"
 #include "search/search_engine.h"
 #include "support/memory_chunk_reader.h"
 
@@ -339,8 +340,9 @@ private slots:
                                                           Direction::Forward, options);
         QVERIFY(r.cancelled);
         QCOMPARE(seen, (QList<qint64>{10, 20, 30}));
-        // At most the chunk being read ahead is read beyond the cancel.
-        QVERIFY(doc.reads.size() <= 4);
+        // Beyond the three chunks handed back, at most the chunks the helper may take ahead
+        // of them are read, however the two threads were scheduled; not the rest.
+        QVERIFY2(doc.reads.size() <= 3 + ChunkScan::ScanAhead, qPrintable(QString::number(doc.reads.size())));
     }
 
     // Holes hold zeros only: a pattern with another byte skips the chunks that lie wholly
