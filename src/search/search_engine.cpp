@@ -12,6 +12,7 @@
 #include <memory>
 #include <limits>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "io/chunk_scan.h"
@@ -819,6 +820,8 @@ void replaceCandidates(std::vector<Span> &spans, char *buffer, qint64 first, qui
 // order (a read or a write), nothing more is written.
 class OrderedWrites
 {
+    static inline const unsigned s_processors = std::thread::hardware_concurrency();
+
     static void pause()
     {
 #ifdef MORVANEX_X86_VECTORS
@@ -843,15 +846,18 @@ public:
             // The unit before is being read or written: its turn comes soon, and writing
             // from the buffer beats copying. It comes within a unit's time, mostly sooner:
             // for so short a wait, going to sleep and being woken costs more than the
-            // wait itself, so the thread watches for it a while first.
-            lock.unlock();
-            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
-            for (int spins = 1; m_turnOf.load(std::memory_order_acquire) != unit.first; ++spins) {
-                pause();
-                if (spins % 64 == 0 && std::chrono::steady_clock::now() > until)
-                    break;
+            // wait itself, so the thread watches for it a while first; on a single
+            // processor that would only keep the other thread from running.
+            if (s_processors > 1) {
+                lock.unlock();
+                const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+                for (int spins = 1; m_turnOf.load(std::memory_order_acquire) != unit.first; ++spins) {
+                    pause();
+                    if (spins % 64 == 0 && std::chrono::steady_clock::now() > until)
+                        break;
+                }
+                lock.lock();
             }
-            lock.lock();
             m_turn.wait(lock, myTurn);
         }
         m_writing = true;
