@@ -660,7 +660,6 @@ struct Span {
     qint64 length = 0;
     qint64 count = 0;  // occurrences replaced in it
     const char *bytes = nullptr;
-    qint64 end() const { return offset + length; }
 };
 
 // Unchanged bytes between two occurrences closer than this are written with them, so
