@@ -17,10 +17,10 @@ echo "== Building with AddressSanitizer and UndefinedBehaviorSanitizer"
 configure_and_build "$sanitized" -DCMAKE_BUILD_TYPE=Debug -DMORVANEX_SANITIZE=ON -DMORVANEX_WERROR=ON -DMORVANEX_BENCH=OFF
 echo "== Tests, sanitized build"
 status=0
-(cd "$sanitized" && ctest --output-on-failure --timeout 900) || status=$?
+(cd "$sanitized" && ctest --output-on-failure --parallel "$(nproc)" --timeout 900) || status=$?
 
 echo "== Building the normal build"
 configure_and_build "$normal" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANEX_WERROR=ON
 echo "== Tests, normal build"
-(cd "$normal" && ctest --output-on-failure --timeout 600) || status=$?
+(cd "$normal" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600) || status=$?
 exit "$status"

@@ -17,7 +17,7 @@ TForm8::TForm8(QWidget *parent)
     resize(542, 399);
     m_imagePath = DataFiles::locate(QStringLiteral("shqip.qlt"));
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
+    Timer1->setInterval(DefaultDuration);
     Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, &TForm8::Timer1Timer);
 }

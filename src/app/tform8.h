@@ -24,6 +24,12 @@ public:
     // The line under the name on the built-in picture, in the language chosen.
     QString taglineText = QStringLiteral("raw byte editor");
 
+    // How long the splash shows: a second, as the program starts; the GUI tests set 0 so
+    // that they do not wait for it.
+    static constexpr int DefaultDuration = 1000;
+    void setDuration(int milliseconds) { Timer1->setInterval(milliseconds); }
+    int duration() const { return Timer1->interval(); }
+
     QTimer *Timer1;
 
     void Timer1Timer();

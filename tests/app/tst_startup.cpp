@@ -17,6 +17,7 @@ private:
     {
         TForm1 *form = app.form();
         TForm8 *splash = app.windows->form8.get();
+        splash->setDuration(TForm8::DefaultDuration);
         form->show();
         QTRY_VERIFY_WITH_TIMEOUT(splash->isVisible(), 2000);
         QVERIFY(!form->isVisible());
@@ -114,6 +115,7 @@ private slots:
         QVERIFY(picture.save(path, "PNG"));
         AppFixture app({}, path);
         TForm8 *splash = app.windows->form8.get();
+        splash->setDuration(TForm8::DefaultDuration);
         app.form()->show();
         QTRY_VERIFY_WITH_TIMEOUT(splash->isVisible(), 2000);
         QVERIFY(!splash->usedBuiltInImage());

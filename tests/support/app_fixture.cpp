@@ -16,6 +16,8 @@ AppFixture::AppFixture(const QStringList &extraArguments, const QString &splashP
     windows = std::make_unique<AppWindows>(services, arguments);
     windows->form8->setImagePath(splashPath.isEmpty() ? dir.filePath(QStringLiteral("shqip.qlt"))
                                                       : splashPath);
+    // The splash hands over at once: only the start-up test waits for its real second.
+    windows->form8->setDuration(0);
     // An empty settings file: the windows keep their own English texts and no picker
     // shows. A test of the start-up language writes or removes it before start().
     windows->languages->setSettingsFile(SettingsFile(dir.path(), dir.path()));
