@@ -20,7 +20,7 @@
 
 #include "bench_support.h"
 #include "bench_timing.h"
-#include "io/device_document.h"
+#include "core/document/device_document.h"
 #include "io/tform6.h"
 #include "search/pattern_edit.h"
 #include "search/tform2.h"

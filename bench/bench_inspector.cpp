@@ -8,7 +8,7 @@
 
 #include "app/tform1.h"
 #include "bench_support.h"
-#include "inspector/data_decoding.h"
+#include "core/inspector/data_decoding.h"
 #include "inspector/data_inspector.h"
 #include "view/pane_view.h"
 

@@ -6,7 +6,7 @@
 #include <QComboBox>
 #include <cstdio>
 
-#include "app/renderer.h"
+#include "core/page/renderer.h"
 #include "app/tform1.h"
 #include "bench_support.h"
 

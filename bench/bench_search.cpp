@@ -34,10 +34,10 @@
 
 #include "bench_reads.h"
 #include "bench_timing.h"
-#include "io/zero_scan.h"
+#include "core/document/zero_scan.h"
 #include "platform/fd_io.h"
 #include "platform/sparse_file.h"
-#include "search/search_engine.h"
+#include "core/search/search_engine.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 
 #include "bench_reads.h"
 #include "bench_timing.h"
-#include "io/skip_zero.h"
-#include "io/zero_scan.h"
+#include "core/document/skip_zero.h"
+#include "core/document/zero_scan.h"
 #include "platform/fd_io.h"
 
 namespace {

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "bench_timing.h"
-#include "io/file_document.h"
+#include "core/document/file_document.h"
 #include "platform/fd_io.h"
-#include "search/search_engine.h"
-#include "session/editor_session.h"
+#include "core/search/search_engine.h"
+#include "core/session/editor_session.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "app/app_ending.h"
 #include "app/app_windows.h"
-#include "app/command_line.h"
+#include "core/program/command_line.h"
 #include "app/tform1.h"
 #include "platform/qt_user_services.h"
 

@@ -10,14 +10,14 @@
 #include <memory>
 #include <optional>
 
-#include "app/page_model.h"
-#include "app/view_options.h"
-#include "edit/caret_geometry.h"
-#include "io/goto_rules.h"
-#include "io/slice_scan.h"
-#include "session/editor_session.h"
-#include "session/page_view.h"
-#include "session/reporter.h"
+#include "core/page/page_model.h"
+#include "core/page/view_options.h"
+#include "core/page/caret_geometry.h"
+#include "core/goto/goto_rules.h"
+#include "core/document/slice_scan.h"
+#include "core/session/editor_session.h"
+#include "core/session/page_view.h"
+#include "core/session/reporter.h"
 #include "dialogs/about_commands.h"
 #include "search/search_commands.h"
 #include "search/search_host.h"
@@ -25,7 +25,7 @@
 #include "edit/editing_commands.h"
 #include "edit/history_commands.h"
 #include "io/device_commands.h"
-#include "io/device_document.h"
+#include "core/document/device_document.h"
 #include "io/file_commands.h"
 #include "io/recent_commands.h"
 

@@ -5,7 +5,7 @@
 #include <QScreen>
 
 #include "app/artwork.h"
-#include "app/data_files.h"
+#include "core/program/data_files.h"
 
 TForm8::TForm8(QWidget *parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::SplashScreen | Qt::WindowStaysOnTopHint)

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "dialogs/tform4.h"
-#include "dialogs/web_links.h"
+#include "core/web/web_links.h"
 
 namespace {
 

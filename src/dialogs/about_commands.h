@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "dialogs/web_links.h"
+#include "core/web/web_links.h"
 
 class QMenu;
 class QWidget;

@@ -4,8 +4,8 @@
 #include <QPushButton>
 
 #include "app/artwork.h"
-#include "app/program_version.h"
-#include "dialogs/web_links.h"
+#include "core/program/program_version.h"
+#include "core/web/web_links.h"
 
 TForm4::TForm4(UserServices &services, QWidget *parent)
     : QDialog(parent)

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "dialogs/web_links.h"
+#include "core/web/web_links.h"
 
 class QLabel;
 class QPushButton;

@@ -8,14 +8,14 @@
 #include <algorithm>
 #include <new>
 
-#include "app/page_model.h"
+#include "core/page/page_model.h"
 #include "view/pane_edit.h"
 #include "view/row_scroll_bar.h"
-#include "edit/caret_geometry.h"
+#include "core/page/caret_geometry.h"
 #include "edit/editing_commands.h"
 #include "platform/user_services.h"
-#include "session/editor_session.h"
-#include "session/reporter.h"
+#include "core/session/editor_session.h"
+#include "core/session/reporter.h"
 #include "view/pane_view.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <QObject>
 #include <Qt>
 
-#include "app/page_model.h"
-#include "edit/caret_geometry.h"
+#include "core/page/page_model.h"
+#include "core/page/caret_geometry.h"
 
 class EditorSession;
 class PaneEdit;

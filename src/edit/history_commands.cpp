@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "platform/user_services.h"
-#include "session/editor_session.h"
-#include "session/page_view.h"
-#include "session/reporter.h"
+#include "core/session/editor_session.h"
+#include "core/session/page_view.h"
+#include "core/session/reporter.h"
 
 HistoryCommands::HistoryCommands(const Actions &actions, EditorSession &session, PageView &pane,
                                  Reporter &reporter, QObject *parent)

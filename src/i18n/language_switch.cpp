@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 
-#include "i18n/catalogue.h"
+#include "core/i18n/catalogue.h"
 #include "i18n/tform7.h"
 #include "platform/user_services.h"
 

@@ -5,8 +5,8 @@
 #include <QObject>
 #include <QString>
 
-#include "i18n/qt_translations.h"
-#include "i18n/settings_file.h"
+#include "core/i18n/qt_translations.h"
+#include "core/i18n/settings_file.h"
 
 class QWidget;
 class UserServices;

@@ -8,8 +8,8 @@
 #include <QPushButton>
 
 #include "app/window_placement.h"
-#include "i18n/catalogue.h"
-#include "i18n/locale_choice.h"
+#include "core/i18n/catalogue.h"
+#include "core/i18n/locale_choice.h"
 
 namespace {
 

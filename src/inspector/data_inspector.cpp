@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <algorithm>
 
-#include "session/editor_session.h"
-#include "session/reporter.h"
+#include "core/session/editor_session.h"
+#include "core/session/reporter.h"
 #include "platform/user_services.h"
 #include "view/pane_view.h"
 

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <array>
 
-#include "inspector/data_decoding.h"
+#include "core/inspector/data_decoding.h"
 
 class EditorSession;
 class PageView;

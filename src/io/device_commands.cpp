@@ -15,17 +15,17 @@
 
 #include "io/device_commands.h"
 #include "view/pane_view.h"
-#include "edit/pane_geometry.h"
-#include "io/device_document.h"
-#include "io/sector_rules.h"
+#include "core/page/pane_geometry.h"
+#include "core/document/device_document.h"
+#include "core/document/sector_rules.h"
 #include "io/tform5.h"
 #include "io/tform6.h"
-#include "io/skip_zero.h"
-#include "io/slice_scan.h"
+#include "core/document/skip_zero.h"
+#include "core/document/slice_scan.h"
 #include "platform/loop_status.h"
 #include "platform/user_services.h"
-#include "session/editor_session.h"
-#include "session/reporter.h"
+#include "core/session/editor_session.h"
+#include "core/session/reporter.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <optional>
 
-#include "io/skip_zero.h"
+#include "core/document/skip_zero.h"
 #include "platform/io_status.h"
-#include "session/message_texts.h"
+#include "core/session/message_texts.h"
 
 class DeviceDocument;
 class EditorSession;

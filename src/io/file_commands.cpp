@@ -13,16 +13,16 @@
 
 #include <sys/stat.h>
 
-#include "io/device_document.h"
-#include "io/file_document.h"
+#include "core/document/device_document.h"
+#include "core/document/file_document.h"
 #include "platform/background_copy.h"
 #include "platform/file_state.h"
 #include "platform/native_path.h"
 #include "platform/user_services.h"
 #include "platform/working_copy.h"
-#include "session/editor_session.h"
-#include "session/page_view.h"
-#include "session/reporter.h"
+#include "core/session/editor_session.h"
+#include "core/session/page_view.h"
+#include "core/session/reporter.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "io/file_document.h"
-#include "session/message_texts.h"
+#include "core/document/file_document.h"
+#include "core/session/message_texts.h"
 
 class BackgroundCopy;
 class EditorSession;

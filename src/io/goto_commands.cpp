@@ -6,11 +6,11 @@
 #include <QTimer>
 #include <QValidator>
 
-#include "io/skip_zero.h"
+#include "core/document/skip_zero.h"
 #include "platform/user_services.h"
-#include "session/editor_session.h"
-#include "session/page_view.h"
-#include "session/reporter.h"
+#include "core/session/editor_session.h"
+#include "core/session/page_view.h"
+#include "core/session/reporter.h"
 
 namespace {
 

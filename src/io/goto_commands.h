@@ -3,7 +3,7 @@
 #include <QObject>
 #include <functional>
 
-#include "io/goto_rules.h"
+#include "core/goto/goto_rules.h"
 
 class EditorSession;
 class PageView;

@@ -6,10 +6,10 @@
 
 #include <sys/stat.h>
 
-#include "io/file_document.h"
+#include "core/document/file_document.h"
 #include "platform/native_path.h"
-#include "session/editor_session.h"
-#include "session/reporter.h"
+#include "core/session/editor_session.h"
+#include "core/session/reporter.h"
 
 namespace {
 

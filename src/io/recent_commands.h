@@ -5,8 +5,8 @@
 #include <QString>
 #include <functional>
 
-#include "io/recent_documents.h"
-#include "session/message_texts.h"
+#include "core/recent/recent_documents.h"
+#include "core/session/message_texts.h"
 
 class EditorSession;
 class QMenu;

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "io/drive_list.h"
+#include "core/document/drive_list.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "io/drive_list.h"
+#include "core/document/drive_list.h"
 
 class QGroupBox;
 class QListWidget;

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "app/window_placement.h"
-#include "io/progress_scale.h"
+#include "core/document/progress_scale.h"
 
 TForm6::TForm6(QWidget *parent)
     : QDialog(parent)

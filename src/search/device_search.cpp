@@ -3,14 +3,14 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "io/device_document.h"
-#include "io/sector_rules.h"
-#include "io/slice_scan.h"
+#include "core/document/device_document.h"
+#include "core/document/sector_rules.h"
+#include "core/document/slice_scan.h"
 #include "io/tform6.h"
 #include "search/search_host.h"
-#include "session/editor_session.h"
-#include "session/page_view.h"
-#include "session/reporter.h"
+#include "core/session/editor_session.h"
+#include "core/session/page_view.h"
+#include "core/session/reporter.h"
 
 namespace {
 

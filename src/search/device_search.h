@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "search/file_search.h"
-#include "search/search_engine.h"
-#include "search/search_pattern.h"
+#include "core/search/search_engine.h"
+#include "core/search/search_pattern.h"
 
 class SliceScan;
 class SearchHost;

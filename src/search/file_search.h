@@ -3,10 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
-#include "io/sector_rules.h"
-#include "search/search_engine.h"
+#include "core/document/sector_rules.h"
+#include "core/search/search_engine.h"
 #include "search/search_host.h"
-#include "search/search_pattern.h"
+#include "core/search/search_pattern.h"
 
 class UserServices;
 

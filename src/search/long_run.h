@@ -5,7 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "search/search_engine.h"
+#include "core/search/search_engine.h"
 
 class TForm6;
 class QWidget;

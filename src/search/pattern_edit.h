@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <functional>
 
-#include "search/pattern_entry.h"
+#include "core/search/pattern_entry.h"
 
 class UserServices;
 

@@ -2,12 +2,12 @@
 
 #include <QWidget>
 
-#include "search/search_engine.h"
+#include "core/search/search_engine.h"
 #include "search/search_host.h"
 #include "search/tform2.h"
 #include "search/tform3.h"
-#include "session/editor_session.h"
-#include "session/page_view.h"
+#include "core/session/editor_session.h"
+#include "core/session/page_view.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <QTimer>
 
 #include "search/pattern_edit.h"
-#include "search/pattern_entry.h"
+#include "core/search/pattern_entry.h"
 
 namespace SearchDialogParts {
 

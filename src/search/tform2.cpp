@@ -15,8 +15,8 @@
 #include "search/pattern_edit.h"
 #include "search/search_dialog_parts.h"
 #include "search/search_host.h"
-#include "session/editor_session.h"
-#include "session/reporter.h"
+#include "core/session/editor_session.h"
+#include "core/session/reporter.h"
 
 TForm2::TForm2(SearchHost &host, QWidget *parent)
     : QDialog(parent), m_host(host)

@@ -4,9 +4,9 @@
 #include <QDialog>
 #include <QString>
 
-#include "io/sector_rules.h"
-#include "search/search_engine.h"
-#include "search/search_pattern.h"
+#include "core/document/sector_rules.h"
+#include "core/search/search_engine.h"
+#include "core/search/search_pattern.h"
 
 class PatternEdit;
 class SearchHost;

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/page_model.h"
-#include "app/renderer.h"
-#include "app/status_text.h"
-#include "edit/caret_geometry.h"
-#include "edit/pane_geometry.h"
-#include "session/editor_session.h"
-#include "session/reporter.h"
+#include "core/page/page_model.h"
+#include "core/page/renderer.h"
+#include "core/page/status_text.h"
+#include "core/page/caret_geometry.h"
+#include "core/page/pane_geometry.h"
+#include "core/session/editor_session.h"
+#include "core/session/reporter.h"
 #include "view/pane_edit.h"
 #include "view/row_scroll_bar.h"
 

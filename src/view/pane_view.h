@@ -5,10 +5,10 @@
 #include <QString>
 #include <functional>
 
-#include "app/layout.h"
-#include "app/status_text.h"
-#include "app/view_options.h"
-#include "session/page_view.h"
+#include "core/page/layout.h"
+#include "core/page/status_text.h"
+#include "core/page/view_options.h"
+#include "core/session/page_view.h"
 
 class EditorSession;
 class PaneEdit;

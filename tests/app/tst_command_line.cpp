@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/command_line.h"
+#include "core/program/command_line.h"
 #include "platform/native_path.h"
 
 using CommandLine::Request;

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/command_line.h"
+#include "core/program/command_line.h"
 #include "support/file_helpers.h"
 #include "support/native_files.h"
 

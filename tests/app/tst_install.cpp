@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
-#include "app/data_files.h"
+#include "core/program/data_files.h"
 #include "support/file_helpers.h"
 
 // An installation into a folder of the test's own, made by `cmake --install` from this

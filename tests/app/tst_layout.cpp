@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/layout.h"
+#include "core/page/layout.h"
 
 class TestLayout : public QObject
 {

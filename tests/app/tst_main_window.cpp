@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "app/image_button.h"
-#include "app/layout.h"
+#include "core/page/layout.h"
 #include "view/pane_edit.h"
 #include "view/row_scroll_bar.h"
 #include "app/tform1.h"

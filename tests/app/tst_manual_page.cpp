@@ -2,7 +2,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "app/command_line.h"
+#include "core/program/command_line.h"
 #include "app/tform1.h"
 #include "support/app_fixture.h"
 #include "support/system_tool.h"

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/page_model.h"
+#include "core/page/page_model.h"
 
 Q_DECLARE_METATYPE(PageModel::Jump)
 

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/renderer.h"
+#include "core/page/renderer.h"
 
 namespace {
 const QByteArray fiveBytes("\x00\x1f\x20\x7e\x80", 5);

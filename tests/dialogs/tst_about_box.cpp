@@ -7,7 +7,7 @@
 
 #include "app/tform1.h"
 #include "dialogs/tform4.h"
-#include "dialogs/web_links.h"
+#include "core/web/web_links.h"
 #include "search/tform2.h"
 #include "support/app_fixture.h"
 #include "support/gui_test_case.h"

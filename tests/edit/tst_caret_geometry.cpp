@@ -1,8 +1,8 @@
 #include <QTest>
 #include <limits>
 
-#include "edit/caret_geometry.h"
-#include "edit/pane_geometry.h"
+#include "core/page/caret_geometry.h"
+#include "core/page/pane_geometry.h"
 
 using namespace CaretGeometry;
 

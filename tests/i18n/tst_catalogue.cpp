@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <QTest>
 
-#include "i18n/catalogue.h"
+#include "core/i18n/catalogue.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "app/tform8.h"
 #include "inspector/data_inspector.h"
 #include "dialogs/tform4.h"
-#include "i18n/catalogue.h"
+#include "core/i18n/catalogue.h"
 #include "i18n/language_switch.h"
 #include "i18n/tform7.h"
 #include "io/tform5.h"

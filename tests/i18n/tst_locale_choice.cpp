@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "i18n/locale_choice.h"
+#include "core/i18n/locale_choice.h"
 
 class TestLocaleChoice : public QObject
 {

@@ -2,7 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "i18n/settings_file.h"
+#include "core/i18n/settings_file.h"
 #include "platform/test_mounts.h"
 #include "support/file_helpers.h"
 

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "inspector/data_decoding.h"
+#include "core/inspector/data_decoding.h"
 
 using DataDecoding::Refusal;
 using DataDecoding::Row;

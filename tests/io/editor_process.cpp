@@ -18,7 +18,7 @@
 
 #include "app/app_ending.h"
 #include "app/app_windows.h"
-#include "app/command_line.h"
+#include "core/program/command_line.h"
 #include "app/tform1.h"
 #include "platform/background_copy.h"
 #include "support/form1_controls.h"

@@ -20,7 +20,7 @@
 #include <unistd.h>
 
 #include "app/image_button.h"
-#include "app/layout.h"
+#include "core/page/layout.h"
 #include "view/pane_edit.h"
 #include "app/tform1.h"
 #include "io/tform5.h"

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "io/drive_list.h"
+#include "core/document/drive_list.h"
 #include "platform/block_device_list.h"
 #include "support/fake_block_devices.h"
 #include "support/loop_device.h"

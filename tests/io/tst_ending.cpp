@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 
 #include "../platform/test_mounts.h"
-#include "app/command_line.h"
+#include "core/program/command_line.h"
 #include "app/tform1.h"
 #include "support/app_fixture.h"
 #include "support/file_helpers.h"

@@ -11,8 +11,8 @@
 
 #include "io/file_commands.h"
 #include "platform/user_services.h"
-#include "session/editor_session.h"
-#include "session/reporter.h"
+#include "core/session/editor_session.h"
+#include "core/session/reporter.h"
 #include "support/fake_page_view.h"
 #include "support/file_helpers.h"
 #include "support/scripted_user_services.h"

@@ -22,7 +22,7 @@
 #include "view/pane_edit.h"
 #include "app/tform1.h"
 #include "support/form1_controls.h"
-#include "io/file_document.h"
+#include "core/document/file_document.h"
 #include "platform/background_copy.h"
 #include "platform/working_copy.h"
 #include "support/byte_reading.h"

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "io/goto_commands.h"
-#include "session/editor_session.h"
-#include "session/reporter.h"
+#include "core/session/editor_session.h"
+#include "core/session/reporter.h"
 #include "support/fake_page_view.h"
 #include "support/memory_document.h"
 #include "support/scripted_user_services.h"

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/page_model.h"
-#include "io/goto_rules.h"
+#include "core/page/page_model.h"
+#include "core/goto/goto_rules.h"
 
 using GotoRules::Command;
 using Status = GotoRules::Number::Status;

@@ -2,7 +2,7 @@
 #include <climits>
 #include <limits>
 
-#include "io/progress_scale.h"
+#include "core/document/progress_scale.h"
 
 class TestProgressScale : public QObject
 {

@@ -11,7 +11,7 @@
 
 #include "app/tform1.h"
 #include "dialogs/tform4.h"
-#include "io/recent_documents.h"
+#include "core/recent/recent_documents.h"
 #include "platform/native_path.h"
 #include "support/app_fixture.h"
 #include "support/file_helpers.h"

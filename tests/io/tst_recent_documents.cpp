@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "io/recent_documents.h"
+#include "core/recent/recent_documents.h"
 #include "platform/native_path.h"
 #include "support/file_helpers.h"
 #include "support/native_files.h"

@@ -6,9 +6,9 @@
 #include <QTest>
 #include <cstring>
 
-#include "io/skip_zero.h"
-#include "io/slice_scan.h"
-#include "io/zero_scan.h"
+#include "core/document/skip_zero.h"
+#include "core/document/slice_scan.h"
+#include "core/document/zero_scan.h"
 #include "support/memory_document.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "io/slice_scan.h"
+#include "core/document/slice_scan.h"
 #include "support/memory_chunk_reader.h"
 
 namespace {

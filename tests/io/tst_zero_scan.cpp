@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "io/zero_scan.h"
+#include "core/document/zero_scan.h"
 #include "support/memory_chunk_reader.h"
 #include "platform/fd_io.h"
 #include "platform/sparse_file.h"

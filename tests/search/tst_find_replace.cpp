@@ -15,7 +15,7 @@
 #include "view/pane_edit.h"
 #include "app/tform1.h"
 #include "edit/edit_test_support.h"
-#include "i18n/catalogue.h"
+#include "core/i18n/catalogue.h"
 #include "io/tform6.h"
 #include "search/pattern_edit.h"
 #include "search/tform2.h"

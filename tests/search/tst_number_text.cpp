@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "search/number_text.h"
+#include "core/search/number_text.h"
 
 class TestNumberText : public QObject
 {

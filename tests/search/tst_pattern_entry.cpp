@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "search/pattern_entry.h"
-#include "search/windows1252.h"
+#include "core/search/pattern_entry.h"
+#include "core/search/windows1252.h"
 
 using PatternEntry::InputType;
 Q_DECLARE_METATYPE(PatternEntry::InputType)

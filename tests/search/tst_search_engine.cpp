@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "io/chunk_scan.h"
-#include "search/search_engine.h"
+#include "core/document/chunk_scan.h"
+#include "core/search/search_engine.h"
 #include "support/memory_chunk_reader.h"
 
 using SearchEngine::Direction;

@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "search/file_search.h"
-#include "search/pattern_entry.h"
+#include "core/search/pattern_entry.h"
 #include "search/search_host.h"
-#include "session/editor_session.h"
-#include "session/page_view.h"
-#include "session/reporter.h"
+#include "core/session/editor_session.h"
+#include "core/session/page_view.h"
+#include "core/session/reporter.h"
 #include "support/fake_page_view.h"
 #include "support/memory_document.h"
 #include "support/scripted_user_services.h"

@@ -7,10 +7,10 @@
 #include <memory>
 #include <unistd.h>
 
-#include "io/file_document.h"
+#include "core/document/file_document.h"
 #include "platform/working_copy.h"
-#include "search/search_engine.h"
-#include "session/editor_session.h"
+#include "core/search/search_engine.h"
+#include "core/session/editor_session.h"
 #include "support/file_helpers.h"
 #include "support/memory_document.h"
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "session/editor_session.h"
+#include "core/session/editor_session.h"
 #include "support/memory_document.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <cerrno>
 #include <optional>
 
-#include "i18n/catalogue.h"
-#include "session/reporter.h"
+#include "core/i18n/catalogue.h"
+#include "core/session/reporter.h"
 #include "support/scripted_user_services.h"
 
 using Action = Reporter::Action;

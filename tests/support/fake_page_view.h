@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/page_model.h"
-#include "session/page_view.h"
+#include "core/page/page_model.h"
+#include "core/session/page_view.h"
 
 class FakePageView : public PageView
 {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <mutex>
 
-#include "io/document.h"
+#include "core/document/document.h"
 
 struct MemoryChunkReader {
     using Range = QPair<qint64, qint64>; // offset, length

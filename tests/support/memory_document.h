@@ -13,7 +13,7 @@
 #include <cstring>
 #include <memory>
 
-#include "io/document.h"
+#include "core/document/document.h"
 
 class MemoryDocument : public Document
 {

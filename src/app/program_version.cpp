@@ -1,8 +1,0 @@
-#include "app/program_version.h"
-
-#include "morvanex_version.h"
-
-QString programVersion()
-{
-    return QStringLiteral(MORVANEX_VERSION);
-}

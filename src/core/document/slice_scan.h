@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+#include "core/document/document.h"
+
+// A scan of a device in slices of whole sectors, one slice per step, forwards to the
+// last sector or backwards to sector 0. The device stays open for the whole scan; the
+// slice after the one being looked at is announced to the reader so that the system can
+// fetch it meanwhile, and the slice done is let go so that a scan of a whole disk does
+// not crowd the page cache.
+class SliceScan
+{
+public:
+    static constexpr quint64 SliceSectors = 9666;
+
+    enum class Direction { Forward, Backward };
+
+    // Hints that the bytes [offset, offset + length) will be read soon (willNeed) or are
+    // done with (!willNeed). May be empty.
+    using Advice = std::function<void(quint64 offset, quint64 length, bool willNeed)>;
+    // Looks at the sliceLength bytes of a slice, followed by readLength - sliceLength
+    // bytes after it; returns the index in the slice of the hit (the first one for a
+    // forward scan, the last one for a backward scan) or -1.
+    using Test = std::function<qint64(const char *data, qint64 sliceLength, qint64 readLength)>;
+
+    struct Setup {
+        ChunkReader read;
+        Advice advise;
+        Test test;
+        int sectorSize = 512;
+        quint64 sectorCount = 0; // sectors on the device
+        Direction direction = Direction::Forward;
+        // Forward: the first sector looked at. Backward: the sector after the last one
+        // looked at (the scan covers the sectors before it).
+        quint64 from = 0;
+        // Bytes read after each slice, as far as the device reaches, for a hit that
+        // begins in the slice and reaches beyond it.
+        qint64 overlap = 0;
+    };
+
+    struct Step {
+        enum class Kind { Continue, Found, End, Failed };
+        Kind kind = Kind::Continue;
+        quint64 offset = 0;       // Found: the device offset of the hit
+        quint64 failedSector = 0; // Failed: the sector that could not be read
+        IoStatus status;          // Failed: the system's reason
+    };
+
+    explicit SliceScan(Setup setup);
+
+    // Reads and looks through the next slice.
+    Step step();
+
+    bool finished() const { return m_finished; }
+
+private:
+    // The sectors [first, first + count) of the next slice.
+    bool nextSlice(quint64 *first, quint64 *count) const;
+    // After a read of [offset, offset + length) failed: the first sector of it that
+    // cannot be read, and why.
+    void findFailedSector(quint64 offset, qint64 length, Step *step);
+
+    Setup m_setup;
+    quint64 m_next;  // Forward: first sector of the next slice. Backward: its end.
+    bool m_finished = false;
+    QByteArray m_buffer;
+};

@@ -1,0 +1,76 @@
+#include "core/i18n/settings_file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/fd_io.h"
+
+namespace {
+
+const QString FileName = QStringLiteral("Morvanex.ini");
+
+bool folderWritable(const QString &folder)
+{
+    return !folder.isEmpty() && ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+}
+
+} // namespace
+
+SettingsFile::SettingsFile(const QString &executableFolder, const QString &configFolder)
+    : m_executableFolder(executableFolder)
+    , m_configFolder(configFolder)
+{
+}
+
+SettingsFile SettingsFile::forApplication()
+{
+    return SettingsFile(QCoreApplication::applicationDirPath(),
+                        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+}
+
+QString SettingsFile::path() const
+{
+    const QString &folder = folderWritable(m_executableFolder) ? m_executableFolder : m_configFolder;
+    if (folder.isEmpty())
+        return QString(); // nowhere, rather than the current folder
+    return QDir(folder).filePath(FileName);
+}
+
+std::optional<QByteArray> SettingsFile::readLanguageCode() const
+{
+    const QString file = path();
+    if (file.isEmpty())
+        return std::nullopt;
+    const UniqueFd fd(::open(QFile::encodeName(file).constData(),
+                             O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.valid()) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        return QByteArray(); // there, but unreadable: nothing to apply
+    }
+    QByteArray code(CodeLength, '\0');
+    const ReadResult read = FdIo::readFull(fd.get(), 0, code.data(), CodeLength);
+    code.truncate(read.count);
+    return code;
+}
+
+bool SettingsFile::writeLanguageCode(const QByteArray &code) const
+{
+    const QString file = path();
+    if (file.isEmpty())
+        return false;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    UniqueFd fd(::open(QFile::encodeName(file).constData(),
+                       O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644));
+    if (!fd.valid())
+        return false;
+    const bool written = FdIo::writeFull(fd.get(), 0, code.constData(), code.size()).ok();
+    return ::close(fd.release()) == 0 && written;
+}

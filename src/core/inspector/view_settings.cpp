@@ -1,0 +1,35 @@
+#include "core/inspector/view_settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+const QString InspectorKey = QStringLiteral("view/dataInspector");
+}
+
+ViewSettings::ViewSettings(const QString &folder)
+{
+    const QString where = folder.isEmpty()
+        ? QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+        : folder;
+    m_path = QDir(where).filePath(QStringLiteral("morvanex-view.ini"));
+}
+
+bool ViewSettings::inspectorShown() const
+{
+    const QSettings settings(m_path, QSettings::IniFormat);
+    return settings.value(InspectorKey, false).toBool();
+}
+
+bool ViewSettings::setInspectorShown(bool shown) const
+{
+    // The configuration folder may not exist yet on a first start.
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
+        return false;
+    QSettings settings(m_path, QSettings::IniFormat);
+    settings.setValue(InspectorKey, shown);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}

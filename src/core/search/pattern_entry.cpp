@@ -1,0 +1,168 @@
+#include "core/search/pattern_entry.h"
+
+#include "core/search/number_text.h"
+#include "core/search/windows1252.h"
+
+namespace PatternEntry {
+
+namespace {
+
+// The byte of a complete group, or -1 when the group is out of range.
+int groupValue(InputType type, const QString &group)
+{
+    const QByteArray digits = group.toLatin1();
+    switch (type) {
+    case InputType::Hex:
+        return int(hexTextToInt(digits.toLower()));
+    case InputType::Decimal:
+        return digits < QByteArray("256") ? digits.toInt() : -1;
+    case InputType::Octal:
+        return digits < QByteArray("378") ? octalTextToByte(digits) : -1;
+    case InputType::Binary:
+        return binaryTextToByte(digits);
+    case InputType::TextString:
+        break;
+    }
+    return -1;
+}
+
+} // namespace
+
+QStringList typeNames()
+{
+    return {QStringLiteral("Text String"), QStringLiteral("Hex"), QStringLiteral("Decimal"),
+            QStringLiteral("Octal"), QStringLiteral("Binary")};
+}
+
+InputType typeOf(const QString &name)
+{
+    return typeAt(typeNames().indexOf(name));
+}
+
+InputType typeAt(qsizetype index)
+{
+    return index < 0 || index >= typeNames().size() ? InputType::Hex : InputType(index);
+}
+
+int groupWidth(InputType type)
+{
+    switch (type) {
+    case InputType::TextString:
+        return 1;
+    case InputType::Hex:
+        return 2;
+    case InputType::Decimal:
+    case InputType::Octal:
+        return 3;
+    case InputType::Binary:
+        return 8;
+    }
+    return 1;
+}
+
+bool admitsCharacter(InputType type, QChar character)
+{
+    const char16_t c = character.unicode();
+    switch (type) {
+    case InputType::TextString:
+        return true;
+    case InputType::Hex:
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    case InputType::Decimal:
+        return c >= '0' && c <= '9';
+    case InputType::Octal:
+        return c >= '0' && c <= '7';
+    case InputType::Binary:
+        return c == '0' || c == '1';
+    }
+    return false;
+}
+
+qsizetype maxEntryLength(InputType type)
+{
+    return MaxPatternLength * groupWidth(type);
+}
+
+bool admitsText(InputType type, const QString &text)
+{
+    if (text.size() > maxEntryLength(type))
+        return false;
+    for (const QChar c : text) {
+        if (!admitsCharacter(type, c))
+            return false;
+    }
+    return true;
+}
+
+Validation validate(InputType type, const QString &entry)
+{
+    Validation result;
+    // Text put into the entry other than by typing or pasting (which the edit refuses)
+    // passes no key filter: past the longest pattern it is no pattern at all, so that a
+    // search never runs on a cut one.
+    if (entry.size() > maxEntryLength(type)) {
+        result.valid = false;
+        return result;
+    }
+    if (type == InputType::TextString) {
+        result.echo = entry;
+        return result;
+    }
+    const int width = groupWidth(type);
+    for (qsizetype at = 0; at < entry.size(); at += width) {
+        if (entry.size() - at < width) {
+            result.valid = false;
+            break;
+        }
+        const QString group = entry.mid(at, width);
+        const int value = groupValue(type, group);
+        if (value < 0) {
+            result.valid = false;
+            break;
+        }
+        result.echo += value == 0 ? QChar(u'.') : Windows1252::charOf(uchar(value));
+    }
+    return result;
+}
+
+SearchPattern build(InputType type, const QString &entry, const QString &echo, bool matchCase)
+{
+    SearchPattern pattern;
+    pattern.matchCase = matchCase;
+    const qsizetype n = std::min(echo.size(), MaxPatternLength);
+    if (type == InputType::TextString) {
+        // Lower-casing may lengthen a text (one character can become two); the pattern
+        // keeps one byte per echo character.
+        pattern.data = Windows1252::fromUnicode(matchCase ? echo : echo.toLower()).left(n);
+    } else {
+        const int width = groupWidth(type);
+        pattern.data.reserve(n);
+        for (qsizetype i = 0; i < n && (i + 1) * width <= entry.size(); ++i) {
+            const int value = groupValue(type, entry.mid(i * width, width));
+            const uchar byte = uchar(value < 0 ? 0 : value);
+            pattern.data.append(char(matchCase ? byte : fold(byte)));
+        }
+    }
+    pattern.length = pattern.data.size();
+    return pattern;
+}
+
+QString shownPattern(const QString &echo, const QByteArray &bytes)
+{
+    bool printable = true;
+    for (const QChar c : echo)
+        printable = printable && c.isPrint();
+    if (printable)
+        return echo;
+    QStringList pairs;
+    for (qsizetype i = 0; i < echo.size() && i < bytes.size(); ++i) {
+        // The echo keeps the case the user typed; a zero byte echoes as "." and a byte of
+        // another code page not at all, so those come from the data.
+        const int echoed = Windows1252::byteOf(echo[i]);
+        const uchar byte = echoed < 0 || bytes[i] == 0 ? uchar(bytes[i]) : uchar(echoed);
+        pairs << QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    return pairs.join(QLatin1Char(' '));
+}
+
+} // namespace PatternEntry
