@@ -21,7 +21,7 @@
 #include "bench_support.h"
 #include "bench_timing.h"
 #include "core/document/device_document.h"
-#include "io/tform6.h"
+#include "view/tform6.h"
 #include "search/pattern_edit.h"
 #include "search/tform2.h"
 

@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include "app/artwork.h"
+#include "view/artwork.h"
 
 int main(int argc, char *argv[])
 {

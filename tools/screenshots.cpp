@@ -29,7 +29,7 @@
 #include "i18n/tform7.h"
 #include "core/document/sector_rules.h"
 #include "io/tform5.h"
-#include "io/tform6.h"
+#include "view/tform6.h"
 #include "platform/qt_user_services.h"
 #include "search/pattern_edit.h"
 #include "search/tform2.h"

@@ -7,7 +7,7 @@
 #include "i18n/tform7.h"
 #include "inspector/data_inspector.h"
 #include "io/tform5.h"
-#include "io/tform6.h"
+#include "view/tform6.h"
 #include "search/tform2.h"
 #include "search/tform3.h"
 

@@ -21,8 +21,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/artwork.h"
-#include "app/image_button.h"
+#include "view/artwork.h"
+#include "view/image_button.h"
 #include "core/page/layout.h"
 #include "app/menu_bar_style.h"
 #include "core/page/page_model.h"
@@ -40,7 +40,7 @@
 #include "core/page/caret_geometry.h"
 #include "core/page/pane_geometry.h"
 #include "i18n/language_switch.h"
-#include "io/tform6.h"
+#include "view/tform6.h"
 #include "platform/user_services.h"
 #include "inspector/data_inspector.h"
 #include "core/inspector/view_settings.h"

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "app/artwork.h"
+#include "view/artwork.h"
 #include "core/program/data_files.h"
 
 TForm8::TForm8(QWidget *parent)

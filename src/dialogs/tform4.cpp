@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/artwork.h"
+#include "view/artwork.h"
 #include "core/program/program_version.h"
 #include "core/web/web_links.h"
 

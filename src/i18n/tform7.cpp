@@ -7,7 +7,7 @@
 #include <QLocale>
 #include <QPushButton>
 
-#include "app/window_placement.h"
+#include "view/window_placement.h"
 #include "core/i18n/catalogue.h"
 #include "core/i18n/locale_choice.h"
 

@@ -19,7 +19,7 @@
 #include "core/document/device_document.h"
 #include "core/document/sector_rules.h"
 #include "io/tform5.h"
-#include "io/tform6.h"
+#include "view/tform6.h"
 #include "core/document/skip_zero.h"
 #include "core/document/slice_scan.h"
 #include "platform/loop_status.h"

@@ -6,7 +6,7 @@
 #include "core/document/device_document.h"
 #include "core/document/sector_rules.h"
 #include "core/document/slice_scan.h"
-#include "io/tform6.h"
+#include "view/tform6.h"
 #include "search/search_host.h"
 #include "core/session/editor_session.h"
 #include "core/session/page_view.h"

@@ -4,7 +4,7 @@
 #include <QEvent>
 #include <QWidget>
 
-#include "io/tform6.h"
+#include "view/tform6.h"
 
 LongRun::LongRun(TForm6 *progressWindow, QWidget *owner, QString caption, int showDelay)
     : m_window(progressWindow), m_owner(owner), m_caption(std::move(caption)), m_showDelay(showDelay)

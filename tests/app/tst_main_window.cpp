@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "app/image_button.h"
+#include "view/image_button.h"
 #include "core/page/layout.h"
 #include "view/pane_edit.h"
 #include "view/row_scroll_bar.h"

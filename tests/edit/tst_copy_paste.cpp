@@ -2,7 +2,7 @@
 #include <QMenu>
 #include <QTest>
 
-#include "app/image_button.h"
+#include "view/image_button.h"
 #include "support/form1_controls.h"
 #include "view/row_scroll_bar.h"
 #include "edit_test_support.h"

@@ -27,7 +27,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
-#include "app/artwork.h"
+#include "view/artwork.h"
 #include "app/tform1.h"
 #include "app/tform8.h"
 #include "inspector/data_inspector.h"
@@ -36,7 +36,7 @@
 #include "i18n/language_switch.h"
 #include "i18n/tform7.h"
 #include "io/tform5.h"
-#include "io/tform6.h"
+#include "view/tform6.h"
 #include "platform/qt_user_services.h"
 #include "platform/working_copy.h"
 #include "search/pattern_edit.h"

@@ -19,12 +19,12 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "app/image_button.h"
+#include "view/image_button.h"
 #include "core/page/layout.h"
 #include "view/pane_edit.h"
 #include "app/tform1.h"
 #include "io/tform5.h"
-#include "io/tform6.h"
+#include "view/tform6.h"
 #include "platform/test_mounts.h"
 #include "support/app_fixture.h"
 #include "support/form1_controls.h"

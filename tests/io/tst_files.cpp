@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "../platform/test_mounts.h"
-#include "app/image_button.h"
+#include "view/image_button.h"
 #include "view/pane_edit.h"
 #include "app/tform1.h"
 #include "support/form1_controls.h"

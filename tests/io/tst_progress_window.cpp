@@ -8,7 +8,7 @@
 #include "app/tform1.h"
 #include "support/form1_controls.h"
 #include "core/document/progress_scale.h"
-#include "io/tform6.h"
+#include "view/tform6.h"
 #include "support/app_fixture.h"
 #include "support/gui_test_case.h"
 

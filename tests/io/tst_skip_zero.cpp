@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "app/image_button.h"
+#include "view/image_button.h"
 #include "view/pane_edit.h"
 #include "app/tform1.h"
 #include "support/form1_controls.h"

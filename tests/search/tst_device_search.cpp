@@ -5,10 +5,10 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/image_button.h"
+#include "view/image_button.h"
 #include "view/pane_edit.h"
 #include "app/tform1.h"
-#include "io/tform6.h"
+#include "view/tform6.h"
 #include "search/pattern_edit.h"
 #include "search/tform2.h"
 #include "search/tform3.h"

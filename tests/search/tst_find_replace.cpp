@@ -16,7 +16,7 @@
 #include "app/tform1.h"
 #include "edit/edit_test_support.h"
 #include "core/i18n/catalogue.h"
-#include "io/tform6.h"
+#include "view/tform6.h"
 #include "search/pattern_edit.h"
 #include "search/tform2.h"
 #include "search/tform3.h"

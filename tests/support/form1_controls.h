@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/image_button.h"
+#include "view/image_button.h"
 #include "view/pane_edit.h"
 #include "view/row_scroll_bar.h"
 #include "app/tform1.h"

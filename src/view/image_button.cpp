@@ -1,4 +1,4 @@
-#include "app/image_button.h"
+#include "view/image_button.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>

@@ -1,11 +1,11 @@
-#include "io/tform6.h"
+#include "view/tform6.h"
 
 #include <QCloseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
 
-#include "app/window_placement.h"
+#include "view/window_placement.h"
 #include "core/document/progress_scale.h"
 
 TForm6::TForm6(QWidget *parent)

@@ -1,4 +1,4 @@
-#include "app/window_placement.h"
+#include "view/window_placement.h"
 
 #include <QWidget>
 #include <QWindow>

@@ -1,4 +1,4 @@
-#include "app/artwork.h"
+#include "view/artwork.h"
 
 #include <QFont>
 #include <QHash>
