@@ -22,8 +22,8 @@
 #include "bench_timing.h"
 #include "core/document/device_document.h"
 #include "view/tform6.h"
-#include "search/pattern_edit.h"
-#include "search/tform2.h"
+#include "features/search/pattern_edit.h"
+#include "features/search/tform2.h"
 
 namespace {
 

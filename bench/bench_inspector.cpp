@@ -9,7 +9,7 @@
 #include "app/tform1.h"
 #include "bench_support.h"
 #include "core/inspector/data_decoding.h"
-#include "inspector/data_inspector.h"
+#include "features/inspector/data_inspector.h"
 #include "view/pane_view.h"
 
 int main(int argc, char *argv[])

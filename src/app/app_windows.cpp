@@ -2,14 +2,14 @@
 
 #include "app/tform1.h"
 #include "app/tform8.h"
-#include "dialogs/tform4.h"
-#include "i18n/language_switch.h"
-#include "i18n/tform7.h"
-#include "inspector/data_inspector.h"
-#include "io/tform5.h"
+#include "features/about/tform4.h"
+#include "features/languages/language_switch.h"
+#include "features/languages/tform7.h"
+#include "features/inspector/data_inspector.h"
+#include "features/devices/tform5.h"
 #include "view/tform6.h"
-#include "search/tform2.h"
-#include "search/tform3.h"
+#include "features/search/tform2.h"
+#include "features/search/tform3.h"
 
 AppWindows::AppWindows(UserServices &services, const QStringList &arguments)
     : form1(std::make_unique<TForm1>(services, arguments))

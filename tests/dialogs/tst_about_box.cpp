@@ -6,9 +6,9 @@
 #include <QTest>
 
 #include "app/tform1.h"
-#include "dialogs/tform4.h"
+#include "features/about/tform4.h"
 #include "core/web/web_links.h"
-#include "search/tform2.h"
+#include "features/search/tform2.h"
 #include "support/app_fixture.h"
 #include "support/gui_test_case.h"
 

@@ -11,8 +11,8 @@
 
 #include "app/tform1.h"
 #include "../edit/edit_test_support.h"
-#include "i18n/language_switch.h"
-#include "inspector/data_inspector.h"
+#include "features/languages/language_switch.h"
+#include "features/inspector/data_inspector.h"
 #include "support/app_fixture.h"
 #include "support/form1_controls.h"
 #include "support/gui_helpers.h"

@@ -23,7 +23,7 @@
 #include "core/page/layout.h"
 #include "view/pane_edit.h"
 #include "app/tform1.h"
-#include "io/tform5.h"
+#include "features/devices/tform5.h"
 #include "view/tform6.h"
 #include "platform/test_mounts.h"
 #include "support/app_fixture.h"

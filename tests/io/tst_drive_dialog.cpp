@@ -7,7 +7,7 @@
 #include <QTest>
 #include <array>
 
-#include "io/tform5.h"
+#include "features/devices/tform5.h"
 #include "support/fake_block_devices.h"
 #include "support/loop_device.h"
 

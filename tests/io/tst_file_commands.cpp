@@ -9,7 +9,7 @@
 #include <QTest>
 #include <memory>
 
-#include "io/file_commands.h"
+#include "features/files/file_commands.h"
 #include "platform/user_services.h"
 #include "core/session/editor_session.h"
 #include "core/session/reporter.h"

@@ -4,7 +4,7 @@
 #include <QTest>
 #include <memory>
 
-#include "io/goto_commands.h"
+#include "features/goto/goto_commands.h"
 #include "core/session/editor_session.h"
 #include "core/session/reporter.h"
 #include "support/fake_page_view.h"

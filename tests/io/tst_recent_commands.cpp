@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "app/tform1.h"
-#include "dialogs/tform4.h"
+#include "features/about/tform4.h"
 #include "core/recent/recent_documents.h"
 #include "platform/native_path.h"
 #include "support/app_fixture.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "search/file_search.h"
+#include "features/search/file_search.h"
 #include "core/search/pattern_entry.h"
-#include "search/search_host.h"
+#include "features/search/search_host.h"
 #include "core/session/editor_session.h"
 #include "core/session/page_view.h"
 #include "core/session/reporter.h"

@@ -6,7 +6,7 @@
 
 #include "app/tform1.h"
 #include "app/tform8.h"
-#include "i18n/language_switch.h"
+#include "features/languages/language_switch.h"
 #include "support/file_helpers.h"
 
 AppFixture::AppFixture(const QStringList &extraArguments, const QString &splashPath)

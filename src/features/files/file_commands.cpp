@@ -1,0 +1,571 @@
+#include "features/files/file_commands.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <cerrno>
+#include <climits>
+#include <memory>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <sys/stat.h>
+
+#include "core/document/device_document.h"
+#include "core/document/file_document.h"
+#include "platform/background_copy.h"
+#include "platform/file_state.h"
+#include "platform/native_path.h"
+#include "platform/user_services.h"
+#include "platform/working_copy.h"
+#include "core/session/editor_session.h"
+#include "core/session/page_view.h"
+#include "core/session/reporter.h"
+
+namespace {
+
+// The file that path names, every symbolic link followed; path itself when it names
+// nothing (the open then says why).
+QString resolvedPath(const QString &path)
+{
+    const QString resolved = canonicalPath(path);
+    return resolved.isEmpty() ? path : resolved;
+}
+
+// Whether the user may make files in the folder of path (by the rights the program runs
+// with).
+bool folderWritable(const QString &path)
+{
+    return ::faccessat(AT_FDCWD, nativePath(absoluteFolderOf(path)).constData(), W_OK, AT_EACCESS) == 0;
+}
+
+// Anything at path, a dangling symbolic link included.
+bool somethingAt(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(nativePath(path).constData(), &st) == 0;
+}
+
+// The progress of one copy of open or save. A copy that runs longer than the delay shows
+// an application-modal window with a bar and Cancel; until then the copy runs without
+// one, so that the usual small file shows nothing at all.
+class CopyProgressWindow
+{
+public:
+    // stop: while it reads true, the copy is cancelled as by the window's Cancel.
+    CopyProgressWindow(QWidget *owner, const QString &caption, const QString &label, const QString &cancel,
+                       int delay, const bool *stop)
+        : m_owner(owner)
+        , m_caption(caption)
+        , m_label(shownText(label))
+        , m_cancel(cancel)
+        , m_delay(delay)
+        , m_stop(stop)
+    {
+        m_clock.start();
+    }
+    ~CopyProgressWindow()
+    {
+        if (m_dialog)
+            m_dialog->hide();
+    }
+    CopyProgressWindow(const CopyProgressWindow &) = delete;
+    CopyProgressWindow &operator=(const CopyProgressWindow &) = delete;
+
+    CopyProgress callback()
+    {
+        return [this](qint64 done, qint64 total) { return step(done, total); };
+    }
+
+private:
+    static constexpr int Steps = 1000;
+
+    bool step(qint64 done, qint64 total)
+    {
+        if (*m_stop)
+            return false;
+        if (!m_dialog && m_clock.elapsed() >= m_delay) {
+            m_dialog = std::make_unique<QProgressDialog>(m_label, m_cancel, 0,
+                                                         Steps, m_owner);
+            m_dialog->setObjectName(QStringLiteral("copyProgress"));
+            m_dialog->setWindowTitle(m_caption);
+            m_dialog->setWindowModality(Qt::ApplicationModal);
+            m_dialog->setAutoReset(false);
+            m_dialog->setAutoClose(false);
+            m_dialog->setMinimumDuration(0);
+            m_dialog->show();
+        }
+        if (!m_dialog)
+            return true;
+        const double part = total > 0 ? double(done) / double(total) : 1.0;
+        m_dialog->setValue(int(part * Steps));
+        // The window is modal, so only its Cancel and the painting get through.
+        QCoreApplication::processEvents();
+        return !m_dialog->wasCanceled() && !*m_stop;
+    }
+
+    QWidget *m_owner;
+    QString m_caption;
+    QString m_label;
+    QString m_cancel;
+    int m_delay;
+    const bool *m_stop;
+    QElapsedTimer m_clock;
+    std::unique_ptr<QProgressDialog> m_dialog;
+};
+
+} // namespace
+
+FileCommands::FileCommands(EditorSession &session, PageView &view, const Reporter &reporter, DeviceHooks devices,
+                           QWidget *window, Texts texts, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_pane(&view)
+    , m_reporter(reporter)
+    , m_devices(std::move(devices))
+    , m_window(window)
+    , m_texts(texts)
+{
+    m_session.setCompletionWait([this] { return awaitWorkingCopy(); });
+}
+
+bool FileCommands::openFileDocument(const QString &path, const QString &shownPath)
+{
+    closeUnfinishedCopy();
+    const auto *current = dynamic_cast<const FileDocument *>(m_session.document());
+    auto refuse = [&](IoStatus::Cause why, const QString &detail = {}) {
+        m_reporter.failure(Reporter::Action::Open, path, IoStatus::failure(why, detail));
+        return false;
+    };
+    // Taken as a document, the working copy would be replaced by a copy of itself.
+    if (current && current->isWorkingCopy(path))
+        return refuse(IoStatus::Cause::IsWorkingCopy);
+    // A symbolic link is followed to its file: Save writes there, and the working copy and
+    // its lock belong to that file, whatever name it was opened by. Another name (a hard
+    // link) of the open document's file opens that file again.
+    QString resolved = resolvedPath(path);
+    if (current && namesFile(resolved, current->sourceState()))
+        resolved = current->sourcePath();
+    const QString copyName = FileDocument::fileNameOf(resolved) + QStringLiteral(".temp");
+    const bool besideFile = folderWritable(resolved);
+    QString copyPath = FileDocument::workingCopyPathOf(resolved);
+    if (!besideFile) {
+        // A file the user cannot read is refused for that, before a place for its copy is
+        // looked for.
+        const IoStatus readable = WorkingCopy::checkSource(resolved);
+        if (!readable.ok()) {
+            m_reporter.failure(Reporter::Action::Open, path, readable);
+            return false;
+        }
+        // Nothing is written beside a file in a folder the user cannot write; its working
+        // copy lives in the user's own cache folder.
+        copyPath = WorkingCopy::cachePathFor(resolved);
+        if (copyPath.isEmpty())
+            return refuse(IoStatus::Cause::NoCacheCopy);
+    } else if (nativePath(copyName).size() > NAME_MAX) {
+        return refuse(IoStatus::Cause::CopyNameTooLong, copyName);
+    }
+
+    // The document open now stays open until the new working copy is complete. When the
+    // same file is opened again, the new copy is built beside the held one and takes its
+    // place only once it is complete.
+    bool recover = false;
+    const bool reopening = m_session.isOpen() && copyPath == m_session.document()->path();
+    if (!reopening) {
+        const WorkingCopy::Existing existing = WorkingCopy::existingAt(resolved, copyPath);
+        if (existing.kind == WorkingCopy::Existing::Kind::Leftover && !existing.sameAsFile) {
+            // The working copy of a run that did not end normally: its changes were never
+            // saved. Nothing is replaced unless the user says so twice.
+            QString question = messages.leftoverChanges.arg(
+                copyName, existing.lastChanged.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+            const QString fileName = FileDocument::fileNameOf(resolved);
+            if (existing.fileSince == DiskChange::Changed)
+                question += QStringLiteral("\r") + messages.changedSince.arg(fileName);
+            else if (existing.fileSince == DiskChange::Unknown)
+                question += QStringLiteral("\r") + messages.unknownSince.arg(fileName);
+            const int choice = m_reporter.services().choose(
+                question, m_reporter.caption(), UserServices::Icon::Question,
+                {messages.recover, messages.discard, messages.cancel},
+                0, 2);
+            if (choice == 2)
+                return false;
+            recover = choice == 0;
+            if (choice == 1
+                && m_reporter.services().choose(messages.discardQuestion.arg(copyName),
+                                     m_reporter.caption(), UserServices::Icon::Warning,
+                                     {messages.discard, messages.cancel}, 1, 1)
+                    != 0)
+                return false;
+        } else if (existing.kind == WorkingCopy::Existing::Kind::Other) {
+            // Something that is no working copy bears its name (a link, say): it is
+            // replaced only when the user says so.
+            const UserServices::Answer answer = m_reporter.services().message(
+                copyName + *m_texts.replaceExistingText, m_reporter.caption(), UserServices::Icon::Warning,
+                UserServices::Buttons::YesNo, UserServices::Answer::No);
+            if (answer != UserServices::Answer::Yes)
+                return false;
+        }
+    }
+    FileDocument::Opened made;
+    if (recover) {
+        made = FileDocument::recover(resolved, copyPath);
+    } else if (!reopening && !m_session.isModified()) {
+        // Edits the user chose not to keep stay open until the new copy is whole, so that a
+        // copy that fails part-way leaves them exactly as they were.
+        made = startWorkingCopy(resolved, copyPath);
+    } else {
+        CopyProgressWindow progress(m_window, m_reporter.caption(),
+                                    messages.opening.arg(FileDocument::fileNameOf(path)), messages.cancel,
+                                    m_copyProgressDelay, &m_ending);
+        made = FileDocument::open(resolved, copyPath, progress.callback(), m_session.document());
+    }
+    if (!made) {
+        if (!made.cancelled())
+            m_reporter.failure(Reporter::Action::Open, path, made.status);
+        return false;
+    }
+    const bool copying = made.object->copyPending();
+
+    // The previous document goes (a working copy that the new copy has just replaced is
+    // only closed, since its path now names the new one); a scan of a device stops.
+    m_devices.stopScans();
+    m_session.adopt(std::move(made.object));
+    if (recover)
+        m_session.markModified(); // Save writes the recovered changes
+    else if (m_session.isModified())
+        m_session.markUnchanged(); // changes the user gave up went with the document before
+    m_titleName = shownText(shownPath);
+    m_titleNote = !besideFile;
+    retitle();
+
+    m_pane->showNewDocument();
+
+    if (!copying)
+        return true;
+    // The copy is taken when it ends (at once, should it have ended meanwhile).
+    m_copyingPath = path;
+    completeWorkingCopy();
+    return m_session.isOpen();
+}
+
+void FileCommands::retitle()
+{
+    emit titleChanged(m_titleName + (m_titleNote ? messages.readOnlyFolder : QString()));
+}
+
+void FileCommands::qeleskedarbClick()
+{
+    if (!askToSaveChangesBeforeReplacing())
+        return;
+    const QString path = m_reporter.services().openFileName(QString());
+    if (path.isEmpty())
+        return;
+    openFileDocument(path, path);
+}
+
+bool FileCommands::openChosenFile(const QString &path)
+{
+    return askToSaveChangesBeforeReplacing() && openFileDocument(path, path);
+}
+
+bool FileCommands::askToSaveChanges()
+{
+    return askToSaveChanges(*m_texts.saveChangesText);
+}
+
+bool FileCommands::askToSaveChanges(const QString &saveChangesText)
+{
+    return askAboutChanges(saveChangesText, true);
+}
+
+bool FileCommands::askToSaveChangesBeforeReplacing()
+{
+    return askAboutChanges(*m_texts.saveChangesText, false);
+}
+
+bool FileCommands::askAboutChanges(const QString &saveChangesText, bool giveUpOnNo)
+{
+    if (!m_session.isModified() || (!m_session.isFile() && !m_session.isDevice()))
+        return true;
+    const QString name = m_session.isOpen() ? m_session.document()->displayName() : QString();
+    // Saving a file keeps its previous version as the backup; a sector written to a
+    // device cannot be taken back, so there Enter changes nothing.
+    const UserServices::Answer answer = m_reporter.services().message(
+        saveChangesText + name + QStringLiteral(" ?"), m_reporter.caption(),
+        UserServices::Icon::Information, UserServices::Buttons::YesNoCancel,
+        m_session.isDevice() ? UserServices::Answer::Cancel : UserServices::Answer::Yes);
+    if (answer == UserServices::Answer::Cancel)
+        return false;
+    if (answer == UserServices::Answer::Yes) {
+        // A save that failed has told the user why; the document stays as it is.
+        if (!saveDocument())
+            return false;
+        return true;
+    }
+    if (giveUpOnNo)
+        m_session.markUnchanged();
+    return true;
+}
+
+void FileCommands::majemenbClick()
+{
+    if (m_session.isFile() || m_session.isDevice())
+        saveDocument();
+}
+
+bool FileCommands::saveDocument()
+{
+    if (!m_session.awaitComplete() || !m_session.isOpen() || (m_session.isDevice() && !m_devices.confirmWrite()))
+        return false;
+    const auto *file = dynamic_cast<const FileDocument *>(m_session.document());
+    // Another program's version is never replaced without a word (a file removed
+    // meanwhile is simply written again), nor one that may be another's: the working copy
+    // of an earlier run that kept no state of the file.
+    const DiskChange change = file ? changeOnDisk(file->sourcePath(), file->sourceState()) : DiskChange::Unchanged;
+    if (change == DiskChange::Changed || change == DiskChange::Unknown) {
+        const QString name = file->displayName();
+        if (m_reporter.services().choose((change == DiskChange::Changed ? messages.changedOnDisk
+                                                                        : messages.mayHaveChanged).arg(name),
+                              m_reporter.caption(), UserServices::Icon::Warning,
+                              {messages.yes, messages.no}, 1, 1)
+            != 0)
+            return false;
+    }
+    SaveResult saved;
+    {
+        CopyProgressWindow progress(m_window, m_reporter.caption(),
+                                    messages.saving.arg(m_session.document()->displayName()), messages.cancel,
+                                    m_copyProgressDelay, &m_ending);
+        saved = m_session.save(progress.callback());
+    }
+    if (!saved.ok() && !saved.cancelled()) {
+        const QString why = Reporter::failureText(Reporter::Action::Save, m_session.document()->sourcePath(), saved.status,
+                                                  std::nullopt, m_reporter.texts);
+        if (file && !file->workingCopyBesideFile()) {
+            // The folder cannot be written: the changes can only be kept elsewhere.
+            if (m_reporter.services().message(why + messages.saveElsewhere,
+                                   m_reporter.caption(), UserServices::Icon::Warning,
+                                   UserServices::Buttons::YesNo, UserServices::Answer::Yes)
+                == UserServices::Answer::Yes)
+                majemensibClick();
+        } else {
+            m_reporter.error(why);
+        }
+    }
+    return saved.ok();
+}
+
+void FileCommands::majemensibClick()
+{
+    if (!m_session.awaitComplete() || !m_session.isOpen() || (!m_session.isFile() && !m_session.isDevice()))
+        return;
+    // A device's sector is proposed under its own number, whatever has been typed into the
+    // sector box since it was read.
+    const DeviceDocument *device = m_session.documentAs<DeviceDocument>();
+    if (device && device->size() == 0)
+        return; // the sector could not be read: there is nothing to write
+    const QString proposed = device ? QString::number(device->currentSector()) + QStringLiteral(".dmp") : QString();
+    QString target;
+    for (;;) {
+        target = m_reporter.services().saveFileName(messages.allFiles, proposed);
+        if (target.isEmpty())
+            return;
+        const auto *file = dynamic_cast<const FileDocument *>(m_session.document());
+        if (file && file->isWorkingCopy(target)) {
+            m_reporter.failure(Reporter::Action::SaveCopy, target,
+                            IoStatus::failure(IoStatus::Cause::IsWorkingCopy));
+            return;
+        }
+        if (!somethingAt(target))
+            break;
+        const UserServices::Answer answer = m_reporter.services().message(
+            FileDocument::fileNameOf(target) + *m_texts.replaceExistingText, m_reporter.caption(),
+            UserServices::Icon::Warning, UserServices::Buttons::YesNo, UserServices::Answer::No);
+        if (answer == UserServices::Answer::Yes)
+            break;
+    }
+    SaveResult saved;
+    {
+        CopyProgressWindow progress(m_window, m_reporter.caption(),
+                                    messages.savingCopy.arg(FileDocument::fileNameOf(target)), messages.cancel,
+                                    m_copyProgressDelay, &m_ending);
+        saved = m_session.document()->saveCopyAs(target, progress.callback());
+    }
+    if (saved.ok())
+        emit copySaved(target);
+    else if (!saved.cancelled())
+        m_reporter.failure(Reporter::Action::SaveCopy, target, saved.status);
+}
+
+bool FileCommands::mayClose()
+{
+    if (m_ending)
+        return true;
+    // Cancel, or a save that failed, keeps the window and the document open.
+    if (!askToSaveChanges())
+        return false;
+    m_devices.stopScans();
+    m_session.close();
+    return true;
+}
+
+void FileCommands::commandLineOpen(const QStringList &arguments)
+{
+    if (arguments.size() != 2)
+        return;
+    // The one path the command line names (main has taken the options away). Here, and
+    // only here, it is decided how it opens: a block device as a device, anything else as
+    // a file.
+    const QString argument = arguments[1];
+    struct stat status {};
+    if (::stat(nativePath(argument).constData(), &status) == 0 && S_ISBLK(status.st_mode)) {
+        // Called by the kernel's name, whichever link named it (/dev/disk/by-id/...).
+        m_devices.open(argument, FileDocument::fileNameOf(canonicalPath(argument)));
+    } else {
+        openFileDocument(argument, argument);
+    }
+    m_earlyCopy.reset(); // a copy begun for nothing goes; a later open copies afresh
+}
+
+void FileCommands::endWithoutQuestion(int exitCode)
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    // Every event loop ends, the modal ones included; the working copy is kept or removed
+    // when the window goes, once nothing uses it any more.
+    QCoreApplication::exit(exitCode);
+}
+
+bool FileCommands::endOfSession(bool mayAsk)
+{
+    // Without leave to ask, the working copy of unsaved changes stays for the next start.
+    return !mayAsk || askToSaveChanges();
+}
+
+void FileCommands::Messages::addTo(MessageTexts &table)
+{
+    addMessageTexts(table, "Form1", {
+        {"leftoverChangesText", &leftoverChanges}, {"changedSinceText", &changedSince},
+        {"unknownSinceText", &unknownSince},       {"recoverText", &recover},
+        {"discardText", &discard},                 {"cancelText", &cancel},
+        {"discardQuestionText", &discardQuestion}, {"openingText", &opening},
+        {"savingText", &saving},                   {"savingCopyText", &savingCopy},
+        {"allFilesText", &allFiles},               {"readOnlyFolderText", &readOnlyFolder},
+        {"changedOnDiskText", &changedOnDisk},     {"mayHaveChangedText", &mayHaveChanged},
+        {"yesText", &yes},                         {"noText", &no},
+        {"saveElsewhereText", &saveElsewhere},
+    });
+}
+
+// --- The working copy made while the first page shows ------------------------------------
+
+FileCommands::~FileCommands() = default;
+
+std::unique_ptr<BackgroundCopy> FileCommands::newCopy(const QString &sourcePath, const QString &copyPath)
+{
+    auto copy = std::make_unique<BackgroundCopy>(sourcePath, copyPath);
+    connect(copy.get(), &BackgroundCopy::finished, this, [this] { completeWorkingCopy(); }, Qt::QueuedConnection);
+    return copy;
+}
+
+FileDocument::Opened FileCommands::startWorkingCopy(const QString &sourcePath, const QString &copyPath)
+{
+    std::unique_ptr<BackgroundCopy> copy;
+    if (m_earlyCopy && m_earlyCopy->sourcePath() == sourcePath && m_earlyCopy->copyPath() == copyPath)
+        copy = std::move(m_earlyCopy);
+    m_earlyCopy.reset();
+    if (!copy)
+        copy = newCopy(sourcePath, copyPath);
+    // The checks (the lock, a place for the copy) are quick, and a failure among them keeps
+    // the document open now; only the copying itself runs on behind the first page.
+    copy->waitUntilBegun();
+    if (!copy->isFinished())
+        return FileDocument::whileCopying(sourcePath, std::move(copy));
+    FileDocument::Opened made = FileDocument::opened(copy->take(), sourcePath, copyPath);
+    // A copy that failed once it had begun ends the document open now, as it does when
+    // it fails after the first page has shown, however quick it was.
+    if (!made && copy->copyBegan() && m_session.isOpen())
+        closeShownDocument();
+    return made;
+}
+
+void FileCommands::beginCommandLineOpen(const QStringList &arguments)
+{
+    if (arguments.size() != 2 || m_session.isOpen() || m_earlyCopy)
+        return;
+    const QString resolved = resolvedPath(arguments[1]);
+    struct stat status {};
+    if (::stat(nativePath(resolved).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return;
+    // Only where the open asks nothing: the copy beside the file, with nothing at its name.
+    const QString copyPath = FileDocument::workingCopyPathOf(resolved);
+    if (!folderWritable(resolved) || nativePath(FileDocument::fileNameOf(copyPath)).size() > NAME_MAX
+        || WorkingCopy::existingAt(resolved, copyPath).kind != WorkingCopy::Existing::Kind::Nothing)
+        return;
+    m_earlyCopy = newCopy(resolved, copyPath);
+}
+
+void FileCommands::closeUnfinishedCopy()
+{
+    const auto *file = m_session.documentAs<FileDocument>();
+    if (file && file->copyPending())
+        closeShownDocument(); // the copy stops, and nothing of it is left
+}
+
+void FileCommands::closeShownDocument()
+{
+    m_devices.stopScans();
+    m_session.close();
+    emit titleChanged(QString());
+    m_pane->showNewDocument();
+}
+
+bool FileCommands::completeWorkingCopy()
+{
+    auto *file = m_session.documentAs<FileDocument>();
+    if (!file || !file->copyPending())
+        return true;
+    if (m_waitingForCopy || !file->copyFinished())
+        return false;
+    const QString copyPath = file->workingCopyPath();
+    const QString sourcePath = file->sourcePath();
+    WorkingCopy::Result made = file->completeCopy();
+    if (!file->copyPending()) {
+        m_session.documentCompleted();
+        return true;
+    }
+    // Nothing stays open that looks editable; the user is told why as for any failed open.
+    closeUnfinishedCopy();
+    const FileDocument::Opened failed = FileDocument::opened(std::move(made), sourcePath, copyPath);
+    if (!failed.cancelled())
+        m_reporter.failure(Reporter::Action::Open, m_copyingPath, failed.status);
+    return false;
+}
+
+bool FileCommands::awaitWorkingCopy()
+{
+    auto *file = m_session.documentAs<FileDocument>();
+    if (!file || !file->copyPending())
+        return true;
+    if (m_waitingForCopy)
+        return false;
+    if (!file->copyFinished()) {
+        // Cancel ends the wait and the command that waits; the copy goes on behind the page.
+        m_waitingForCopy = true;
+        bool ended = false;
+        {
+            CopyProgressWindow progress(m_window, m_reporter.caption(), messages.opening.arg(file->displayName()),
+                                        messages.cancel, m_copyProgressDelay, &m_ending);
+            ended = file->waitForCopy(progress.callback());
+        }
+        m_waitingForCopy = false;
+        if (!ended) {
+            completeWorkingCopy(); // should it have ended meanwhile, it is taken now
+            return false;
+        }
+    }
+    return completeWorkingCopy();
+}

@@ -1,0 +1,124 @@
+#include "features/search/file_search.h"
+
+#include <algorithm>
+
+#include "platform/user_services.h"
+#include "features/search/long_run.h"
+#include "core/search/pattern_entry.h"
+#include "features/search/search_host.h"
+#include "core/session/editor_session.h"
+#include "core/session/page_view.h"
+#include "core/session/reporter.h"
+
+namespace FileSearch {
+
+namespace {
+
+// A file whose working copy is still being made is waited for first.
+bool hasFile(SearchHost &host)
+{
+    return host.session().isFile() && host.session().awaitComplete() && host.session().isFile();
+}
+
+} // namespace
+
+void reportNotFound(UserServices &services, const Texts &texts, const QString &echo, const QByteArray &bytes)
+{
+    services.message(texts.cannotFind + PatternEntry::shownPattern(echo, bytes), texts.findCaption, UserServices::Icon::Information,
+                     UserServices::Buttons::Ok, UserServices::Answer::Ok);
+}
+
+void showMatch(SearchHost &host, qint64 offset, qint64 length)
+{
+    PageView &view = host.pageView();
+    const int w = view.viewState().bytesPerRow;
+    if (w <= 0)
+        return;
+    view.showSelected(std::min(offset / w, view.scrollMaximum()), offset, length);
+}
+
+Outcome find(SearchHost &host, const SearchPattern &pattern, const QString &echo,
+             SearchEngine::Direction direction, const Texts &texts)
+{
+    if (!hasFile(host))
+        return Outcome::NotFound;
+    const Document &document = *host.session().document();
+    SearchEngine::Result result;
+    {
+        LongRun run(host.progressWindow(), host.ownerWindow(), texts.searching, texts.progressDelay);
+        SearchEngine::Options options;
+        options.progress = run.progress();
+        options.nextData = document.scanDataFinder();
+        result = SearchEngine::find(document.scanReader(), document.scanSize(), host.pageView().searchStart(), pattern,
+                                    direction, options);
+    }
+    if (result.cancelled)
+        return Outcome::Cancelled;
+    if (result.failed()) {
+        host.reporter().failure(Reporter::Action::Read, document.path(), result.status);
+        return Outcome::Failed;
+    }
+    if (result.offset < 0) {
+        reportNotFound(host.reporter().services(), texts, echo, pattern.data);
+        return Outcome::NotFound;
+    }
+    showMatch(host, result.offset, pattern.length);
+    return Outcome::Found;
+}
+
+void replaceAll(SearchHost &host, const SearchPattern &pattern, const QByteArray &replacement,
+                const ReplaceTexts &texts)
+{
+    if (!hasFile(host))
+        return;
+    EditorSession &session = host.session();
+    const Document &document = *session.document();
+    SearchEngine::ReplaceResult result;
+    {
+        const EditStep step(session); // however many occurrences, one Undo takes them back
+        LongRun run(host.progressWindow(), host.ownerWindow(), texts.searching, texts.progressDelay);
+        SearchEngine::Options options;
+        options.progress = run.progress();
+        options.nextData = document.scanDataFinder();
+        const SearchEngine::ChunkWriter write = [&session](qint64 offset, const char *data, qint64 length) {
+            return session.write(offset, data, length);
+        };
+        result = SearchEngine::replaceAll(document.scanReader(), write, document.scanSize(), pattern,
+                                          replacement, options);
+    }
+    if (result.failed()) {
+        host.reporter().failure(result.failedWriting ? Reporter::Action::Write : Reporter::Action::Read,
+                                document.path(), result.status);
+    }
+    host.reporter().services().message(QString::number(result.count) + texts.replacedCount,
+                                       texts.replaceCaption, UserServices::Icon::Information,
+                                       UserServices::Buttons::Ok, UserServices::Answer::Ok);
+    // A run that ended normally marks the document modified even when it found nothing;
+    // a failed or cancelled one only when it wrote.
+    if (result.wrote || (!result.failed() && !result.cancelled)) {
+        session.markModified();
+        host.pageView().bytesWritten();
+    }
+}
+
+void replaceAtCaret(SearchHost &host, const QByteArray &replacement)
+{
+    EditorSession &session = host.session();
+    if (!session.awaitComplete())
+        return;
+    const Document *document = session.document();
+    if (!document || document->isReadOnly())
+        return;
+    // The match lies inside the document; only what the caret still leaves room for is
+    // written, should the caret have moved since.
+    const qint64 caret = host.pageView().viewState().caretOffset;
+    const qint64 length = std::clamp<qint64>(document->size() - caret, 0, replacement.size());
+    const IoStatus written = session.write(caret, replacement.constData(), length);
+    if (!written.ok()) {
+        host.reporter().failure(Reporter::Action::Write, document->path(), written);
+        return;
+    }
+    host.pageView().bytesWritten();
+}
+
+} // namespace FileSearch
