@@ -20,6 +20,7 @@
 #include "app/app_windows.h"
 #include "core/program/command_line.h"
 #include "app/tform1.h"
+#include "app/tform8.h"
 #include "platform/background_copy.h"
 #include "support/form1_controls.h"
 #include "support/scripted_user_services.h"
@@ -36,6 +37,8 @@ int main(int argc, char *argv[])
     ScriptedUserServices services;
     AppWindows windows(services, {QApplication::applicationFilePath(), arguments[0]});
     installEndingHandlers(application, *windows.form1);
+    // No second's wait for the splash: the tests time how the program ends, not how it starts.
+    windows.form8->setDuration(0);
     TForm1 *form = windows.form1.get();
     // The list of recent documents stays out of the user's configuration folder.
     const QTemporaryDir recentFolder;
