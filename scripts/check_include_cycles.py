@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Fails when the sources under src/ include each other in a circle.
 
-A header and its source file are one unit (src/io/tform5.h and src/io/tform5.cpp are
-"io/tform5"): a unit depends on every unit whose header one of its files includes with
+A header and its source file are one unit (src/features/devices/tform5.h and
+src/features/devices/tform5.cpp are "features/devices/tform5"): a unit depends on every unit whose header one of its files includes with
 a quoted include. Any strongly connected set of more than one unit is a cycle; each is
 printed with one path around it, and the exit status is 1.
 """

@@ -21,7 +21,6 @@ public:
     // The rows one page shows: a click in the trough moves by them, and the thumb's
     // length stands for them.
     void setPageRows(int rows);
-    int pageRows() const { return m_pageRows; }
 
 signals:
     void rowValueChanged(qint64 row);

@@ -24,10 +24,4 @@ inline qint64 pageIndexOfText(qint64 q, qint64 row)
     return q - row;
 }
 
-// The page index of number pane position p on row r.
-inline qint64 pageIndexOfNumber(qint64 p, qint64 row, int cellWidth)
-{
-    return (p - row) / cellWidth;
-}
-
 } // namespace PaneGeometry

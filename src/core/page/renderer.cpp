@@ -57,13 +57,6 @@ QString twoDigits(int column, OffsetRadix radix)
 
 } // namespace
 
-QString cellText(uchar value, Base base)
-{
-    QString out;
-    appendCell(out, value, base);
-    return out;
-}
-
 void appendCell(QString &out, uchar value, Base base)
 {
     const int width = cellWidth(base);

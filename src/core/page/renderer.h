@@ -15,8 +15,8 @@ namespace Renderer {
 // font draws with no width, which would shift the rest of its row out of its columns.
 inline char displayChar(uchar value) { return (value >= 0x20 && value < 0x7f) ? char(value) : '.'; }
 
-// The cell text of a byte: its digits in the base, zero-padded, then one space.
-QString cellText(uchar value, Base base);
+// The cell text of a byte, its digits in the base, zero-padded, then one space, appended
+// to out.
 void appendCell(QString &out, uchar value, Base base);
 
 // The offset label of a row: lowercase hexadecimal or decimal, padded with zeros to at

@@ -19,5 +19,3 @@ QString radixText(OffsetRadix radix);
 
 // Characters one byte takes in the number pane: its digits and one separator space.
 int cellWidth(Base base);
-// Digits of one cell.
-inline int cellDigits(Base base) { return cellWidth(base) - 1; }

@@ -578,11 +578,6 @@ void limitVectors(Vectors widest)
     vectorLimit.store(widest, std::memory_order_relaxed);
 }
 
-bool matchesAt(const char *bytes, const SearchPattern &pattern)
-{
-    return Scanner(pattern).matches(reinterpret_cast<Bytes>(bytes));
-}
-
 qint64 findIn(const char *bytes, qint64 count, const SearchPattern &pattern, Direction direction)
 {
     const Scanner scanner(pattern);

@@ -41,10 +41,6 @@ Vectors widestVectors();
 // Keeps the scan to vectors no wider than widest, so that the tests run every loop of it.
 void limitVectors(Vectors widest);
 
-// Whether the pattern occurs at bytes: byte for byte, or with the document's bytes folded
-// (A-Z as a-z) when the pattern's matchCase is off. bytes holds at least pattern.length.
-bool matchesAt(const char *bytes, const SearchPattern &pattern);
-
 // The first (Forward) or last (Backward) candidate i in [0, count) with an occurrence at
 // bytes + i, or -1. bytes holds count + pattern.length - 1 bytes.
 qint64 findIn(const char *bytes, qint64 count, const SearchPattern &pattern, Direction direction);

@@ -68,9 +68,6 @@ public:
     // The log's file goes (when its path still names it); the history ends.
     void discard();
 
-    // For tests: bytes in the log.
-    qint64 logSize() const { return m_end; }
-
     // Where the log's bytes are kept (a file, memory).
     class Store;
 

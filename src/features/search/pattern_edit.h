@@ -20,8 +20,6 @@ public:
 
     void setInputType(PatternEntry::InputType type);
     PatternEntry::InputType inputType() const { return m_type; }
-    // The key code of the last key pressed in the edit.
-    int lastKey() const { return m_lastKey; }
 
     // Runs for every character typed into the edit, before the key filter.
     std::function<void()> onCharacterTyped;
