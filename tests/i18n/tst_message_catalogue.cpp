@@ -1,4 +1,5 @@
 #include <QDirIterator>
+#include <QHash>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -6,6 +7,36 @@
 
 #include "core/i18n/catalogue.h"
 #include "core/i18n/message_catalogue.h"
+
+namespace {
+
+// A catalogue key as the program's source writes it: "Form1.saveChangesText".
+const QRegularExpression KeyInSource(QStringLiteral(R"re("((?:Form\d|services)\.\w+Text)")re"));
+
+const QRegularExpression LineComment(QStringLiteral("//[^\n]*"));
+
+// Every message key the program's source names, by the file that names it first.
+QHash<QString, QString> keysInTheSource()
+{
+    QHash<QString, QString> keys;
+    QDirIterator files(QStringLiteral(MORVANEX_SOURCE_DIR), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", qPrintable(path));
+        // What the comments say about keys is no lookup.
+        const QString source = QString::fromUtf8(file.readAll()).remove(LineComment);
+        for (const QRegularExpressionMatch &match : KeyInSource.globalMatch(source)) {
+            if (!keys.contains(match.captured(1)))
+                keys.insert(match.captured(1), path);
+        }
+    }
+    return keys;
+}
+
+} // namespace
 
 // The message texts by key: English until a language is put in force, the language's
 // words afterwards, and a key the catalogue lacks shown as itself with a warning.
@@ -66,6 +97,46 @@ private slots:
         QCOMPARE(texts.language(), QStringLiteral("Ger"));
         texts.setCatalogue(Catalogue::builtIn());
         QCOMPARE(texts.text("Form1.saveChangesText"), QStringLiteral("Änderungen speichern in "));
+    }
+
+    // Every key the program looks a message text up by has its row, with words in each of
+    // the sixteen languages: a misspelt key would show itself in a message box.
+    void everyKeyLookedUpIsInEveryLanguage()
+    {
+        const QHash<QString, QString> keys = keysInTheSource();
+        // The scan reads the lookups themselves (a key only the reporter uses among them).
+        QVERIFY(keys.contains(QStringLiteral("Form1.historyDiffersText")));
+        QVERIFY(keys.contains(QStringLiteral("Form3.replacedCountText")));
+        const Catalogue &catalogue = Catalogue::builtIn();
+        QCOMPARE(catalogue.codes().size(), 16);
+        QStringList faults;
+        for (auto key = keys.cbegin(); key != keys.cend(); ++key) {
+            MessageCatalogue texts;
+            if (!texts.contains(key.key())) {
+                faults << key.key() + QStringLiteral(" (") + key.value() + QStringLiteral(") has no row");
+                continue;
+            }
+            for (const QString &code : catalogue.codes()) {
+                texts.setLanguage(code);
+                if (texts.text(key.key()).isEmpty())
+                    faults << key.key() + QStringLiteral(" is empty in ") + code;
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    }
+
+    // Every message text of the catalogue is looked up somewhere: a row no message uses
+    // would be a text that is translated but never shown.
+    void everyMessageRowIsLookedUp()
+    {
+        const QHash<QString, QString> keys = keysInTheSource();
+        const QRegularExpression messageTarget(QStringLiteral(R"(^(?:Form\d|services)\.\w+Text$)"));
+        QStringList unused;
+        for (const CatalogueRow &row : Catalogue::builtIn().rows()) {
+            if (messageTarget.match(row.target).hasMatch() && !keys.contains(row.target))
+                unused << row.target;
+        }
+        QVERIFY2(unused.isEmpty(), qPrintable(unused.join(QStringLiteral(", "))));
     }
 };
 

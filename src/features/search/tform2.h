@@ -28,12 +28,6 @@ class TForm2 : public QDialog
 public:
     explicit TForm2(SearchHost &host, QWidget *parent = nullptr);
 
-    // The texts the language routines replace.
-    QString cannotFindText = QStringLiteral("Cannot find: ");
-    QString findCaptionText = QStringLiteral("Find");
-    QString searchingText = QStringLiteral("Searching...   ");
-    QString sectorOfText = SectorRules::englishSectorOfText();
-
     QGroupBox *RadioGroup1;
     QLabel *Label1;
     QComboBox *ndryshimic;

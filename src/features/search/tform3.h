@@ -28,15 +28,6 @@ class TForm3 : public QDialog
 public:
     explicit TForm3(SearchHost &host, QWidget *parent = nullptr);
 
-    // The texts the language routines replace.
-    QString cannotFindText = QStringLiteral("Cannot find: ");
-    QString findCaptionText = QStringLiteral("Find");
-    QString saveChangesText = QStringLiteral("Save changes to ");
-    QString searchingText = QStringLiteral("Searching...   ");
-    QString replaceCaptionText = QStringLiteral("Replace");
-    QString replacedCountText = QStringLiteral(" occurences replaced.");
-    QString sectorOfText = SectorRules::englishSectorOfText();
-
     QGroupBox *RadioGroup1;
     QLabel *Label6;
     QComboBox *ndryshimic;
