@@ -50,6 +50,7 @@
 #include "support/gui_helpers.h"
 #include "support/loop_device.h"
 #include "support/modal_answerer.h"
+#include "support/english_reason.h"
 
 namespace {
 
@@ -658,7 +659,7 @@ private slots:
         // The working copy of a run that did not end normally, with changes never saved.
         const QString leftFile = app.writeFile(QStringLiteral("left.bin"), QByteArray("original"));
         WorkingCopy::Result leftover = WorkingCopy::create(leftFile, leftFile + QStringLiteral(".temp"));
-        QVERIFY2(leftover.object, qPrintable(leftover.status.reason()));
+        QVERIFY2(leftover.object, qPrintable(englishReason(leftover.status)));
         QVERIFY(leftover.object->write(0, "changed", 7).ok());
         leftover.object.reset();
 

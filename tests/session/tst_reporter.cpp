@@ -179,7 +179,6 @@ private slots:
                 const QString reason = status.reason(other);
                 QVERIFY2(!reason.isEmpty() && reason != status.reason(english),
                          qPrintable(QStringLiteral("%1, cause %2: %3").arg(QLatin1String(code)).arg(c).arg(reason)));
-                QCOMPARE(status.reason(english), status.reason());
             }
         }
     }
