@@ -16,10 +16,10 @@ class TForm7;
 // The language routines: each relabels the windows (the main window's menus and labels,
 // the Find and Replace dialogs, the About box, the drive list, the progress window, the
 // picker) from one column of the catalogue, puts the language in force for the message
-// texts (every message is worded from them when it is built), loads
-// Qt's own translation of its standard buttons and dialogs (or, where Qt has none, gives
-// the message boxes' buttons the catalogue's texts), records the language in the settings
-// file and shows its name in the picker. Also runs the Language menu, the picker's OK and
+// texts (every message is worded from them when it is built), loads Qt's own translation
+// of its standard buttons and dialogs (or, where Qt has none, gives the message boxes'
+// buttons the catalogue's texts), records the language in the settings file and shows its
+// name in the picker. Also runs the Language menu, the picker's OK and
 // the settings file at start.
 class LanguageSwitch : public QObject
 {
