@@ -32,6 +32,7 @@
 #include "app/tform8.h"
 #include "features/inspector/data_inspector.h"
 #include "features/about/tform4.h"
+#include "core/document/sector_rules.h"
 #include "core/i18n/catalogue.h"
 #include "core/i18n/message_catalogue.h"
 #include "features/languages/language_switch.h"

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include "core/document/sector_rules.h"
 #include "core/search/search_engine.h"
 #include "features/search/search_host.h"
 #include "core/search/search_pattern.h"

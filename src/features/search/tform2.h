@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QString>
 
-#include "core/document/sector_rules.h"
 #include "core/search/search_engine.h"
 #include "core/search/search_pattern.h"
 
