@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_reason.h"
 #include "app/app_windows.h"
 #include "app/tform1.h"
 #include "bench_support.h"
@@ -173,7 +174,7 @@ int main(int argc, char *argv[])
             return made.object != nullptr;
         });
         if (!made.object) {
-            std::fprintf(stderr, "open failed: %s\n", qPrintable(made.status.reason()));
+            std::fprintf(stderr, "open failed: %s\n", qPrintable(reasonOf(made.status)));
             return 1;
         }
 
@@ -194,7 +195,7 @@ int main(int argc, char *argv[])
             const bool ok = cpFirst ? cpSync(cpSyncTimes[which]) && save() : save() && cpSync(cpSyncTimes[which]);
             if (!ok) {
                 if (!saved.ok())
-                    std::fprintf(stderr, "save failed: %s\n", qPrintable(saved.status.reason()));
+                    std::fprintf(stderr, "save failed: %s\n", qPrintable(reasonOf(saved.status)));
                 return 1;
             }
         }

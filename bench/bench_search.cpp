@@ -32,6 +32,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_reason.h"
 #include "bench_reads.h"
 #include "bench_timing.h"
 #include "core/document/zero_scan.h"
@@ -73,7 +74,7 @@ struct BenchFile {
             fill(at, block.data(), n);
             const IoStatus written = FdIo::writeFull(fd, at, block.data(), n);
             if (!written.ok()) {
-                std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(written.reason()));
+                std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(reasonOf(written)));
                 return false;
             }
         }
@@ -185,7 +186,7 @@ Cost findTime(const BenchFile &file, qint64 start, const SearchPattern &pattern,
         timer.stop();
         if (r.offset != expected) {
             std::fprintf(stderr, "wrong result: %lld, expected %lld (%s)\n", static_cast<long long>(r.offset),
-                         static_cast<long long>(expected), qPrintable(r.status.reason()));
+                         static_cast<long long>(expected), qPrintable(reasonOf(r.status)));
             return {};
         }
     }
@@ -212,7 +213,7 @@ std::pair<Cost, qint64> replaceBackAndForth(const BenchFile &file, qint64 expect
         count = r.count;
         if (r.failed() || r.count < expected || (after && !after(forth))) {
             std::fprintf(stderr, "Replace All replaced %lld of %lld (%s)\n", static_cast<long long>(r.count),
-                         static_cast<long long>(expected), qPrintable(r.status.reason()));
+                         static_cast<long long>(expected), qPrintable(reasonOf(r.status)));
             return {Cost(), count};
         }
     }
@@ -398,7 +399,7 @@ int main(int argc, char **argv)
                 dense.reader(), dense.writer(), dense.size, patternOf(QByteArray(1, '\0'), true), "\x01");
             times.push_back(seconds(Clock::now() - t0));
             if (r.failed())
-                std::fprintf(stderr, "Replace All failed: %s\n", qPrintable(r.status.reason()));
+                std::fprintf(stderr, "Replace All failed: %s\n", qPrintable(reasonOf(r.status)));
             ok = ok && !r.failed() && r.count == dense.size;
             count = r.count;
         }

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_reason.h"
 #include "bench_reads.h"
 #include "bench_timing.h"
 #include "core/document/skip_zero.h"
@@ -132,7 +133,7 @@ int main(int argc, char **argv)
         skipTimes.push_back(seconds(Clock::now() - t0));
         if (skip.kind != SkipZero::Step::Kind::Found || skip.offset != FileSize - 1) {
             std::fprintf(stderr, "wrong result: skip-zero %lld (%s)\n", static_cast<long long>(skip.offset),
-                         qPrintable(skip.status.reason()));
+                         qPrintable(reasonOf(skip.status)));
             status = 1;
         }
     }

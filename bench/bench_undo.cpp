@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_reason.h"
 #include "bench_timing.h"
 #include "core/document/file_document.h"
 #include "platform/fd_io.h"
@@ -81,7 +82,7 @@ std::unique_ptr<Document> openDocument(const QString &path)
 {
     FileDocument::Opened made = FileDocument::open(path, FileDocument::workingCopyPathOf(path), {}, nullptr);
     if (!made.object)
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(made.status.reason()));
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(reasonOf(made.status)));
     return std::move(made.object);
 }
 

@@ -164,8 +164,9 @@ bool saveLanguages(AppWindows &windows, SilentUserServices &services, const QDir
         TForm6 *progress = windows.form6.get();
         progress->setMaximum(29999);
         progress->setPosition(19333);
-        progress->setWindowTitle(SectorRules::progressCaption(windows.form3->searchingText, 19333, 29999,
-                                                              windows.form3->sectorOfText));
+        progress->setWindowTitle(SectorRules::progressCaption(windows.form1->messageTexts().text("Form3.searchingText"),
+                                                              19333, 29999,
+                                                              windows.form1->messageTexts().text("Form3.sectorOfText")));
         saved = saveShown(progress, folder, code + QStringLiteral("-progress.png")) && saved;
         saved = saveShown(windows.form7.get(), folder, code + QStringLiteral("-picker.png")) && saved;
         saved = saveShown(windows.form4.get(), folder, code + QStringLiteral("-about.png")) && saved;

@@ -113,9 +113,9 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     , Timer3(new QTimer(this))
     , Timer4(new QTimer(this))
     , m_services(services)
-    , m_reporter(services)
+    , m_reporter(services, m_texts)
     , m_arguments(arguments)
-    , m_aboutCommands(new AboutCommands(services, this, this))
+    , m_aboutCommands(new AboutCommands(services, m_texts, this, this))
     , m_searchCommands(new SearchCommands(*this, this, [this] { return isAuxWindowOpen(); }, this))
 {
     setObjectName(QStringLiteral("Form1"));
@@ -402,7 +402,7 @@ void TForm1::buildControls()
     m_pane = new PaneView({RichEdit2, hexnalt, teknalt, anashtek, hextek, teksti, livriti, statusPanel0,
                            ndryshimic, dhetshja},
                           m_session, m_reporter, this, [this] { layoutRoutine(); }, this);
-    m_devices = new DeviceCommands({Edit2, Label3, Timer3}, m_session, *m_pane, m_reporter, this, &searchingText,
+    m_devices = new DeviceCommands({Edit2, Label3, Timer3}, m_session, *m_pane, m_reporter, this,
                                    [this](bool beforeReplacing) {
                                        return beforeReplacing ? m_files->askToSaveChangesBeforeReplacing()
                                                               : askToSaveChanges();
@@ -413,7 +413,7 @@ void TForm1::buildControls()
         m_session, *m_pane, m_reporter,
         {[this] { m_devices->stopDeviceScans(); }, [this] { return m_devices->confirmDeviceWrite(); },
          [this](const QString &path, const QString &name) { return m_devices->openDeviceAt(path, name); }},
-        this, {&saveChangesText, &replaceExistingText}, this);
+        this, this);
     connect(m_files, &FileCommands::titleChanged, this, &TForm1::showDocumentTitle);
     connect(m_devices, &DeviceCommands::titleChanged, this, &TForm1::showDocumentTitle);
     connect(&m_session, &EditorSession::modifiedChanged, this, [this] {
@@ -817,8 +817,8 @@ void TForm1::Timer4Timer()
     }
     hide();
     // The splash comes before the language is applied, so it asks for its words itself.
-    if (m_languages)
-        m_splash->taglineText = m_languages->recordedText(QStringLiteral("Form8.taglineText"));
+    m_splash->setTagline(m_languages ? m_languages->recordedText(QStringLiteral("Form8.taglineText"))
+                                     : m_texts.text("Form8.taglineText"));
     m_splash->show();
 }
 
@@ -842,20 +842,6 @@ void TForm1::fitToLanguage()
         m_files->retitle();
     }
     layoutRoutine();
-}
-
-void TForm1::addMessageTexts(QHash<QString, QString *> &table)
-{
-    table.insert(QStringLiteral("Form1.caretHexText"), &m_pane->statusLabels.caretHex);
-    table.insert(QStringLiteral("Form1.caretDecText"), &m_pane->statusLabels.caretDec);
-    table.insert(QStringLiteral("Form1.bytesText"), &m_pane->statusLabels.bytes);
-    table.insert(QStringLiteral("Form1.selectedText"), &m_pane->statusLabels.selected);
-    m_files->messages.addTo(table);
-    m_devices->messages.addTo(table);
-    m_recent->messages.addTo(table);
-    m_reporter.texts.addTo(table);
-    table.insert(QStringLiteral("Form1.noBrowserText"), &m_aboutCommands->webTexts.noBrowser);
-    table.insert(QStringLiteral("Form1.copyAddressText"), &m_aboutCommands->webTexts.copyAddress);
 }
 
 void TForm1::placeSectorRow()

@@ -71,8 +71,6 @@ public:
     // A language's texts are in place: the base list, the sector row and the status bar
     // follow them.
     void fitToLanguage();
-    // Hands the language routines the message texts of the main window's features.
-    void addMessageTexts(QHash<QString, QString *> &table);
 
     // --- What other windows, the handlers and the tests use ------------------------------
     // The editor state, to read; bytes are written through the session.
@@ -105,11 +103,9 @@ public:
     QString captionBase() const { return m_captionBase; }
     // Turns failures into the sentences the user reads.
     const Reporter &reporter() const override { return m_reporter; }
-
-    // The message texts that other windows and the language routines replace.
-    QString saveChangesText = QStringLiteral("Save changes to ");
-    QString replaceExistingText = QStringLiteral(" already exists.\rDo you want to replace it?");
-    QString searchingText = QStringLiteral("Searching...   ");
+    // The message texts every window words its messages with; the language routines put
+    // a language in force here.
+    MessageCatalogue &messageTexts() { return m_texts; }
 
     // The seventeen images of the toolbar, in their order.
     const QList<ImageButton *> &toolbarButtons() const { return m_toolbarButtons; }
@@ -363,6 +359,8 @@ private:
     // --- Find and Replace (search/tform1_search.cpp) -----------------------------------
 
     UserServices &m_services;
+    // The message texts in the language in force; the Reporter carries them to the features.
+    MessageCatalogue m_texts;
     Reporter m_reporter;
     QStringList m_arguments;
     TForm8 *m_splash = nullptr;

@@ -29,7 +29,7 @@ void TForm8::showEvent(QShowEvent *event)
     QImageReader reader(m_imagePath, "png");
     QImage loaded = reader.read();
     m_builtIn = loaded.isNull();
-    m_image = m_builtIn ? Artwork::splash(taglineText) : loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    m_image = m_builtIn ? Artwork::splash(m_tagline) : loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     resize(m_image.size());
     if (const QScreen *screen = this->screen()) {
         const QRect area = screen->availableGeometry();

@@ -21,8 +21,10 @@ public:
     const QImage &image() const { return m_image; }
     bool usedBuiltInImage() const { return m_builtIn; }
 
-    // The line under the name on the built-in picture, in the language chosen.
-    QString taglineText = QStringLiteral("raw byte editor");
+    // The line under the name on the built-in picture from the next showing on. The splash
+    // shows before a language is applied, so the main window gives it the words of the
+    // language recorded.
+    void setTagline(const QString &tagline) { m_tagline = tagline; }
 
     // How long the splash shows: a second, as the program starts; the GUI tests set 0 so
     // that they do not wait for it.
@@ -44,6 +46,7 @@ protected:
 
 private:
     QString m_imagePath;
+    QString m_tagline;
     QImage m_image;
     bool m_builtIn = false;
 };

@@ -3,39 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-const IoStatus::CauseTexts &IoStatus::englishCauseTexts()
-{
-    static const CauseTexts texts = [] {
-        CauseTexts t;
-        auto set = [&t](Cause cause, const char *text) { t[size_t(cause)] = QString::fromLatin1(text); };
-        set(Cause::Cancelled, "Cancelled");
-        set(Cause::NotOrdinaryFile, "It is not an ordinary file");
-        set(Cause::HeldByMorvanex, "It is open in another Morvanex");
-        set(Cause::HeldByAnotherProgram, "It is open in another program");
-        set(Cause::FileBecameShorter, "The file became shorter while it was copied");
-        set(Cause::CopyIncomplete, "The copy is incomplete");
-        set(Cause::IsWorkingCopy, "It is the working copy of the open document");
-        set(Cause::NoCacheCopy, "Its folder cannot be written, and no working copy can be made in the cache folder");
-        set(Cause::CopyNameTooLong, "The name of its working copy %1 is too long");
-        set(Cause::CopyNotMade, "The working copy %1 cannot be made: %2");
-        set(Cause::StoppedAfterBackup, "Stopped after the backup");
-        set(Cause::DeviceEndedEarly, "the device ended early");
-        set(Cause::DeviceEndedBeforeSector, "the device ended before the sector");
-        set(Cause::NoSectorInMemory, "no sector is in memory");
-        set(Cause::DocumentEndsEarly, "The document ends early");
-        set(Cause::NoDocument, "No document is open");
-        set(Cause::NothingToUndo, "Nothing to undo");
-        set(Cause::NothingToRedo, "Nothing to redo");
-        set(Cause::HistoryNotWritten, "The history of the edits cannot be written: %1");
-        set(Cause::HistoryDiffers, "The bytes at offset %1 are no longer those the history holds");
-        set(Cause::KernelReadOnly, "the kernel marks the device read-only");
-        set(Cause::SectorsTooSmall, "Its sectors are smaller than 512 bytes");
-        set(Cause::NoWholeSector, "It does not hold one whole sector");
-        return t;
-    }();
-    return texts;
-}
-
 IoStatus IoStatus::fromErrno(int error)
 {
     IoStatus status;

@@ -47,10 +47,10 @@ public:
         Count
     };
     // The sentence of each of the program's own causes, by Cause (the entries of None,
-    // System and Worded are not used). %1 is the detail, or the inner reason when there
-    // is no detail; %2 the inner reason after a detail.
+    // System and Worded are not used), in the interface language: the layers above word
+    // them from the catalogue. %1 is the detail, or the inner reason when there is no
+    // detail; %2 the inner reason after a detail.
     using CauseTexts = std::array<QString, size_t(Cause::Count)>;
-    static const CauseTexts &englishCauseTexts();
 
     IoStatus() = default; // ok
 
@@ -71,7 +71,7 @@ public:
     const IoStatus *inner() const { return m_inner.get(); }
     // The reason in words: the system's sentence, or the cause's sentence from texts. Empty
     // when ok.
-    QString reason(const CauseTexts &texts = englishCauseTexts()) const;
+    QString reason(const CauseTexts &texts) const;
 
 private:
     int m_error = 0;

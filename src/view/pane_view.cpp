@@ -110,8 +110,8 @@ void PaneView::readPage(qint64 offset, qint64 length)
     const ReadResult got = m_session.document()->read(offset, page.bytes.data(), length);
     if (!got.ok()) {
         // Shown once per failure, not on every repaint; the page shows no stale bytes.
-        const QString text = Reporter::failureText(Reporter::Action::Read, m_session.document()->path(), got.status,
-                                                     std::nullopt, m_reporter.texts);
+        const QString text = Reporter::failureText(m_reporter.texts(), Reporter::Action::Read,
+                                                     m_session.document()->path(), got.status);
         if (text != m_pageReadError) {
             m_pageReadError = text;
             m_reporter.error(text);
@@ -369,7 +369,7 @@ void PaneView::refreshStatusBar()
         view.caretOffset = q - r + position() * view.bytesPerRow;
         view.selectionAnchor = view.caretOffset;
     }
-    statusPanel0->setText(statusText(view.caretOffset, m_session.size(), view.selectionLength, statusLabels));
+    statusPanel0->setText(statusText(view.caretOffset, m_session.size(), view.selectionLength, m_reporter.texts()));
     emit caretMoved(view.caretOffset);
 }
 

@@ -83,8 +83,6 @@ public:
     // The offset of the byte at text pane position q of the page in view.
     qint64 offsetAtText(int q) const;
     QString statusPanelText() const;
-    // The status bar's words, which the language routines change.
-    StatusLabels statusLabels;
     // A device's sector was read into memory: the page shows it from its first row, the
     // status bar stays empty.
     void showNewSector();

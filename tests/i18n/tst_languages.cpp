@@ -32,7 +32,9 @@
 #include "app/tform8.h"
 #include "features/inspector/data_inspector.h"
 #include "features/about/tform4.h"
+#include "core/document/sector_rules.h"
 #include "core/i18n/catalogue.h"
+#include "core/i18n/message_catalogue.h"
 #include "features/languages/language_switch.h"
 #include "features/languages/tform7.h"
 #include "features/devices/tform5.h"
@@ -49,6 +51,7 @@
 #include "support/gui_helpers.h"
 #include "support/loop_device.h"
 #include "support/modal_answerer.h"
+#include "support/english_reason.h"
 
 namespace {
 
@@ -137,15 +140,18 @@ void insertMenuTexts(QWidget *window, QMap<QString, QString> &texts)
         insertMenu(menu, prefix + menu->objectName());
 }
 
-// Every text the relabelled windows show, and their message texts, by target name.
+// Every text the relabelled windows show, and the message texts the windows word their
+// messages with now, by target name.
 QMap<QString, QString> allTexts(AppWindows &windows)
 {
     QMap<QString, QString> texts;
     for (QWidget *window : windowsOf(windows))
         insertTextsOf(window, texts);
-    const LanguageSwitch::MessageTable &messages = windows.languages->messageTable();
-    for (auto message = messages.cbegin(); message != messages.cend(); ++message)
-        texts.insert(message.key(), *message.value());
+    const MessageCatalogue &messages = windows.form1->messageTexts();
+    for (const CatalogueRow &row : Catalogue::builtIn().rows()) {
+        if (row.target.endsWith(QLatin1String("Text")))
+            texts.insert(row.target, messages.text(row.target));
+    }
     return texts;
 }
 
@@ -422,7 +428,7 @@ private:
         app.services.openAnswers << app.dir.filePath(QStringLiteral("missing.bin"));
         form->findChild<QAction *>(QStringLiteral("qelem"))->trigger();
         app.services.openAnswers << app.dir.filePath(QStringLiteral("left.bin"));
-        app.services.choices << *windows.languages->messageTable().value(QStringLiteral("Form1.discardText"));
+        app.services.choices << windows.form1->messageTexts().text("Form1.discardText");
         form->findChild<QAction *>(QStringLiteral("qelem"))->trigger(); // Discard, then Cancel
         app.services.saveAnswers << app.dir.filePath(QStringLiteral("left.bin"));
         app.services.answers << UserServices::Answer::No;
@@ -493,9 +499,11 @@ private:
         windows.form6->showBeside(form);
         look(windows.form6.get());
         seen.insert(QStringLiteral("Form2 progress caption"),
-                    SectorRules::progressCaption(find->searchingText, 19333, 2097151, find->sectorOfText));
+                    SectorRules::progressCaption(form->messageTexts().text("Form2.searchingText"), 19333, 2097151,
+                                                 form->messageTexts().text("Form2.sectorOfText")));
         seen.insert(QStringLiteral("Form3 progress caption"),
-                    SectorRules::progressCaption(replace->searchingText, 19333, 2097151, replace->sectorOfText));
+                    SectorRules::progressCaption(form->messageTexts().text("Form3.searchingText"), 19333, 2097151,
+                                                 form->messageTexts().text("Form3.sectorOfText")));
 
         form->findChild<QAction *>(QStringLiteral("vetitm"))->trigger();
         look(windows.form7.get());
@@ -652,7 +660,7 @@ private slots:
         // The working copy of a run that did not end normally, with changes never saved.
         const QString leftFile = app.writeFile(QStringLiteral("left.bin"), QByteArray("original"));
         WorkingCopy::Result leftover = WorkingCopy::create(leftFile, leftFile + QStringLiteral(".temp"));
-        QVERIFY2(leftover.object, qPrintable(leftover.status.reason()));
+        QVERIFY2(leftover.object, qPrintable(englishReason(leftover.status)));
         QVERIFY(leftover.object->write(0, "changed", 7).ok());
         leftover.object.reset();
 
@@ -820,7 +828,8 @@ private slots:
         TForm7 picker;
         QtUserServices services;
         QTemporaryDir dir;
-        LanguageSwitch languageSwitch({&main}, &picker, {}, services);
+        MessageCatalogue messages;
+        LanguageSwitch languageSwitch({&main}, &picker, messages, services);
         languageSwitch.setSettingsFile(SettingsFile(dir.path(), QString()));
 
         struct Step
@@ -970,7 +979,7 @@ private slots:
         QVERIFY(next.start());
         QVERIFY(!next.windows->form7->isVisible());
         QCOMPARE(openItem(next.form())->text(), QStringLiteral("Öffnen..."));
-        QCOMPARE(next.form()->saveChangesText, QStringLiteral("Änderungen speichern in "));
+        QCOMPARE(next.form()->messageTexts().text("Form1.saveChangesText"), QStringLiteral("Änderungen speichern in "));
     }
 
     // OK without touching the list applies the language proposed.

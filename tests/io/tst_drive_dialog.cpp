@@ -7,6 +7,7 @@
 #include <QTest>
 #include <array>
 
+#include "core/i18n/message_catalogue.h"
 #include "features/devices/tform5.h"
 #include "support/fake_block_devices.h"
 #include "support/loop_device.h"
@@ -55,6 +56,7 @@ class TestDriveDialog : public QObject
     Q_OBJECT
 private:
     FakeBlockDevices *system = nullptr;
+    MessageCatalogue texts; // English
     TForm5 *dialog = nullptr;
 
 private slots:
@@ -67,7 +69,7 @@ private slots:
         system->device(QStringLiteral("loop10"), 1073741824ULL);
         system->device(QStringLiteral("sr0"), 734003200);
         system->label(QStringLiteral("Boot"), QStringLiteral("sda1"));
-        dialog = new TForm5;
+        dialog = new TForm5(texts);
         dialog->sysRoot = system->sys;
         dialog->devRoot = system->dev;
         dialog->show();

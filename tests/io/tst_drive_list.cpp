@@ -4,18 +4,26 @@
 #include <QTest>
 
 #include "core/document/drive_list.h"
+#include "core/i18n/message_catalogue.h"
 #include "platform/block_device_list.h"
 #include "support/fake_block_devices.h"
 #include "support/loop_device.h"
 
 namespace {
 
+// The entries' words as the program starts: English.
+const MessageCatalogue &english()
+{
+    static const MessageCatalogue texts;
+    return texts;
+}
+
 QStringList itemsOf(const QList<BlockDeviceEntry> &entries, BlockDeviceEntry::Group group)
 {
     QStringList items;
     for (const BlockDeviceEntry &entry : entries) {
         if (entry.group == group)
-            items << DriveList::itemText(entry);
+            items << DriveList::itemText(entry, english());
     }
     return items;
 }
@@ -126,7 +134,7 @@ private slots:
         QCOMPARE(entry->sizeBytes, quint64(bytes));
         QVERIFY(!entry->readOnly);
         QVERIFY(entry->accessible); // the tests run as root
-        QCOMPARE(DriveList::itemText(*entry), loop.name + QStringLiteral(" (2 GB)"));
+        QCOMPARE(DriveList::itemText(*entry, english()), loop.name + QStringLiteral(" (2 GB)"));
     }
 
     void loopPartition()
@@ -144,7 +152,7 @@ private slots:
         QCOMPARE(part->group, BlockDeviceEntry::Group::Logical);
         QCOMPARE(part->disk, loop.name);
         QCOMPARE(part->sizeBytes, quint64(8192) * 512);
-        QCOMPARE(DriveList::itemText(*part), QStringLiteral("(") + loop.name + QStringLiteral("p1) "));
+        QCOMPARE(DriveList::itemText(*part, english()), QStringLiteral("(") + loop.name + QStringLiteral("p1) "));
         // The partition follows its disk.
         QVERIFY(entryNamed(entries, loop.name) < part);
     }

@@ -33,8 +33,7 @@ class TestFileCommands : public QObject
     std::unique_ptr<ScriptedUserServices> services;
     std::unique_ptr<Reporter> reporter;
     std::unique_ptr<FileCommands> files;
-    QString saveChanges = QStringLiteral("Save changes to ");
-    QString replaceExisting = QStringLiteral(" already exists.\rDo you want to replace it?");
+    MessageCatalogue messageTexts; // English until a test chooses a language
     QStringList titles;
     QStringList deviceCalls; // what the files feature asked of the devices feature
 
@@ -63,7 +62,8 @@ private slots:
         session = std::make_unique<EditorSession>();
         view = std::make_unique<FakePageView>();
         services = std::make_unique<ScriptedUserServices>();
-        reporter = std::make_unique<Reporter>(*services);
+        messageTexts.setLanguage(QStringLiteral("Eng"));
+        reporter = std::make_unique<Reporter>(*services, messageTexts);
         reporter->setCaption(QStringLiteral("Morvanex"));
         deviceCalls.clear();
         titles.clear();
@@ -77,8 +77,7 @@ private slots:
                 deviceCalls << QStringLiteral("open ") + devicePath + QLatin1Char(' ') + name;
                 return true;
             }};
-        files = std::make_unique<FileCommands>(*session, *view, *reporter, hooks, nullptr,
-                                               FileCommands::Texts{&saveChanges, &replaceExisting});
+        files = std::make_unique<FileCommands>(*session, *view, *reporter, hooks, nullptr);
         files->setCopyProgressDelay(1000000); // no progress window in these small copies
         connect(files.get(), &FileCommands::titleChanged, this, [this](const QString &t) { titles << t; });
     }
@@ -140,10 +139,10 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(bool, copyKept);
         openEdited(QStringLiteral("a.bin"), "original", "EDIT");
-        saveChanges = QStringLiteral("Ruaj ndryshimet te ");
+        messageTexts.setLanguage(QStringLiteral("Alb")); // the question speaks the language in force
         services->answers = {Answer(answer)};
         QCOMPARE(files->mayClose(), closes);
-        QCOMPARE(texts(), QStringList{QStringLiteral("Ruaj ndryshimet te a.bin ?")});
+        QCOMPARE(texts(), QStringList{QStringLiteral("Të ruhen ndryshimet në a.bin ?")});
         QCOMPARE(services->messages[0].buttons, UserServices::Buttons::YesNoCancel);
         QCOMPARE(services->messages[0].caption, QStringLiteral("Morvanex"));
         QCOMPARE(readFile(path("a.bin")), file);

@@ -30,6 +30,7 @@
 #include "support/file_helpers.h"
 #include "support/gui_helpers.h"
 #include "support/gui_test_case.h"
+#include "support/english_reason.h"
 
 namespace {
 
@@ -621,7 +622,7 @@ private slots:
         const QString file = path(QStringLiteral("shared.bin"));
         writeFile(file, "shared file");
         WorkingCopy::Result other = WorkingCopy::create(file, file + QStringLiteral(".temp"));
-        QVERIFY2(other.object, qPrintable(other.status.reason()));
+        QVERIFY2(other.object, qPrintable(englishReason(other.status)));
         QVERIFY(other.object->write(0, "S", 1).ok());
 
         services().openAnswers << file;

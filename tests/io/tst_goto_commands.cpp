@@ -106,7 +106,8 @@ struct Fixture {
     }
 
     ScriptedUserServices services;
-    Reporter reporter{services};
+    MessageCatalogue texts;
+    Reporter reporter{services, texts};
     EditorSession session;
     FakePageView view;
     QLineEdit box;

@@ -73,9 +73,10 @@ private slots:
 
     void unreadableNumberText()
     {
-        QCOMPARE(GotoRules::unreadableNumberText(QStringLiteral("12x4"), OffsetRadix::Decimal),
+        const MessageCatalogue english;
+        QCOMPARE(GotoRules::unreadableNumberText(QStringLiteral("12x4"), OffsetRadix::Decimal, english),
                  QStringLiteral("\"12x4\" is not a valid decimal offset."));
-        QCOMPARE(GotoRules::unreadableNumberText(QStringLiteral("zz"), OffsetRadix::Hex),
+        QCOMPARE(GotoRules::unreadableNumberText(QStringLiteral("zz"), OffsetRadix::Hex, english),
                  QStringLiteral("\"zz\" is not a valid hexadecimal offset."));
     }
 

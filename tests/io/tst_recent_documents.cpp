@@ -12,6 +12,7 @@
 #include "platform/native_path.h"
 #include "support/file_helpers.h"
 #include "support/native_files.h"
+#include "support/english_reason.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ private slots:
         const RecentDocuments store(folder.filePath(QStringLiteral("plain/config")));
         const IoStatus status = store.save({file(QStringLiteral("/tmp/a"))});
         QVERIFY(!status.ok());
-        QVERIFY(!status.reason().isEmpty());
+        QVERIFY(!englishReason(status).isEmpty());
         QCOMPARE(namesIn(folder.path()), QStringList{"plain"});
     }
 

@@ -15,6 +15,7 @@
 #include "support/file_helpers.h"
 #include "support/form1_controls.h"
 #include "support/gui_test_case.h"
+#include "support/english_reason.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ private:
     {
         const QString copy = file + QStringLiteral(".temp");
         WorkingCopy::Result made = WorkingCopy::create(file, copy);
-        QVERIFY2(made.object, qPrintable(made.status.reason()));
+        QVERIFY2(made.object, qPrintable(englishReason(made.status)));
         QVERIFY(made.object->write(0, bytes.constData(), bytes.size()).ok());
         made.object.reset();
         setModified(copy, 1700000000);

@@ -4,6 +4,7 @@
 
 #include "core/document/slice_scan.h"
 #include "support/memory_chunk_reader.h"
+#include "support/english_reason.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ Outcome run(const QByteArray &device, SliceScan::Direction direction, quint64 fr
             outcome.kind = step.kind;
             outcome.offset = step.offset;
             outcome.failedSector = step.failedSector;
-            outcome.reason = step.status.reason();
+            outcome.reason = englishReason(step.status);
             if (!scan.finished())
                 qFatal("a scan that stopped must say so");
             return outcome;

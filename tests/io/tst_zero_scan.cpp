@@ -12,6 +12,7 @@
 #include "support/memory_chunk_reader.h"
 #include "platform/fd_io.h"
 #include "platform/sparse_file.h"
+#include "support/english_reason.h"
 
 using Range = MemoryChunkReader::Range;
 
@@ -132,7 +133,7 @@ private slots:
         doc.failAt = 55;
         const ZeroScan::Result result = ZeroScan::findNonZero(doc.reader(), 100, 40, 32, 10);
         QVERIFY(result.failed());
-        QCOMPARE(result.status.reason(), QStringLiteral("Input/output error"));
+        QCOMPARE(englishReason(result.status), QStringLiteral("Input/output error"));
         // The byte after the failed chunk is not reported, though the other thread may have
         // read it meanwhile.
         QCOMPARE(result.offset, qint64(-1));

@@ -20,6 +20,7 @@
 #include "support/file_helpers.h"
 #include "support/native_files.h"
 #include "test_mounts.h"
+#include "support/english_reason.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ private:
         writeFile(file, bytes);
         WorkingCopy::Result made = WorkingCopy::create(file, copyPath);
         if (!made.object)
-            qFatal("cannot make the working copy: %s", qPrintable(made.status.reason()));
+            qFatal("cannot make the working copy: %s", qPrintable(englishReason(made.status)));
         return std::move(made.object);
     }
 
@@ -160,7 +161,7 @@ private slots:
             steps << done;
             return true;
         });
-        QVERIFY2(made.object, qPrintable(made.status.reason()));
+        QVERIFY2(made.object, qPrintable(englishReason(made.status)));
         QCOMPARE(made.object->size(), length);
         QCOMPARE(made.object->path(), copyPath);
         QVERIFY(readFile(copyPath) == bytes);
@@ -192,7 +193,7 @@ private slots:
             QVERIFY(f.write("end") == 3);
         }
         WorkingCopy::Result made = WorkingCopy::create(file, copyPath);
-        QVERIFY2(made.object, qPrintable(made.status.reason()));
+        QVERIFY2(made.object, qPrintable(englishReason(made.status)));
         QCOMPARE(made.object->size(), length);
         QCOMPARE(readBytes(*made.object, 100 * 1024 * 1024, 6), QByteArray("middle"));
         QCOMPARE(readBytes(*made.object, length - 3, 3), QByteArray("end"));
@@ -249,14 +250,14 @@ private slots:
         QVERIFY(!second.object);
         QCOMPARE(second.status.cause(), IoStatus::Cause::HeldByMorvanex);
         QVERIFY(!second.sourceFailed);
-        QCOMPARE(second.status.reason(), QStringLiteral("It is open in another Morvanex"));
+        QCOMPARE(englishReason(second.status), QStringLiteral("It is open in another Morvanex"));
         QCOMPARE(readFile(copyPath), QByteArray("Eriginal"));
         QVERIFY(first->write(1, "D", 1).ok());
         QCOMPARE(readFile(copyPath), QByteArray("EDiginal"));
 
         first.reset(); // closed, as by a program that ended abnormally
         WorkingCopy::Result third = WorkingCopy::create(file, copyPath);
-        QVERIFY2(third.object, qPrintable(third.status.reason()));
+        QVERIFY2(third.object, qPrintable(englishReason(third.status)));
         QCOMPARE(readFile(copyPath), QByteArray("original"));
     }
 
@@ -279,7 +280,7 @@ private slots:
         WorkingCopy::Result made = WorkingCopy::create(file, copyPath);
         QVERIFY(!made.object);
         QVERIFY(made.sourceFailed);
-        QCOMPARE(made.status.reason(), reason);
+        QCOMPARE(englishReason(made.status), reason);
         QVERIFY(!exists(copyPath));
     }
 
@@ -291,7 +292,7 @@ private slots:
         QVERIFY(!made.object);
         QVERIFY(!made.sourceFailed);
         QCOMPARE(made.status.cause(), IoStatus::Cause::System);
-        QCOMPARE(made.status.reason(), QStringLiteral("Is a directory"));
+        QCOMPARE(englishReason(made.status), QStringLiteral("Is a directory"));
         QVERIFY(QFileInfo(copyPath).isDir());
     }
 
@@ -337,7 +338,7 @@ private slots:
             file, copyPath, [&](qint64, qint64) { return outcome != QLatin1String("cancelled"); },
             held.get());
         if (outcome == QLatin1String("done")) {
-            QVERIFY2(again.object, qPrintable(again.status.reason()));
+            QVERIFY2(again.object, qPrintable(englishReason(again.status)));
             QCOMPARE(readFile(copyPath), QByteArray("original"));
             held->discard(); // only closes it: the path names the new copy now
             QCOMPARE(readFile(copyPath), QByteArray("original"));
@@ -396,7 +397,7 @@ private slots:
         QVERIFY(::chmod(QFile::encodeName(file).constData(), 0640) == 0);
         QVERIFY(copy->write(8, "1", 1).ok());
         SaveResult saved = saveWithBackup(*copy, file, backup);
-        QVERIFY2(saved.ok(), qPrintable(saved.status.reason()));
+        QVERIFY2(saved.ok(), qPrintable(englishReason(saved.status)));
         QCOMPARE(readFile(file), QByteArray("version 1"));
         QCOMPARE(readFile(backup), QByteArray("version 0"));
         QCOMPARE(readFile(copyPath), QByteArray("version 1"));
@@ -408,7 +409,7 @@ private slots:
         // Two saves in a row: the backup always holds the state before the last one.
         QVERIFY(copy->write(8, "2", 1).ok());
         saved = saveWithBackup(*copy, file, backup);
-        QVERIFY2(saved.ok(), qPrintable(saved.status.reason()));
+        QVERIFY2(saved.ok(), qPrintable(englishReason(saved.status)));
         QCOMPARE(readFile(file), QByteArray("version 2"));
         QCOMPARE(readFile(backup), QByteArray("version 1"));
         // The working copy goes on taking edits that reach the file at the next save.
@@ -430,7 +431,7 @@ private slots:
         writeFile(backup, "stale backup");
         QVERIFY(QFile::remove(file));
         const SaveResult saved = saveWithBackup(*copy, file, backup);
-        QVERIFY2(saved.ok(), qPrintable(saved.status.reason()));
+        QVERIFY2(saved.ok(), qPrintable(englishReason(saved.status)));
         QCOMPARE(readFile(file), QByteArray("kept in the copy"));
         QCOMPARE(namesIn(dir->path()), QStringList({"doc.bin", "doc.bin.temp"}));
     }
@@ -461,7 +462,7 @@ private slots:
         if (targetExists)
             writeFile(target, "an older and longer file");
         const SaveResult saved = saveCopyAs(*copy, target);
-        QVERIFY2(saved.ok(), qPrintable(saved.status.reason()));
+        QVERIFY2(saved.ok(), qPrintable(englishReason(saved.status)));
         QCOMPARE(readFile(target), QByteArray("Original"));
         QCOMPARE(readFile(file), QByteArray("original"));
         QCOMPARE(namesIn(dir->path()), QStringList({"copy.bin", "doc.bin", "doc.bin.temp"}));
@@ -473,7 +474,7 @@ private slots:
         std::unique_ptr<WorkingCopy> copy = makeCopy("original");
         const SaveResult saved = saveCopyAs(*copy, copyPath);
         QVERIFY(!saved.ok());
-        QCOMPARE(saved.status.reason(), QStringLiteral("It is the working copy of the open document"));
+        QCOMPARE(englishReason(saved.status), QStringLiteral("It is the working copy of the open document"));
         QVERIFY(copy->write(0, "O", 1).ok());
         QCOMPARE(readFile(copyPath), QByteArray("Original"));
     }
@@ -495,7 +496,7 @@ private slots:
         WorkingCopy::Result made = WorkingCopy::create(file, copyPath);
         QVERIFY(!made.object);
         QVERIFY(!made.sourceFailed);
-        QCOMPARE(made.status.reason(), QStringLiteral("No space left on device"));
+        QCOMPARE(englishReason(made.status), QStringLiteral("No space left on device"));
         QCOMPARE(namesIn(small), QStringList{QStringLiteral("doc.bin")});
 
         // 24 KiB fit twice (file and working copy), not three times.
@@ -505,7 +506,7 @@ private slots:
         writeFile(backup, "old backup");
         SaveResult saved = saveWithBackup(*copy, file, backup);
         QVERIFY(!saved.ok());
-        QCOMPARE(saved.status.reason(), QStringLiteral("No space left on device"));
+        QCOMPARE(englishReason(saved.status), QStringLiteral("No space left on device"));
         QVERIFY(readFile(file) == bytes);
         QCOMPARE(readFile(backup), QByteArray("old backup"));
         QCOMPARE(readBytes(*copy, 0, 4), QByteArray("EDIT"));
@@ -513,7 +514,7 @@ private slots:
 
         saved = saveCopyAs(*copy, small + QStringLiteral("/copy.bin"));
         QVERIFY(!saved.ok());
-        QCOMPARE(saved.status.reason(), QStringLiteral("No space left on device"));
+        QCOMPARE(englishReason(saved.status), QStringLiteral("No space left on device"));
         QCOMPARE(namesIn(small), QStringList({"doc.bin", "doc.bin.bak", "doc.bin.temp"}));
     }
 
@@ -536,17 +537,17 @@ private slots:
         WorkingCopy::Result made = WorkingCopy::create(other, other + QStringLiteral(".temp"));
         QVERIFY(!made.object);
         QVERIFY(!made.sourceFailed);
-        QCOMPARE(made.status.reason(), QStringLiteral("Read-only file system"));
+        QCOMPARE(englishReason(made.status), QStringLiteral("Read-only file system"));
 
         QVERIFY(copy->write(8, "1", 1).ok()); // the open working copy still takes edits
         SaveResult saved = saveWithBackup(*copy, file, backup);
         QVERIFY(!saved.ok());
-        QCOMPARE(saved.status.reason(), QStringLiteral("Read-only file system"));
+        QCOMPARE(englishReason(saved.status), QStringLiteral("Read-only file system"));
         QCOMPARE(readFile(file), QByteArray("version 0"));
         QCOMPARE(readFile(copyPath), QByteArray("version 1"));
         saved = saveCopyAs(*copy, folder + QStringLiteral("/copy.bin"));
         QVERIFY(!saved.ok());
-        QCOMPARE(saved.status.reason(), QStringLiteral("Read-only file system"));
+        QCOMPARE(englishReason(saved.status), QStringLiteral("Read-only file system"));
         QCOMPARE(namesIn(folder), QStringList({"doc.bin", "doc.bin.temp", "other.bin"}));
     }
 
@@ -571,12 +572,12 @@ private slots:
             QByteArray after = before;
             after[0] = 'V';
             SaveResult saved = saveWithBackup(*copy, file, backup);
-            QVERIFY2(saved.ok(), qPrintable(saved.status.reason()));
+            QVERIFY2(saved.ok(), qPrintable(englishReason(saved.status)));
             QVERIFY(readFile(file) == after);
             QVERIFY(readFile(backup) == before);
             QVERIFY(copy->write(1, "!", 1).ok());
             saved = saveWithBackup(*copy, file, backup);
-            QVERIFY2(saved.ok(), qPrintable(saved.status.reason()));
+            QVERIFY2(saved.ok(), qPrintable(englishReason(saved.status)));
             after[1] = '!';
             QVERIFY(readFile(file) == after);
             QVERIFY(readFile(backup).left(2) == QByteArray("V") + before[1]);
@@ -618,7 +619,7 @@ private slots:
             QCOMPARE(readFile(dir->filePath(left[0])), QByteArray("version 1"));
 
         const SaveResult saved = saveWithBackup(*copy, file, backup);
-        QVERIFY2(saved.ok(), qPrintable(saved.status.reason()));
+        QVERIFY2(saved.ok(), qPrintable(englishReason(saved.status)));
         QCOMPARE(readFile(file), QByteArray("version 1"));
         QCOMPARE(readFile(backup), QByteArray("version 0"));
         QCOMPARE(namesIn(dir->path()), QStringList({"doc.bin", "doc.bin.bak", "doc.bin.temp", "sub"}));
@@ -784,7 +785,7 @@ private slots:
             return;
         QCOMPARE(existing.lastChanged.toSecsSinceEpoch(), qint64(1700000000));
         WorkingCopy::Result adopted = WorkingCopy::adopt(file, copyPath);
-        QVERIFY2(adopted.object, qPrintable(adopted.status.reason()));
+        QVERIFY2(adopted.object, qPrintable(englishReason(adopted.status)));
         QCOMPARE(readBytes(*adopted.object, 0, 20), at.toLatin1());
         QCOMPARE(int(WorkingCopy::existingAt(file, copyPath).kind), int(WorkingCopy::Existing::Kind::HeldByAnother));
         QVERIFY(saveWithBackup(*adopted.object, file, backup).ok());
@@ -846,7 +847,7 @@ private slots:
             QVERIFY(!adopted.object);
             return;
         }
-        QVERIFY2(adopted.object, qPrintable(adopted.status.reason()));
+        QVERIFY2(adopted.object, qPrintable(englishReason(adopted.status)));
         QCOMPARE(readBytes(*adopted.object, 0, 9), QByteArray("Version 1"));
         QCOMPARE(int(changeOnDisk(file, adopted.object->sourceState())), expected);
         // Saved, the file's new state is kept and known.
@@ -881,12 +882,12 @@ private slots:
         const QString path = pathFromNative(bytes);
         {
             WorkingCopy::Result made = WorkingCopy::create(path, path + QStringLiteral(".temp"));
-            QVERIFY2(made.object, qPrintable(made.status.reason()));
+            QVERIFY2(made.object, qPrintable(englishReason(made.status)));
             QVERIFY(made.object->write(8, "1", 1).ok());
             QVERIFY(!saveWithBackup(*made.object, path, path + QStringLiteral(".bak"), {}, SaveStop::AfterBackup).ok());
             QCOMPARE(namesInNative(folder).size(), 4); // the file, its copy, backup and the killed Save's content
             const SaveResult saved = saveWithBackup(*made.object, path, path + QStringLiteral(".bak"));
-            QVERIFY2(saved.ok(), qPrintable(saved.status.reason()));
+            QVERIFY2(saved.ok(), qPrintable(englishReason(saved.status)));
             QCOMPARE(readNative(bytes), QByteArray("version 1"));
             QCOMPARE(readNative(bytes + ".bak"), QByteArray("version 0"));
             QCOMPARE(namesInNative(folder), QList<QByteArray>({name, name + ".bak", name + ".temp"}));
@@ -901,7 +902,7 @@ private slots:
         QCOMPARE(int(existing.kind), int(WorkingCopy::Existing::Kind::Leftover));
         QVERIFY(!existing.sameAsFile);
         WorkingCopy::Result adopted = WorkingCopy::adopt(path, path + QStringLiteral(".temp"));
-        QVERIFY2(adopted.object, qPrintable(adopted.status.reason()));
+        QVERIFY2(adopted.object, qPrintable(englishReason(adopted.status)));
         adopted.object->discard();
         QList<QByteArray> left{"copy\xff", name, name + ".bak"};
         std::sort(left.begin(), left.end());
@@ -912,7 +913,7 @@ private slots:
         const QString cached = WorkingCopy::cachePathFor(path);
         QVERIFY(nativePath(cached).endsWith('-' + name + ".temp"));
         WorkingCopy::Result inCache = WorkingCopy::create(path, cached);
-        QVERIFY2(inCache.object, qPrintable(inCache.status.reason()));
+        QVERIFY2(inCache.object, qPrintable(englishReason(inCache.status)));
         QCOMPARE(readNative(nativePath(cached)), QByteArray("version 1"));
         inCache.object->discard();
         QCOMPARE(readNative(nativePath(cached)), QByteArray("<missing>"));
@@ -929,7 +930,7 @@ private slots:
         WorkingCopy::Result second = WorkingCopy::create(alias, alias + QStringLiteral(".temp"));
         QVERIFY(!second.object);
         QCOMPARE(second.status.cause(), IoStatus::Cause::HeldByMorvanex);
-        QCOMPARE(second.status.reason(), QStringLiteral("It is open in another Morvanex"));
+        QCOMPARE(englishReason(second.status), QStringLiteral("It is open in another Morvanex"));
         QVERIFY(!exists(alias + QStringLiteral(".temp")));
         first->discard();
         first.reset();
@@ -943,12 +944,12 @@ private slots:
         QTRY_VERIFY(lockedElsewhere(other));
         WorkingCopy::Result refused = WorkingCopy::create(other, other + QStringLiteral(".temp"));
         QCOMPARE(refused.status.cause(), IoStatus::Cause::HeldByAnotherProgram);
-        QCOMPARE(refused.status.reason(), QStringLiteral("It is open in another program"));
+        QCOMPARE(englishReason(refused.status), QStringLiteral("It is open in another program"));
         QVERIFY(!exists(other + QStringLiteral(".temp")));
         holder.closeWriteChannel();
         QVERIFY(holder.waitForFinished());
         WorkingCopy::Result taken = WorkingCopy::create(other, other + QStringLiteral(".temp"));
-        QVERIFY2(taken.object, qPrintable(taken.status.reason()));
+        QVERIFY2(taken.object, qPrintable(englishReason(taken.status)));
     }
 };
 

@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -5,6 +6,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "core/i18n/catalogue.h"
 #include "view/image_button.h"
 #include "view/pane_edit.h"
 #include "app/tform1.h"
@@ -33,6 +35,28 @@ Place place(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char(':'));
     return {parts.value(0).toLongLong(), parts.value(1).toLongLong()};
+}
+
+// The built-in catalogue with the English text of one target changed, so that a test can
+// tell whose text a message uses where two windows say the same words.
+Catalogue catalogueWith(const QByteArray &target, const QByteArray &english)
+{
+    QFile file(QStringLiteral(":/i18n/catalogue.tsv"));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("the built-in catalogue cannot be read");
+    QList<QByteArray> lines = file.readAll().split('\n');
+    for (QByteArray &line : lines) {
+        QList<QByteArray> cells = line.split('\t');
+        if (cells.size() > 2 && cells[1] == target) {
+            cells[2] = '"' + english + '"';
+            line = cells.join('\t');
+        }
+    }
+    QString error;
+    const Catalogue edited = Catalogue::parse(lines.join('\n'), &error);
+    if (!error.isEmpty())
+        qFatal("the edited catalogue is damaged: %s", qPrintable(error));
+    return edited;
 }
 
 } // namespace
@@ -269,10 +293,13 @@ private slots:
         QVERIFY(!replacer()->Timer1->isActive());
         QCOMPARE(shownAt100(), QStringLiteral("ABC"));
 
-        // The question is the Replace window's own text, which the language routines set.
-        replacer()->saveChangesText = QStringLiteral("Replace asks about ");
+        // The question is the Replace window's own text (here made to differ from the main
+        // window's, whose words it shares in every language).
+        static const Catalogue edited = catalogueWith("Form3.saveChangesText", "Replace asks about ");
+        form->messageTexts().setCatalogue(edited);
         app->services.answers = {UserServices::Answer::Cancel};
         QTest::mouseClick(replacer()->lypparab, Qt::LeftButton);
+        form->messageTexts().setCatalogue(Catalogue::builtIn());
         QCOMPARE(app->services.messages.size(), 2);
         QCOMPARE(app->services.messages[1].text, QStringLiteral("Replace asks about ") + loop->name + QStringLiteral(" ?"));
     }

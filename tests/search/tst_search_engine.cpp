@@ -11,6 +11,7 @@
 #include "core/document/chunk_scan.h"
 #include "core/search/search_engine.h"
 #include "support/memory_chunk_reader.h"
+#include "support/english_reason.h"
 
 using SearchEngine::Direction;
 using Range = MemoryChunkReader::Range;
@@ -322,7 +323,7 @@ private slots:
                                                           Direction::Forward, options);
         QVERIFY(r.failed());
         QCOMPARE(r.offset, qint64(-1));
-        QCOMPARE(r.status.reason(), QStringLiteral("Input/output error"));
+        QCOMPARE(englishReason(r.status), QStringLiteral("Input/output error"));
     }
 
     // Cancel stops the run between two chunks; progress counts the candidates examined.
@@ -459,7 +460,7 @@ private slots:
         QVERIFY(r.failed() && r.failedWriting);
         QVERIFY(r.wrote);
         QCOMPARE(r.count, qint64(50));
-        QCOMPARE(r.status.reason(), QStringLiteral("No space left on device"));
+        QCOMPARE(englishReason(r.status), QStringLiteral("No space left on device"));
         QCOMPARE(doc.bytes, QByteArray(50, 'b') + QByteArray(50, 'a'));
     }
 

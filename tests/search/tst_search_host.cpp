@@ -89,7 +89,8 @@ public:
     MemoryDocument *document = nullptr;
     FakePageView view;
     ScriptedUserServices services;
-    Reporter messages{services};
+    MessageCatalogue texts; // English
+    Reporter messages{services, texts};
     QStringList unexpected; // calls a file search has no business making
 
     EditorSession &session() override { return editor; }
@@ -136,11 +137,11 @@ Entry entryOf(const QString &type, const QString &text, bool matchCase)
     return {PatternEntry::build(inputType, text, validation.echo, matchCase), validation.echo};
 }
 
-// The English texts of the windows.
-const FileSearch::Texts FindTexts{QStringLiteral("Cannot find: "), QStringLiteral("Find"),
-                                  QStringLiteral("Searching...   "), 500};
-const FileSearch::ReplaceTexts ReplaceTexts{QStringLiteral("Searching...   "), QStringLiteral("Replace"),
-                                            QStringLiteral(" occurences replaced."), 500};
+// The texts of the windows (in English, the language of the fake host's reporter).
+const FileSearch::Texts FindTexts{"Form2.cannotFindText", "Form2.findCaptionText", "Form2.searchingText", 500,
+                                  "Form2.sectorOfText"};
+const FileSearch::ReplaceTexts ReplaceTexts{"Form3.searchingText", "Form3.replaceCaptionText",
+                                            "Form3.replacedCountText", 500};
 
 const QString WriteFailure = QStringLiteral("Cannot write /memory/find.bin:\nNo space left on device");
 const QString ReadFailure = QStringLiteral("Cannot read /memory/find.bin:\nInput/output error");

@@ -13,6 +13,7 @@
 #include "core/session/editor_session.h"
 #include "support/file_helpers.h"
 #include "support/memory_document.h"
+#include "support/english_reason.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ public:
         if (existing.kind == WorkingCopy::Existing::Kind::Leftover && !existing.sameAsFile) {
             FileDocument::Opened made = FileDocument::recover(m_file, copyPath());
             if (!made.object)
-                qFatal("cannot recover: %s", qPrintable(made.status.reason()));
+                qFatal("cannot recover: %s", qPrintable(englishReason(made.status)));
             m_session.adopt(std::move(made.object));
             m_session.markModified(); // as the open command does after Recover
             return true;
@@ -231,7 +232,7 @@ private:
     {
         FileDocument::Opened made = FileDocument::open(m_file, copyPath(), {}, nullptr);
         if (!made.object)
-            qFatal("cannot open: %s", qPrintable(made.status.reason()));
+            qFatal("cannot open: %s", qPrintable(englishReason(made.status)));
         m_session.adopt(std::move(made.object));
         m_session.markUnchanged();
     }
@@ -511,7 +512,7 @@ private slots:
         const QByteArray before = subject.bytes();
         const EditorSession::Replayed undone = subject.session().undo();
         QVERIFY(!undone.status.ok());
-        QCOMPARE(undone.status.reason(), QStringLiteral("The bytes at offset 4 are no longer those the history holds"));
+        QCOMPARE(englishReason(undone.status), QStringLiteral("The bytes at offset 4 are no longer those the history holds"));
         QCOMPARE(subject.bytes(), before);
         QVERIFY(subject.session().canUndo());
         QVERIFY(subject.session().isModified());

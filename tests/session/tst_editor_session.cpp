@@ -5,6 +5,7 @@
 
 #include "core/session/editor_session.h"
 #include "support/memory_document.h"
+#include "support/english_reason.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ private slots:
             if (w.ok)
                 expectedChanges.append({w.offset, qint64(w.bytes.size())});
             else
-                QVERIFY2(!status.reason().isEmpty(), "a failure says why");
+                QVERIFY2(!englishReason(status).isEmpty(), "a failure says why");
         }
         QCOMPARE(bytesOf(session), after);
         QCOMPARE(QList<QList<QVariant>>(changes), expectedChanges);
@@ -232,7 +233,7 @@ private slots:
         const bool saved = open != Open::Nothing && !failure && !cancel;
         QCOMPARE(result.ok(), saved);
         QCOMPARE(result.cancelled(), cancel);
-        QCOMPARE(!result.status.reason().isEmpty(), !saved); // a cancel, too, says what stopped it
+        QCOMPARE(!englishReason(result.status).isEmpty(), !saved); // a cancel, too, says what stopped it
         QCOMPARE(session.modifiedMarker(), after);
         QCOMPARE(flips.count(), marker == "undryshu" && saved ? 1 : 0);
         if (journal) {

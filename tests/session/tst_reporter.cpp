@@ -15,17 +15,12 @@ Q_DECLARE_METATYPE(IoStatus)
 
 namespace {
 
-// The failure texts in the language with this catalogue code, as the language switch sets
-// them.
-FailureTexts textsIn(const char *code)
+// The message texts in the language with this catalogue code, as the language switch sets
+// it.
+MessageCatalogue textsIn(const char *code)
 {
-    FailureTexts texts;
-    MessageTexts table;
-    texts.addTo(table);
-    for (const auto &[target, text] : Catalogue::builtIn().column(QString::fromLatin1(code))) {
-        if (QString *slot = table.value(target))
-            *slot = text;
-    }
+    MessageCatalogue texts;
+    texts.setLanguage(QString::fromLatin1(code));
     return texts;
 }
 
@@ -73,11 +68,12 @@ private slots:
         QFETCH(std::optional<quint64>, sector);
         QFETCH(QString, text);
         const IoStatus status = IoStatus::fromErrno(error);
-        QCOMPARE(Reporter::failureText(action, path, status, sector), text);
+        QCOMPARE(Reporter::failureText(textsIn("Eng"), action, path, status, sector), text);
 
         // The same sentence in one error box with the program's caption, and nothing else.
         ScriptedUserServices services;
-        Reporter reporter(services);
+        MessageCatalogue texts;
+        Reporter reporter(services, texts);
         reporter.setCaption(QStringLiteral("Morvanex - disk.img"));
         reporter.failure(action, path, status, sector);
         QCOMPARE(services.messages.size(), 1);
@@ -153,16 +149,17 @@ private slots:
         QFETCH(std::optional<quint64>, sector);
         QFETCH(QString, english);
         QFETCH(QString, german);
-        QCOMPARE(Reporter::failureText(action, path, status, sector), english);
-        QCOMPARE(Reporter::failureText(action, path, status, sector, textsIn("Ger")), german);
+        QCOMPARE(Reporter::failureText(textsIn("Eng"), action, path, status, sector), english);
+        QCOMPARE(Reporter::failureText(textsIn("Ger"), action, path, status, sector), german);
 
         // The box shows the sentence in the language the reporter holds now.
         ScriptedUserServices services;
-        Reporter reporter(services);
+        MessageCatalogue texts;
+        Reporter reporter(services, texts);
         reporter.failure(action, path, status, sector);
-        reporter.texts = textsIn("Ger");
+        texts.setLanguage(QStringLiteral("Ger"));
         reporter.failure(action, path, status, sector);
-        reporter.texts = textsIn("Eng");
+        texts.setLanguage(QStringLiteral("Eng"));
         reporter.failure(action, path, status, sector);
         QCOMPARE(services.messages.size(), 3);
         QCOMPARE(services.messages[0].text, english);
@@ -174,15 +171,14 @@ private slots:
     // English when another language is chosen.
     void everyCauseIsTranslated()
     {
-        const FailureTexts english = textsIn("Eng");
+        const IoStatus::CauseTexts english = Reporter::causeTexts(textsIn("Eng"));
         for (const char *code : {"Ger", "Kor", "Alb"}) {
-            const FailureTexts other = textsIn(code);
+            const IoStatus::CauseTexts other = Reporter::causeTexts(textsIn(code));
             for (int c = int(Cause::Worded) + 1; c < int(Cause::Count); ++c) {
                 const IoStatus status = IoStatus::failure(Cause(c), QStringLiteral("X"));
-                const QString reason = status.reason(other.causes);
-                QVERIFY2(!reason.isEmpty() && reason != status.reason(english.causes),
+                const QString reason = status.reason(other);
+                QVERIFY2(!reason.isEmpty() && reason != status.reason(english),
                          qPrintable(QStringLiteral("%1, cause %2: %3").arg(QLatin1String(code)).arg(c).arg(reason)));
-                QCOMPARE(status.reason(english.causes), status.reason());
             }
         }
     }
@@ -207,9 +203,9 @@ private slots:
         QFETCH(QString, text);
         const IoStatus status = IoStatus::fromErrno(error);
         const QString path = QStringLiteral("/dev/sdb");
-        const QString shown = Reporter::deviceOpenFailureText(path, status, QStringLiteral("the group \"disk\" that owns it"));
+        const QString shown = Reporter::deviceOpenFailureText(textsIn("Eng"), path, status, QStringLiteral("the group \"disk\" that owns it"));
         QCOMPARE(shown, text);
-        QVERIFY(shown.startsWith(Reporter::failureText(Action::Open, path, status)));
+        QVERIFY(shown.startsWith(Reporter::failureText(textsIn("Eng"), Action::Open, path, status)));
     }
 
     // Each box carries the caption as it stands when the box shows: the caption follows the
@@ -217,7 +213,8 @@ private slots:
     void captionFollows()
     {
         ScriptedUserServices services;
-        Reporter reporter(services);
+        MessageCatalogue texts;
+        Reporter reporter(services, texts);
         reporter.setCaption(QStringLiteral("Morvanex - a.bin"));
         reporter.error(QStringLiteral("first"));
         reporter.setCaption(QStringLiteral("Morvanex - b.bin"));

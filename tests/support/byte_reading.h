@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include "platform/io_status.h"
+#include "support/english_reason.h"
 
 // The bytes at [offset, offset + length) of anything with read(offset, buffer, length)
 // (a document, a working copy), short at the end; a failed read gives "<read failed: the
@@ -13,7 +14,7 @@ QByteArray readBytes(const Source &source, qint64 offset, qint64 length)
     QByteArray bytes(length, Qt::Uninitialized);
     const ReadResult got = source.read(offset, bytes.data(), length);
     if (!got.ok())
-        return "<read failed: " + got.status.reason().toUtf8() + '>';
+        return "<read failed: " + englishReason(got.status).toUtf8() + '>';
     bytes.resize(got.count);
     return bytes;
 }

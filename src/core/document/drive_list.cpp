@@ -2,15 +2,17 @@
 
 #include <QStringList>
 
+#include "core/i18n/message_catalogue.h"
+
 namespace DriveList {
 
-QString itemText(const BlockDeviceEntry &entry, const Texts &texts)
+QString itemText(const BlockDeviceEntry &entry, const MessageCatalogue &texts)
 {
     QString text;
     switch (entry.group) {
     case BlockDeviceEntry::Group::Physical:
         text = entry.name + QStringLiteral(" (") + QString::number(entry.sizeBytes >> 30)
-            + texts.gigabytes + QLatin1Char(')');
+            + texts.text("Form5.gigabytesText") + QLatin1Char(')');
         break;
     case BlockDeviceEntry::Group::Optical:
         text = entry.name;
@@ -20,22 +22,22 @@ QString itemText(const BlockDeviceEntry &entry, const Texts &texts)
         break;
     }
     if (!entry.accessible)
-        text += texts.noAccessMark;
+        text += texts.text("Form5.noAccessMarkText");
     return text;
 }
 
-QString description(const BlockDeviceEntry &entry, const Texts &texts)
+QString description(const BlockDeviceEntry &entry, const MessageCatalogue &texts)
 {
     QStringList facts;
     if (!entry.model.isEmpty())
         facts << entry.model;
-    facts << QString::number(entry.sizeBytes) + texts.bytes;
+    facts << QString::number(entry.sizeBytes) + texts.text("Form5.bytesText");
     if (entry.removable)
-        facts << texts.removable;
+        facts << texts.text("Form5.removableText");
     if (entry.readOnly)
-        facts << texts.readOnly;
+        facts << texts.text("Form5.readOnlyText");
     if (!entry.accessible)
-        facts << texts.noAccess;
+        facts << texts.text("Form5.noAccessText");
     return QStringLiteral("/dev/") + entry.name + QStringLiteral(": ") + facts.join(QStringLiteral(", "));
 }
 

@@ -85,9 +85,10 @@ bool admitsCharacter(QChar character, OffsetRadix radix, bool fromBackspace)
     return fromBackspace || digitValue(character, radix) >= 0;
 }
 
-QString unreadableNumberText(const QString &text, OffsetRadix radix, const Reporter::Texts &texts)
+QString unreadableNumberText(const QString &text, OffsetRadix radix, const MessageCatalogue &texts)
 {
-    return texts.unreadableOffset[radix == OffsetRadix::Hex ? 0 : 1].arg(text);
+    return texts.text(radix == OffsetRadix::Hex ? "Form1.unreadableHexOffsetText" : "Form1.unreadableDecOffsetText")
+        .arg(text);
 }
 
 Placement bringIntoView(qint64 target, const View &view)

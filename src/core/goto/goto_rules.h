@@ -4,7 +4,7 @@
 #include <QtGlobal>
 
 #include "core/page/view_options.h"
-#include "core/session/reporter.h"
+#include "core/i18n/message_catalogue.h"
 
 // The arithmetic of the goto commands: reading the offset typed into the goto box, and
 // where each command scrolls and puts the caret. Offsets are 64-bit; a number too large
@@ -41,7 +41,7 @@ Number readNumber(const QString &text, OffsetRadix radix);
 bool admitsCharacter(QChar character, OffsetRadix radix, bool fromBackspace);
 
 // The message shown for a number that cannot be read, in the language of texts.
-QString unreadableNumberText(const QString &text, OffsetRadix radix, const Reporter::Texts &texts = {});
+QString unreadableNumberText(const QString &text, OffsetRadix radix, const MessageCatalogue &texts);
 
 // The view a command starts from.
 struct View {

@@ -30,7 +30,8 @@ int languageIndex(const QByteArray &code);
 //                          menu, button, label, group frame, combo box)
 //   "FormN.name[i]"        the text of item i of the list `name` of window FormN
 //   "FormN.windowTitle"    the caption of window FormN
-//   "FormN.xxxText"        one of the message texts window FormN holds
+//   "FormN.xxxText"        a message text of window FormN, which MessageCatalogue answers
+//                          by this key when the message is built
 //   "services.xxxText"     the text of a message box's standard button (OK, Yes, No,
 //                          Cancel) where Qt has no translation of its own
 struct CatalogueRow

@@ -1,11 +1,14 @@
 #include "core/page/status_text.h"
 
-QString statusText(qint64 caretOffset, qint64 size, qint64 selectionLength, const StatusLabels &labels)
+#include "core/i18n/message_catalogue.h"
+
+QString statusText(qint64 caretOffset, qint64 size, qint64 selectionLength, const MessageCatalogue &texts)
 {
     const QString selected = selectionLength > 0
-        ? QStringLiteral("         ") + labels.selected + QString::number(selectionLength)
+        ? QStringLiteral("         ") + texts.text("Form1.selectedText") + QString::number(selectionLength)
         : QString();
-    return labels.caretHex + QString::number(caretOffset, 16)
-        + QStringLiteral("         ") + labels.caretDec + QString::number(caretOffset)
-        + QStringLiteral("         ") + labels.bytes + QString::number(size) + selected + QStringLiteral("    _");
+    return texts.text("Form1.caretHexText") + QString::number(caretOffset, 16)
+        + QStringLiteral("         ") + texts.text("Form1.caretDecText") + QString::number(caretOffset)
+        + QStringLiteral("         ") + texts.text("Form1.bytesText") + QString::number(size) + selected
+        + QStringLiteral("    _");
 }

@@ -4,70 +4,75 @@
 
 #include "platform/user_services.h"
 
-QString Reporter::failureText(Action action, const QString &path, const IoStatus &status,
-                              std::optional<quint64> sector, const Texts &texts)
+namespace {
+
+// The sentence of "Cannot <action> %1:", in the order of Action.
+const char *const FailedKeys[] = {"Form1.cannotOpenText", "Form1.cannotReadText", "Form1.cannotWriteText",
+                                  "Form1.cannotSaveText", "Form1.cannotSaveCopyText"};
+
+} // namespace
+
+QString Reporter::failureText(const MessageCatalogue &texts, Action action, const QString &path,
+                              const IoStatus &status, std::optional<quint64> sector)
 {
-    const QString what = sector ? texts.sectorOf.arg(QString::number(*sector), path) : path;
-    return texts.failed[int(action)].arg(what) + QStringLiteral("\n") + status.reason(texts.causes);
+    // %1 the sector, %2 the path
+    const QString what = sector ? texts.text("Form1.failedSectorOfText").arg(QString::number(*sector), path) : path;
+    return texts.text(FailedKeys[int(action)]).arg(what) + QStringLiteral("\n") + status.reason(causeTexts(texts));
 }
 
-QString Reporter::deviceOpenFailureText(const QString &path, const IoStatus &status,
-                                        const QString &ownerGroup, const Texts &texts)
+QString Reporter::deviceOpenFailureText(const MessageCatalogue &texts, const QString &path,
+                                        const IoStatus &status, const QString &ownerGroup)
 {
-    QString text = failureText(Action::Open, path, status, std::nullopt, texts);
+    QString text = failureText(texts, Action::Open, path, status);
     if (status.error() == EACCES || status.error() == EPERM)
-        text += QStringLiteral("\n") + texts.deviceNeedsAccess.arg(path, ownerGroup);
+        text += QStringLiteral("\n") + texts.text("Form1.deviceNeedsAccessText").arg(path, ownerGroup);
     return text;
+}
+
+IoStatus::CauseTexts Reporter::causeTexts(const MessageCatalogue &texts)
+{
+    using Cause = IoStatus::Cause;
+    static const std::pair<Cause, const char *> keys[] = {
+        {Cause::Cancelled, "Form1.cancelledText"},
+        {Cause::NotOrdinaryFile, "Form1.notOrdinaryFileText"},
+        {Cause::HeldByMorvanex, "Form1.heldByMorvanexText"},
+        {Cause::HeldByAnotherProgram, "Form1.heldByAnotherProgramText"},
+        {Cause::FileBecameShorter, "Form1.fileBecameShorterText"},
+        {Cause::CopyIncomplete, "Form1.copyIncompleteText"},
+        {Cause::IsWorkingCopy, "Form1.isWorkingCopyText"},
+        {Cause::NoCacheCopy, "Form1.noCacheCopyText"},
+        {Cause::CopyNameTooLong, "Form1.copyNameTooLongText"},
+        {Cause::CopyNotMade, "Form1.copyNotMadeText"},
+        {Cause::StoppedAfterBackup, "Form1.stoppedAfterBackupText"},
+        {Cause::DeviceEndedEarly, "Form1.deviceEndedEarlyText"},
+        {Cause::DeviceEndedBeforeSector, "Form1.deviceEndedBeforeSectorText"},
+        {Cause::NoSectorInMemory, "Form1.noSectorInMemoryText"},
+        {Cause::DocumentEndsEarly, "Form1.documentEndsEarlyText"},
+        {Cause::NoDocument, "Form1.noDocumentText"},
+        {Cause::NothingToUndo, "Form1.nothingToUndoText"},
+        {Cause::NothingToRedo, "Form1.nothingToRedoText"},
+        {Cause::HistoryNotWritten, "Form1.historyNotWrittenText"},
+        {Cause::HistoryDiffers, "Form1.historyDiffersText"},
+        {Cause::KernelReadOnly, "Form1.kernelMarksReadOnlyText"},
+        {Cause::SectorsTooSmall, "Form1.sectorsTooSmallText"},
+        {Cause::NoWholeSector, "Form1.noWholeSectorText"},
+    };
+    static_assert(std::size(keys) == size_t(Cause::Count) - size_t(Cause::Cancelled),
+                  "every cause of the program's own has its sentence");
+    IoStatus::CauseTexts causes;
+    for (const auto &[cause, key] : keys)
+        causes[size_t(cause)] = texts.text(key);
+    return causes;
 }
 
 void Reporter::failure(Action action, const QString &path, const IoStatus &status,
                        std::optional<quint64> sector) const
 {
-    error(failureText(action, path, status, sector, texts));
+    error(failureText(m_texts, action, path, status, sector));
 }
 
 void Reporter::error(const QString &text) const
 {
     m_services.message(text, m_caption, UserServices::Icon::Error, UserServices::Buttons::Ok,
                        UserServices::Answer::Ok);
-}
-
-void FailureTexts::addTo(MessageTexts &table)
-{
-    addMessageTexts(table, "Form1", {
-        {"cannotOpenText", &failed[0]},           {"cannotReadText", &failed[1]},
-        {"cannotWriteText", &failed[2]},          {"cannotSaveText", &failed[3]},
-        {"cannotSaveCopyText", &failed[4]},       {"failedSectorOfText", &sectorOf},
-        {"deviceNeedsAccessText", &deviceNeedsAccess},
-        {"noMemoryToCopyText", &noMemoryToCopy},   {"unreadableHexOffsetText", &unreadableOffset[0]},
-        {"unreadableDecOffsetText", &unreadableOffset[1]},
-    });
-    using Cause = IoStatus::Cause;
-    const std::pair<Cause, const char *> causeNames[] = {
-        {Cause::Cancelled, "cancelledText"},
-        {Cause::NotOrdinaryFile, "notOrdinaryFileText"},
-        {Cause::HeldByMorvanex, "heldByMorvanexText"},
-        {Cause::HeldByAnotherProgram, "heldByAnotherProgramText"},
-        {Cause::FileBecameShorter, "fileBecameShorterText"},
-        {Cause::CopyIncomplete, "copyIncompleteText"},
-        {Cause::IsWorkingCopy, "isWorkingCopyText"},
-        {Cause::NoCacheCopy, "noCacheCopyText"},
-        {Cause::CopyNameTooLong, "copyNameTooLongText"},
-        {Cause::CopyNotMade, "copyNotMadeText"},
-        {Cause::StoppedAfterBackup, "stoppedAfterBackupText"},
-        {Cause::DeviceEndedEarly, "deviceEndedEarlyText"},
-        {Cause::DeviceEndedBeforeSector, "deviceEndedBeforeSectorText"},
-        {Cause::NoSectorInMemory, "noSectorInMemoryText"},
-        {Cause::DocumentEndsEarly, "documentEndsEarlyText"},
-        {Cause::NoDocument, "noDocumentText"},
-        {Cause::NothingToUndo, "nothingToUndoText"},
-        {Cause::NothingToRedo, "nothingToRedoText"},
-        {Cause::HistoryNotWritten, "historyNotWrittenText"},
-        {Cause::HistoryDiffers, "historyDiffersText"},
-        {Cause::KernelReadOnly, "kernelMarksReadOnlyText"},
-        {Cause::SectorsTooSmall, "sectorsTooSmallText"},
-        {Cause::NoWholeSector, "noWholeSectorText"},
-    };
-    for (const auto &[cause, name] : causeNames)
-        addMessageTexts(table, "Form1", {{name, &causes[size_t(cause)]}});
 }

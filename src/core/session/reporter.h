@@ -4,49 +4,31 @@
 #include <QtGlobal>
 #include <optional>
 
+#include "core/i18n/message_catalogue.h"
 #include "platform/io_status.h"
-#include "core/session/message_texts.h"
 
 class UserServices;
-
-// The failure sentences in the language chosen: %1 the path (or "sector N of path"),
-// in the order of Action.
-struct FailureTexts {
-    QString failed[5] = {QStringLiteral("Cannot open %1:"), QStringLiteral("Cannot read %1:"),
-                         QStringLiteral("Cannot write %1:"), QStringLiteral("Cannot save %1:"),
-                         QStringLiteral("Cannot save a copy to %1:")};
-    QString sectorOf = QStringLiteral("sector %1 of %2"); // %1 the sector, %2 the path
-    // The reasons of the program's own, by cause; the system's reasons are its own.
-    IoStatus::CauseTexts causes = IoStatus::englishCauseTexts();
-    QString deviceNeedsAccess = QStringLiteral("Reading %1 needs access to it, for example as a member of %2.");
-    QString noMemoryToCopy = QStringLiteral("Not enough memory to copy %1 bytes.");
-    // The goto box's text that is no offset: %1 the text; in hexadecimal, in decimal.
-    QString unreadableOffset[2] = {QStringLiteral("\"%1\" is not a valid hexadecimal offset."),
-                                   QStringLiteral("\"%1\" is not a valid decimal offset.")};
-
-    // Hands each text to the language routines under its catalogue name.
-    void addTo(MessageTexts &table);
-};
 
 // The one place where a failure becomes the sentence the user reads: "Cannot <action>
 // <path>:" (or "Cannot <action> sector N of <path>:") and the reason on the next line (the
 // system's, or the program's own in the user's language), in an error box with the
-// program's caption.
+// program's caption. It also carries the message texts to everyone who words a message:
+// each text is looked up in the language in force when the message is built.
 class Reporter
 {
 public:
     enum class Action { Open, Read, Write, Save, SaveCopy };
 
-    using Texts = FailureTexts;
+    Reporter(UserServices &services, const MessageCatalogue &texts) : m_services(services), m_texts(texts) {}
 
-    explicit Reporter(UserServices &services) : m_services(services) {}
-
-    static QString failureText(Action action, const QString &path, const IoStatus &status,
-                               std::optional<quint64> sector = std::nullopt, const Texts &texts = {});
+    static QString failureText(const MessageCatalogue &texts, Action action, const QString &path,
+                               const IoStatus &status, std::optional<quint64> sector = std::nullopt);
     // A block device that could not be opened, in the same layout, with what its reading
     // needs on a line of its own when access was refused; ownerGroup names who owns the device ("the group "disk" that owns it").
-    static QString deviceOpenFailureText(const QString &path, const IoStatus &status,
-                                         const QString &ownerGroup, const Texts &texts = {});
+    static QString deviceOpenFailureText(const MessageCatalogue &texts, const QString &path,
+                                         const IoStatus &status, const QString &ownerGroup);
+    // The sentences of the program's own causes in the language of texts.
+    static IoStatus::CauseTexts causeTexts(const MessageCatalogue &texts);
 
     void failure(Action action, const QString &path, const IoStatus &status,
                  std::optional<quint64> sector = std::nullopt) const;
@@ -58,9 +40,15 @@ public:
     QString caption() const { return m_caption; }
     void setCaption(const QString &caption) { m_caption = caption; }
 
-    Texts texts;
+    // The message texts in the language in force.
+    const MessageCatalogue &texts() const { return m_texts; }
+    // One message text by its catalogue key ("Form1.savingText").
+    QString text(const char *key) const { return m_texts.text(key); }
+    // Why status failed, in the language in force.
+    QString reason(const IoStatus &status) const { return status.reason(causeTexts(m_texts)); }
 
 private:
     UserServices &m_services;
+    const MessageCatalogue &m_texts;
     QString m_caption;
 };

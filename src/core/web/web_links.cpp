@@ -1,6 +1,7 @@
 #include "core/web/web_links.h"
 
 #include "morvanex_web_addresses.h"
+#include "core/i18n/message_catalogue.h"
 #include "platform/user_services.h"
 
 namespace WebLinks {
@@ -19,17 +20,18 @@ const Addresses &addresses()
 
 namespace {
 
-QString failureText(const QString &address, const Texts &texts)
+QString failureText(const QString &address, const MessageCatalogue &catalogue, const Texts &texts)
 {
-    return texts.noBrowser + QStringLiteral("\n\n") + address + QStringLiteral("\n\n") + texts.copyAddress;
+    return catalogue.text(texts.noBrowser) + QStringLiteral("\n\n") + address + QStringLiteral("\n\n")
+        + catalogue.text(texts.copyAddress);
 }
 
 } // namespace
 
-void open(UserServices &services, const QString &address, const Texts &texts)
+void open(UserServices &services, const QString &address, const MessageCatalogue &catalogue, const Texts &texts)
 {
     if (!services.openUrl(address))
-        services.message(failureText(address, texts), QStringLiteral("Morvanex"),
+        services.message(failureText(address, catalogue, texts), QStringLiteral("Morvanex"),
                          UserServices::Icon::Warning, UserServices::Buttons::Ok, UserServices::Answer::Ok);
 }
 

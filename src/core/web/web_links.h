@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+class MessageCatalogue;
 class UserServices;
 
 // The maker's web pages that the program opens in the user's browser. The addresses are
@@ -25,15 +26,15 @@ struct Addresses {
 // The one table of addresses.
 const Addresses &addresses();
 
-// The message when no browser can be started, in the language chosen: the sentence before
+// The catalogue keys of the message when no browser can be started: the sentence before
 // the address and the one after it.
 struct Texts {
-    QString noBrowser = QStringLiteral("No web browser could be started to open this page:");
-    QString copyAddress = QStringLiteral("Copy the address into a browser to visit it.");
+    const char *noBrowser;
+    const char *copyAddress;
 };
 
 // Opens address in the user's browser. When no browser can be started, a message gives
-// the address, so that the user can copy it.
-void open(UserServices &services, const QString &address, const Texts &texts);
+// the address, so that the user can copy it, in the language in force in catalogue.
+void open(UserServices &services, const QString &address, const MessageCatalogue &catalogue, const Texts &texts);
 
 } // namespace WebLinks

@@ -14,9 +14,15 @@ constexpr int AboutOffset = 133;
 
 } // namespace
 
-AboutCommands::AboutCommands(UserServices &services, QWidget *mainWindow, QObject *parent)
-    : QObject(parent), m_services(services), m_main(mainWindow)
+AboutCommands::AboutCommands(UserServices &services, const MessageCatalogue &texts, QWidget *mainWindow,
+                             QObject *parent)
+    : QObject(parent), m_services(services), m_texts(texts), m_main(mainWindow)
 {
+}
+
+void AboutCommands::openPage(const QString &address)
+{
+    WebLinks::open(m_services, address, m_texts, {"Form1.noBrowserText", "Form1.copyAddressText"});
 }
 
 void AboutCommands::setAboutBox(TForm4 *about)
@@ -33,7 +39,7 @@ void AboutCommands::fillFacebookMenu(QMenu *menu)
         QAction *item = menu->addAction(page.caption);
         item->setObjectName(name);
         const QString address = page.address;
-        connect(item, &QAction::triggered, this, [this, address] { WebLinks::open(m_services, address, webTexts); });
+        connect(item, &QAction::triggered, this, [this, address] { openPage(address); });
     };
     addPage(QStringLiteral("facebookMaker"), pages.makerFacebook);
     menu->addSeparator()->setObjectName(QStringLiteral("N8"));
@@ -53,15 +59,15 @@ void AboutCommands::showAbout()
 
 void AboutCommands::openHomePage()
 {
-    WebLinks::open(m_services, WebLinks::addresses().home, webTexts);
+    openPage(WebLinks::addresses().home);
 }
 
 void AboutCommands::openProgramFacebook()
 {
-    WebLinks::open(m_services, WebLinks::addresses().programFacebook, webTexts);
+    openPage(WebLinks::addresses().programFacebook);
 }
 
 void AboutCommands::openDonationPage()
 {
-    WebLinks::open(m_services, WebLinks::addresses().donation, webTexts);
+    openPage(WebLinks::addresses().donation);
 }

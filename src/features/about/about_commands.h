@@ -7,6 +7,7 @@
 class QMenu;
 class QWidget;
 class TForm4;
+class MessageCatalogue;
 class UserServices;
 
 // The About command and the maker's web pages: F9 shows the About box beside the main
@@ -16,7 +17,9 @@ class AboutCommands : public QObject
 {
     Q_OBJECT
 public:
-    AboutCommands(UserServices &services, QWidget *mainWindow, QObject *parent = nullptr);
+    // texts: the message texts, in the language in force.
+    AboutCommands(UserServices &services, const MessageCatalogue &texts, QWidget *mainWindow,
+                  QObject *parent = nullptr);
 
     // The About box that F9 shows; placed beside the main window at once.
     void setAboutBox(TForm4 *about);
@@ -29,11 +32,12 @@ public:
     void openProgramFacebook();
     void openDonationPage();
 
-    // The message when no browser starts, which the language routines change.
-    WebLinks::Texts webTexts;
-
 private:
+    // Opens address; when no browser starts, says so in the main window's words.
+    void openPage(const QString &address);
+
     UserServices &m_services;
+    const MessageCatalogue &m_texts;
     QWidget *m_main;
     TForm4 *m_about = nullptr;
 };

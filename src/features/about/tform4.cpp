@@ -5,11 +5,13 @@
 
 #include "view/artwork.h"
 #include "core/program/program_version.h"
+#include "core/i18n/message_catalogue.h"
 #include "core/web/web_links.h"
 
-TForm4::TForm4(UserServices &services, QWidget *parent)
+TForm4::TForm4(UserServices &services, const MessageCatalogue &texts, QWidget *parent)
     : QDialog(parent)
     , m_services(services)
+    , m_texts(texts)
 {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Morvanex"));
@@ -51,7 +53,7 @@ TForm4::TForm4(UserServices &services, QWidget *parent)
     Label3->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(home.toHtmlEscaped()));
     Label3->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(Label3, &QLabel::linkActivated, this, [this] {
-        WebLinks::open(m_services, WebLinks::addresses().home, webTexts);
+        openPage(WebLinks::addresses().home);
     });
 
     Button2 = new QPushButton(QStringLiteral("Donate with Paypal."), this);
@@ -69,7 +71,7 @@ TForm4::TForm4(UserServices &services, QWidget *parent)
 
 void TForm4::drawBanner()
 {
-    Image2->setPixmap(Artwork::aboutBanner(taglineText));
+    Image2->setPixmap(Artwork::aboutBanner(m_texts.text("Form4.taglineText")));
 }
 
 void TForm4::Button1Click()
@@ -79,7 +81,12 @@ void TForm4::Button1Click()
 
 void TForm4::Button2Click()
 {
-    WebLinks::open(m_services, WebLinks::addresses().donation, webTexts);
+    openPage(WebLinks::addresses().donation);
+}
+
+void TForm4::openPage(const QString &address)
+{
+    WebLinks::open(m_services, address, m_texts, {"Form4.noBrowserText", "Form4.copyAddressText"});
 }
 
 void TForm4::hideEvent(QHideEvent *event)

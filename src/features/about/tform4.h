@@ -6,6 +6,7 @@
 
 class QLabel;
 class QPushButton;
+class MessageCatalogue;
 class UserServices;
 
 // The About box: the program's name and version, its pictures, the maker's home page and
@@ -14,7 +15,8 @@ class TForm4 : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TForm4(UserServices &services, QWidget *parent = nullptr);
+    // texts: the message texts and the banner's tagline, in the language in force.
+    TForm4(UserServices &services, const MessageCatalogue &texts, QWidget *parent = nullptr);
 
     QLabel *Image1; // the picture at the left
     QLabel *Image2; // the banner at the top right
@@ -27,11 +29,8 @@ public:
     void Button1Click();
     void Button2Click();
 
-    // The message when no browser starts, which the language routines change.
-    WebLinks::Texts webTexts;
-    // The line under the name on the banner, which the language routines change.
-    QString taglineText = QStringLiteral("raw byte editor");
-    // Draws the banner with the tagline of the language chosen.
+    // Draws the banner with the tagline of the language in force (again after a language
+    // is applied: the picture does not follow the language by itself).
     void drawBanner();
 
 signals:
@@ -42,5 +41,9 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // Opens address; when no browser starts, says so in the About box's words.
+    void openPage(const QString &address);
+
     UserServices &m_services;
+    const MessageCatalogue &m_texts;
 };

@@ -31,21 +31,21 @@ namespace {
 
 // "the group "disk" that owns it", or, where the group is not known or is root's own,
 // "the group that owns it".
-QString owningGroupText(const QString &path, const DeviceCommands::Messages &messages)
+QString owningGroupText(const QString &path, const Reporter &reporter)
 {
     struct stat info {};
     const struct group *owner =
         ::stat(QFile::encodeName(path).constData(), &info) == 0 ? ::getgrgid(info.st_gid) : nullptr;
     const QString group = owner ? QString::fromLocal8Bit(owner->gr_name) : QString();
     return group.isEmpty() || group == QLatin1String("root")
-        ? messages.ownerGroup
-        : messages.namedOwnerGroup.arg(group);
+        ? reporter.text("Form1.ownerGroupText")
+        : reporter.text("Form1.namedOwnerGroupText").arg(group);
 }
 
 } // namespace
 
 DeviceCommands::DeviceCommands(const Controls &controls, EditorSession &session, PaneView &view,
-                               const Reporter &reporter, QWidget *window, const QString *searchingText,
+                               const Reporter &reporter, QWidget *window,
                                std::function<bool(bool beforeReplacing)> askToSaveChanges, QObject *parent)
     : QObject(parent)
     , Edit2(controls.Edit2)
@@ -55,7 +55,6 @@ DeviceCommands::DeviceCommands(const Controls &controls, EditorSession &session,
     , m_pane(&view)
     , m_reporter(reporter)
     , m_window(window)
-    , m_searchingText(searchingText)
     , m_askToSaveChanges(std::move(askToSaveChanges))
 {
     connect(Timer3, &QTimer::timeout, this, &DeviceCommands::Timer3Timer);
@@ -120,8 +119,8 @@ bool DeviceCommands::openDeviceAt(const QString &path, const QString &name)
         if (cause == IoStatus::Cause::SectorsTooSmall || cause == IoStatus::Cause::NoWholeSector)
             m_reporter.services().beep();
         else
-            m_reporter.error(Reporter::deviceOpenFailureText(path, opened.status, owningGroupText(path, messages),
-                                                             m_reporter.texts));
+            m_reporter.error(Reporter::deviceOpenFailureText(m_reporter.texts(), path, opened.status,
+                                                             owningGroupText(path, m_reporter)));
         return false;
     }
     stopDeviceScans();
@@ -139,17 +138,17 @@ bool DeviceCommands::openDeviceAt(const QString &path, const QString &name)
 
     switch (device.readOnlyCause()) {
     case DeviceDocument::ReadOnlyCause::WriteRefused:
-        m_reporter.error(messages.writeRefused.arg(device.writeRefusal().reason(m_reporter.texts.causes), path,
-                                                   owningGroupText(path, messages)));
+        m_reporter.error(m_reporter.text("Form1.writeRefusedText").arg(m_reporter.reason(device.writeRefusal()), path,
+                                                   owningGroupText(path, m_reporter)));
         break;
     case DeviceDocument::ReadOnlyCause::KernelReadOnly:
         if (const LoopStatus loop = loopStatusOf(path); loop.attachedReadOnly) {
             // blockdev --setrw does not lift the read-only attachment of a loop device.
-            m_reporter.error(messages.loopReadOnly.arg(
+            m_reporter.error(m_reporter.text("Form1.loopReadOnlyText").arg(
                 path, loop.backingFile.isEmpty() ? QStringLiteral("FILE") : loop.backingFile));
             break;
         }
-        m_reporter.error(messages.kernelReadOnly.arg(path));
+        m_reporter.error(m_reporter.text("Form1.kernelReadOnlyText").arg(path));
         break;
     default:
         break; // optical media are read-only as a matter of course
@@ -178,7 +177,7 @@ std::optional<quint64> DeviceCommands::typedSectorNumber()
 {
     const std::optional<quint64> n = SectorRules::readSectorNumber(Edit2->text());
     if (!n)
-        m_reporter.error(SectorRules::notANumberText(Edit2->text(), messages.notANumber));
+        m_reporter.error(SectorRules::notANumberText(Edit2->text(), m_reporter.text("Form1.notANumberText")));
     return n;
 }
 
@@ -256,9 +255,9 @@ bool DeviceCommands::confirmDeviceWrite()
         return true; // the save itself says why nothing is written
     QString warning;
     if (const std::optional<MountedFileSystem> mount = device->mountedFileSystem())
-        warning = messages.mounted.arg(device->path(), mount->mountPoint);
+        warning = m_reporter.text("Form1.mountedText").arg(device->path(), mount->mountPoint);
     else if (device->heldByTheSystem())
-        warning = messages.inUse.arg(device->path());
+        warning = m_reporter.text("Form1.inUseText").arg(device->path());
     if (warning.isEmpty())
         return true;
     return m_reporter.services().message(warning, m_reporter.caption(), UserServices::Icon::Warning, UserServices::Buttons::YesNo,
@@ -302,8 +301,8 @@ void DeviceCommands::skipZeroOnDevice()
     if (m_progress) {
         m_progress->setMaximum(device->lastSector());
         m_progress->setPosition(current);
-        m_progress->setWindowTitle(SectorRules::progressCaption(*m_searchingText, current, device->lastSector(),
-                                                                messages.sectorOf));
+        m_progress->setWindowTitle(SectorRules::progressCaption(m_reporter.text("Form1.searchingText"), current, device->lastSector(),
+                                                                m_reporter.text("Form1.sectorOfText")));
         m_progress->showBeside(m_window);
     }
     m_progressClock.start();
@@ -323,8 +322,8 @@ void DeviceCommands::Timer3Timer()
         if (m_progress && m_progressClock.elapsed() >= m_progressInterval) {
             m_progress->setPosition(m_zeroScanPosition);
             m_progress->setWindowTitle(
-                SectorRules::progressCaption(*m_searchingText, m_progress->position(), device->lastSector(),
-                                             messages.sectorOf));
+                SectorRules::progressCaption(m_reporter.text("Form1.searchingText"), m_progress->position(), device->lastSector(),
+                                             m_reporter.text("Form1.sectorOfText")));
             m_progressClock.restart();
         }
         return;
@@ -373,15 +372,4 @@ void DeviceCommands::stopDeviceScans()
     }
     Timer3->stop();
     m_zeroScan.reset();
-}
-
-void DeviceCommands::Messages::addTo(MessageTexts &table)
-{
-    addMessageTexts(table, "Form1", {
-        {"sectorOfText", &sectorOf},         {"notANumberText", &notANumber},
-        {"writeRefusedText", &writeRefused}, {"kernelReadOnlyText", &kernelReadOnly},
-        {"mountedText", &mounted},           {"inUseText", &inUse},
-        {"ownerGroupText", &ownerGroup},     {"namedOwnerGroupText", &namedOwnerGroup},
-        {"loopReadOnlyText", &loopReadOnly},
-    });
 }

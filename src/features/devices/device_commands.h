@@ -9,7 +9,6 @@
 
 #include "core/document/skip_zero.h"
 #include "platform/io_status.h"
-#include "core/session/message_texts.h"
 
 class DeviceDocument;
 class EditorSession;
@@ -36,38 +35,11 @@ public:
         QLabel *Label3;
         QTimer *Timer3;
     };
-    // The texts of the devices' messages and progress caption, which the language routines
-    // change (%1, %2, %3: the reason, paths, numbers and owners filled in).
-    struct Messages {
-        QString sectorOf = QStringLiteral("sector %1 of %2");
-        QString notANumber = QStringLiteral("\"%1\" is not a sector number.");
-        QString writeRefused = QStringLiteral("Opened read-only: %1. Editing %2 needs write access to it, for "
-                                              "example as a member of %3.");
-        QString kernelReadOnly = QStringLiteral("Opened read-only: the kernel marks %1 read-only. Editing it "
-                                                "needs the device made writable, for example with \"blockdev "
-                                                "--setrw %1\", or the write protection of its medium lifted.");
-        QString mounted = QStringLiteral("%1 is mounted at %2. Writing a sector under a mounted file system can "
-                                         "damage it.\rWrite anyway?");
-        QString inUse = QStringLiteral("%1 is in use by the system (a mounted file system or a volume). Writing "
-                                       "a sector under it can damage it.\rWrite anyway?");
-        QString ownerGroup = QStringLiteral("the group that owns it");
-        QString namedOwnerGroup = QStringLiteral("the group \"%1\" that owns it");
-        // %1 the loop device, %2 the file behind it.
-        QString loopReadOnly = QStringLiteral("Opened read-only: %1 is a loop device attached read-only. Editing it "
-                                              "needs it attached again without -r, for example with \"losetup -d "
-                                              "%1\" and then \"losetup %1 %2\".");
-
-        // Hands each text to the language routines under its catalogue name.
-        void addTo(MessageTexts &table);
-    };
-    Messages messages;
-
-    // searchingText: the caption's text of the progress window, which the language routines
-    // change. askToSaveChanges: the question about unsaved changes; false when cancelled.
+    // askToSaveChanges: the question about unsaved changes; false when cancelled.
     // With beforeReplacing, "No" leaves the document modified until another one takes
     // its place.
     DeviceCommands(const Controls &controls, EditorSession &session, PaneView &view, const Reporter &reporter,
-                   QWidget *window, const QString *searchingText,
+                   QWidget *window,
                    std::function<bool(bool beforeReplacing)> askToSaveChanges,
                    QObject *parent = nullptr);
 
@@ -129,7 +101,6 @@ private:
     PaneView *m_pane;
     const Reporter &m_reporter;
     QWidget *m_window;
-    const QString *m_searchingText;
     std::function<bool(bool beforeReplacing)> m_askToSaveChanges;
     // The user gave up the unsaved changes when opening the drive list, and has made none
     // since: a device chosen from the list opens without asking again.

@@ -14,7 +14,7 @@ constexpr int NameRole = Qt::UserRole;
 
 } // namespace
 
-TForm5::TForm5(QWidget *parent)
+TForm5::TForm5(const MessageCatalogue &texts, QWidget *parent)
     : QDialog(parent)
     , RadioGroup1(new QGroupBox(QStringLiteral("Physical Disk"), this))
     , RadioGroup3(new QGroupBox(QStringLiteral("Optical Disk"), this))
@@ -24,6 +24,7 @@ TForm5::TForm5(QWidget *parent)
     , ListBox3(new QListWidget(RadioGroup2))
     , Button1(new QPushButton(QStringLiteral("OK"), this))
     , Button2(new QPushButton(QStringLiteral("Cancel"), this))
+    , m_texts(texts)
 {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Open Drive"));
@@ -81,9 +82,9 @@ void TForm5::FormActivate()
         QListWidget *list = entry.group == BlockDeviceEntry::Group::Physical ? ListBox1
             : entry.group == BlockDeviceEntry::Group::Optical               ? ListBox2
                                                                              : ListBox3;
-        auto *item = new QListWidgetItem(DriveList::itemText(entry, texts), list);
+        auto *item = new QListWidgetItem(DriveList::itemText(entry, m_texts), list);
         item->setData(NameRole, entry.name);
-        item->setToolTip(DriveList::description(entry, texts));
+        item->setToolTip(DriveList::description(entry, m_texts));
         item->setSizeHint(QSize(0, 14));
         if (!kept.isEmpty() && entry.name == kept) {
             list->setCurrentItem(item);

@@ -3,7 +3,8 @@
 #include <QDialog>
 #include <QString>
 
-#include "core/document/drive_list.h"
+
+class MessageCatalogue;
 
 class QGroupBox;
 class QListWidget;
@@ -18,7 +19,8 @@ class TForm5 : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TForm5(QWidget *parent = nullptr);
+    // texts: the words of the entries, in the language in force when the list is filled.
+    explicit TForm5(const MessageCatalogue &texts, QWidget *parent = nullptr);
 
     QGroupBox *RadioGroup1; // "Physical Disk"
     QGroupBox *RadioGroup3; // "Optical Disk"
@@ -43,10 +45,6 @@ public:
     // highlight there; empty when no item is highlighted. This is what OK opens.
     QString selectedDevice() const;
 
-    // The words of the entries, which the language routines replace; the list shows
-    // them from its next filling.
-    DriveList::Texts texts;
-
     // Where the device tree and the device folder are read from.
     QString sysRoot = QStringLiteral("/sys");
     QString devRoot = QStringLiteral("/dev");
@@ -65,4 +63,6 @@ protected:
 private:
     // The list whose item became highlighted takes the highlight from the other two.
     void highlightMoved(QListWidget *list);
+
+    const MessageCatalogue &m_texts;
 };

@@ -712,7 +712,7 @@ void EditingCommands::kopjobClick()
     try {
         bytes.resize(length);
     } catch (const std::bad_alloc &) {
-        m_reporter.error(m_reporter.texts.noMemoryToCopy.arg(length));
+        m_reporter.error(m_reporter.text("Form1.noMemoryToCopyText").arg(length));
         return;
     }
     const ReadResult got = m_session.document()->read(m_pane->state().caretOffset, bytes.data(), length);

@@ -119,14 +119,13 @@ private:
 } // namespace
 
 FileCommands::FileCommands(EditorSession &session, PageView &view, const Reporter &reporter, DeviceHooks devices,
-                           QWidget *window, Texts texts, QObject *parent)
+                           QWidget *window, QObject *parent)
     : QObject(parent)
     , m_session(session)
     , m_pane(&view)
     , m_reporter(reporter)
     , m_devices(std::move(devices))
     , m_window(window)
-    , m_texts(texts)
 {
     m_session.setCompletionWait([this] { return awaitWorkingCopy(); });
 }
@@ -178,31 +177,31 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
         if (existing.kind == WorkingCopy::Existing::Kind::Leftover && !existing.sameAsFile) {
             // The working copy of a run that did not end normally: its changes were never
             // saved. Nothing is replaced unless the user says so twice.
-            QString question = messages.leftoverChanges.arg(
+            QString question = m_reporter.text("Form1.leftoverChangesText").arg(
                 copyName, existing.lastChanged.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
             const QString fileName = FileDocument::fileNameOf(resolved);
             if (existing.fileSince == DiskChange::Changed)
-                question += QStringLiteral("\r") + messages.changedSince.arg(fileName);
+                question += QStringLiteral("\r") + m_reporter.text("Form1.changedSinceText").arg(fileName);
             else if (existing.fileSince == DiskChange::Unknown)
-                question += QStringLiteral("\r") + messages.unknownSince.arg(fileName);
+                question += QStringLiteral("\r") + m_reporter.text("Form1.unknownSinceText").arg(fileName);
             const int choice = m_reporter.services().choose(
                 question, m_reporter.caption(), UserServices::Icon::Question,
-                {messages.recover, messages.discard, messages.cancel},
+                {m_reporter.text("Form1.recoverText"), m_reporter.text("Form1.discardText"), m_reporter.text("Form1.cancelText")},
                 0, 2);
             if (choice == 2)
                 return false;
             recover = choice == 0;
             if (choice == 1
-                && m_reporter.services().choose(messages.discardQuestion.arg(copyName),
+                && m_reporter.services().choose(m_reporter.text("Form1.discardQuestionText").arg(copyName),
                                      m_reporter.caption(), UserServices::Icon::Warning,
-                                     {messages.discard, messages.cancel}, 1, 1)
+                                     {m_reporter.text("Form1.discardText"), m_reporter.text("Form1.cancelText")}, 1, 1)
                     != 0)
                 return false;
         } else if (existing.kind == WorkingCopy::Existing::Kind::Other) {
             // Something that is no working copy bears its name (a link, say): it is
             // replaced only when the user says so.
             const UserServices::Answer answer = m_reporter.services().message(
-                copyName + *m_texts.replaceExistingText, m_reporter.caption(), UserServices::Icon::Warning,
+                copyName + m_reporter.text("Form1.replaceExistingText"), m_reporter.caption(), UserServices::Icon::Warning,
                 UserServices::Buttons::YesNo, UserServices::Answer::No);
             if (answer != UserServices::Answer::Yes)
                 return false;
@@ -217,7 +216,7 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
         made = startWorkingCopy(resolved, copyPath);
     } else {
         CopyProgressWindow progress(m_window, m_reporter.caption(),
-                                    messages.opening.arg(FileDocument::fileNameOf(path)), messages.cancel,
+                                    m_reporter.text("Form1.openingText").arg(FileDocument::fileNameOf(path)), m_reporter.text("Form1.cancelText"),
                                     m_copyProgressDelay, &m_ending);
         made = FileDocument::open(resolved, copyPath, progress.callback(), m_session.document());
     }
@@ -252,7 +251,7 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
 
 void FileCommands::retitle()
 {
-    emit titleChanged(m_titleName + (m_titleNote ? messages.readOnlyFolder : QString()));
+    emit titleChanged(m_titleName + (m_titleNote ? m_reporter.text("Form1.readOnlyFolderText") : QString()));
 }
 
 void FileCommands::qeleskedarbClick()
@@ -272,7 +271,7 @@ bool FileCommands::openChosenFile(const QString &path)
 
 bool FileCommands::askToSaveChanges()
 {
-    return askToSaveChanges(*m_texts.saveChangesText);
+    return askToSaveChanges(m_reporter.text("Form1.saveChangesText"));
 }
 
 bool FileCommands::askToSaveChanges(const QString &saveChangesText)
@@ -282,7 +281,7 @@ bool FileCommands::askToSaveChanges(const QString &saveChangesText)
 
 bool FileCommands::askToSaveChangesBeforeReplacing()
 {
-    return askAboutChanges(*m_texts.saveChangesText, false);
+    return askAboutChanges(m_reporter.text("Form1.saveChangesText"), false);
 }
 
 bool FileCommands::askAboutChanges(const QString &saveChangesText, bool giveUpOnNo)
@@ -326,26 +325,26 @@ bool FileCommands::saveDocument()
     const DiskChange change = file ? changeOnDisk(file->sourcePath(), file->sourceState()) : DiskChange::Unchanged;
     if (change == DiskChange::Changed || change == DiskChange::Unknown) {
         const QString name = file->displayName();
-        if (m_reporter.services().choose((change == DiskChange::Changed ? messages.changedOnDisk
-                                                                        : messages.mayHaveChanged).arg(name),
+        if (m_reporter.services().choose((change == DiskChange::Changed ? m_reporter.text("Form1.changedOnDiskText")
+                                                                        : m_reporter.text("Form1.mayHaveChangedText")).arg(name),
                               m_reporter.caption(), UserServices::Icon::Warning,
-                              {messages.yes, messages.no}, 1, 1)
+                              {m_reporter.text("Form1.yesText"), m_reporter.text("Form1.noText")}, 1, 1)
             != 0)
             return false;
     }
     SaveResult saved;
     {
         CopyProgressWindow progress(m_window, m_reporter.caption(),
-                                    messages.saving.arg(m_session.document()->displayName()), messages.cancel,
+                                    m_reporter.text("Form1.savingText").arg(m_session.document()->displayName()), m_reporter.text("Form1.cancelText"),
                                     m_copyProgressDelay, &m_ending);
         saved = m_session.save(progress.callback());
     }
     if (!saved.ok() && !saved.cancelled()) {
-        const QString why = Reporter::failureText(Reporter::Action::Save, m_session.document()->sourcePath(), saved.status,
-                                                  std::nullopt, m_reporter.texts);
+        const QString why = Reporter::failureText(m_reporter.texts(), Reporter::Action::Save,
+                                                  m_session.document()->sourcePath(), saved.status);
         if (file && !file->workingCopyBesideFile()) {
             // The folder cannot be written: the changes can only be kept elsewhere.
-            if (m_reporter.services().message(why + messages.saveElsewhere,
+            if (m_reporter.services().message(why + m_reporter.text("Form1.saveElsewhereText"),
                                    m_reporter.caption(), UserServices::Icon::Warning,
                                    UserServices::Buttons::YesNo, UserServices::Answer::Yes)
                 == UserServices::Answer::Yes)
@@ -369,7 +368,7 @@ void FileCommands::majemensibClick()
     const QString proposed = device ? QString::number(device->currentSector()) + QStringLiteral(".dmp") : QString();
     QString target;
     for (;;) {
-        target = m_reporter.services().saveFileName(messages.allFiles, proposed);
+        target = m_reporter.services().saveFileName(m_reporter.text("Form1.allFilesText"), proposed);
         if (target.isEmpty())
             return;
         const auto *file = dynamic_cast<const FileDocument *>(m_session.document());
@@ -381,7 +380,7 @@ void FileCommands::majemensibClick()
         if (!somethingAt(target))
             break;
         const UserServices::Answer answer = m_reporter.services().message(
-            FileDocument::fileNameOf(target) + *m_texts.replaceExistingText, m_reporter.caption(),
+            FileDocument::fileNameOf(target) + m_reporter.text("Form1.replaceExistingText"), m_reporter.caption(),
             UserServices::Icon::Warning, UserServices::Buttons::YesNo, UserServices::Answer::No);
         if (answer == UserServices::Answer::Yes)
             break;
@@ -389,7 +388,7 @@ void FileCommands::majemensibClick()
     SaveResult saved;
     {
         CopyProgressWindow progress(m_window, m_reporter.caption(),
-                                    messages.savingCopy.arg(FileDocument::fileNameOf(target)), messages.cancel,
+                                    m_reporter.text("Form1.savingCopyText").arg(FileDocument::fileNameOf(target)), m_reporter.text("Form1.cancelText"),
                                     m_copyProgressDelay, &m_ending);
         saved = m_session.document()->saveCopyAs(target, progress.callback());
     }
@@ -443,21 +442,6 @@ bool FileCommands::endOfSession(bool mayAsk)
 {
     // Without leave to ask, the working copy of unsaved changes stays for the next start.
     return !mayAsk || askToSaveChanges();
-}
-
-void FileCommands::Messages::addTo(MessageTexts &table)
-{
-    addMessageTexts(table, "Form1", {
-        {"leftoverChangesText", &leftoverChanges}, {"changedSinceText", &changedSince},
-        {"unknownSinceText", &unknownSince},       {"recoverText", &recover},
-        {"discardText", &discard},                 {"cancelText", &cancel},
-        {"discardQuestionText", &discardQuestion}, {"openingText", &opening},
-        {"savingText", &saving},                   {"savingCopyText", &savingCopy},
-        {"allFilesText", &allFiles},               {"readOnlyFolderText", &readOnlyFolder},
-        {"changedOnDiskText", &changedOnDisk},     {"mayHaveChangedText", &mayHaveChanged},
-        {"yesText", &yes},                         {"noText", &no},
-        {"saveElsewhereText", &saveElsewhere},
-    });
 }
 
 // --- The working copy made while the first page shows ------------------------------------
@@ -557,8 +541,8 @@ bool FileCommands::awaitWorkingCopy()
         m_waitingForCopy = true;
         bool ended = false;
         {
-            CopyProgressWindow progress(m_window, m_reporter.caption(), messages.opening.arg(file->displayName()),
-                                        messages.cancel, m_copyProgressDelay, &m_ending);
+            CopyProgressWindow progress(m_window, m_reporter.caption(), m_reporter.text("Form1.openingText").arg(file->displayName()),
+                                        m_reporter.text("Form1.cancelText"), m_copyProgressDelay, &m_ending);
             ended = file->waitForCopy(progress.callback());
         }
         m_waitingForCopy = false;

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "core/document/file_document.h"
-#include "core/session/message_texts.h"
 
 class BackgroundCopy;
 class EditorSession;
@@ -23,11 +22,6 @@ class FileCommands : public QObject
 {
     Q_OBJECT
 public:
-    // The message texts the language routines change.
-    struct Texts {
-        const QString *saveChangesText;
-        const QString *replaceExistingText;
-    };
     // What the files feature asks of the devices feature.
     struct DeviceHooks {
         std::function<void()> stopScans;    // stops every device scan and search
@@ -35,39 +29,9 @@ public:
         // Opens the block device at path, called name; false when it was not opened.
         std::function<bool(const QString &path, const QString &name)> open;
     };
-    // The texts of the files' questions, progress windows and failures, which the language
-    // routines change (%1, %2: the names and the time filled in).
-    struct Messages {
-        QString leftoverChanges = QStringLiteral("%1 holds changes that were not saved (last changed %2).");
-        QString changedSince = QStringLiteral("%1 was changed on disk since these changes were made; Save will ask "
-                                              "before replacing it.");
-        QString unknownSince = QStringLiteral("Whether %1 was changed on disk since these changes were made cannot "
-                                              "be told; Save will ask before replacing it.");
-        QString recover = QStringLiteral("&Recover");
-        QString discard = QStringLiteral("&Discard");
-        QString cancel = QStringLiteral("Cancel");
-        QString discardQuestion = QStringLiteral("The changes in %1 will be lost. Discard them?");
-        QString opening = QStringLiteral("Opening %1...");
-        QString saving = QStringLiteral("Saving %1...");
-        QString savingCopy = QStringLiteral("Saving a copy to %1...");
-        QString allFiles = QStringLiteral("All Files (*.*)|*.*");
-        QString readOnlyFolder = QStringLiteral(" (read-only folder: Save As to keep changes)");
-        QString changedOnDisk = QStringLiteral("%1 was changed on disk since it was opened. Save anyway? The "
-                                               "version on disk will become %1.bak.");
-        QString mayHaveChanged = QStringLiteral("%1 may have been changed on disk since it was opened. Save "
-                                                "anyway? The version on disk will become %1.bak.");
-        QString yes = QStringLiteral("&Yes");
-        QString no = QStringLiteral("&No");
-        QString saveElsewhere = QStringLiteral("\rSave a copy elsewhere with Save As?");
-
-        // Hands each text to the language routines under its catalogue name.
-        void addTo(MessageTexts &table);
-    };
-    Messages messages;
-
     // window: the main window, which the copy's progress window stands over.
     FileCommands(EditorSession &session, PageView &view, const Reporter &reporter, DeviceHooks devices,
-                 QWidget *window, Texts texts, QObject *parent = nullptr);
+                 QWidget *window, QObject *parent = nullptr);
     ~FileCommands() override;
 
     void qeleskedarbClick(); // Open
@@ -128,7 +92,6 @@ private:
     const Reporter &m_reporter;
     DeviceHooks m_devices;
     QWidget *m_window;
-    Texts m_texts;
     bool askAboutChanges(const QString &saveChangesText, bool giveUpOnNo);
     std::unique_ptr<BackgroundCopy> newCopy(const QString &sourcePath, const QString &copyPath);
     FileDocument::Opened startWorkingCopy(const QString &sourcePath, const QString &copyPath);

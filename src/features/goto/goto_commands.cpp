@@ -75,7 +75,7 @@ void GotoCommands::run(GotoRules::Command command)
     case GotoRules::Number::Status::Empty:
         return;
     case GotoRules::Number::Status::Unreadable:
-        m_reporter.error(GotoRules::unreadableNumberText(text, radix, m_reporter.texts));
+        m_reporter.error(GotoRules::unreadableNumberText(text, radix, m_reporter.texts()));
         return;
     case GotoRules::Number::Status::TooLarge:
         // Beyond every document in every direction.

@@ -69,9 +69,9 @@ void DataInspector::showEvent(QShowEvent *event)
 QString DataInspector::shown(const QString &decoded) const
 {
     if (decoded == QLatin1String(DataDecoding::InvalidText))
-        return invalidText;
+        return m_reporter.text("Form1.inspectorInvalidText");
     if (decoded == QLatin1String(DataDecoding::OutOfRangeText))
-        return outOfRangeText;
+        return m_reporter.text("Form1.inspectorOutOfRangeText");
     return decoded;
 }
 
@@ -121,16 +121,16 @@ void DataInspector::commit(Row row)
     const QString rowName = m_labels[size_t(row)]->text();
     const DataDecoding::Encoded encoded = DataDecoding::encode(row, typed, m_bigEndian->isChecked());
     if (encoded.refusal == DataDecoding::Refusal::NotParsed) {
-        warn(notValueText.arg(typed.trimmed(), rowName));
+        warn(m_reporter.text("Form1.inspectorNotValueText").arg(typed.trimmed(), rowName));
         return;
     }
     if (encoded.refusal == DataDecoding::Refusal::DoesNotFit) {
-        warn(doesNotFitText.arg(typed.trimmed(), rowName));
+        warn(m_reporter.text("Form1.inspectorDoesNotFitText").arg(typed.trimmed(), rowName));
         return;
     }
     const qint64 remaining = m_session.size() - m_offset;
     if (encoded.bytes.size() > remaining) {
-        warn(pastEndText.arg(rowName).arg(encoded.bytes.size()).arg(remaining));
+        warn(m_reporter.text("Form1.inspectorPastEndText").arg(rowName).arg(encoded.bytes.size()).arg(remaining));
         return;
     }
     // One write, so that the change is one step for the user.

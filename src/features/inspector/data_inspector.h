@@ -24,13 +24,6 @@ public:
     DataInspector(EditorSession &session, PaneView &pane, const Reporter &reporter,
                   QWidget *parent = nullptr);
 
-    // The texts the panel and its messages say; the language routines replace them.
-    QString invalidText = QStringLiteral("invalid");
-    QString outOfRangeText = QStringLiteral("out of range");
-    QString notValueText = QStringLiteral("\"%1\" is not a value for %2.");
-    QString doesNotFitText = QStringLiteral("%1 does not fit in %2.");
-    QString pastEndText = QStringLiteral("%1 needs %2 bytes at the caret; only %3 remain.");
-
     // Reads the bytes at the caret again and shows them (nothing while hidden).
     void refresh();
     // The offset the rows were read from.

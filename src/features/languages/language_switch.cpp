@@ -8,6 +8,7 @@
 #include <QMenu>
 
 #include "core/i18n/catalogue.h"
+#include "core/i18n/message_catalogue.h"
 #include "features/languages/tform7.h"
 #include "platform/user_services.h"
 
@@ -42,11 +43,11 @@ const LanguageSwitch::Routine LanguageSwitch::Routines[16] = {
     &LanguageSwitch::applyTurkish,
 };
 
-LanguageSwitch::LanguageSwitch(const QList<QWidget *> &windows, TForm7 *picker, MessageTable messages,
+LanguageSwitch::LanguageSwitch(const QList<QWidget *> &windows, TForm7 *picker, MessageCatalogue &messages,
                                UserServices &services)
     : m_main(windows.value(0))
     , m_form7(picker)
-    , m_messages(std::move(messages))
+    , m_messages(messages)
     , m_settings(SettingsFile::forApplication())
     , m_services(services)
 {
@@ -140,7 +141,8 @@ void LanguageSwitch::applyColumn(const char *code)
         if (auto *item = m_main->findChild<QAction *>(QString::fromLatin1(language.menuItem)))
             item->setChecked(qstrcmp(language.code, code) == 0);
     }
-    QHash<QString, QString> messages;
+    // From now on every message is worded in the language.
+    m_messages.setLanguage(QString::fromLatin1(code));
     for (const auto &[target, text] : Catalogue::builtIn().column(QString::fromLatin1(code))) {
         if (target == QLatin1String("settings")) {
             // A language that cannot be recorded is still applied; the next start asks again.
@@ -150,10 +152,8 @@ void LanguageSwitch::applyColumn(const char *code)
         const qsizetype dot = target.indexOf(QLatin1Char('.'));
         const QString windowName = target.left(dot);
         const QString name = target.mid(dot + 1);
-        if (name.endsWith(QLatin1String("Text"))) {
-            messages.insert(target, text);
-            continue;
-        }
+        if (name.endsWith(QLatin1String("Text")))
+            continue; // a message text, looked up when its message is built
         QWidget *window = m_windows.value(windowName);
         if (!window)
             continue;
@@ -163,18 +163,12 @@ void LanguageSwitch::applyColumn(const char *code)
             setControlText(window, name, text);
     }
 
-    // Each window gets its message texts in one go.
-    for (auto entry = m_messages.cbegin(); entry != m_messages.cend(); ++entry)
-        *entry.value() = messages.value(entry.key());
-
     // Qt's buttons and dialogs in the language; where Qt has no translation, the message
     // boxes' buttons at least say the catalogue's words.
     UserServices::ButtonTexts buttons;
     if (!m_qtTranslations.load(QString::fromLatin1(code))) {
-        buttons = {messages.value(QStringLiteral("services.okText")),
-                   messages.value(QStringLiteral("services.yesText")),
-                   messages.value(QStringLiteral("services.noText")),
-                   messages.value(QStringLiteral("services.cancelText"))};
+        buttons = {m_messages.text("services.okText"), m_messages.text("services.yesText"),
+                   m_messages.text("services.noText"), m_messages.text("services.cancelText")};
     }
     m_services.setButtonTexts(buttons);
     emit languageApplied();

@@ -8,28 +8,28 @@
 #include "core/i18n/qt_translations.h"
 #include "core/i18n/settings_file.h"
 
+class MessageCatalogue;
 class QWidget;
 class UserServices;
 class TForm7;
 
 // The language routines: each relabels the windows (the main window's menus and labels,
 // the Find and Replace dialogs, the About box, the drive list, the progress window, the
-// picker) from one column of the catalogue, hands the windows their message texts, loads
-// Qt's own translation of its standard buttons and dialogs (or, where Qt has none, gives
-// the message boxes' buttons the catalogue's texts), records the language in the settings
-// file and shows its name in the picker. Also runs the Language menu, the picker's OK and
+// picker) from one column of the catalogue, puts the language in force for the message
+// texts (every message is worded from them when it is built), loads Qt's own translation
+// of its standard buttons and dialogs (or, where Qt has none, gives the message boxes'
+// buttons the catalogue's texts), records the language in the settings file and shows its
+// name in the picker. Also runs the Language menu, the picker's OK and
 // the settings file at start.
 class LanguageSwitch : public QObject
 {
     Q_OBJECT
 public:
-    // Where each message text goes, by its catalogue name ("Form1.saveChangesText").
-    using MessageTable = QHash<QString, QString *>;
-
     // windows: the windows relabelled, the main window first (its Language menu runs the
-    // routines; the picker stands beside it). picker: the language picker. services: the
-    // message boxes whose buttons speak the language.
-    LanguageSwitch(const QList<QWidget *> &windows, TForm7 *picker, MessageTable messages,
+    // routines; the picker stands beside it). picker: the language picker. messages: the
+    // message texts the windows word their messages with. services: the message boxes
+    // whose buttons speak the language.
+    LanguageSwitch(const QList<QWidget *> &windows, TForm7 *picker, MessageCatalogue &messages,
                    UserServices &services);
 
     // Where the language is recorded (the running program's by default).
@@ -67,9 +67,6 @@ public:
     void applyThai();
     void applyTurkish();
 
-    // Where each message text goes, as the windows handed it over.
-    const MessageTable &messageTable() const { return m_messages; }
-
 signals:
     // A language's texts are in place: the windows fit their controls to them.
     void languageApplied();
@@ -85,7 +82,7 @@ private:
 
     QWidget *m_main;
     TForm7 *m_form7;
-    MessageTable m_messages;
+    MessageCatalogue &m_messages;
     QHash<QString, QWidget *> m_windows; // by object name
     SettingsFile m_settings;
     UserServices &m_services;

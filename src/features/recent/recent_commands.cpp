@@ -71,7 +71,7 @@ void RecentCommands::openEntry(int index)
     const RecentDocument entry = m_entries[index];
     if (goneAt(entry.path)) {
         keep(RecentDocuments::without(m_entries, entry.path));
-        m_reporter.error(messages.gone.arg(shownText(entry.path)));
+        m_reporter.error(m_reporter.text("Form1.recentGoneText").arg(shownText(entry.path)));
         return;
     }
     if (entry.kind == RecentDocument::Kind::Device)
@@ -105,9 +105,4 @@ void RecentCommands::fillMenu()
         connect(item, &QAction::triggered, this, [this, i] { emit entryChosen(int(i)); });
     }
     m_menu->menuAction()->setEnabled(!m_entries.isEmpty());
-}
-
-void RecentCommands::Messages::addTo(MessageTexts &table)
-{
-    addMessageTexts(table, "Form1", {{"recentGoneText", &gone}});
 }

@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "core/recent/recent_documents.h"
-#include "core/session/message_texts.h"
 
 class EditorSession;
 class QMenu;
@@ -22,15 +21,6 @@ class RecentCommands : public QObject
 {
     Q_OBJECT
 public:
-    // The texts the language routines change (%1: the path).
-    struct Messages {
-        QString gone = QStringLiteral("%1 no longer exists; it was removed from the recent documents.");
-
-        // Hands each text to the language routines under its catalogue name.
-        void addTo(MessageTexts &table);
-    };
-    Messages messages;
-
     // How an entry opens: a file as Open does once it is chosen, a device as one chosen in
     // the drive list; each asks about unsaved changes first. False when nothing opened.
     struct Openers {

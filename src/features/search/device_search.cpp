@@ -61,7 +61,7 @@ DeviceSearch::Outcome DeviceSearch::start(const SearchPattern &pattern, const QS
     m_backwards = direction == SearchEngine::Direction::Backward;
     const qint64 length = std::min<qint64>(pattern.length, pattern.data.size());
     if (length <= 0) {
-        FileSearch::reportNotFound(m_host.reporter().services(), m_texts, m_echo, m_pattern.data);
+        FileSearch::reportNotFound(m_host.reporter(), m_texts, m_echo, m_pattern.data);
         return Outcome::NotFound;
     }
 
@@ -105,7 +105,7 @@ DeviceSearch::Outcome DeviceSearch::start(const SearchPattern &pattern, const QS
     if (TForm6 *progress = m_host.progressWindow()) {
         progress->setMaximum(device->lastSector());
         progress->setPosition(current);
-        progress->setWindowTitle(m_texts.searching + QString::number(m_counter));
+        progress->setWindowTitle(m_host.reporter().text(m_texts.searching) + QString::number(m_counter));
         progress->showBeside(m_host.ownerWindow());
     }
     m_clock.start();
@@ -128,8 +128,9 @@ void DeviceSearch::tick()
         TForm6 *progress = m_host.progressWindow();
         if (progress && m_clock.elapsed() >= m_host.progressInterval()) {
             progress->setPosition(m_counter);
-            progress->setWindowTitle(SectorRules::progressCaption(m_texts.searching, m_counter, device->lastSector(),
-                                                                     m_texts.sectorOf));
+            progress->setWindowTitle(SectorRules::progressCaption(m_host.reporter().text(m_texts.searching), m_counter,
+                                                                  device->lastSector(),
+                                                                  m_host.reporter().text(m_texts.sectorOf)));
             m_clock.restart();
         }
         return;
@@ -147,7 +148,7 @@ void DeviceSearch::tick()
     }
     case SliceScan::Step::Kind::End:
         endSlices();
-        FileSearch::reportNotFound(m_host.reporter().services(), m_texts, m_echo, m_pattern.data);
+        FileSearch::reportNotFound(m_host.reporter(), m_texts, m_echo, m_pattern.data);
         end(Outcome::NotFound);
         return;
     case SliceScan::Step::Kind::Failed:

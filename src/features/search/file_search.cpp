@@ -22,10 +22,11 @@ bool hasFile(SearchHost &host)
 
 } // namespace
 
-void reportNotFound(UserServices &services, const Texts &texts, const QString &echo, const QByteArray &bytes)
+void reportNotFound(const Reporter &reporter, const Texts &texts, const QString &echo, const QByteArray &bytes)
 {
-    services.message(texts.cannotFind + PatternEntry::shownPattern(echo, bytes), texts.findCaption, UserServices::Icon::Information,
-                     UserServices::Buttons::Ok, UserServices::Answer::Ok);
+    reporter.services().message(reporter.text(texts.cannotFind) + PatternEntry::shownPattern(echo, bytes),
+                                reporter.text(texts.findCaption), UserServices::Icon::Information,
+                                UserServices::Buttons::Ok, UserServices::Answer::Ok);
 }
 
 void showMatch(SearchHost &host, qint64 offset, qint64 length)
@@ -45,7 +46,8 @@ Outcome find(SearchHost &host, const SearchPattern &pattern, const QString &echo
     const Document &document = *host.session().document();
     SearchEngine::Result result;
     {
-        LongRun run(host.progressWindow(), host.ownerWindow(), texts.searching, texts.progressDelay);
+        LongRun run(host.progressWindow(), host.ownerWindow(), host.reporter().text(texts.searching),
+                    texts.progressDelay);
         SearchEngine::Options options;
         options.progress = run.progress();
         options.nextData = document.scanDataFinder();
@@ -59,7 +61,7 @@ Outcome find(SearchHost &host, const SearchPattern &pattern, const QString &echo
         return Outcome::Failed;
     }
     if (result.offset < 0) {
-        reportNotFound(host.reporter().services(), texts, echo, pattern.data);
+        reportNotFound(host.reporter(), texts, echo, pattern.data);
         return Outcome::NotFound;
     }
     showMatch(host, result.offset, pattern.length);
@@ -76,7 +78,8 @@ void replaceAll(SearchHost &host, const SearchPattern &pattern, const QByteArray
     SearchEngine::ReplaceResult result;
     {
         const EditStep step(session); // however many occurrences, one Undo takes them back
-        LongRun run(host.progressWindow(), host.ownerWindow(), texts.searching, texts.progressDelay);
+        LongRun run(host.progressWindow(), host.ownerWindow(), host.reporter().text(texts.searching),
+                    texts.progressDelay);
         SearchEngine::Options options;
         options.progress = run.progress();
         options.nextData = document.scanDataFinder();
@@ -90,8 +93,8 @@ void replaceAll(SearchHost &host, const SearchPattern &pattern, const QByteArray
         host.reporter().failure(result.failedWriting ? Reporter::Action::Write : Reporter::Action::Read,
                                 document.path(), result.status);
     }
-    host.reporter().services().message(QString::number(result.count) + texts.replacedCount,
-                                       texts.replaceCaption, UserServices::Icon::Information,
+    host.reporter().services().message(QString::number(result.count) + host.reporter().text(texts.replacedCount),
+                                       host.reporter().text(texts.replaceCaption), UserServices::Icon::Information,
                                        UserServices::Buttons::Ok, UserServices::Answer::Ok);
     // A run that ended normally marks the document modified even when it found nothing;
     // a failed or cancelled one only when it wrote.

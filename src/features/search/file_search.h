@@ -3,26 +3,26 @@
 #include <QByteArray>
 #include <QString>
 
-#include "core/document/sector_rules.h"
 #include "core/search/search_engine.h"
 #include "features/search/search_host.h"
 #include "core/search/search_pattern.h"
 
-class UserServices;
+class Reporter;
 
 // Find and Replace over the open file document, with what the user sees: the
 // match shown, "Cannot find: " and the echo, a failed read or write, the count of
 // replacements.
 namespace FileSearch {
 
-// A dialog's texts, and how long a run goes before the progress window shows.
+// The catalogue keys of a dialog's texts ("Form2.cannotFindText"), looked up as each
+// message is built, and how long a run goes before the progress window shows.
 struct Texts {
-    QString cannotFind;
-    QString findCaption;
-    QString searching;
+    const char *cannotFind;
+    const char *findCaption;
+    const char *searching;
     int progressDelay = 500;
     // The progress caption's words around the sector numbers (see SectorRules).
-    QString sectorOf = SectorRules::englishSectorOfText();
+    const char *sectorOf;
 };
 
 using Outcome = SearchOutcome;
@@ -38,12 +38,13 @@ void showMatch(SearchHost &host, qint64 offset, qint64 length);
 
 // "Cannot find: " and the pattern as shownPattern names it, caption "Find", an information
 // icon.
-void reportNotFound(UserServices &services, const Texts &texts, const QString &echo, const QByteArray &bytes);
+void reportNotFound(const Reporter &reporter, const Texts &texts, const QString &echo, const QByteArray &bytes);
 
+// The catalogue keys of Replace All's texts.
 struct ReplaceTexts {
-    QString searching;
-    QString replaceCaption;
-    QString replacedCount;
+    const char *searching;
+    const char *replaceCaption;
+    const char *replacedCount;
     int progressDelay = 500;
 };
 

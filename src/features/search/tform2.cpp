@@ -106,8 +106,8 @@ void TForm2::searchAgain(SearchEngine::Direction direction)
 
 void TForm2::search(SearchEngine::Direction direction)
 {
-    const FileSearch::Texts texts{cannotFindText, findCaptionText, searchingText, progressDelay,
-                                  sectorOfText};
+    const FileSearch::Texts texts{"Form2.cannotFindText", "Form2.findCaptionText", "Form2.searchingText",
+                                  progressDelay, "Form2.sectorOfText"};
     if (m_host.session().isDevice()) {
         // The dialog also goes once the search goes on over the device's other sectors.
         const DeviceSearch::Outcome outcome = m_deviceSearch->start(m_pattern, m_patternEcho, direction, texts);

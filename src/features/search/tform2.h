@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QString>
 
-#include "core/document/sector_rules.h"
 #include "core/search/search_engine.h"
 #include "core/search/search_pattern.h"
 
@@ -27,12 +26,6 @@ class TForm2 : public QDialog
     Q_OBJECT
 public:
     explicit TForm2(SearchHost &host, QWidget *parent = nullptr);
-
-    // The texts the language routines replace.
-    QString cannotFindText = QStringLiteral("Cannot find: ");
-    QString findCaptionText = QStringLiteral("Find");
-    QString searchingText = QStringLiteral("Searching...   ");
-    QString sectorOfText = SectorRules::englishSectorOfText();
 
     QGroupBox *RadioGroup1;
     QLabel *Label1;

@@ -115,12 +115,12 @@ void TForm3::lypparabClick()
     if (!lypparab->isEnabled())
         return;
     EditorSession &session = m_host.session();
-    if (session.isDevice() && session.isModified() && !m_host.askToSaveChanges(saveChangesText))
+    if (session.isDevice() && session.isModified() && !m_host.askToSaveChanges(m_host.reporter().text("Form3.saveChangesText")))
         return;
     zavencob->setEnabled(false);
     buildPatterns();
-    const FileSearch::Texts texts{cannotFindText, findCaptionText, searchingText, progressDelay,
-                                  sectorOfText};
+    const FileSearch::Texts texts{"Form3.cannotFindText", "Form3.findCaptionText", "Form3.searchingText",
+                                  progressDelay, "Form3.sectorOfText"};
     const auto direction = nalt->isChecked() ? SearchEngine::Direction::Backward : SearchEngine::Direction::Forward;
     if (session.isDevice()) {
         if (m_deviceSearch->start(m_find, teksti1->text(), direction, texts) == DeviceSearch::Outcome::Found)
@@ -147,7 +147,7 @@ void TForm3::zavencojtanabClick()
     }
     buildPatterns();
     FileSearch::replaceAll(m_host, m_find, m_replacement.data,
-                           {searchingText, replaceCaptionText, replacedCountText, progressDelay});
+                           {"Form3.searchingText", "Form3.replaceCaptionText", "Form3.replacedCountText", progressDelay});
 }
 
 void TForm3::anulobClick()

@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QString>
 
-#include "core/document/sector_rules.h"
 #include "core/search/search_pattern.h"
 
 class PatternEdit;
@@ -27,15 +26,6 @@ class TForm3 : public QDialog
     Q_OBJECT
 public:
     explicit TForm3(SearchHost &host, QWidget *parent = nullptr);
-
-    // The texts the language routines replace.
-    QString cannotFindText = QStringLiteral("Cannot find: ");
-    QString findCaptionText = QStringLiteral("Find");
-    QString saveChangesText = QStringLiteral("Save changes to ");
-    QString searchingText = QStringLiteral("Searching...   ");
-    QString replaceCaptionText = QStringLiteral("Replace");
-    QString replacedCountText = QStringLiteral(" occurences replaced.");
-    QString sectorOfText = SectorRules::englishSectorOfText();
 
     QGroupBox *RadioGroup1;
     QLabel *Label6;
