@@ -14,7 +14,7 @@ class TestExecutable : public QObject
 {
     Q_OBJECT
 private:
-    QTemporaryDir m_dir;
+    NativeTemporaryDir m_dir;
 
     QProcessEnvironment environment() const
     {
@@ -70,7 +70,7 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, file);
-        QTemporaryDir work;
+        NativeTemporaryDir work;
         writeFile(work.filePath(file), "bytes of a file with an odd name");
         QProcess program;
         program.setProcessEnvironment(environment());
@@ -88,7 +88,7 @@ private slots:
     // appears beside it, under those bytes and ".temp".
     void opensANameThatIsNoText()
     {
-        QTemporaryDir work;
+        NativeTemporaryDir work;
         const QByteArray file = QFile::encodeName(work.path()) + "/bad\xffname\xc3(.bin";
         QVERIFY(writeNative(file, "bytes of a file from a damaged disk"));
         NativeArguments arguments;

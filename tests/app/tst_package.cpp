@@ -92,10 +92,14 @@ private slots:
     // Debian's own checker finds no error and nothing to warn about.
     void lintianFindsNothing()
     {
+        // lintian's helpers leave a file in the temporary folder: give them one of the test's.
+        QTemporaryDir scratch;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), scratch.path());
         const ToolRun lintian = runSystemTool(QStringLiteral("lintian"),
                                               {QStringLiteral("--fail-on"), QStringLiteral("error,warning"),
                                                QStringLiteral("--tag-display-limit"), QStringLiteral("0"), m_package},
-                                              ToolTimeout);
+                                              ToolTimeout, environment);
         static const QRegularExpression errorOrWarning(QStringLiteral("^[EW]: "),
                                                        QRegularExpression::MultilineOption);
         QVERIFY2(!QString::fromUtf8(lintian.out).contains(errorOrWarning), lintian.report().constData());

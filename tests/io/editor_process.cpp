@@ -11,7 +11,6 @@
 // safe choice.
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -40,9 +39,15 @@ int main(int argc, char *argv[])
     // No second's wait for the splash: the tests time how the program ends, not how it starts.
     windows.form8->setDuration(0);
     TForm1 *form = windows.form1.get();
-    // The list of recent documents stays out of the user's configuration folder.
-    const QTemporaryDir recentFolder;
-    form->setRecentFolder(recentFolder.path());
+    // The list of recent documents stays out of the user's configuration folder, in the
+    // folder the test names and removes (this process is killed, so a folder of its own
+    // would stay behind).
+    const QString recentFolder = qEnvironmentVariable("EDITOR_PROCESS_RECENT_FOLDER");
+    if (recentFolder.isEmpty()) {
+        std::fputs("EDITOR_PROCESS_RECENT_FOLDER names no folder\n", stderr);
+        return 2;
+    }
+    form->setRecentFolder(recentFolder);
     const bool steps = arguments.value(1) == QLatin1String("steps");
     const bool edit = arguments.value(1) == QLatin1String("edit") || steps;
     const int stepCount = steps ? arguments.value(2).toInt() : 0;

@@ -24,7 +24,8 @@ class TestEnding : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<NativeTemporaryDir> dir;
+    QTemporaryDir recentFolder;
 
     static QString editorProcess()
     {
@@ -48,9 +49,17 @@ private:
     }
 
 private slots:
+    // The editor processes keep their list of recent documents in a folder of the test's
+    // own, apart from the folder of each case, whose names the cases compare.
+    void initTestCase()
+    {
+        QVERIFY(recentFolder.isValid());
+        qputenv("EDITOR_PROCESS_RECENT_FOLDER", QFile::encodeName(recentFolder.path()));
+    }
+
     void init()
     {
-        dir = std::make_unique<QTemporaryDir>();
+        dir = std::make_unique<NativeTemporaryDir>();
         QVERIFY(dir->isValid());
     }
     void cleanup() { dir.reset(); }

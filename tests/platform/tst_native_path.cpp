@@ -53,7 +53,7 @@ private slots:
     // symbolic link, and from a current folder whose own name is no text.
     void foldersAndLinks()
     {
-        QTemporaryDir dir;
+        NativeTemporaryDir dir;
         const QByteArray base = QFile::encodeName(dir.path());
         const QByteArray folder = base + "/sub\xfe";
         QCOMPARE(::mkdir(folder.constData(), 0755), 0);

@@ -114,7 +114,7 @@ class TestWorkingCopy : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<NativeTemporaryDir> dir;
     QString file;     // the document's file
     QString copyPath; // its working copy
     QString backup;
@@ -131,7 +131,7 @@ private:
 private slots:
     void init()
     {
-        dir = std::make_unique<QTemporaryDir>();
+        dir = std::make_unique<NativeTemporaryDir>();
         QVERIFY(dir->isValid());
         file = dir->filePath(QStringLiteral("doc.bin"));
         copyPath = file + QStringLiteral(".temp");

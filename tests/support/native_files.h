@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +60,31 @@ inline QList<QByteArray> namesInNative(const QByteArray &folder)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// Removes the folder and everything in it by the bytes of the names. QTemporaryDir's own
+// removal goes through text and so leaves behind every name that is no UTF-8.
+inline void removeNativeTree(const QByteArray &folder)
+{
+    ::nftw(folder.constData(), [](const char *path, const struct stat *, int type, FTW *) {
+        if (type == FTW_DP)
+            ::rmdir(path);
+        else
+            ::unlink(path);
+        return 0; // on past what cannot be removed
+    }, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+// A temporary folder for files whose names need not be UTF-8: removed whole at the end.
+class NativeTemporaryDir : public QTemporaryDir
+{
+public:
+    using QTemporaryDir::QTemporaryDir;
+    ~NativeTemporaryDir()
+    {
+        if (isValid() && autoRemove())
+            removeNativeTree(QFile::encodeName(path()));
+    }
+};
 
 // Starts program with arguments given as bytes, through the shell, which hands them on to
 // the program as they are (QProcess itself would encode them from text). The program
