@@ -137,7 +137,7 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
 
     buildControls();
     buildMenus();
-    m_editing = new EditingCommands({hextek, teksti, ndryshimic, PopupMenu1, Timer1, Timer2}, m_session,
+    m_editing = new EditingCommands({hextek, teksti, PopupMenu1, Timer1, Timer2}, m_session,
                                     *m_pane, m_reporter, this);
     connect(m_editing, &EditingCommands::paneInput, this, &TForm1::paneInput);
     m_history = new HistoryCommands({undom, redom, undopm, redopm}, m_session, *m_pane, m_reporter, this);
@@ -222,8 +222,8 @@ void TForm1::buildControls()
     ndryshimic->setEditText(QStringLiteral("Hex"));
     dhetshja->setGeometry(70 + baseBoxWidth + 2, 2, comboWidth(dhetshja, radixNames(), 39), 22);
     dhetshja->setEditText(QStringLiteral("16"));
-    connect(ndryshimic, &QComboBox::textActivated, this, [this] { ndryshimicChange(); });
-    connect(dhetshja, &QComboBox::textActivated, this, [this] { dhetshjaChange(); });
+    connect(ndryshimic, &QComboBox::activated, this, &TForm1::ndryshimicChange);
+    connect(dhetshja, &QComboBox::activated, this, &TForm1::dhetshjaChange);
 
     const QFont font = paneFont();
     auto makePane = [&](const QString &name, bool header) {
@@ -603,8 +603,6 @@ void TForm1::layoutRoutine()
 {
     if (!m_pane)
         return; // the window is still being built
-    if (!chosenBase(ndryshimic->currentIndex(), ndryshimic->currentText()))
-        ndryshimic->setEditText(QStringLiteral("Hex"));
     const OffsetRadix radix = m_pane->offsetRadix();
     const int labelChars = m_session.isFile()
         ? Renderer::offsetLabelLength(std::max<qint64>(0, m_session.size() - 1), radix) : 8;
@@ -649,26 +647,17 @@ QString TForm1::statusPanelText() const { return m_pane->statusPanelText(); }
 void TForm1::collapseSelection() { m_pane->collapseSelection(); }
 void TForm1::returnFocusToPane() { m_pane->returnFocusToPane(); }
 
-void TForm1::ndryshimicChange()
+void TForm1::ndryshimicChange(int index)
 {
-    if (m_session.isFile()) {
-        const std::optional<Base> chosen = chosenBase(ndryshimic->currentIndex(), ndryshimic->currentText());
-        if (chosen == Base::Hex)
-            dhetshja->setEditText(QStringLiteral("16"));
-        else if (chosen == Base::Decimal)
-            dhetshja->setEditText(QStringLiteral("10"));
-        hextek->setSelLength(0);
-        teksti->setSelLength(0);
-        m_pane->state().selectionLength = 0;
-        m_pane->state().restoreLength = 0;
-    }
-    layoutRoutine(); // keeps the byte in view
+    if (const std::optional<Base> chosen = baseAt(index))
+        m_pane->setBase(*chosen);
     returnFocusToPane();
 }
 
-void TForm1::dhetshjaChange()
+void TForm1::dhetshjaChange(int index)
 {
-    layoutRoutine();
+    if (const std::optional<OffsetRadix> chosen = radixAt(index))
+        m_pane->setOffsetRadix(*chosen);
     shkotetek->clear();
     returnFocusToPane();
 }
@@ -891,12 +880,9 @@ void TForm1::placeSectorRow()
 
 void TForm1::fillComboLists()
 {
-    const QString baseText = ndryshimic->currentText();
-    const QString radix = dhetshja->currentText();
     ndryshimic->addItems(baseNames());
     dhetshja->addItems(radixNames());
-    ndryshimic->setEditText(baseText);
-    dhetshja->setEditText(radix);
+    m_pane->showViewChoices();
 }
 
 // --- Window events ---------------------------------------------------------------------

@@ -43,14 +43,40 @@ PaneView::PaneView(const Controls &controls, EditorSession &session, const Repor
     });
 }
 
-Base PaneView::base() const
+void PaneView::setBase(Base base)
 {
-    return chosenBase(ndryshimic->currentIndex(), ndryshimic->currentText()).value_or(Base::Hex);
+    m_base = base;
+    if (m_session.isFile()) {
+        if (const std::optional<OffsetRadix> radix = radixFollowing(base))
+            m_radix = *radix;
+        collapseSelection();
+        view.restoreLength = 0;
+    }
+    showViewChoices();
+    relayout(); // keeps the byte in view
 }
 
-OffsetRadix PaneView::offsetRadix() const
+void PaneView::setOffsetRadix(OffsetRadix radix)
 {
-    return radixFromText(dhetshja->currentText()).value_or(OffsetRadix::Hex);
+    m_radix = radix;
+    showViewChoices();
+    relayout();
+}
+
+void PaneView::showViewChoices()
+{
+    // By position: the items' names change with the language, the choice stays.
+    const auto show = [](QComboBox *box, int index, const QString &name) {
+        const QSignalBlocker blocker(box);
+        if (index < box->count()) {
+            box->setCurrentIndex(index);
+            box->setEditText(box->itemText(index));
+        } else {
+            box->setEditText(name); // the list is not filled yet
+        }
+    };
+    show(ndryshimic, int(m_base), baseText(m_base));
+    show(dhetshja, int(m_radix), radixText(m_radix));
 }
 
 int PaneView::cellWidth() const

@@ -46,7 +46,7 @@ public:
     void setPosition(qint64 row) override;
     qint64 scrollMaximum() const override;
     int linesShown() const override;
-    OffsetRadix offsetRadix() const override; // from the text of dhetshja
+    OffsetRadix offsetRadix() const override { return m_radix; }
     void relayout() override { m_relayout(); }
     void repaintPage() override;
     void bytesWritten() override;
@@ -63,7 +63,14 @@ public:
     // --- What the window and the editing and device features use -----------------------
     ViewState &state() { return view; }
     const PageBuffer &pageBuffer() const { return page; }
-    Base base() const; // from the item chosen in ndryshimic
+    // The base the number pane shows and the radix of the offsets: the boxes show them, and
+    // their change handlers set them; the page is laid out and drawn again. A file's
+    // offsets follow a Hex or Decimal base, and its selection goes.
+    Base base() const { return m_base; }
+    void setBase(Base base);
+    void setOffsetRadix(OffsetRadix radix);
+    // Shows the base and the radix in their boxes (after the boxes' lists were filled).
+    void showViewChoices();
     int cellWidth() const;
     // Puts the panes where the layout says and fills them again, keeping in view the byte
     // the user is looking at.
@@ -125,6 +132,8 @@ private:
 
     ViewState view;
     PageBuffer page;
+    Base m_base = Base::Hex;
+    OffsetRadix m_radix = OffsetRadix::Hex;
     bool m_layingOut = false; // the layout moves the view and paints it itself
     qint64 m_layoutRow = -1;  // the row the layout last chose to keep a byte in view
     QString m_pageReadError;  // the last page read failure shown, so it is told once

@@ -1,7 +1,6 @@
 // Editing in the two panes: the caret and the selection of the two panes, typing in the
 // number pane and in the text pane, the drag timers, the wheel, copy and paste-replace.
 
-#include <QComboBox>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -116,7 +115,6 @@ EditingCommands::EditingCommands(const Controls &controls, EditorSession &sessio
     : QObject(parent)
     , hextek(controls.hextek)
     , teksti(controls.teksti)
-    , ndryshimic(controls.ndryshimic)
     , PopupMenu1(controls.PopupMenu1)
     , Timer1(controls.Timer1)
     , Timer2(controls.Timer2)
@@ -437,21 +435,19 @@ void EditingCommands::tekstiSelectionChange()
 
 void EditingCommands::mirrorToHextek()
 {
-    const std::optional<Base> shown = chosenBase(ndryshimic->currentIndex(), ndryshimic->currentText());
-    if (m_pane->state().focusedPane != Marker::TextPane || teksti->selLength() == 0 || !shown)
+    if (m_pane->state().focusedPane != Marker::TextPane || teksti->selLength() == 0)
         return;
     const PaneSelection s = selectionOf(teksti);
-    const Span span = textSelectionToNumber(s.start, s.row, s.length, s.breaks, ::cellWidth(*shown));
+    const Span span = textSelectionToNumber(s.start, s.row, s.length, s.breaks, m_pane->cellWidth());
     setMirroredSpan(hextek, span, selectedBackwards(teksti));
 }
 
 void EditingCommands::mirrorToTeksti()
 {
-    const std::optional<Base> shown = chosenBase(ndryshimic->currentIndex(), ndryshimic->currentText());
-    if (m_pane->state().focusedPane != Marker::NumberPane || hextek->selLength() == 0 || !shown)
+    if (m_pane->state().focusedPane != Marker::NumberPane || hextek->selLength() == 0)
         return;
     const PaneSelection s = selectionOf(hextek);
-    const Span span = numberSelectionToText(s.start, s.row, s.length, s.breaks, ::cellWidth(*shown));
+    const Span span = numberSelectionToText(s.start, s.row, s.length, s.breaks, m_pane->cellWidth());
     setMirroredSpan(teksti, span, selectedBackwards(hextek));
 }
 
@@ -565,8 +561,8 @@ void EditingCommands::hextekKeyPress(QChar character)
 {
     emit paneInput();
     keyMovesCaret = true;
-    const std::optional<Base> shown = chosenBase(ndryshimic->currentIndex(), ndryshimic->currentText());
-    if (hextek->lineCount() == 0 || !shown || !writable() || !isDigitOf(*shown, character))
+    const Base shown = m_pane->base();
+    if (hextek->lineCount() == 0 || !writable() || !isDigitOf(shown, character))
         return;
     if (!editAllowed) {
         // Past the page's last byte: typing goes on in the row that scrolls into view, and
@@ -580,7 +576,7 @@ void EditingCommands::hextekKeyPress(QChar character)
     const int q0 = hextek->selStart();
     const int row = hextek->lineOf(q0);
     const std::optional<CellEdit> edit =
-        typeDigit(hextek->lineText(row), q0 - hextek->lineStart(row), *shown, character);
+        typeDigit(hextek->lineText(row), q0 - hextek->lineStart(row), shown, character);
     if (!edit)
         return; // the caret is not on a digit
     const qint64 offset = pageFirstByte() + qint64(row) * m_pane->state().bytesPerRow + edit->cell;
