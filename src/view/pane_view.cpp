@@ -386,6 +386,54 @@ void PaneView::repaintPage()
         showPage();
 }
 
+CaretGeometry::SelectionEnds PaneView::selectionEnds() const
+{
+    return CaretGeometry::endsOf(view.caretOffset, view.selectionLength, view.selectionAnchor);
+}
+
+void PaneView::setSelectionEnds(CaretGeometry::SelectionEnds ends)
+{
+    const CaretGeometry::SelectionRecord record = CaretGeometry::recordOf(ends);
+    view.caretOffset = record.caretOffset;
+    view.selectionLength = record.selectionLength;
+    view.selectionAnchor = ends.anchor;
+    if (record.empty)
+        view.restoreLength = 0;
+    showCaretReadout();
+}
+
+void PaneView::resetCaret()
+{
+    view.caretOffset = 0;
+    view.selectionLength = 0;
+    view.restoreLength = 0;
+}
+
+void PaneView::beginMouseSelection(const QByteArray &pane)
+{
+    view.focusedPane = pane;
+    view.mouseSelecting = true;
+}
+
+void PaneView::endMouseSelection()
+{
+    view.mouseSelecting = false;
+    view.autoScrolling = false;
+}
+
+void PaneView::noteDragScroll()
+{
+    view.autoScrolling = true;
+}
+
+void PaneView::showCaretReadout()
+{
+    // A device's status bar stays empty, as after every move in a sector.
+    if (m_session.isFile())
+        statusPanel0->setText(statusText(view.caretOffset, m_session.size(), view.selectionLength, statusLabels));
+    emit caretMoved(caretByte());
+}
+
 void PaneView::refreshStatusBar()
 {
     // A selection's first byte is kept in the record: it may lie above the page.

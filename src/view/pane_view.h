@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+#include "core/page/caret_geometry.h"
 #include "core/page/layout.h"
 #include "core/page/status_text.h"
 #include "core/page/view_options.h"
@@ -61,7 +62,19 @@ public:
     void refreshStatusBar() override;
 
     // --- What the window and the editing and device features use -----------------------
-    ViewState &state() { return view; }
+    // The record of the caret and the selection: the selection from its anchor (where it
+    // was begun) to its caret end, equal for the caret alone. Setting it shows it in the
+    // status bar (a file's; a sector's stays empty) and tells the listeners.
+    CaretGeometry::SelectionEnds selectionEnds() const;
+    void setSelectionEnds(CaretGeometry::SelectionEnds ends);
+    // The caret on the first byte, nothing selected, as a new document starts.
+    void resetCaret();
+    // A mouse button went down in pane ("hextek", "teksti") and may drag a selection; it
+    // came up again, and the drag and the scrolling it caused are over.
+    void beginMouseSelection(const QByteArray &pane);
+    void endMouseSelection();
+    // The drag timers scroll the page on: the page leaves the selection to them.
+    void noteDragScroll();
     const PageBuffer &pageBuffer() const { return page; }
     // The base the number pane shows and the radix of the offsets: the boxes show them, and
     // their change handlers set them; the page is laid out and drawn again. A file's
@@ -120,6 +133,9 @@ private:
     void scrollStepUp();
     // Scrolls to the row that shows keptByte, nearest the row of firstShown.
     void keepInView(qint64 firstShown, qint64 keptByte);
+    // Shows the record of the caret and the selection in the status bar and tells the
+    // listeners.
+    void showCaretReadout();
 
     PaneEdit *RichEdit2, *hexnalt, *teknalt, *anashtek, *hextek, *teksti;
     RowScrollBar *livriti;

@@ -132,9 +132,7 @@ bool DeviceCommands::openDeviceAt(const QString &path, const QString &name)
     emit titleChanged(QStringLiteral("[") + name + QLatin1Char(']'));
     Label3->setText(QString::number(device.lastSector()));
     Edit2->setText(QStringLiteral("0"));
-    m_pane->state().caretOffset = 0;
-    m_pane->state().selectionLength = 0;
-    m_pane->state().restoreLength = 0;
+    m_pane->resetCaret();
     loadSector();
 
     switch (device.readOnlyCause()) {
@@ -271,7 +269,7 @@ bool DeviceCommands::confirmDeviceWrite()
 void DeviceCommands::showCaretInSector(qint64 index)
 {
     const SectorRules::Placement at =
-        SectorRules::placeInSector(index, m_pane->state().bytesPerRow, m_pane->state().rowsPerPage,
+        SectorRules::placeInSector(index, m_pane->viewState().bytesPerRow, m_pane->viewState().rowsPerPage,
                                    m_pane->scrollMaximum());
     m_pane->showCaretInSector(at.row, index);
 }
@@ -279,7 +277,7 @@ void DeviceCommands::showCaretInSector(qint64 index)
 void DeviceCommands::skipZeroOnDevice()
 {
     const DeviceDocument *device = deviceDocument();
-    if (!device || m_pane->state().bytesPerRow <= 0)
+    if (!device || m_pane->viewState().bytesPerRow <= 0)
         return;
     // The sector on screen first, as it stands with its edits; then the sectors after it.
     auto scan = std::make_unique<SkipZero>(*device, m_pane->selectionStartOffset(), 0);

@@ -133,7 +133,7 @@ bool EditingCommands::hasDocument() const
 
 qint64 EditingCommands::pageFirstByte() const
 {
-    return m_pane->position() * m_pane->state().bytesPerRow;
+    return m_pane->position() * m_pane->viewState().bytesPerRow;
 }
 
 // The text pane's caret goes onto the byte under the number pane's caret.
@@ -167,8 +167,8 @@ void EditingCommands::restNumberCaret(bool movedLeft)
     const int column = p - pane->lineStart(row);
     const qint64 length = pane->lineText(row).size();
     const int step = movedLeft
-        ? numberRestBack(column, length, m_pane->cellWidth(), m_pane->state().bytesPerRow)
-        : numberRestForward(column, length, m_pane->cellWidth(), m_pane->state().bytesPerRow);
+        ? numberRestBack(column, length, m_pane->cellWidth(), m_pane->viewState().bytesPerRow)
+        : numberRestForward(column, length, m_pane->cellWidth(), m_pane->viewState().bytesPerRow);
     if (step != 0)
         pane->setCaret(p + step);
 }
@@ -178,8 +178,8 @@ void EditingCommands::restTextCaret(bool movedLeft)
     PaneEdit *pane = teksti;
     const int q = pane->selStart();
     const int column = columnOf(pane, q);
-    const int step = movedLeft ? textRestBack(column, m_pane->state().bytesPerRow)
-                               : textRestForward(column, m_pane->state().bytesPerRow);
+    const int step = movedLeft ? textRestBack(column, m_pane->viewState().bytesPerRow)
+                               : textRestForward(column, m_pane->viewState().bytesPerRow);
     if (step != 0)
         pane->setCaret(q + step);
 }
@@ -206,20 +206,6 @@ bool EditingCommands::scrollPastPageEnd()
     return teksti->lineCount() > 0 && scrollRows(1);
 }
 
-CaretGeometry::SelectionEnds EditingCommands::selectionEnds() const
-{
-    return endsOf(m_pane->state().caretOffset, m_pane->state().selectionLength, m_pane->state().selectionAnchor);
-}
-
-void EditingCommands::setSelectionEnds(SelectionEnds ends)
-{
-    const SelectionRecord record = recordOf(ends);
-    m_pane->state().caretOffset = record.caretOffset;
-    m_pane->state().selectionLength = record.selectionLength;
-    m_pane->state().selectionAnchor = ends.anchor;
-    if (record.empty)
-        m_pane->state().restoreLength = 0;
-}
 
 // The document offset of the caret's byte in the number pane, where a click there would
 // leave it: a separator or the row break stands for the byte after it.
@@ -229,8 +215,8 @@ qint64 EditingCommands::numberCaretOffset() const
     const int row = hextek->lineOf(p);
     const qint64 column = p - hextek->lineStart(row);
     const int k = m_pane->cellWidth();
-    const qint64 cell = std::min<qint64>(column / k + (column % k == k - 1 ? 1 : 0), m_pane->state().bytesPerRow);
-    return pageFirstByte() + qint64(row) * m_pane->state().bytesPerRow + cell;
+    const qint64 cell = std::min<qint64>(column / k + (column % k == k - 1 ? 1 : 0), m_pane->viewState().bytesPerRow);
+    return pageFirstByte() + qint64(row) * m_pane->viewState().bytesPerRow + cell;
 }
 
 qint64 EditingCommands::textCaretOffset() const
@@ -243,8 +229,8 @@ qint64 EditingCommands::textCaretOffset() const
 // in both panes alike, whatever either pane's own anchor was after a scroll.
 void EditingCommands::extendToClick(qint64 clicked)
 {
-    setSelectionEnds({selectionEnds().anchor, clicked});
-    if (m_pane->state().selectionLength > 0)
+    m_pane->setSelectionEnds({m_pane->selectionEnds().anchor, clicked});
+    if (m_pane->viewState().selectionLength > 0)
         m_pane->restoreSelection();
 }
 
@@ -263,21 +249,21 @@ void EditingCommands::showRecordAt(qint64 row)
 // just past the page's last row counts as in view, as the keys at the page's end expect.
 void EditingCommands::bringCaretIntoView()
 {
-    const qint64 caret = selectionEnds().caret;
-    const qint64 caretRow = caret / m_pane->state().bytesPerRow;
+    const qint64 caret = m_pane->selectionEnds().caret;
+    const qint64 caretRow = caret / m_pane->viewState().bytesPerRow;
     const qint64 p = m_pane->position();
-    if (caretRow < p || caretRow > p + m_pane->state().rowsPerPage)
-        showRecordAt(PageModel::rowShowing(caret, p, m_pane->state().bytesPerRow, m_pane->state().rowsPerPage, m_pane->scrollMaximum()));
+    if (caretRow < p || caretRow > p + m_pane->viewState().rowsPerPage)
+        showRecordAt(PageModel::rowShowing(caret, p, m_pane->viewState().bytesPerRow, m_pane->viewState().rowsPerPage, m_pane->scrollMaximum()));
 }
 
 // PageDown, PageUp, Ctrl+Home and Ctrl+End: the caret end moves, the view follows; with
 // Shift the selection's anchor stays.
 void EditingCommands::jump(PageModel::Jump kind, bool extending)
 {
-    const SelectionEnds ends = selectionEnds();
-    const PageModel::Move move = PageModel::jump(kind, ends.caret, m_pane->position(), m_pane->state().bytesPerRow,
-                                                 m_pane->state().rowsPerPage, m_session.size(), m_pane->scrollMaximum(), extending);
-    setSelectionEnds({extending ? ends.anchor : move.caret, move.caret});
+    const SelectionEnds ends = m_pane->selectionEnds();
+    const PageModel::Move move = PageModel::jump(kind, ends.caret, m_pane->position(), m_pane->viewState().bytesPerRow,
+                                                 m_pane->viewState().rowsPerPage, m_session.size(), m_pane->scrollMaximum(), extending);
+    m_pane->setSelectionEnds({extending ? ends.anchor : move.caret, move.caret});
     showRecordAt(move.position);
 }
 
@@ -304,7 +290,7 @@ bool EditingCommands::writable() const
 // The drag timers run while the pointer is below the panes' lower edge zone or above them.
 void EditingCommands::steerDragTimers(const QMouseEvent *event)
 {
-    if (!m_pane->state().mouseSelecting)
+    if (!m_pane->viewState().mouseSelecting)
         return;
     const qreal y = event->position().y();
     runWhile(Timer1, y > teksti->height() - 45);
@@ -314,9 +300,9 @@ void EditingCommands::steerDragTimers(const QMouseEvent *event)
 void EditingCommands::noteFocusedPane()
 {
     if (teksti->hasFocus())
-        m_pane->state().focusedPane = Marker::TextPane;
+        m_pane->setFocusedPane(Marker::TextPane);
     else if (hextek->hasFocus())
-        m_pane->state().focusedPane = Marker::NumberPane;
+        m_pane->setFocusedPane(Marker::NumberPane);
 }
 
 // --- Mouse --------------------------------------------------------------------------------
@@ -329,17 +315,14 @@ void EditingCommands::hextekMouseDown(QMouseEvent *event)
         PopupMenu1->popup(event->globalPosition().toPoint());
         return;
     }
-    m_pane->state().focusedPane = Marker::NumberPane;
-    m_pane->state().mouseSelecting = true;
+    m_pane->beginMouseSelection(Marker::NumberPane);
     if (event->modifiers() & Qt::ShiftModifier) {
         extendToClick(numberCaretOffset());
     } else {
         textCaretToNumberCaret();
         const qint64 clicked = textCaretOffset();
-        setSelectionEnds({clicked, clicked});
+        m_pane->setSelectionEnds({clicked, clicked});
     }
-    if (m_session.isFile())
-        m_pane->refreshStatusBar();
 }
 
 void EditingCommands::tekstiMouseDown(QMouseEvent *event)
@@ -349,15 +332,12 @@ void EditingCommands::tekstiMouseDown(QMouseEvent *event)
         PopupMenu1->popup(event->globalPosition().toPoint());
         return;
     }
-    m_pane->state().mouseSelecting = true;
-    m_pane->state().focusedPane = Marker::TextPane;
+    m_pane->beginMouseSelection(Marker::TextPane);
     const qint64 clicked = textCaretOffset();
     if (event->modifiers() & Qt::ShiftModifier)
         extendToClick(clicked);
     else
-        setSelectionEnds({clicked, clicked});
-    if (m_session.isFile())
-        m_pane->refreshStatusBar();
+        m_pane->setSelectionEnds({clicked, clicked});
 }
 
 void EditingCommands::paneMouseMove(QMouseEvent *event)
@@ -369,7 +349,6 @@ void EditingCommands::hextekMouseUp(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton)
         return;
-    m_pane->state().mouseSelecting = false;
     if (hextek->selLength() == 0) {
         // A caret on a separator or a row break rests on the next digit; the text pane's
         // caret and the status bar follow it.
@@ -378,18 +357,16 @@ void EditingCommands::hextekMouseUp(QMouseEvent *event)
     }
     Timer1->stop();
     Timer2->stop();
-    m_pane->state().focusedPane = Marker::NumberPane;
+    m_pane->setFocusedPane(Marker::NumberPane);
     updateSelectionLength();
-    if (m_session.isFile())
-        m_pane->refreshStatusBar();
-    m_pane->state().autoScrolling = false;
+    m_pane->endMouseSelection();
 }
 
 void EditingCommands::tekstiMouseUp(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton)
         return;
-    m_pane->state().focusedPane = Marker::TextPane;
+    m_pane->setFocusedPane(Marker::TextPane);
     Timer1->stop();
     Timer2->stop();
     if (teksti->selLength() == 0) {
@@ -397,28 +374,21 @@ void EditingCommands::tekstiMouseUp(QMouseEvent *event)
         numberCaretToTextCaret();
     }
     updateSelectionLength();
-    if (m_session.isFile())
-        m_pane->refreshStatusBar();
-    m_pane->state().mouseSelecting = false;
-    m_pane->state().autoScrolling = false;
+    m_pane->endMouseSelection();
 }
 
 void EditingCommands::hextekClick()
 {
     emit paneInput();
-    if (hextek->selLength() == 0) {
-        teksti->setSelLength(0);
-        m_pane->state().selectionLength = 0;
-    }
+    if (hextek->selLength() == 0)
+        m_pane->collapseSelection();
 }
 
 void EditingCommands::tekstiClick()
 {
     emit paneInput();
-    if (teksti->selLength() == 0) {
-        hextek->setSelLength(0);
-        m_pane->state().selectionLength = 0;
-    }
+    if (teksti->selLength() == 0)
+        m_pane->collapseSelection();
 }
 
 // --- Selection ----------------------------------------------------------------------------
@@ -435,7 +405,7 @@ void EditingCommands::tekstiSelectionChange()
 
 void EditingCommands::mirrorToHextek()
 {
-    if (m_pane->state().focusedPane != Marker::TextPane || teksti->selLength() == 0)
+    if (m_pane->viewState().focusedPane != Marker::TextPane || teksti->selLength() == 0)
         return;
     const PaneSelection s = selectionOf(teksti);
     const Span span = textSelectionToNumber(s.start, s.row, s.length, s.breaks, m_pane->cellWidth());
@@ -444,7 +414,7 @@ void EditingCommands::mirrorToHextek()
 
 void EditingCommands::mirrorToTeksti()
 {
-    if (m_pane->state().focusedPane != Marker::NumberPane || hextek->selLength() == 0)
+    if (m_pane->viewState().focusedPane != Marker::NumberPane || hextek->selLength() == 0)
         return;
     const PaneSelection s = selectionOf(hextek);
     const Span span = numberSelectionToText(s.start, s.row, s.length, s.breaks, m_pane->cellWidth());
@@ -457,9 +427,9 @@ void EditingCommands::updateSelectionLength()
     // selection was begun, on this page or off it.
     const qint64 caret = textCaretOffset();
     if (teksti->selLength() == 0)
-        setSelectionEnds({caret, caret});
+        m_pane->setSelectionEnds({caret, caret});
     else
-        setSelectionEnds({selectionEnds().anchor, caret});
+        m_pane->setSelectionEnds({m_pane->selectionEnds().anchor, caret});
 }
 
 // --- Wheel and drag timers ----------------------------------------------------------------
@@ -471,12 +441,12 @@ void EditingCommands::paneMouseWheel(bool down)
 
 void EditingCommands::Timer1Timer()
 {
-    m_pane->state().autoScrolling = true;
+    m_pane->noteDragScroll();
     if (m_pane->position() >= m_pane->scrollMaximum())
         return;
     m_pane->setPosition(m_pane->position() + 1);
-    const qint64 anchor = selectionEnds().anchor - pageFirstByte();
-    const int bpr = m_pane->state().bytesPerRow;
+    const qint64 anchor = m_pane->selectionEnds().anchor - pageFirstByte();
+    const int bpr = m_pane->viewState().bytesPerRow;
     setPaneSelection(teksti, dragDownSelection(anchor, bpr, 1, teksti->endPosition()));
     setPaneSelection(hextek, dragDownSelection(anchor, bpr, m_pane->cellWidth(), hextek->endPosition()));
     noteFocusedPane();
@@ -486,10 +456,10 @@ void EditingCommands::Timer2Timer()
 {
     if (m_pane->position() <= 0)
         return;
-    m_pane->state().autoScrolling = true;
+    m_pane->noteDragScroll();
     m_pane->setPosition(m_pane->position() - 1);
-    const qint64 anchor = selectionEnds().anchor - pageFirstByte();
-    const int bpr = m_pane->state().bytesPerRow;
+    const qint64 anchor = m_pane->selectionEnds().anchor - pageFirstByte();
+    const int bpr = m_pane->viewState().bytesPerRow;
     setPaneSelection(teksti, dragUpSelection(anchor, bpr, 1, teksti->endPosition()));
     setPaneSelection(hextek, dragUpSelection(anchor, bpr, m_pane->cellWidth(), hextek->endPosition()));
     noteFocusedPane();
@@ -511,7 +481,7 @@ bool EditingCommands::paneKeyDownStart(PaneEdit *pane, int key, Qt::KeyboardModi
         return false; // a key that moves nothing changes nothing
     if (const std::optional<PageModel::Jump> kind = jumpOf(key, modifiers)) {
         jump(*kind, modifiers & Qt::ShiftModifier);
-        m_pane->state().focusedPane = numbers ? Marker::NumberPane : Marker::TextPane;
+        m_pane->setFocusedPane(numbers ? Marker::NumberPane : Marker::TextPane);
         return false;
     }
     bringCaretIntoView();
@@ -541,7 +511,7 @@ void EditingCommands::hextekKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Left:
         // The pane's own step then leaves the row that came into view at its last byte.
         if (p == 0 && scrollRows(-1) && caretOnly)
-            hextek->setCaret(clampToInt(rowBreakColumn(m_pane->state().bytesPerRow, m_pane->cellWidth())));
+            hextek->setCaret(clampToInt(rowBreakColumn(m_pane->viewState().bytesPerRow, m_pane->cellWidth())));
         break;
     case Qt::Key_Right:
         // Past the page's last byte: the pane's own step lands on the byte after the m_pane->pageBuffer().
@@ -554,7 +524,7 @@ void EditingCommands::hextekKeyDown(int key, Qt::KeyboardModifiers modifiers)
     }
     if (hextek->selLength() == 0)
         textCaretToNumberCaret();
-    m_pane->state().focusedPane = Marker::NumberPane;
+    m_pane->setFocusedPane(Marker::NumberPane);
 }
 
 void EditingCommands::hextekKeyPress(QChar character)
@@ -579,7 +549,7 @@ void EditingCommands::hextekKeyPress(QChar character)
         typeDigit(hextek->lineText(row), q0 - hextek->lineStart(row), shown, character);
     if (!edit)
         return; // the caret is not on a digit
-    const qint64 offset = pageFirstByte() + qint64(row) * m_pane->state().bytesPerRow + edit->cell;
+    const qint64 offset = pageFirstByte() + qint64(row) * m_pane->viewState().bytesPerRow + edit->cell;
     const char value = char(edit->value);
     const bool written = writeDocument(offset, &value, 1, true);
     m_pane->repaintPage();
@@ -607,8 +577,6 @@ void EditingCommands::hextekKeyUp(int key, Qt::KeyboardModifiers modifiers)
     }
     modifierHeld = anyModifier(modifiers);
     updateSelectionLength();
-    if (m_session.isFile())
-        m_pane->refreshStatusBar();
 }
 
 // --- Text pane keys -----------------------------------------------------------------------
@@ -630,7 +598,7 @@ void EditingCommands::tekstiKeyDown(int key, Qt::KeyboardModifiers modifiers)
         break;
     case Qt::Key_Left:
         if (q == 0 && scrollRows(-1) && caretOnly)
-            teksti->setCaret(m_pane->state().bytesPerRow);
+            teksti->setCaret(m_pane->viewState().bytesPerRow);
         break;
     case Qt::Key_Right:
         if (!textCaretEditable(q, teksti->endPosition(), teksti->lineCount())
@@ -640,7 +608,7 @@ void EditingCommands::tekstiKeyDown(int key, Qt::KeyboardModifiers modifiers)
     default:
         break;
     }
-    m_pane->state().focusedPane = Marker::TextPane;
+    m_pane->setFocusedPane(Marker::TextPane);
 }
 
 void EditingCommands::tekstiKeyPress(QChar character)
@@ -668,7 +636,7 @@ void EditingCommands::tekstiKeyPress(QChar character)
     restTextCaret(false);
     teksti->setFocus();
     const qint64 caret = textCaretOffset();
-    setSelectionEnds({caret, caret});
+    m_pane->setSelectionEnds({caret, caret});
 }
 
 void EditingCommands::tekstiKeyUp(int key, Qt::KeyboardModifiers modifiers)
@@ -686,10 +654,8 @@ void EditingCommands::tekstiKeyUp(int key, Qt::KeyboardModifiers modifiers)
             restTextCaret(key == Qt::Key_Left);
         numberCaretToTextCaret();
     }
-    m_pane->state().focusedPane = Marker::TextPane;
+    m_pane->setFocusedPane(Marker::TextPane);
     updateSelectionLength();
-    if (m_session.isFile())
-        m_pane->refreshStatusBar();
 }
 
 // --- Copy and paste-replace -----------------------------------------------------------------
@@ -699,7 +665,7 @@ void EditingCommands::kopjobClick()
     if (!hasDocument())
         return;
     copyBuffer.clear();
-    const qint64 length = std::max<qint64>(0, m_pane->state().selectionLength);
+    const qint64 length = std::max<qint64>(0, m_pane->viewState().selectionLength);
     if (length == 0)
         return;
     if (!m_session.isOpen())
@@ -711,7 +677,7 @@ void EditingCommands::kopjobClick()
         m_reporter.error(m_reporter.texts.noMemoryToCopy.arg(length));
         return;
     }
-    const ReadResult got = m_session.document()->read(m_pane->state().caretOffset, bytes.data(), length);
+    const ReadResult got = m_session.document()->read(m_pane->viewState().caretOffset, bytes.data(), length);
     if (!got.ok()) {
         m_reporter.failure(Reporter::Action::Read, m_session.document()->path(), got.status);
         return;
@@ -725,13 +691,13 @@ void EditingCommands::ngjitezavencobClick()
     if (!writable())
         return;
     const qint64 length = copyBuffer.size();
-    if (!fitsAt(m_pane->state().caretOffset, length, m_session.size())) {
+    if (!fitsAt(m_pane->viewState().caretOffset, length, m_session.size())) {
         m_reporter.services().beep();
         return;
     }
     if (length == 0)
         return; // nothing copied: nothing to write
-    writeDocument(m_pane->state().caretOffset, copyBuffer.constData(), length);
+    writeDocument(m_pane->viewState().caretOffset, copyBuffer.constData(), length);
     m_pane->repaintPage();
     // The caret stays on the first pasted byte, the selection as it was.
     m_pane->restoreCaret();

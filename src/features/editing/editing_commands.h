@@ -81,9 +81,6 @@ private:
     void restNumberCaretAtRowEnd();
     void restTextCaretAtRowEnd();
     bool scrollPastPageEnd();
-    // The selection as its anchor and its caret end, and a new one put into the record.
-    CaretGeometry::SelectionEnds selectionEnds() const;
-    void setSelectionEnds(CaretGeometry::SelectionEnds ends);
     // The document offset of each pane's caret.
     qint64 numberCaretOffset() const;
     qint64 textCaretOffset() const;
