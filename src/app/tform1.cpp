@@ -399,6 +399,8 @@ void TForm1::buildControls()
     StatusBar1->addWidget(statusPanel0, 1);
     setStatusBar(StatusBar1);
 
+    // The sector controls come and go with a device, before the page shows the document.
+    connect(&m_session, &EditorSession::documentChanged, this, [this] { setSectorControls(m_session.isDevice()); });
     m_pane = new PaneView({RichEdit2, hexnalt, teknalt, anashtek, hextek, teksti, livriti, statusPanel0,
                            ndryshimic, dhetshja},
                           m_session, m_reporter, this, [this] { layoutRoutine(); }, this);
@@ -407,8 +409,6 @@ void TForm1::buildControls()
                                        return beforeReplacing ? m_files->askToSaveChangesBeforeReplacing()
                                                               : askToSaveChanges();
                                    }, this);
-    // The sector controls come and go with a device.
-    connect(&m_session, &EditorSession::documentChanged, this, [this] { setSectorControls(m_session.isDevice()); });
     m_files = new FileCommands(
         m_session, *m_pane, m_reporter,
         {[this] { m_devices->stopDeviceScans(); }, [this] { return m_devices->confirmDeviceWrite(); },

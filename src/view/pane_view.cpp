@@ -36,6 +36,13 @@ PaneView::PaneView(const Controls &controls, EditorSession &session, const Repor
     , m_relayout(std::move(relayout))
 {
     connect(livriti, &RowScrollBar::rowValueChanged, this, &PaneView::livritiChange);
+    // The page follows the session: a writer never draws it by hand.
+    connect(&m_session, &EditorSession::bytesChanged, this, &PaneView::bytesChanged);
+    connect(&m_session, &EditorSession::documentChanged, this, &PaneView::documentChanged);
+    connect(&m_session, &EditorSession::contentReloaded, this, [this] {
+        showNewSector();
+        this->relayout();
+    });
     // A file's caret moves are told by refreshStatusBar; a device's by its text pane.
     connect(teksti, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         if (m_session.isDevice())
@@ -350,7 +357,6 @@ int PaneView::linesShown() const
 
 void PaneView::showNewDocument()
 {
-    m_pageReadError.clear();
     {
         const QSignalBlocker blockBar(livriti);
         livriti->setRowMaximum(0);
@@ -371,19 +377,27 @@ void PaneView::showNewDocument()
     refreshStatusBar();
 }
 
-void PaneView::bytesWritten()
+void PaneView::bytesChanged(qint64 offset, qint64 length)
 {
-    repaintPage();
-    // As after every change of bytes: the caret and the selection come back on the page.
-    livritiChange(position());
-}
-
-void PaneView::repaintPage()
-{
+    if (!m_session.isOpen() || view.bytesPerRow <= 0 || !documentShown())
+        return;
+    const qint64 pageStart = position() * view.bytesPerRow;
+    if (!PageModel::changeTouchesPage(offset, length, pageStart, pageLength(pageStart)))
+        return;
     // The page is read again from the document: a file's working copy, a device's sector
     // in memory.
-    if (m_session.isOpen())
-        showPage();
+    showPage();
+    restoreCaret();
+    restoreSelection();
+}
+
+void PaneView::documentChanged()
+{
+    m_pageReadError.clear(); // a failed page read is told again
+    if (m_session.isDevice())
+        resetCaret(); // its sector shows when it has been read
+    else
+        showNewDocument();
 }
 
 CaretGeometry::SelectionEnds PaneView::selectionEnds() const

@@ -49,9 +49,6 @@ public:
     int linesShown() const override;
     OffsetRadix offsetRadix() const override { return m_radix; }
     void relayout() override { m_relayout(); }
-    void repaintPage() override;
-    void bytesWritten() override;
-    void showNewDocument() override;
     void showSelected(qint64 row, qint64 offset, qint64 length) override;
     void collapseSelection() override;
     qint64 searchStart() const override;
@@ -105,17 +102,12 @@ public:
     QString statusPanelText() const;
     // The status bar's words, which the language routines change.
     StatusLabels statusLabels;
-    // A device's sector was read into memory: the page shows it from its first row, the
-    // status bar stays empty.
-    void showNewSector();
     // The caret on the byte at offset of the sector, the page scrolled to row; the status
     // bar stays empty.
     void showCaretInSector(qint64 row, qint64 offset);
     void putCaretAtPageStart();
     // The pane the user gave the focus to last, which commands give it back to.
     void setLastPane(PaneEdit *pane) { m_lastPane = pane; }
-    // A new document: a failed page read is told again.
-    void forgetPageReadError() { m_pageReadError.clear(); }
     // The byte at the caret, or the selection's first byte.
     qint64 caretByte() const;
 
@@ -124,6 +116,19 @@ signals:
     void caretMoved(qint64 offset);
 
 private:
+    // --- What the session tells ------------------------------------------------------
+    // Bytes were written: the page in view is read and drawn again where they touch it,
+    // and the caret and the selection come back on it.
+    void bytesChanged(qint64 offset, qint64 length);
+    // Another document, or none: a file shows from its first byte (nothing open, empty
+    // panes); a device's caret goes to the start of the sector that comes next.
+    void documentChanged();
+    // A new document is on screen from its first byte, the caret on it.
+    void showNewDocument();
+    // A device's sector was read into memory: the page shows it from its first row, the
+    // status bar stays empty.
+    void showNewSector();
+
     void readPage(qint64 offset, qint64 length);
     // The bytes a page from offset shows: a page's worth, or fewer at the end.
     qint64 pageLength(qint64 offset) const;

@@ -127,12 +127,10 @@ bool DeviceCommands::openDeviceAt(const QString &path, const QString &name)
     stopDeviceScans();
     m_session.adopt(std::move(opened.object));
     m_session.markUnchanged();
-    m_pane->forgetPageReadError();
     const DeviceDocument &device = *deviceDocument();
     emit titleChanged(QStringLiteral("[") + name + QLatin1Char(']'));
     Label3->setText(QString::number(device.lastSector()));
     Edit2->setText(QStringLiteral("0"));
-    m_pane->resetCaret();
     loadSector();
 
     switch (device.readOnlyCause()) {
@@ -164,10 +162,9 @@ void DeviceCommands::loadSector()
     if (!number)
         return;
     const IoStatus loaded = device->loadSector(*number);
+    // A sector that could not be read shows no bytes, and gives Save nothing to write; the
+    // page shows the new sector by itself.
     m_session.reloaded();
-    // A sector that could not be read shows no bytes, and gives Save nothing to write.
-    m_pane->showNewSector();
-    m_pane->relayout();
     if (!loaded.ok())
         m_reporter.failure(Reporter::Action::Read, device->path(), loaded, *number);
 }

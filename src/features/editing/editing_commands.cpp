@@ -551,8 +551,7 @@ void EditingCommands::hextekKeyPress(QChar character)
         return; // the caret is not on a digit
     const qint64 offset = pageFirstByte() + qint64(row) * m_pane->viewState().bytesPerRow + edit->cell;
     const char value = char(edit->value);
-    const bool written = writeDocument(offset, &value, 1, true);
-    m_pane->repaintPage();
+    const bool written = writeDocument(offset, &value, 1, true); // the page follows
     hextek->setCaret(written ? q0 + 1 : q0);
     if (written)
         restNumberCaret(false);
@@ -629,8 +628,7 @@ void EditingCommands::tekstiKeyPress(QChar character)
     bool moved = true;
     if (editAllowed && writable()) {
         const char value = char(typedByte(character));
-        moved = writeDocument(offset, &value, 1, true);
-        m_pane->repaintPage();
+        moved = writeDocument(offset, &value, 1, true); // the page follows
     }
     teksti->setCaret(moved ? s1 + 1 : s1);
     restTextCaret(false);
@@ -697,9 +695,6 @@ void EditingCommands::ngjitezavencobClick()
     }
     if (length == 0)
         return; // nothing copied: nothing to write
+    // The page follows; the caret stays on the first pasted byte, the selection as it was.
     writeDocument(m_pane->viewState().caretOffset, copyBuffer.constData(), length);
-    m_pane->repaintPage();
-    // The caret stays on the first pasted byte, the selection as it was.
-    m_pane->restoreCaret();
-    m_pane->restoreSelection();
 }

@@ -240,8 +240,6 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
     m_titleNote = !besideFile;
     retitle();
 
-    m_pane->showNewDocument();
-
     if (!copying)
         return true;
     // The copy is taken when it ends (at once, should it have ended meanwhile).
@@ -519,8 +517,7 @@ void FileCommands::closeShownDocument()
 {
     m_devices.stopScans();
     m_session.close();
-    emit titleChanged(QString());
-    m_pane->showNewDocument();
+    emit titleChanged(QString()); // the page shows nothing now, by itself
 }
 
 bool FileCommands::completeWorkingCopy()
