@@ -25,6 +25,7 @@
 #include "view/image_button.h"
 #include "core/page/layout.h"
 #include "app/menu_bar_style.h"
+#include "core/page/page_kind.h"
 #include "core/page/page_model.h"
 #include "view/pane_edit.h"
 #include "core/page/renderer.h"
@@ -400,7 +401,8 @@ void TForm1::buildControls()
     setStatusBar(StatusBar1);
 
     // The sector controls come and go with a device, before the page shows the document.
-    connect(&m_session, &EditorSession::documentChanged, this, [this] { setSectorControls(m_session.isDevice()); });
+    connect(&m_session, &EditorSession::documentChanged, this,
+            [this] { setSectorControls(PageKind::of(m_session.document()).sectorPages); });
     m_pane = new PaneView({RichEdit2, hexnalt, teknalt, anashtek, hextek, teksti, livriti, statusPanel0,
                            ndryshimic, dhetshja},
                           m_session, m_reporter, this, [this] { layoutRoutine(); }, this);
@@ -604,8 +606,7 @@ void TForm1::layoutRoutine()
     if (!m_pane)
         return; // the window is still being built
     const OffsetRadix radix = m_pane->offsetRadix();
-    const int labelChars = m_session.isFile()
-        ? Renderer::offsetLabelLength(std::max<qint64>(0, m_session.size() - 1), radix) : 8;
+    const int labelChars = PageKind::of(m_session.document()).offsetLabelChars(m_session.size(), radix);
     const Layout l = computeLayout(layoutWidth(), layoutHeight(), m_pane->base(), labelChars);
     placeToolbar();
     m_pane->applyLayout(l);
@@ -826,10 +827,8 @@ void TForm1::fitToLanguage()
     ndryshimic->resize(baseBoxWidth, ndryshimic->height());
     dhetshja->move(ndryshimic->x() + baseBoxWidth + 2, dhetshja->y());
     placeSectorRow();
-    if (m_session.isFile()) {
-        m_pane->refreshStatusBar();
-        m_files->retitle();
-    }
+    m_pane->statusLabelsChanged();
+    m_files->retitle();
     layoutRoutine();
 }
 

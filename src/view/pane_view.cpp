@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/page/page_kind.h"
 #include "core/page/page_model.h"
 #include "core/page/renderer.h"
 #include "core/page/status_text.h"
@@ -45,15 +46,20 @@ PaneView::PaneView(const Controls &controls, EditorSession &session, const Repor
     });
     // A file's caret moves are told by refreshStatusBar; a device's by its text pane.
     connect(teksti, &QPlainTextEdit::cursorPositionChanged, this, [this] {
-        if (m_session.isDevice())
+        if (!pageKind().caretReadOut)
             emit caretMoved(caretByte());
     });
+}
+
+PageKind PaneView::pageKind() const
+{
+    return PageKind::of(m_session.document());
 }
 
 void PaneView::setBase(Base base)
 {
     m_base = base;
-    if (m_session.isFile()) {
+    if (pageKind().offsetsShown) {
         if (const std::optional<OffsetRadix> radix = radixFollowing(base))
             m_radix = *radix;
         collapseSelection();
@@ -158,7 +164,7 @@ qint64 PaneView::pageLength(qint64 offset) const
 {
     const qint64 size = m_session.size();
     // A sector that fits the page is shown whole, which can be one row more than a page.
-    if (m_session.isDevice() && scrollMaximum() == 0)
+    if (pageKind().sectorPages && scrollMaximum() == 0)
         return std::max<qint64>(0, size - offset);
     return PageModel::shownCount(size, offset, view.pageSize);
 }
@@ -166,7 +172,7 @@ qint64 PaneView::pageLength(qint64 offset) const
 void PaneView::renderPage()
 {
     // A file's rows are labelled with their offsets; a sector's offset column stays empty.
-    const bool labelled = m_session.isFile();
+    const bool labelled = pageKind().offsetsShown;
     const Renderer::PageText text = Renderer::renderPage(
         page.bytes.constData(), std::min<qint64>(page.valid, page.bytes.size()), view.bytesPerRow, base(),
         offsetRadix(), view.pageOffset, page.chars.data(), labelled);
@@ -191,7 +197,10 @@ void PaneView::livritiChange(qint64 newPosition)
         return; // the layout routine paints the page once it is laid out
     view.firstShownByte = newPosition * bpr;
     m_layoutRow = -1;
-    if (m_session.isFile()) {
+    const PageKind kind = pageKind();
+    if (kind.sectorPages) {
+        showPage(); // a sector in memory is drawn whole
+    } else if (kind.open) {
         if (delta == 1) {
             loadPage(view.pageSize + qint64(bpr) * (newPosition - 1));
             scrollStepDown();
@@ -201,8 +210,6 @@ void PaneView::livritiChange(qint64 newPosition)
         } else if (delta != 0) {
             showPage();
         }
-    } else if (m_session.isDevice()) {
-        showPage();
     }
     view.focusedPane = Marker::NoPane;
     if (view.autoScrolling)
@@ -332,7 +339,7 @@ void PaneView::showSelected(qint64 row, qint64 offset, qint64 length)
         restoreSelection();
     }
     // A device's status bar stays empty, as after every move in a sector.
-    if (m_session.isFile())
+    if (pageKind().caretReadOut)
         refreshStatusBar();
     else
         emit caretMoved(caretByte());
@@ -394,7 +401,7 @@ void PaneView::bytesChanged(qint64 offset, qint64 length)
 void PaneView::documentChanged()
 {
     m_pageReadError.clear(); // a failed page read is told again
-    if (m_session.isDevice())
+    if (pageKind().sectorPages)
         resetCaret(); // its sector shows when it has been read
     else
         showNewDocument();
@@ -443,9 +450,15 @@ void PaneView::noteDragScroll()
 void PaneView::showCaretReadout()
 {
     // A device's status bar stays empty, as after every move in a sector.
-    if (m_session.isFile())
+    if (pageKind().caretReadOut)
         statusPanel0->setText(statusText(view.caretOffset, m_session.size(), view.selectionLength, statusLabels));
     emit caretMoved(caretByte());
+}
+
+void PaneView::statusLabelsChanged()
+{
+    if (pageKind().caretReadOut)
+        refreshStatusBar();
 }
 
 void PaneView::refreshStatusBar()
@@ -465,7 +478,7 @@ qint64 PaneView::caretByte() const
 {
     // A device's caret is not counted into the view state as it moves (its status bar
     // stays empty): it is read from the text pane while nothing is selected.
-    if (m_session.isDevice() && view.selectionLength <= 0 && teksti->lineCount() > 0)
+    if (!pageKind().caretReadOut && view.selectionLength <= 0 && teksti->lineCount() > 0)
         return selectionStartOffset();
     return view.caretOffset;
 }
@@ -516,7 +529,8 @@ void PaneView::applyLayout(const Layout &l)
     hexnalt->setPaneText(Renderer::numberHeader(b, radix, view.bytesPerRow));
     teknalt->setPaneText(Renderer::textHeader(radix, view.bytesPerRow));
 
-    if (m_session.isFile()) {
+    const PageKind kind = pageKind();
+    if (kind.open && !kind.sectorPages) {
         m_layingOut = true;
         livriti->setRowMaximum(fileScrollMaximum());
         if (hextek->lineCount() > 0) {
@@ -531,7 +545,7 @@ void PaneView::applyLayout(const Layout &l)
             restoreCaret();
             restoreSelection();
         }
-    } else if (m_session.isDevice()) {
+    } else if (kind.sectorPages) {
         m_layingOut = true;
         livriti->setRowMaximum(deviceScrollMaximum());
         keepInView(firstShown, keptByte);

@@ -7,6 +7,7 @@
 
 #include "core/page/caret_geometry.h"
 #include "core/page/layout.h"
+#include "core/page/page_kind.h"
 #include "core/page/status_text.h"
 #include "core/page/view_options.h"
 #include "core/session/page_view.h"
@@ -100,8 +101,10 @@ public:
     // The offset of the byte at text pane position q of the page in view.
     qint64 offsetAtText(int q) const;
     QString statusPanelText() const;
-    // The status bar's words, which the language routines change.
+    // The status bar's words, which the language routines change; the read-out follows
+    // them when told.
     StatusLabels statusLabels;
+    void statusLabelsChanged();
     // The caret on the byte at offset of the sector, the page scrolled to row; the status
     // bar stays empty.
     void showCaretInSector(qint64 row, qint64 offset);
@@ -132,6 +135,8 @@ private:
     void readPage(qint64 offset, qint64 length);
     // The bytes a page from offset shows: a page's worth, or fewer at the end.
     qint64 pageLength(qint64 offset) const;
+    // How the page shows what is open (a file, a device's sector, nothing).
+    PageKind pageKind() const;
     // The caret on the byte at offset, nothing selected, the page scrolled to row.
     void placeCaret(qint64 row, qint64 offset);
     void scrollStepDown();

@@ -128,7 +128,7 @@ EditingCommands::EditingCommands(const Controls &controls, EditorSession &sessio
 
 bool EditingCommands::hasDocument() const
 {
-    return m_session.isFile() || m_session.isDevice();
+    return m_session.isOpen();
 }
 
 qint64 EditingCommands::pageFirstByte() const

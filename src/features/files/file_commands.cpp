@@ -250,6 +250,8 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
 
 void FileCommands::retitle()
 {
+    if (!m_session.documentAs<FileDocument>())
+        return; // a device's title is the devices feature's, and nothing open has none
     emit titleChanged(m_titleName + (m_titleNote ? messages.readOnlyFolder : QString()));
 }
 
@@ -285,7 +287,7 @@ bool FileCommands::askToSaveChangesBeforeReplacing()
 
 bool FileCommands::askAboutChanges(const QString &saveChangesText, bool giveUpOnNo)
 {
-    if (!m_session.isModified() || (!m_session.isFile() && !m_session.isDevice()))
+    if (!m_session.isModified() || !m_session.isOpen())
         return true;
     const QString name = m_session.isOpen() ? m_session.document()->displayName() : QString();
     // Saving a file keeps its previous version as the backup; a sector written to a
@@ -293,7 +295,7 @@ bool FileCommands::askAboutChanges(const QString &saveChangesText, bool giveUpOn
     const UserServices::Answer answer = m_reporter.services().message(
         saveChangesText + name + QStringLiteral(" ?"), m_reporter.caption(),
         UserServices::Icon::Information, UserServices::Buttons::YesNoCancel,
-        m_session.isDevice() ? UserServices::Answer::Cancel : UserServices::Answer::Yes);
+        m_session.document()->saveIsFinal() ? UserServices::Answer::Cancel : UserServices::Answer::Yes);
     if (answer == UserServices::Answer::Cancel)
         return false;
     if (answer == UserServices::Answer::Yes) {
@@ -309,13 +311,14 @@ bool FileCommands::askAboutChanges(const QString &saveChangesText, bool giveUpOn
 
 void FileCommands::majemenbClick()
 {
-    if (m_session.isFile() || m_session.isDevice())
+    if (m_session.isOpen())
         saveDocument();
 }
 
 bool FileCommands::saveDocument()
 {
-    if (!m_session.awaitComplete() || !m_session.isOpen() || (m_session.isDevice() && !m_devices.confirmWrite()))
+    if (!m_session.awaitComplete() || !m_session.isOpen()
+        || (m_session.document()->saveIsFinal() && !m_devices.confirmWrite()))
         return false;
     const auto *file = dynamic_cast<const FileDocument *>(m_session.document());
     // Another program's version is never replaced without a word (a file removed
@@ -357,7 +360,7 @@ bool FileCommands::saveDocument()
 
 void FileCommands::majemensibClick()
 {
-    if (!m_session.awaitComplete() || !m_session.isOpen() || (!m_session.isFile() && !m_session.isDevice()))
+    if (!m_session.awaitComplete() || !m_session.isOpen())
         return;
     // A device's sector is proposed under its own number, whatever has been typed into the
     // sector box since it was read.
