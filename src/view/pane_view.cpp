@@ -99,7 +99,8 @@ int PaneView::cellWidth() const
 
 qint64 PaneView::position() const
 {
-    return livriti->rowValue();
+    // The page's own record: the scroll bar sets it (livritiChange) and shows it.
+    return view.pageFirstRow;
 }
 
 void PaneView::setPosition(qint64 row)
