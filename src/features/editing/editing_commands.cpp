@@ -213,10 +213,8 @@ qint64 EditingCommands::numberCaretOffset() const
 {
     const int p = hextek->caretPosition();
     const int row = hextek->lineOf(p);
-    const qint64 column = p - hextek->lineStart(row);
-    const int k = m_pane->cellWidth();
-    const qint64 cell = std::min<qint64>(column / k + (column % k == k - 1 ? 1 : 0), m_pane->viewState().bytesPerRow);
-    return pageFirstByte() + qint64(row) * m_pane->viewState().bytesPerRow + cell;
+    return numberOffset(pageFirstByte(), p - hextek->lineStart(row), row, m_pane->viewState().bytesPerRow,
+                        m_pane->cellWidth());
 }
 
 qint64 EditingCommands::textCaretOffset() const
