@@ -220,9 +220,8 @@ void TForm1::buildControls()
     }
     const int baseBoxWidth = comboWidth(ndryshimic, baseNames(), 65);
     ndryshimic->setGeometry(70, 2, baseBoxWidth, 22);
-    ndryshimic->setEditText(QStringLiteral("Hex"));
     dhetshja->setGeometry(70 + baseBoxWidth + 2, 2, comboWidth(dhetshja, radixNames(), 39), 22);
-    dhetshja->setEditText(QStringLiteral("16"));
+    // The page shows its base and radix in the boxes once it is made.
     connect(ndryshimic, &QComboBox::activated, this, &TForm1::ndryshimicChange);
     connect(dhetshja, &QComboBox::activated, this, &TForm1::dhetshjaChange);
 

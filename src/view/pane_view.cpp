@@ -36,6 +36,7 @@ PaneView::PaneView(const Controls &controls, EditorSession &session, const Repor
     , m_window(window)
     , m_relayout(std::move(relayout))
 {
+    showViewChoices();
     connect(livriti, &RowScrollBar::rowValueChanged, this, &PaneView::livritiChange);
     // The page follows the session: a writer never draws it by hand.
     connect(&m_session, &EditorSession::bytesChanged, this, &PaneView::bytesChanged);
