@@ -1,18 +1,5 @@
 #include "core/page/view_options.h"
 
-std::optional<Base> baseFromText(const QString &text)
-{
-    if (text == QLatin1String("Hex"))
-        return Base::Hex;
-    if (text == QLatin1String("Decimal"))
-        return Base::Decimal;
-    if (text == QLatin1String("Octal"))
-        return Base::Octal;
-    if (text == QLatin1String("Binary"))
-        return Base::Binary;
-    return std::nullopt;
-}
-
 QString baseText(Base base)
 {
     switch (base) {

@@ -8,7 +8,6 @@ enum class Base { Hex, Decimal, Octal, Binary };
 enum class OffsetRadix { Hex, Decimal };
 
 // The texts the combo boxes show; "Hex", "Decimal", "Octal", "Binary" and "16", "10".
-std::optional<Base> baseFromText(const QString &text);
 QString baseText(Base base);
 QString radixText(OffsetRadix radix);
 // The base and the radix of an item of their lists, by its position (Hex, Decimal, Octal,
