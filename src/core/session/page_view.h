@@ -68,5 +68,7 @@ public:
     virtual void setFocusedPane(const QByteArray &pane) = 0;
     // Gives the keyboard focus back to the pane the user worked in last.
     virtual void returnFocusToPane() = 0;
+    // Takes the caret from the text pane into the record while nothing is selected, and
+    // shows the record in the status bar; the page's own moves do so by themselves.
     virtual void refreshStatusBar() = 0;
 };
