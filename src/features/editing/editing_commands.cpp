@@ -512,7 +512,7 @@ void EditingCommands::hextekKeyDown(int key, Qt::KeyboardModifiers modifiers)
             hextek->setCaret(clampToInt(rowBreakColumn(m_pane->viewState().bytesPerRow, m_pane->cellWidth())));
         break;
     case Qt::Key_Right:
-        // Past the page's last byte: the pane's own step lands on the byte after the m_pane->pageBuffer().
+        // Past the page's last byte: the pane's own step lands on the byte after the page.
         if (!numberCaretEditable(p, hextek->endPosition(), hextek->lineCount())
             && hextek->lineCount() > 0 && scrollRows(1) && caretOnly)
             hextek->setCaret(hextek->selStart() - 1);
