@@ -46,8 +46,8 @@ int main(int argc, char *argv[])
     if (!form.findChild<QDockWidget *>(QStringLiteral("dataInspector"))->isVisible())
         return 1;
     const double shown = medianMicroseconds(2000, [&] {
-        form.paneView().state().caretOffset = caret(); // where a key or click puts it
-        inspector->refresh();
+        const qint64 at = caret();
+        form.paneView().setSelectionEnds({at, at}); // as a key or a click puts it; the panel follows
     });
     std::printf("%-44s %10.4f ms\n", "read the 16 bytes at the caret alone", readAlone / 1000.0);
     std::printf("%-44s %10.4f ms\n", "decode every row alone", decodeAlone / 1000.0);

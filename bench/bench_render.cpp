@@ -26,16 +26,14 @@ int main(int argc, char *argv[])
     };
     const Window windows[] = {{"designed window 888 x 554", 888, 554},
                               {"3840 x 2160 screen", 3840, 2160}};
-    const char *bases[] = {"Hex", "Decimal", "Octal", "Binary"};
+    const char *bases[] = {"Hex", "Decimal", "Octal", "Binary"}; // in the order of the base list
     std::printf("%-26s %-8s %9s %14s %14s %14s %14s\n", "window", "base", "page", "full render", "painted",
                 "text alone", "paint alone");
     PaneEdit *panes[] = {editor.anashtek, editor.hextek, editor.teksti};
     for (const Window &window : windows) {
         resizeToLayout(form, window.width, window.height);
-        for (const char *base : bases) {
-            form.findChild<QComboBox *>(QStringLiteral("ndryshimic"))
-                ->setCurrentText(QString::fromLatin1(base));
-            form.ndryshimicChange();
+        for (const char *const &base : bases) {
+            form.ndryshimicChange(int(&base - bases));
             form.setPosition(100);
             const double full = medianMicroseconds(200, [&] {
                 form.loadPage(form.position() * form.viewState().bytesPerRow);

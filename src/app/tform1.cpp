@@ -25,6 +25,7 @@
 #include "view/image_button.h"
 #include "core/page/layout.h"
 #include "app/menu_bar_style.h"
+#include "core/page/page_kind.h"
 #include "core/page/page_model.h"
 #include "view/pane_edit.h"
 #include "core/page/renderer.h"
@@ -137,7 +138,7 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
 
     buildControls();
     buildMenus();
-    m_editing = new EditingCommands({hextek, teksti, ndryshimic, PopupMenu1, Timer1, Timer2}, m_session,
+    m_editing = new EditingCommands({hextek, teksti, PopupMenu1, Timer1, Timer2}, m_session,
                                     *m_pane, m_reporter, this);
     connect(m_editing, &EditingCommands::paneInput, this, &TForm1::paneInput);
     m_history = new HistoryCommands({undom, redom, undopm, redopm}, m_session, *m_pane, m_reporter, this);
@@ -219,11 +220,10 @@ void TForm1::buildControls()
     }
     const int baseBoxWidth = comboWidth(ndryshimic, baseNames(), 65);
     ndryshimic->setGeometry(70, 2, baseBoxWidth, 22);
-    ndryshimic->setEditText(QStringLiteral("Hex"));
     dhetshja->setGeometry(70 + baseBoxWidth + 2, 2, comboWidth(dhetshja, radixNames(), 39), 22);
-    dhetshja->setEditText(QStringLiteral("16"));
-    connect(ndryshimic, &QComboBox::textActivated, this, [this] { ndryshimicChange(); });
-    connect(dhetshja, &QComboBox::textActivated, this, [this] { dhetshjaChange(); });
+    // The page shows its base and radix in the boxes once it is made.
+    connect(ndryshimic, &QComboBox::activated, this, &TForm1::ndryshimicChange);
+    connect(dhetshja, &QComboBox::activated, this, &TForm1::dhetshjaChange);
 
     const QFont font = paneFont();
     auto makePane = [&](const QString &name, bool header) {
@@ -399,6 +399,9 @@ void TForm1::buildControls()
     StatusBar1->addWidget(statusPanel0, 1);
     setStatusBar(StatusBar1);
 
+    // The sector controls come and go with a device, before the page shows the document.
+    connect(&m_session, &EditorSession::documentChanged, this,
+            [this] { setSectorControls(PageKind::of(m_session.document()).sectorPages); });
     m_pane = new PaneView({RichEdit2, hexnalt, teknalt, anashtek, hextek, teksti, livriti, statusPanel0,
                            ndryshimic, dhetshja},
                           m_session, m_reporter, this, [this] { layoutRoutine(); }, this);
@@ -407,8 +410,6 @@ void TForm1::buildControls()
                                        return beforeReplacing ? m_files->askToSaveChangesBeforeReplacing()
                                                               : askToSaveChanges();
                                    }, this);
-    // The sector controls come and go with a device.
-    connect(&m_session, &EditorSession::documentChanged, this, [this] { setSectorControls(m_session.isDevice()); });
     m_files = new FileCommands(
         m_session, *m_pane, m_reporter,
         {[this] { m_devices->stopDeviceScans(); }, [this] { return m_devices->confirmDeviceWrite(); },
@@ -603,11 +604,8 @@ void TForm1::layoutRoutine()
 {
     if (!m_pane)
         return; // the window is still being built
-    if (!chosenBase(ndryshimic->currentIndex(), ndryshimic->currentText()))
-        ndryshimic->setEditText(QStringLiteral("Hex"));
     const OffsetRadix radix = m_pane->offsetRadix();
-    const int labelChars = m_session.isFile()
-        ? Renderer::offsetLabelLength(std::max<qint64>(0, m_session.size() - 1), radix) : 8;
+    const int labelChars = PageKind::of(m_session.document()).offsetLabelChars(m_session.size(), radix);
     const Layout l = computeLayout(layoutWidth(), layoutHeight(), m_pane->base(), labelChars);
     placeToolbar();
     m_pane->applyLayout(l);
@@ -649,26 +647,17 @@ QString TForm1::statusPanelText() const { return m_pane->statusPanelText(); }
 void TForm1::collapseSelection() { m_pane->collapseSelection(); }
 void TForm1::returnFocusToPane() { m_pane->returnFocusToPane(); }
 
-void TForm1::ndryshimicChange()
+void TForm1::ndryshimicChange(int index)
 {
-    if (m_session.isFile()) {
-        const std::optional<Base> chosen = chosenBase(ndryshimic->currentIndex(), ndryshimic->currentText());
-        if (chosen == Base::Hex)
-            dhetshja->setEditText(QStringLiteral("16"));
-        else if (chosen == Base::Decimal)
-            dhetshja->setEditText(QStringLiteral("10"));
-        hextek->setSelLength(0);
-        teksti->setSelLength(0);
-        m_pane->state().selectionLength = 0;
-        m_pane->state().restoreLength = 0;
-    }
-    layoutRoutine(); // keeps the byte in view
+    if (const std::optional<Base> chosen = baseAt(index))
+        m_pane->setBase(*chosen);
     returnFocusToPane();
 }
 
-void TForm1::dhetshjaChange()
+void TForm1::dhetshjaChange(int index)
 {
-    layoutRoutine();
+    if (const std::optional<OffsetRadix> chosen = radixAt(index))
+        m_pane->setOffsetRadix(*chosen);
     shkotetek->clear();
     returnFocusToPane();
 }
@@ -837,10 +826,8 @@ void TForm1::fitToLanguage()
     ndryshimic->resize(baseBoxWidth, ndryshimic->height());
     dhetshja->move(ndryshimic->x() + baseBoxWidth + 2, dhetshja->y());
     placeSectorRow();
-    if (m_session.isFile()) {
-        m_pane->refreshStatusBar();
-        m_files->retitle();
-    }
+    m_pane->languageChanged();
+    m_files->retitle();
     layoutRoutine();
 }
 
@@ -877,12 +864,9 @@ void TForm1::placeSectorRow()
 
 void TForm1::fillComboLists()
 {
-    const QString baseText = ndryshimic->currentText();
-    const QString radix = dhetshja->currentText();
     ndryshimic->addItems(baseNames());
     dhetshja->addItems(radixNames());
-    ndryshimic->setEditText(baseText);
-    dhetshja->setEditText(radix);
+    m_pane->showViewChoices();
 }
 
 // --- Window events ---------------------------------------------------------------------

@@ -127,7 +127,8 @@ public:
     int layoutHeight() const;
 
     void layoutRoutine();
-    void ndryshimicChange();
+    // The base box's and the radix box's item at index was chosen.
+    void ndryshimicChange(int index);
     void fillComboLists();
 
     // --- Files: open, save, close, command line (io/file_commands.h) ------------------
@@ -282,7 +283,7 @@ private:
     // The sector row at its designed places, each control moved right as far as the
     // texts before it need.
     void placeSectorRow();
-    void dhetshjaChange();
+    void dhetshjaChange(int index);
 
     // Options...: the language picker.
     void vetitmClick();

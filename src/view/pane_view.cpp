@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/page/page_kind.h"
 #include "core/page/page_model.h"
 #include "core/page/renderer.h"
 #include "core/page/status_text.h"
@@ -35,22 +36,61 @@ PaneView::PaneView(const Controls &controls, EditorSession &session, const Repor
     , m_window(window)
     , m_relayout(std::move(relayout))
 {
+    showViewChoices();
     connect(livriti, &RowScrollBar::rowValueChanged, this, &PaneView::livritiChange);
+    // The page follows the session: a writer never draws it by hand.
+    connect(&m_session, &EditorSession::bytesChanged, this, &PaneView::bytesChanged);
+    connect(&m_session, &EditorSession::documentChanged, this, &PaneView::documentChanged);
+    connect(&m_session, &EditorSession::contentReloaded, this, [this] {
+        showNewSector();
+        this->relayout();
+    });
     // A file's caret moves are told by refreshStatusBar; a device's by its text pane.
     connect(teksti, &QPlainTextEdit::cursorPositionChanged, this, [this] {
-        if (m_session.isDevice())
+        if (!pageKind().caretReadOut)
             emit caretMoved(caretByte());
     });
 }
 
-Base PaneView::base() const
+PageKind PaneView::pageKind() const
 {
-    return chosenBase(ndryshimic->currentIndex(), ndryshimic->currentText()).value_or(Base::Hex);
+    return PageKind::of(m_session.document());
 }
 
-OffsetRadix PaneView::offsetRadix() const
+void PaneView::setBase(Base base)
 {
-    return radixFromText(dhetshja->currentText()).value_or(OffsetRadix::Hex);
+    m_base = base;
+    if (pageKind().offsetsShown) {
+        if (const std::optional<OffsetRadix> radix = radixFollowing(base))
+            m_radix = *radix;
+        collapseSelection();
+        view.restoreLength = 0;
+    }
+    showViewChoices();
+    relayout(); // keeps the byte in view
+}
+
+void PaneView::setOffsetRadix(OffsetRadix radix)
+{
+    m_radix = radix;
+    showViewChoices();
+    relayout();
+}
+
+void PaneView::showViewChoices()
+{
+    // By position: the items' names change with the language, the choice stays.
+    const auto show = [](QComboBox *box, int index, const QString &name) {
+        const QSignalBlocker blocker(box);
+        if (index < box->count()) {
+            box->setCurrentIndex(index);
+            box->setEditText(box->itemText(index));
+        } else {
+            box->setEditText(name); // the list is not filled yet
+        }
+    };
+    show(ndryshimic, int(m_base), baseText(m_base));
+    show(dhetshja, int(m_radix), radixText(m_radix));
 }
 
 int PaneView::cellWidth() const
@@ -60,7 +100,8 @@ int PaneView::cellWidth() const
 
 qint64 PaneView::position() const
 {
-    return livriti->rowValue();
+    // The page's own record: the scroll bar sets it (livritiChange) and shows it.
+    return view.pageFirstRow;
 }
 
 void PaneView::setPosition(qint64 row)
@@ -125,7 +166,7 @@ qint64 PaneView::pageLength(qint64 offset) const
 {
     const qint64 size = m_session.size();
     // A sector that fits the page is shown whole, which can be one row more than a page.
-    if (m_session.isDevice() && scrollMaximum() == 0)
+    if (pageKind().sectorPages && scrollMaximum() == 0)
         return std::max<qint64>(0, size - offset);
     return PageModel::shownCount(size, offset, view.pageSize);
 }
@@ -133,7 +174,7 @@ qint64 PaneView::pageLength(qint64 offset) const
 void PaneView::renderPage()
 {
     // A file's rows are labelled with their offsets; a sector's offset column stays empty.
-    const bool labelled = m_session.isFile();
+    const bool labelled = pageKind().offsetsShown;
     const Renderer::PageText text = Renderer::renderPage(
         page.bytes.constData(), std::min<qint64>(page.valid, page.bytes.size()), view.bytesPerRow, base(),
         offsetRadix(), view.pageOffset, page.chars.data(), labelled);
@@ -158,7 +199,10 @@ void PaneView::livritiChange(qint64 newPosition)
         return; // the layout routine paints the page once it is laid out
     view.firstShownByte = newPosition * bpr;
     m_layoutRow = -1;
-    if (m_session.isFile()) {
+    const PageKind kind = pageKind();
+    if (kind.sectorPages) {
+        showPage(); // a sector in memory is drawn whole
+    } else if (kind.open) {
         if (delta == 1) {
             loadPage(view.pageSize + qint64(bpr) * (newPosition - 1));
             scrollStepDown();
@@ -168,8 +212,6 @@ void PaneView::livritiChange(qint64 newPosition)
         } else if (delta != 0) {
             showPage();
         }
-    } else if (m_session.isDevice()) {
-        showPage();
     }
     view.focusedPane = Marker::NoPane;
     if (view.autoScrolling)
@@ -299,7 +341,7 @@ void PaneView::showSelected(qint64 row, qint64 offset, qint64 length)
         restoreSelection();
     }
     // A device's status bar stays empty, as after every move in a sector.
-    if (m_session.isFile())
+    if (pageKind().caretReadOut)
         refreshStatusBar();
     else
         emit caretMoved(caretByte());
@@ -324,7 +366,6 @@ int PaneView::linesShown() const
 
 void PaneView::showNewDocument()
 {
-    m_pageReadError.clear();
     {
         const QSignalBlocker blockBar(livriti);
         livriti->setRowMaximum(0);
@@ -345,19 +386,81 @@ void PaneView::showNewDocument()
     refreshStatusBar();
 }
 
-void PaneView::bytesWritten()
+void PaneView::bytesChanged(qint64 offset, qint64 length)
 {
-    repaintPage();
-    // As after every change of bytes: the caret and the selection come back on the page.
-    livritiChange(position());
-}
-
-void PaneView::repaintPage()
-{
+    if (!m_session.isOpen() || view.bytesPerRow <= 0 || !documentShown())
+        return;
+    const qint64 pageStart = position() * view.bytesPerRow;
+    if (!PageModel::changeTouchesPage(offset, length, pageStart, pageLength(pageStart)))
+        return;
     // The page is read again from the document: a file's working copy, a device's sector
     // in memory.
-    if (m_session.isOpen())
-        showPage();
+    showPage();
+    restoreCaret();
+    restoreSelection();
+}
+
+void PaneView::documentChanged()
+{
+    m_pageReadError.clear(); // a failed page read is told again
+    if (pageKind().sectorPages)
+        resetCaret(); // its sector shows when it has been read
+    else
+        showNewDocument();
+}
+
+CaretGeometry::SelectionEnds PaneView::selectionEnds() const
+{
+    return CaretGeometry::endsOf(view.caretOffset, view.selectionLength, view.selectionAnchor);
+}
+
+void PaneView::setSelectionEnds(CaretGeometry::SelectionEnds ends)
+{
+    const CaretGeometry::SelectionRecord record = CaretGeometry::recordOf(ends);
+    view.caretOffset = record.caretOffset;
+    view.selectionLength = record.selectionLength;
+    view.selectionAnchor = ends.anchor;
+    if (record.empty)
+        view.restoreLength = 0;
+    showCaretReadout();
+}
+
+void PaneView::resetCaret()
+{
+    view.caretOffset = 0;
+    view.selectionLength = 0;
+    view.restoreLength = 0;
+}
+
+void PaneView::beginMouseSelection(const QByteArray &pane)
+{
+    view.focusedPane = pane;
+    view.mouseSelecting = true;
+}
+
+void PaneView::endMouseSelection()
+{
+    view.mouseSelecting = false;
+    view.autoScrolling = false;
+}
+
+void PaneView::noteDragScroll()
+{
+    view.autoScrolling = true;
+}
+
+void PaneView::showCaretReadout()
+{
+    // A device's status bar stays empty, as after every move in a sector.
+    if (pageKind().caretReadOut)
+        statusPanel0->setText(statusText(view.caretOffset, m_session.size(), view.selectionLength, m_reporter.texts()));
+    emit caretMoved(caretByte());
+}
+
+void PaneView::languageChanged()
+{
+    if (pageKind().caretReadOut)
+        refreshStatusBar();
 }
 
 void PaneView::refreshStatusBar()
@@ -377,7 +480,7 @@ qint64 PaneView::caretByte() const
 {
     // A device's caret is not counted into the view state as it moves (its status bar
     // stays empty): it is read from the text pane while nothing is selected.
-    if (m_session.isDevice() && view.selectionLength <= 0 && teksti->lineCount() > 0)
+    if (!pageKind().caretReadOut && view.selectionLength <= 0 && teksti->lineCount() > 0)
         return selectionStartOffset();
     return view.caretOffset;
 }
@@ -428,7 +531,8 @@ void PaneView::applyLayout(const Layout &l)
     hexnalt->setPaneText(Renderer::numberHeader(b, radix, view.bytesPerRow));
     teknalt->setPaneText(Renderer::textHeader(radix, view.bytesPerRow));
 
-    if (m_session.isFile()) {
+    const PageKind kind = pageKind();
+    if (kind.open && !kind.sectorPages) {
         m_layingOut = true;
         livriti->setRowMaximum(fileScrollMaximum());
         if (hextek->lineCount() > 0) {
@@ -443,7 +547,7 @@ void PaneView::applyLayout(const Layout &l)
             restoreCaret();
             restoreSelection();
         }
-    } else if (m_session.isDevice()) {
+    } else if (kind.sectorPages) {
         m_layingOut = true;
         livriti->setRowMaximum(deviceScrollMaximum());
         keepInView(firstShown, keptByte);

@@ -89,6 +89,30 @@ private slots:
     // The first visible row that keeps a byte in view: the preferred row while the byte's
     // row is among its rows, else the nearest row that shows it. 10 bytes a row, 5 rows a
     // page, scroll maximum 16.
+    // Bytes written redraw the page only where they touch the bytes it shows.
+    void changeTouchesPage_data()
+    {
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<bool>("touches");
+        // The page shows the 100 bytes from offset 200.
+        QTest::newRow("ends before the page") << qint64(150) << qint64(50) << false;
+        QTest::newRow("ends on the page's first byte") << qint64(150) << qint64(51) << true;
+        QTest::newRow("inside") << qint64(250) << qint64(1) << true;
+        QTest::newRow("the page's last byte") << qint64(299) << qint64(1) << true;
+        QTest::newRow("after the page") << qint64(300) << qint64(10) << false;
+        QTest::newRow("spans the page") << qint64(0) << qint64(1000) << true;
+        QTest::newRow("nothing written") << qint64(250) << qint64(0) << false;
+    }
+    void changeTouchesPage()
+    {
+        QFETCH(qint64, offset);
+        QFETCH(qint64, length);
+        QFETCH(bool, touches);
+        QCOMPARE(PageModel::changeTouchesPage(offset, length, 200, 100), touches);
+        QVERIFY(!PageModel::changeTouchesPage(offset, length, 200, 0)); // a page that shows nothing
+    }
+
     void rowShowing_data()
     {
         QTest::addColumn<qint64>("offset");

@@ -69,6 +69,32 @@ private slots:
         QCOMPARE(textOffset(0, bpr, 0), qint64(bpr));
     }
 
+    // A click in the number pane stands for the byte of its cell; on a cell's separator or
+    // at the row's end, for the byte after it. 16 bytes a row from offset 1000.
+    void numberOffset_data()
+    {
+        QTest::addColumn<Base>("base");
+        QTest::addColumn<qint64>("column");
+        QTest::addColumn<qint64>("row");
+        QTest::addColumn<qint64>("offset");
+        QTest::newRow("hex, first digit") << Base::Hex << qint64(0) << qint64(0) << qint64(1000);
+        QTest::newRow("hex, second digit") << Base::Hex << qint64(1) << qint64(0) << qint64(1000);
+        QTest::newRow("hex, separator") << Base::Hex << qint64(2) << qint64(0) << qint64(1001);
+        QTest::newRow("hex, last separator") << Base::Hex << qint64(47) << qint64(0) << qint64(1016);
+        QTest::newRow("hex, row end") << Base::Hex << qint64(48) << qint64(0) << qint64(1016);
+        QTest::newRow("hex, third row") << Base::Hex << qint64(4) << qint64(2) << qint64(1033);
+        QTest::newRow("binary, separator") << Base::Binary << qint64(8) << qint64(1) << qint64(1017);
+        QTest::newRow("decimal, last digit") << Base::Decimal << qint64(6) << qint64(0) << qint64(1001);
+    }
+    void numberOffset()
+    {
+        QFETCH(Base, base);
+        QFETCH(qint64, column);
+        QFETCH(qint64, row);
+        QFETCH(qint64, offset);
+        QCOMPARE(CaretGeometry::numberOffset(1000, column, row, 16, cellWidth(base)), offset);
+    }
+
     void mirrorsSelections_data()
     {
         QTest::addColumn<Base>("base");

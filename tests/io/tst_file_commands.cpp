@@ -61,6 +61,7 @@ private slots:
         QVERIFY(dir->isValid());
         session = std::make_unique<EditorSession>();
         view = std::make_unique<FakePageView>();
+        view->follow(*session);
         services = std::make_unique<ScriptedUserServices>();
         messageTexts.setLanguage(QStringLiteral("Eng"));
         reporter = std::make_unique<Reporter>(*services, messageTexts);

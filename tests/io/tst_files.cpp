@@ -268,7 +268,7 @@ private slots:
         if (otherOpen)
             checkDocument(other, "other file");
         else
-            checkDocument(first, "original");
+            checkDocument(first, copyAfter); // the page shows the document's bytes, edits and all
         if (modified == "undryshu") {
             // The edits are still offered for saving when the window closes.
             services().reset();
@@ -604,7 +604,7 @@ private slots:
         QCOMPARE(services().messages.size(), 2);
         checkMessage(1, QStringLiteral("Cannot open ") + file + QStringLiteral(":\nNo such file or directory"),
                      UserServices::Icon::Error, UserServices::Buttons::Ok);
-        checkDocument(file, "original"); // the page shown when the edit was made
+        checkDocument(file, "EDITinal"); // the page shown since the edit was made
         QCOMPARE(readFile(file + QStringLiteral(".temp")), QByteArray("EDITinal"));
 
         services().reset();

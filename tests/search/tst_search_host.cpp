@@ -80,6 +80,7 @@ public:
         document = opened.get();
         editor.adopt(std::move(opened));
         editor.markUnchanged();
+        view.follow(editor);
         place(view, markup);
         messages.setCaption(Caption);
     }
@@ -443,7 +444,8 @@ private slots:
             QCOMPARE(h.services.messages.first().icon, UserServices::Icon::Error);
         }
         QCOMPARE(h.editor.modifiedMarker(), marker);
-        QCOMPARE(h.view.called("bytesWritten"), marker == "undryshu" ? 1 : 0);
+        // However many occurrences, the page is drawn once; when nothing changed, not at all.
+        QCOMPARE(h.view.called("bytesWritten"), after != h.markup.bytes ? 1 : 0);
         QCOMPARE(h.view.shown.size(), 0);
     }
 };

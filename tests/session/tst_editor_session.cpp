@@ -124,6 +124,44 @@ private slots:
         }
     }
 
+    // The writes of one step (Replace All, Paste) are told once, as the span from the first
+    // to the last byte they changed, when the step ends; so is the Undo or the Redo of the
+    // step. A write outside a step is told at once.
+    void stepToldOnce()
+    {
+        EditorSession session;
+        open(session, Open::File, "kurgjo", "abcdefghij");
+        QSignalSpy changes(&session, &EditorSession::bytesChanged);
+        using Changes = QList<QList<QVariant>>;
+        {
+            const EditStep step(session);
+            QVERIFY(session.write(6, QByteArray("GH")).ok());
+            QVERIFY(session.write(1, QByteArray("B")).ok());
+            QVERIFY(!session.write(9, QByteArray("JK")).ok()); // past the end: changes nothing
+            QVERIFY(session.write(3, QByteArray("D")).ok());
+            QCOMPARE(changes.count(), 0);
+        }
+        QCOMPARE(bytesOf(session), QByteArray("aBcDefGHij"));
+        QCOMPARE(Changes(changes), (Changes{{qint64(1), qint64(7)}}));
+
+        changes.clear();
+        QVERIFY(session.undo().status.ok());
+        QCOMPARE(bytesOf(session), QByteArray("abcdefghij"));
+        QCOMPARE(Changes(changes), (Changes{{qint64(1), qint64(7)}}));
+
+        changes.clear();
+        QVERIFY(session.redo().status.ok());
+        QCOMPARE(bytesOf(session), QByteArray("aBcDefGHij"));
+        QCOMPARE(Changes(changes), (Changes{{qint64(1), qint64(7)}}));
+
+        changes.clear();
+        {
+            const EditStep nothing(session); // a step that writes nothing tells nothing
+        }
+        QVERIFY(session.write(9, QByteArray("J")).ok());
+        QCOMPARE(Changes(changes), (Changes{{qint64(9), qint64(1)}}));
+    }
+
     // Another document closes the one open before and takes its place; the listeners hear
     // of each change of document.
     void adoptAndClose()

@@ -7,12 +7,14 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
 #include <functional>
 
 #include "core/page/page_model.h"
+#include "core/session/editor_session.h"
 #include "core/session/page_view.h"
 
 class FakePageView : public PageView
@@ -53,6 +55,17 @@ public:
 
     int called(const char *name) const { return int(calls.count(QLatin1String(name))); }
 
+    // Follows the session as the page on screen does: each change of bytes it tells is the
+    // page drawn again ("bytesWritten"), each change of document a new document shown
+    // ("showNewDocument").
+    void follow(EditorSession &session)
+    {
+        QObject::connect(&session, &EditorSession::bytesChanged, &m_follower,
+                         [this] { calls << QStringLiteral("bytesWritten"); });
+        QObject::connect(&session, &EditorSession::documentChanged, &m_follower,
+                         [this] { calls << QStringLiteral("showNewDocument"); });
+    }
+
     const ViewState &viewState() const override { return view; }
     qint64 position() const override { return firstRow; }
     void setPosition(qint64 row) override
@@ -74,9 +87,6 @@ public:
         if (onRelayout)
             onRelayout();
     }
-    void repaintPage() override { calls << QStringLiteral("repaintPage"); }
-    void bytesWritten() override { calls << QStringLiteral("bytesWritten"); }
-    void showNewDocument() override { calls << QStringLiteral("showNewDocument"); }
     void showSelected(qint64 row, qint64 offset, qint64 length) override
     {
         calls << QStringLiteral("showSelected");
@@ -100,4 +110,7 @@ public:
     }
     void returnFocusToPane() override { calls << QStringLiteral("returnFocusToPane"); }
     void refreshStatusBar() override { calls << QStringLiteral("refreshStatusBar"); }
+
+private:
+    QObject m_follower; // ends the connections of follow() with the view
 };

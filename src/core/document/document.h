@@ -49,6 +49,9 @@ public:
     virtual qint64 size() const = 0;
     // True when nothing may be written: typing, Paste and Replace change nothing.
     virtual bool isReadOnly() const = 0;
+    // True when Save overwrites what the document was opened from for good (a device's
+    // sector); false when the previous content stays as a backup (a file's).
+    virtual bool saveIsFinal() const { return kind() == Kind::Device; }
     // The path named in the messages about a failed read or write of the editable bytes
     // (the working copy of a file, the device path of a device).
     virtual QString path() const = 0;

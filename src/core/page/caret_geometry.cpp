@@ -33,6 +33,13 @@ qint64 textOffset(qint64 pageFirstByte, qint64 q, qint64 row)
     return pageFirstByte + (q - row);
 }
 
+qint64 numberOffset(qint64 pageFirstByte, qint64 column, qint64 row, int bytesPerRow, int cellWidth)
+{
+    const qint64 cell = std::min<qint64>(column / cellWidth + (column % cellWidth == cellWidth - 1 ? 1 : 0),
+                                         bytesPerRow);
+    return pageFirstByte + row * bytesPerRow + cell;
+}
+
 bool numberCaretEditable(qint64 p, qint64 endPosition, int lines)
 {
     // The page ends with the last byte's separator at endPosition - 1.

@@ -34,6 +34,9 @@ Span textSelectionToNumber(qint64 start, qint64 row, qint64 length, qint64 break
 // The document offset of the byte under text pane position q on `row`, for a page whose
 // first byte is pageFirstByte. A position on a row break counts as the next row's first byte.
 qint64 textOffset(qint64 pageFirstByte, qint64 q, qint64 row);
+// The document offset of the byte the number pane's caret at `column` of `row` stands for:
+// a separator, or the row's end, stands for the byte after it.
+qint64 numberOffset(qint64 pageFirstByte, qint64 column, qint64 row, int bytesPerRow, int cellWidth);
 
 // Whether a typed key may overwrite at the caret. Number pane: the caret stands on or
 // before the last digit of the page's last byte. Text pane: on or before the page's last

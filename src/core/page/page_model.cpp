@@ -38,6 +38,11 @@ qint64 deviceScrollMaximum(int sectorSize, int bytesPerRow, int rowsPerPage)
     return full - rowsPerPage >= 1 ? full - rowsPerPage + 1 : 0;
 }
 
+bool changeTouchesPage(qint64 offset, qint64 length, qint64 pageOffset, qint64 shownLength)
+{
+    return length > 0 && shownLength > 0 && offset < pageOffset + shownLength && pageOffset < offset + length;
+}
+
 qint64 shownCount(qint64 size, qint64 pageOffset, int pageSize)
 {
     return std::clamp<qint64>(size - pageOffset, 0, pageSize);

@@ -25,6 +25,9 @@ qint64 deviceScrollMaximum(int sectorSize, int bytesPerRow, int rowsPerPage);
 
 // Bytes a page at pageOffset shows: min(pageSize, size - pageOffset), never below 0.
 qint64 shownCount(qint64 size, qint64 pageOffset, int pageSize);
+// Whether length bytes changed at offset touch the shownLength bytes a page shows from
+// pageOffset (a page that shows nothing is touched by nothing).
+bool changeTouchesPage(qint64 offset, qint64 length, qint64 pageOffset, qint64 shownLength);
 
 // The first visible row for a view that is to show the byte at `offset`: `preferred` when
 // that byte's row is among the rowsPerPage rows from it, otherwise the nearest row that

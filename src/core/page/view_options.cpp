@@ -1,18 +1,5 @@
 #include "core/page/view_options.h"
 
-std::optional<Base> baseFromText(const QString &text)
-{
-    if (text == QLatin1String("Hex"))
-        return Base::Hex;
-    if (text == QLatin1String("Decimal"))
-        return Base::Decimal;
-    if (text == QLatin1String("Octal"))
-        return Base::Octal;
-    if (text == QLatin1String("Binary"))
-        return Base::Binary;
-    return std::nullopt;
-}
-
 QString baseText(Base base)
 {
     switch (base) {
@@ -24,27 +11,36 @@ QString baseText(Base base)
     return QString();
 }
 
-std::optional<Base> chosenBase(int index, const QString &shownText)
+QString radixText(OffsetRadix radix)
 {
-    if (index < 0)
-        return baseFromText(shownText);
-    if (index <= int(Base::Binary))
+    return radix == OffsetRadix::Hex ? QStringLiteral("16") : QStringLiteral("10");
+}
+
+std::optional<Base> baseAt(int index)
+{
+    if (index >= 0 && index <= int(Base::Binary))
         return Base(index);
     return std::nullopt;
 }
 
-std::optional<OffsetRadix> radixFromText(const QString &text)
+std::optional<OffsetRadix> radixAt(int index)
 {
-    if (text == QLatin1String("16"))
+    if (index == 0)
         return OffsetRadix::Hex;
-    if (text == QLatin1String("10"))
+    if (index == 1)
         return OffsetRadix::Decimal;
     return std::nullopt;
 }
 
-QString radixText(OffsetRadix radix)
+std::optional<OffsetRadix> radixFollowing(Base base)
 {
-    return radix == OffsetRadix::Hex ? QStringLiteral("16") : QStringLiteral("10");
+    switch (base) {
+    case Base::Hex: return OffsetRadix::Hex;
+    case Base::Decimal: return OffsetRadix::Decimal;
+    case Base::Octal:
+    case Base::Binary: return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 int cellWidth(Base base)

@@ -8,14 +8,15 @@ enum class Base { Hex, Decimal, Octal, Binary };
 enum class OffsetRadix { Hex, Decimal };
 
 // The texts the combo boxes show; "Hex", "Decimal", "Octal", "Binary" and "16", "10".
-std::optional<Base> baseFromText(const QString &text);
 QString baseText(Base base);
-// The base the number pane's list has chosen: by the item's position (Hex, Decimal, Octal,
-// Binary), whatever language its names are in; before the list is filled (index -1), by the
-// English name it shows.
-std::optional<Base> chosenBase(int index, const QString &shownText);
-std::optional<OffsetRadix> radixFromText(const QString &text);
 QString radixText(OffsetRadix radix);
+// The base and the radix of an item of their lists, by its position (Hex, Decimal, Octal,
+// Binary; 16, 10), whatever language the item's name is in.
+std::optional<Base> baseAt(int index);
+std::optional<OffsetRadix> radixAt(int index);
+// The radix a file's offsets take when its numbers are shown in base: 16 with Hex, 10 with
+// Decimal; Octal and Binary leave it as it was.
+std::optional<OffsetRadix> radixFollowing(Base base);
 
 // Characters one byte takes in the number pane: its digits and one separator space.
 int cellWidth(Base base);

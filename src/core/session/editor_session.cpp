@@ -53,7 +53,7 @@ IoStatus EditorSession::writeAndRecord(qint64 offset, const char *data, qint64 l
         if (!written.ok())
             return written;
         markModified();
-        emit bytesChanged(offset, length);
+        changed(offset, length);
         return written;
     }
     constexpr qint64 Piece = 256 * 1024;
@@ -92,7 +92,7 @@ IoStatus EditorSession::writeAndRecord(qint64 offset, const char *data, qint64 l
         emit historyChanged();
     if (done > 0) {
         markModified();
-        emit bytesChanged(offset, done);
+        changed(offset, done);
     }
     return status;
 }
@@ -120,6 +120,31 @@ void EditorSession::endHistory(bool keepLog)
         m_journal->discard();
     m_journal.reset();
     m_typedLast = -1;
+}
+
+void EditorSession::holdChanges()
+{
+    ++m_holds;
+}
+
+void EditorSession::releaseChanges()
+{
+    if (m_holds <= 0 || --m_holds > 0 || m_heldFirst < 0)
+        return;
+    const qint64 first = m_heldFirst;
+    const qint64 end = m_heldEnd;
+    m_heldFirst = m_heldEnd = -1;
+    emit bytesChanged(first, end - first);
+}
+
+void EditorSession::changed(qint64 offset, qint64 length)
+{
+    if (m_holds == 0) {
+        emit bytesChanged(offset, length);
+        return;
+    }
+    m_heldFirst = m_heldFirst < 0 ? offset : std::min(m_heldFirst, offset);
+    m_heldEnd = std::max(m_heldEnd, offset + length);
 }
 
 void EditorSession::beginStep()
@@ -202,13 +227,21 @@ EditorSession::Replayed EditorSession::replay(bool undoing)
             return IoStatus::failure(IoStatus::Cause::HistoryDiffers, QString::number(offset));
         const IoStatus written = m_document->write(offset, to, length);
         if (written.ok())
-            emit bytesChanged(offset, length);
+            changed(offset, length);
         return written;
     };
     const EditJournal::Reader read = [this](qint64 offset, char *buffer, qint64 length) {
         return m_document->read(offset, buffer, length);
     };
-    replayed.status = undoing ? m_journal->undo(apply, read) : m_journal->redo(apply, read);
+    {
+        // The step's runs are told as one change.
+        struct Hold {
+            EditorSession &session;
+            explicit Hold(EditorSession &s) : session(s) { session.holdChanges(); }
+            ~Hold() { session.releaseChanges(); }
+        } hold(*this);
+        replayed.status = undoing ? m_journal->undo(apply, read) : m_journal->redo(apply, read);
+    }
     setModifiedMarker(m_journal->atSaved() ? QByteArray(Marker::Unchanged) : QByteArray(Marker::Modified));
     emit historyChanged();
     return replayed;

@@ -112,6 +112,11 @@ public:
     // outside is a step of its own.
     void beginStep();
     void endStep();
+    // The bytes written while a hold lasts are told once, as one span from the first to the
+    // last byte changed, when the last hold ends: who listens draws a Replace All or an
+    // Undo of many runs once, not once a run. An EditStep holds them.
+    void holdChanges();
+    void releaseChanges();
     // A typed byte: continues the run of typing open when offset is the byte last typed or
     // the next one (nothing else has ended it), and begins one otherwise.
     IoStatus typeByte(qint64 offset, char value);
@@ -143,6 +148,8 @@ private:
     void startHistory();
     void endHistory(bool keepLog);
     IoStatus writeAndRecord(qint64 offset, const char *data, qint64 length);
+    // Tells of changed bytes now, or when the hold ends.
+    void changed(qint64 offset, qint64 length);
     Replayed replay(bool undoing);
     std::unique_ptr<Document> m_document;
     std::function<bool()> m_completionWait;
@@ -150,15 +157,26 @@ private:
     std::unique_ptr<EditJournal> m_journal; // null: no history
     qint64 m_typedLast = -1; // the byte last typed while a run of typing is open
     QByteArray m_oldBytes;   // what a write replaces, read for the history
+    int m_holds = 0;         // holdChanges() not yet released
+    qint64 m_heldFirst = -1; // the span of the bytes changed while held: first byte, end
+    qint64 m_heldEnd = -1;
 };
 
 // The writes made while one lives are one step of the session's history (Paste, Replace
-// All): one Undo takes them all back.
+// All): one Undo takes them all back, and the listeners hear of them once, at its end.
 class EditStep
 {
 public:
-    explicit EditStep(EditorSession &session) : m_session(session) { m_session.beginStep(); }
-    ~EditStep() { m_session.endStep(); }
+    explicit EditStep(EditorSession &session) : m_session(session)
+    {
+        m_session.beginStep();
+        m_session.holdChanges();
+    }
+    ~EditStep()
+    {
+        m_session.endStep();
+        m_session.releaseChanges();
+    }
     EditStep(const EditStep &) = delete;
     EditStep &operator=(const EditStep &) = delete;
 

@@ -30,7 +30,9 @@ struct PageBuffer {
 };
 
 // What is on screen: the page of the open document in the two panes, its scroll position,
-// the caret and the selection. The features move and show the page only through this.
+// the caret and the selection. The features move and show the page only through this. The
+// page follows the session by itself: bytes written, another document, a sector read are
+// drawn without being asked.
 class PageView
 {
 public:
@@ -49,13 +51,6 @@ public:
     // Lays the page out for the window and the document again, keeping the caret's byte in
     // view.
     virtual void relayout() = 0;
-    // Reads the page in view again from the document and draws it.
-    virtual void repaintPage() = 0;
-    // After bytes were written: the page is drawn again and the caret and the selection
-    // come back on it.
-    virtual void bytesWritten() = 0;
-    // A new document is on screen from its first byte, the caret on it.
-    virtual void showNewDocument() = 0;
 
     // Shows length bytes at offset as selected (length 0: the caret on the byte alone),
     // with the page scrolled to row; the status bar follows.
@@ -73,5 +68,7 @@ public:
     virtual void setFocusedPane(const QByteArray &pane) = 0;
     // Gives the keyboard focus back to the pane the user worked in last.
     virtual void returnFocusToPane() = 0;
+    // Takes the caret from the text pane into the record while nothing is selected, and
+    // shows the record in the status bar; the page's own moves do so by themselves.
     virtual void refreshStatusBar() = 0;
 };

@@ -126,14 +126,10 @@ bool DeviceCommands::openDeviceAt(const QString &path, const QString &name)
     stopDeviceScans();
     m_session.adopt(std::move(opened.object));
     m_session.markUnchanged();
-    m_pane->forgetPageReadError();
     const DeviceDocument &device = *deviceDocument();
     emit titleChanged(QStringLiteral("[") + name + QLatin1Char(']'));
     Label3->setText(QString::number(device.lastSector()));
     Edit2->setText(QStringLiteral("0"));
-    m_pane->state().caretOffset = 0;
-    m_pane->state().selectionLength = 0;
-    m_pane->state().restoreLength = 0;
     loadSector();
 
     switch (device.readOnlyCause()) {
@@ -165,10 +161,9 @@ void DeviceCommands::loadSector()
     if (!number)
         return;
     const IoStatus loaded = device->loadSector(*number);
+    // A sector that could not be read shows no bytes, and gives Save nothing to write; the
+    // page shows the new sector by itself.
     m_session.reloaded();
-    // A sector that could not be read shows no bytes, and gives Save nothing to write.
-    m_pane->showNewSector();
-    m_pane->relayout();
     if (!loaded.ok())
         m_reporter.failure(Reporter::Action::Read, device->path(), loaded, *number);
 }
@@ -270,7 +265,7 @@ bool DeviceCommands::confirmDeviceWrite()
 void DeviceCommands::showCaretInSector(qint64 index)
 {
     const SectorRules::Placement at =
-        SectorRules::placeInSector(index, m_pane->state().bytesPerRow, m_pane->state().rowsPerPage,
+        SectorRules::placeInSector(index, m_pane->viewState().bytesPerRow, m_pane->viewState().rowsPerPage,
                                    m_pane->scrollMaximum());
     m_pane->showCaretInSector(at.row, index);
 }
@@ -278,7 +273,7 @@ void DeviceCommands::showCaretInSector(qint64 index)
 void DeviceCommands::skipZeroOnDevice()
 {
     const DeviceDocument *device = deviceDocument();
-    if (!device || m_pane->state().bytesPerRow <= 0)
+    if (!device || m_pane->viewState().bytesPerRow <= 0)
         return;
     // The sector on screen first, as it stands with its edits; then the sectors after it.
     auto scan = std::make_unique<SkipZero>(*device, m_pane->selectionStartOffset(), 0);

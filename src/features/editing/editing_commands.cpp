@@ -1,7 +1,6 @@
 // Editing in the two panes: the caret and the selection of the two panes, typing in the
 // number pane and in the text pane, the drag timers, the wheel, copy and paste-replace.
 
-#include <QComboBox>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -116,7 +115,6 @@ EditingCommands::EditingCommands(const Controls &controls, EditorSession &sessio
     : QObject(parent)
     , hextek(controls.hextek)
     , teksti(controls.teksti)
-    , ndryshimic(controls.ndryshimic)
     , PopupMenu1(controls.PopupMenu1)
     , Timer1(controls.Timer1)
     , Timer2(controls.Timer2)
@@ -130,12 +128,12 @@ EditingCommands::EditingCommands(const Controls &controls, EditorSession &sessio
 
 bool EditingCommands::hasDocument() const
 {
-    return m_session.isFile() || m_session.isDevice();
+    return m_session.isOpen();
 }
 
 qint64 EditingCommands::pageFirstByte() const
 {
-    return m_pane->position() * m_pane->state().bytesPerRow;
+    return m_pane->position() * m_pane->viewState().bytesPerRow;
 }
 
 // The text pane's caret goes onto the byte under the number pane's caret.
@@ -169,8 +167,8 @@ void EditingCommands::restNumberCaret(bool movedLeft)
     const int column = p - pane->lineStart(row);
     const qint64 length = pane->lineText(row).size();
     const int step = movedLeft
-        ? numberRestBack(column, length, m_pane->cellWidth(), m_pane->state().bytesPerRow)
-        : numberRestForward(column, length, m_pane->cellWidth(), m_pane->state().bytesPerRow);
+        ? numberRestBack(column, length, m_pane->cellWidth(), m_pane->viewState().bytesPerRow)
+        : numberRestForward(column, length, m_pane->cellWidth(), m_pane->viewState().bytesPerRow);
     if (step != 0)
         pane->setCaret(p + step);
 }
@@ -180,8 +178,8 @@ void EditingCommands::restTextCaret(bool movedLeft)
     PaneEdit *pane = teksti;
     const int q = pane->selStart();
     const int column = columnOf(pane, q);
-    const int step = movedLeft ? textRestBack(column, m_pane->state().bytesPerRow)
-                               : textRestForward(column, m_pane->state().bytesPerRow);
+    const int step = movedLeft ? textRestBack(column, m_pane->viewState().bytesPerRow)
+                               : textRestForward(column, m_pane->viewState().bytesPerRow);
     if (step != 0)
         pane->setCaret(q + step);
 }
@@ -208,20 +206,6 @@ bool EditingCommands::scrollPastPageEnd()
     return teksti->lineCount() > 0 && scrollRows(1);
 }
 
-CaretGeometry::SelectionEnds EditingCommands::selectionEnds() const
-{
-    return endsOf(m_pane->state().caretOffset, m_pane->state().selectionLength, m_pane->state().selectionAnchor);
-}
-
-void EditingCommands::setSelectionEnds(SelectionEnds ends)
-{
-    const SelectionRecord record = recordOf(ends);
-    m_pane->state().caretOffset = record.caretOffset;
-    m_pane->state().selectionLength = record.selectionLength;
-    m_pane->state().selectionAnchor = ends.anchor;
-    if (record.empty)
-        m_pane->state().restoreLength = 0;
-}
 
 // The document offset of the caret's byte in the number pane, where a click there would
 // leave it: a separator or the row break stands for the byte after it.
@@ -229,10 +213,8 @@ qint64 EditingCommands::numberCaretOffset() const
 {
     const int p = hextek->caretPosition();
     const int row = hextek->lineOf(p);
-    const qint64 column = p - hextek->lineStart(row);
-    const int k = m_pane->cellWidth();
-    const qint64 cell = std::min<qint64>(column / k + (column % k == k - 1 ? 1 : 0), m_pane->state().bytesPerRow);
-    return pageFirstByte() + qint64(row) * m_pane->state().bytesPerRow + cell;
+    return numberOffset(pageFirstByte(), p - hextek->lineStart(row), row, m_pane->viewState().bytesPerRow,
+                        m_pane->cellWidth());
 }
 
 qint64 EditingCommands::textCaretOffset() const
@@ -245,8 +227,8 @@ qint64 EditingCommands::textCaretOffset() const
 // in both panes alike, whatever either pane's own anchor was after a scroll.
 void EditingCommands::extendToClick(qint64 clicked)
 {
-    setSelectionEnds({selectionEnds().anchor, clicked});
-    if (m_pane->state().selectionLength > 0)
+    m_pane->setSelectionEnds({m_pane->selectionEnds().anchor, clicked});
+    if (m_pane->viewState().selectionLength > 0)
         m_pane->restoreSelection();
 }
 
@@ -265,21 +247,21 @@ void EditingCommands::showRecordAt(qint64 row)
 // just past the page's last row counts as in view, as the keys at the page's end expect.
 void EditingCommands::bringCaretIntoView()
 {
-    const qint64 caret = selectionEnds().caret;
-    const qint64 caretRow = caret / m_pane->state().bytesPerRow;
+    const qint64 caret = m_pane->selectionEnds().caret;
+    const qint64 caretRow = caret / m_pane->viewState().bytesPerRow;
     const qint64 p = m_pane->position();
-    if (caretRow < p || caretRow > p + m_pane->state().rowsPerPage)
-        showRecordAt(PageModel::rowShowing(caret, p, m_pane->state().bytesPerRow, m_pane->state().rowsPerPage, m_pane->scrollMaximum()));
+    if (caretRow < p || caretRow > p + m_pane->viewState().rowsPerPage)
+        showRecordAt(PageModel::rowShowing(caret, p, m_pane->viewState().bytesPerRow, m_pane->viewState().rowsPerPage, m_pane->scrollMaximum()));
 }
 
 // PageDown, PageUp, Ctrl+Home and Ctrl+End: the caret end moves, the view follows; with
 // Shift the selection's anchor stays.
 void EditingCommands::jump(PageModel::Jump kind, bool extending)
 {
-    const SelectionEnds ends = selectionEnds();
-    const PageModel::Move move = PageModel::jump(kind, ends.caret, m_pane->position(), m_pane->state().bytesPerRow,
-                                                 m_pane->state().rowsPerPage, m_session.size(), m_pane->scrollMaximum(), extending);
-    setSelectionEnds({extending ? ends.anchor : move.caret, move.caret});
+    const SelectionEnds ends = m_pane->selectionEnds();
+    const PageModel::Move move = PageModel::jump(kind, ends.caret, m_pane->position(), m_pane->viewState().bytesPerRow,
+                                                 m_pane->viewState().rowsPerPage, m_session.size(), m_pane->scrollMaximum(), extending);
+    m_pane->setSelectionEnds({extending ? ends.anchor : move.caret, move.caret});
     showRecordAt(move.position);
 }
 
@@ -306,7 +288,7 @@ bool EditingCommands::writable() const
 // The drag timers run while the pointer is below the panes' lower edge zone or above them.
 void EditingCommands::steerDragTimers(const QMouseEvent *event)
 {
-    if (!m_pane->state().mouseSelecting)
+    if (!m_pane->viewState().mouseSelecting)
         return;
     const qreal y = event->position().y();
     runWhile(Timer1, y > teksti->height() - 45);
@@ -316,9 +298,9 @@ void EditingCommands::steerDragTimers(const QMouseEvent *event)
 void EditingCommands::noteFocusedPane()
 {
     if (teksti->hasFocus())
-        m_pane->state().focusedPane = Marker::TextPane;
+        m_pane->setFocusedPane(Marker::TextPane);
     else if (hextek->hasFocus())
-        m_pane->state().focusedPane = Marker::NumberPane;
+        m_pane->setFocusedPane(Marker::NumberPane);
 }
 
 // --- Mouse --------------------------------------------------------------------------------
@@ -331,17 +313,14 @@ void EditingCommands::hextekMouseDown(QMouseEvent *event)
         PopupMenu1->popup(event->globalPosition().toPoint());
         return;
     }
-    m_pane->state().focusedPane = Marker::NumberPane;
-    m_pane->state().mouseSelecting = true;
+    m_pane->beginMouseSelection(Marker::NumberPane);
     if (event->modifiers() & Qt::ShiftModifier) {
         extendToClick(numberCaretOffset());
     } else {
         textCaretToNumberCaret();
         const qint64 clicked = textCaretOffset();
-        setSelectionEnds({clicked, clicked});
+        m_pane->setSelectionEnds({clicked, clicked});
     }
-    if (m_session.isFile())
-        m_pane->refreshStatusBar();
 }
 
 void EditingCommands::tekstiMouseDown(QMouseEvent *event)
@@ -351,15 +330,12 @@ void EditingCommands::tekstiMouseDown(QMouseEvent *event)
         PopupMenu1->popup(event->globalPosition().toPoint());
         return;
     }
-    m_pane->state().mouseSelecting = true;
-    m_pane->state().focusedPane = Marker::TextPane;
+    m_pane->beginMouseSelection(Marker::TextPane);
     const qint64 clicked = textCaretOffset();
     if (event->modifiers() & Qt::ShiftModifier)
         extendToClick(clicked);
     else
-        setSelectionEnds({clicked, clicked});
-    if (m_session.isFile())
-        m_pane->refreshStatusBar();
+        m_pane->setSelectionEnds({clicked, clicked});
 }
 
 void EditingCommands::paneMouseMove(QMouseEvent *event)
@@ -371,7 +347,6 @@ void EditingCommands::hextekMouseUp(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton)
         return;
-    m_pane->state().mouseSelecting = false;
     if (hextek->selLength() == 0) {
         // A caret on a separator or a row break rests on the next digit; the text pane's
         // caret and the status bar follow it.
@@ -380,18 +355,16 @@ void EditingCommands::hextekMouseUp(QMouseEvent *event)
     }
     Timer1->stop();
     Timer2->stop();
-    m_pane->state().focusedPane = Marker::NumberPane;
+    m_pane->setFocusedPane(Marker::NumberPane);
     updateSelectionLength();
-    if (m_session.isFile())
-        m_pane->refreshStatusBar();
-    m_pane->state().autoScrolling = false;
+    m_pane->endMouseSelection();
 }
 
 void EditingCommands::tekstiMouseUp(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton)
         return;
-    m_pane->state().focusedPane = Marker::TextPane;
+    m_pane->setFocusedPane(Marker::TextPane);
     Timer1->stop();
     Timer2->stop();
     if (teksti->selLength() == 0) {
@@ -399,28 +372,21 @@ void EditingCommands::tekstiMouseUp(QMouseEvent *event)
         numberCaretToTextCaret();
     }
     updateSelectionLength();
-    if (m_session.isFile())
-        m_pane->refreshStatusBar();
-    m_pane->state().mouseSelecting = false;
-    m_pane->state().autoScrolling = false;
+    m_pane->endMouseSelection();
 }
 
 void EditingCommands::hextekClick()
 {
     emit paneInput();
-    if (hextek->selLength() == 0) {
-        teksti->setSelLength(0);
-        m_pane->state().selectionLength = 0;
-    }
+    if (hextek->selLength() == 0)
+        m_pane->collapseSelection();
 }
 
 void EditingCommands::tekstiClick()
 {
     emit paneInput();
-    if (teksti->selLength() == 0) {
-        hextek->setSelLength(0);
-        m_pane->state().selectionLength = 0;
-    }
+    if (teksti->selLength() == 0)
+        m_pane->collapseSelection();
 }
 
 // --- Selection ----------------------------------------------------------------------------
@@ -437,21 +403,19 @@ void EditingCommands::tekstiSelectionChange()
 
 void EditingCommands::mirrorToHextek()
 {
-    const std::optional<Base> shown = chosenBase(ndryshimic->currentIndex(), ndryshimic->currentText());
-    if (m_pane->state().focusedPane != Marker::TextPane || teksti->selLength() == 0 || !shown)
+    if (m_pane->viewState().focusedPane != Marker::TextPane || teksti->selLength() == 0)
         return;
     const PaneSelection s = selectionOf(teksti);
-    const Span span = textSelectionToNumber(s.start, s.row, s.length, s.breaks, ::cellWidth(*shown));
+    const Span span = textSelectionToNumber(s.start, s.row, s.length, s.breaks, m_pane->cellWidth());
     setMirroredSpan(hextek, span, selectedBackwards(teksti));
 }
 
 void EditingCommands::mirrorToTeksti()
 {
-    const std::optional<Base> shown = chosenBase(ndryshimic->currentIndex(), ndryshimic->currentText());
-    if (m_pane->state().focusedPane != Marker::NumberPane || hextek->selLength() == 0 || !shown)
+    if (m_pane->viewState().focusedPane != Marker::NumberPane || hextek->selLength() == 0)
         return;
     const PaneSelection s = selectionOf(hextek);
-    const Span span = numberSelectionToText(s.start, s.row, s.length, s.breaks, ::cellWidth(*shown));
+    const Span span = numberSelectionToText(s.start, s.row, s.length, s.breaks, m_pane->cellWidth());
     setMirroredSpan(teksti, span, selectedBackwards(hextek));
 }
 
@@ -461,9 +425,9 @@ void EditingCommands::updateSelectionLength()
     // selection was begun, on this page or off it.
     const qint64 caret = textCaretOffset();
     if (teksti->selLength() == 0)
-        setSelectionEnds({caret, caret});
+        m_pane->setSelectionEnds({caret, caret});
     else
-        setSelectionEnds({selectionEnds().anchor, caret});
+        m_pane->setSelectionEnds({m_pane->selectionEnds().anchor, caret});
 }
 
 // --- Wheel and drag timers ----------------------------------------------------------------
@@ -475,12 +439,12 @@ void EditingCommands::paneMouseWheel(bool down)
 
 void EditingCommands::Timer1Timer()
 {
-    m_pane->state().autoScrolling = true;
+    m_pane->noteDragScroll();
     if (m_pane->position() >= m_pane->scrollMaximum())
         return;
     m_pane->setPosition(m_pane->position() + 1);
-    const qint64 anchor = selectionEnds().anchor - pageFirstByte();
-    const int bpr = m_pane->state().bytesPerRow;
+    const qint64 anchor = m_pane->selectionEnds().anchor - pageFirstByte();
+    const int bpr = m_pane->viewState().bytesPerRow;
     setPaneSelection(teksti, dragDownSelection(anchor, bpr, 1, teksti->endPosition()));
     setPaneSelection(hextek, dragDownSelection(anchor, bpr, m_pane->cellWidth(), hextek->endPosition()));
     noteFocusedPane();
@@ -490,10 +454,10 @@ void EditingCommands::Timer2Timer()
 {
     if (m_pane->position() <= 0)
         return;
-    m_pane->state().autoScrolling = true;
+    m_pane->noteDragScroll();
     m_pane->setPosition(m_pane->position() - 1);
-    const qint64 anchor = selectionEnds().anchor - pageFirstByte();
-    const int bpr = m_pane->state().bytesPerRow;
+    const qint64 anchor = m_pane->selectionEnds().anchor - pageFirstByte();
+    const int bpr = m_pane->viewState().bytesPerRow;
     setPaneSelection(teksti, dragUpSelection(anchor, bpr, 1, teksti->endPosition()));
     setPaneSelection(hextek, dragUpSelection(anchor, bpr, m_pane->cellWidth(), hextek->endPosition()));
     noteFocusedPane();
@@ -515,7 +479,7 @@ bool EditingCommands::paneKeyDownStart(PaneEdit *pane, int key, Qt::KeyboardModi
         return false; // a key that moves nothing changes nothing
     if (const std::optional<PageModel::Jump> kind = jumpOf(key, modifiers)) {
         jump(*kind, modifiers & Qt::ShiftModifier);
-        m_pane->state().focusedPane = numbers ? Marker::NumberPane : Marker::TextPane;
+        m_pane->setFocusedPane(numbers ? Marker::NumberPane : Marker::TextPane);
         return false;
     }
     bringCaretIntoView();
@@ -545,10 +509,10 @@ void EditingCommands::hextekKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Left:
         // The pane's own step then leaves the row that came into view at its last byte.
         if (p == 0 && scrollRows(-1) && caretOnly)
-            hextek->setCaret(clampToInt(rowBreakColumn(m_pane->state().bytesPerRow, m_pane->cellWidth())));
+            hextek->setCaret(clampToInt(rowBreakColumn(m_pane->viewState().bytesPerRow, m_pane->cellWidth())));
         break;
     case Qt::Key_Right:
-        // Past the page's last byte: the pane's own step lands on the byte after the m_pane->pageBuffer().
+        // Past the page's last byte: the pane's own step lands on the byte after the page.
         if (!numberCaretEditable(p, hextek->endPosition(), hextek->lineCount())
             && hextek->lineCount() > 0 && scrollRows(1) && caretOnly)
             hextek->setCaret(hextek->selStart() - 1);
@@ -558,15 +522,15 @@ void EditingCommands::hextekKeyDown(int key, Qt::KeyboardModifiers modifiers)
     }
     if (hextek->selLength() == 0)
         textCaretToNumberCaret();
-    m_pane->state().focusedPane = Marker::NumberPane;
+    m_pane->setFocusedPane(Marker::NumberPane);
 }
 
 void EditingCommands::hextekKeyPress(QChar character)
 {
     emit paneInput();
     keyMovesCaret = true;
-    const std::optional<Base> shown = chosenBase(ndryshimic->currentIndex(), ndryshimic->currentText());
-    if (hextek->lineCount() == 0 || !shown || !writable() || !isDigitOf(*shown, character))
+    const Base shown = m_pane->base();
+    if (hextek->lineCount() == 0 || !writable() || !isDigitOf(shown, character))
         return;
     if (!editAllowed) {
         // Past the page's last byte: typing goes on in the row that scrolls into view, and
@@ -580,13 +544,12 @@ void EditingCommands::hextekKeyPress(QChar character)
     const int q0 = hextek->selStart();
     const int row = hextek->lineOf(q0);
     const std::optional<CellEdit> edit =
-        typeDigit(hextek->lineText(row), q0 - hextek->lineStart(row), *shown, character);
+        typeDigit(hextek->lineText(row), q0 - hextek->lineStart(row), shown, character);
     if (!edit)
         return; // the caret is not on a digit
-    const qint64 offset = pageFirstByte() + qint64(row) * m_pane->state().bytesPerRow + edit->cell;
+    const qint64 offset = pageFirstByte() + qint64(row) * m_pane->viewState().bytesPerRow + edit->cell;
     const char value = char(edit->value);
-    const bool written = writeDocument(offset, &value, 1, true);
-    m_pane->repaintPage();
+    const bool written = writeDocument(offset, &value, 1, true); // the page follows
     hextek->setCaret(written ? q0 + 1 : q0);
     if (written)
         restNumberCaret(false);
@@ -611,8 +574,6 @@ void EditingCommands::hextekKeyUp(int key, Qt::KeyboardModifiers modifiers)
     }
     modifierHeld = anyModifier(modifiers);
     updateSelectionLength();
-    if (m_session.isFile())
-        m_pane->refreshStatusBar();
 }
 
 // --- Text pane keys -----------------------------------------------------------------------
@@ -634,7 +595,7 @@ void EditingCommands::tekstiKeyDown(int key, Qt::KeyboardModifiers modifiers)
         break;
     case Qt::Key_Left:
         if (q == 0 && scrollRows(-1) && caretOnly)
-            teksti->setCaret(m_pane->state().bytesPerRow);
+            teksti->setCaret(m_pane->viewState().bytesPerRow);
         break;
     case Qt::Key_Right:
         if (!textCaretEditable(q, teksti->endPosition(), teksti->lineCount())
@@ -644,7 +605,7 @@ void EditingCommands::tekstiKeyDown(int key, Qt::KeyboardModifiers modifiers)
     default:
         break;
     }
-    m_pane->state().focusedPane = Marker::TextPane;
+    m_pane->setFocusedPane(Marker::TextPane);
 }
 
 void EditingCommands::tekstiKeyPress(QChar character)
@@ -665,14 +626,13 @@ void EditingCommands::tekstiKeyPress(QChar character)
     bool moved = true;
     if (editAllowed && writable()) {
         const char value = char(typedByte(character));
-        moved = writeDocument(offset, &value, 1, true);
-        m_pane->repaintPage();
+        moved = writeDocument(offset, &value, 1, true); // the page follows
     }
     teksti->setCaret(moved ? s1 + 1 : s1);
     restTextCaret(false);
     teksti->setFocus();
     const qint64 caret = textCaretOffset();
-    setSelectionEnds({caret, caret});
+    m_pane->setSelectionEnds({caret, caret});
 }
 
 void EditingCommands::tekstiKeyUp(int key, Qt::KeyboardModifiers modifiers)
@@ -690,10 +650,8 @@ void EditingCommands::tekstiKeyUp(int key, Qt::KeyboardModifiers modifiers)
             restTextCaret(key == Qt::Key_Left);
         numberCaretToTextCaret();
     }
-    m_pane->state().focusedPane = Marker::TextPane;
+    m_pane->setFocusedPane(Marker::TextPane);
     updateSelectionLength();
-    if (m_session.isFile())
-        m_pane->refreshStatusBar();
 }
 
 // --- Copy and paste-replace -----------------------------------------------------------------
@@ -703,7 +661,7 @@ void EditingCommands::kopjobClick()
     if (!hasDocument())
         return;
     copyBuffer.clear();
-    const qint64 length = std::max<qint64>(0, m_pane->state().selectionLength);
+    const qint64 length = std::max<qint64>(0, m_pane->viewState().selectionLength);
     if (length == 0)
         return;
     if (!m_session.isOpen())
@@ -715,7 +673,7 @@ void EditingCommands::kopjobClick()
         m_reporter.error(m_reporter.text("Form1.noMemoryToCopyText").arg(length));
         return;
     }
-    const ReadResult got = m_session.document()->read(m_pane->state().caretOffset, bytes.data(), length);
+    const ReadResult got = m_session.document()->read(m_pane->viewState().caretOffset, bytes.data(), length);
     if (!got.ok()) {
         m_reporter.failure(Reporter::Action::Read, m_session.document()->path(), got.status);
         return;
@@ -729,15 +687,12 @@ void EditingCommands::ngjitezavencobClick()
     if (!writable())
         return;
     const qint64 length = copyBuffer.size();
-    if (!fitsAt(m_pane->state().caretOffset, length, m_session.size())) {
+    if (!fitsAt(m_pane->viewState().caretOffset, length, m_session.size())) {
         m_reporter.services().beep();
         return;
     }
     if (length == 0)
         return; // nothing copied: nothing to write
-    writeDocument(m_pane->state().caretOffset, copyBuffer.constData(), length);
-    m_pane->repaintPage();
-    // The caret stays on the first pasted byte, the selection as it was.
-    m_pane->restoreCaret();
-    m_pane->restoreSelection();
+    // The page follows; the caret stays on the first pasted byte, the selection as it was.
+    writeDocument(m_pane->viewState().caretOffset, copyBuffer.constData(), length);
 }

@@ -10,7 +10,6 @@
 class EditorSession;
 class PaneEdit;
 class PaneView;
-class QComboBox;
 class QMenu;
 class QMouseEvent;
 class QTimer;
@@ -24,11 +23,10 @@ class EditingCommands : public QObject
 {
     Q_OBJECT
 public:
-    // The panes and the base box of the main window, its pop-up menu and its two drag
-    // timers (Timer1 scrolls down, Timer2 up).
+    // The panes of the main window, its pop-up menu and its two drag timers (Timer1 scrolls
+    // down, Timer2 up).
     struct Controls {
         PaneEdit *hextek, *teksti;
-        QComboBox *ndryshimic;
         QMenu *PopupMenu1;
         QTimer *Timer1, *Timer2;
     };
@@ -83,9 +81,6 @@ private:
     void restNumberCaretAtRowEnd();
     void restTextCaretAtRowEnd();
     bool scrollPastPageEnd();
-    // The selection as its anchor and its caret end, and a new one put into the record.
-    CaretGeometry::SelectionEnds selectionEnds() const;
-    void setSelectionEnds(CaretGeometry::SelectionEnds ends);
     // The document offset of each pane's caret.
     qint64 numberCaretOffset() const;
     qint64 textCaretOffset() const;
@@ -100,7 +95,6 @@ private:
     void noteFocusedPane();
 
     PaneEdit *hextek, *teksti;
-    QComboBox *ndryshimic;
     QMenu *PopupMenu1;
     QTimer *Timer1, *Timer2;
     EditorSession &m_session;

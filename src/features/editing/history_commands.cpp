@@ -44,13 +44,11 @@ void HistoryCommands::replay(bool undoing)
     const EditorSession::Replayed done = undoing ? m_session.undo() : m_session.redo();
     if (!done.status.ok())
         m_reporter.failure(Reporter::Action::Write, m_session.document()->path(), done.status);
+    // The page has followed the bytes written; the bytes the step changed come into view,
+    // selected.
     const int w = m_pane.viewState().bytesPerRow;
-    if (done.first < 0 || w <= 0) {
-        m_pane.bytesWritten();
+    if (done.first < 0 || w <= 0)
         return;
-    }
-    // The bytes the step changed, selected and in view.
-    m_pane.repaintPage();
     m_pane.showSelected(std::min(done.first / w, m_pane.scrollMaximum()), done.first,
                         done.last - done.first + 1);
     m_pane.returnFocusToPane();

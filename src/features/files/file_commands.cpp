@@ -239,8 +239,6 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
     m_titleNote = !besideFile;
     retitle();
 
-    m_pane->showNewDocument();
-
     if (!copying)
         return true;
     // The copy is taken when it ends (at once, should it have ended meanwhile).
@@ -251,6 +249,8 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
 
 void FileCommands::retitle()
 {
+    if (!m_session.documentAs<FileDocument>())
+        return; // a device's title is the devices feature's, and nothing open has none
     emit titleChanged(m_titleName + (m_titleNote ? m_reporter.text("Form1.readOnlyFolderText") : QString()));
 }
 
@@ -286,7 +286,7 @@ bool FileCommands::askToSaveChangesBeforeReplacing()
 
 bool FileCommands::askAboutChanges(const QString &saveChangesText, bool giveUpOnNo)
 {
-    if (!m_session.isModified() || (!m_session.isFile() && !m_session.isDevice()))
+    if (!m_session.isModified() || !m_session.isOpen())
         return true;
     const QString name = m_session.isOpen() ? m_session.document()->displayName() : QString();
     // Saving a file keeps its previous version as the backup; a sector written to a
@@ -294,7 +294,7 @@ bool FileCommands::askAboutChanges(const QString &saveChangesText, bool giveUpOn
     const UserServices::Answer answer = m_reporter.services().message(
         saveChangesText + name + QStringLiteral(" ?"), m_reporter.caption(),
         UserServices::Icon::Information, UserServices::Buttons::YesNoCancel,
-        m_session.isDevice() ? UserServices::Answer::Cancel : UserServices::Answer::Yes);
+        m_session.document()->saveIsFinal() ? UserServices::Answer::Cancel : UserServices::Answer::Yes);
     if (answer == UserServices::Answer::Cancel)
         return false;
     if (answer == UserServices::Answer::Yes) {
@@ -310,13 +310,14 @@ bool FileCommands::askAboutChanges(const QString &saveChangesText, bool giveUpOn
 
 void FileCommands::majemenbClick()
 {
-    if (m_session.isFile() || m_session.isDevice())
+    if (m_session.isOpen())
         saveDocument();
 }
 
 bool FileCommands::saveDocument()
 {
-    if (!m_session.awaitComplete() || !m_session.isOpen() || (m_session.isDevice() && !m_devices.confirmWrite()))
+    if (!m_session.awaitComplete() || !m_session.isOpen()
+        || (m_session.document()->saveIsFinal() && !m_devices.confirmWrite()))
         return false;
     const auto *file = dynamic_cast<const FileDocument *>(m_session.document());
     // Another program's version is never replaced without a word (a file removed
@@ -358,7 +359,7 @@ bool FileCommands::saveDocument()
 
 void FileCommands::majemensibClick()
 {
-    if (!m_session.awaitComplete() || !m_session.isOpen() || (!m_session.isFile() && !m_session.isDevice()))
+    if (!m_session.awaitComplete() || !m_session.isOpen())
         return;
     // A device's sector is proposed under its own number, whatever has been typed into the
     // sector box since it was read.
@@ -503,8 +504,7 @@ void FileCommands::closeShownDocument()
 {
     m_devices.stopScans();
     m_session.close();
-    emit titleChanged(QString());
-    m_pane->showNewDocument();
+    emit titleChanged(QString()); // the page shows nothing now, by itself
 }
 
 bool FileCommands::completeWorkingCopy()

@@ -139,6 +139,5 @@ void DataInspector::commit(Row row)
         m_reporter.failure(Reporter::Action::Write, m_session.document()->path(), written);
         return;
     }
-    m_pane.bytesWritten();
-    refresh();
+    refresh(); // the page follows the session by itself
 }

@@ -98,10 +98,8 @@ void replaceAll(SearchHost &host, const SearchPattern &pattern, const QByteArray
                                        UserServices::Buttons::Ok, UserServices::Answer::Ok);
     // A run that ended normally marks the document modified even when it found nothing;
     // a failed or cancelled one only when it wrote.
-    if (result.wrote || (!result.failed() && !result.cancelled)) {
+    if (result.wrote || (!result.failed() && !result.cancelled))
         session.markModified();
-        host.pageView().bytesWritten();
-    }
 }
 
 void replaceAtCaret(SearchHost &host, const QByteArray &replacement)
@@ -116,12 +114,9 @@ void replaceAtCaret(SearchHost &host, const QByteArray &replacement)
     // written, should the caret have moved since.
     const qint64 caret = host.pageView().viewState().caretOffset;
     const qint64 length = std::clamp<qint64>(document->size() - caret, 0, replacement.size());
-    const IoStatus written = session.write(caret, replacement.constData(), length);
-    if (!written.ok()) {
+    const IoStatus written = session.write(caret, replacement.constData(), length); // the page follows
+    if (!written.ok())
         host.reporter().failure(Reporter::Action::Write, document->path(), written);
-        return;
-    }
-    host.pageView().bytesWritten();
 }
 
 } // namespace FileSearch
