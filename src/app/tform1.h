@@ -100,7 +100,6 @@ public:
 
     UserServices &services() { return m_services; }
     QString messageCaption() const { return m_messageCaption; }
-    QString captionBase() const { return m_captionBase; }
     // Turns failures into the sentences the user reads.
     const Reporter &reporter() const override { return m_reporter; }
     // The message texts every window words its messages with; the language routines put
@@ -131,7 +130,7 @@ public:
     void ndryshimicChange(int index);
     void fillComboLists();
 
-    // --- Files: open, save, close, command line (io/file_commands.h) ------------------
+    // --- Files: open, save, close, command line (features/files) ---------------------
     // Open and Open Drive show a window of their own: not while another one is open.
     void qeleskedarbClick()
     {
@@ -156,7 +155,7 @@ public:
     // A desktop logout; false when the user cancelled it.
     bool endOfSession(bool mayAsk) { return m_files->endOfSession(mayAsk); }
 
-    // --- Devices: drive list, sectors, device save, device scan (io/device_commands.h) --
+    // --- Devices: drive list, sectors, device save, device scan (features/devices) ----
     void qelediskunbClick()
     {
         if (!isAuxWindowOpen())
@@ -171,7 +170,7 @@ public:
     void setProgressInterval(int milliseconds) { m_devices->setProgressInterval(milliseconds); }
     int progressInterval() const override { return m_devices->progressInterval(); }
 
-    // --- Editing and goto commands (edit/tform1_editing.cpp, io/tform1_goto.cpp) -------
+    // --- Editing and goto commands (features/editing, features/goto) ---------------------
     void kopjobClick() { m_editing->kopjobClick(); }
     void ngjitezavencobClick() { m_editing->ngjitezavencobClick(); }
     void ngalartposhtbClick() { m_goto->run(GotoRules::Command::FromStart); }
@@ -180,7 +179,7 @@ public:
     void ngaposhtlartbClick() { m_goto->run(GotoRules::Command::FromEnd); }
     void kalozerobClick() { m_goto->skipZero(); }
 
-    // --- Find and Replace ------------------------------------------------------------------
+    // --- Find and Replace (features/search) ------------------------------------------------
     void setSearchWindows(TForm2 *find, TForm3 *replace);
     void lypbClick() { m_searchCommands->find(); }
     void lypparabClick() { m_searchCommands->findNext(); }
@@ -189,13 +188,13 @@ public:
     // The progress window of the long scans.
     TForm6 *progressWindow() const override { return m_devices->progressWindow(); }
 
-    // --- Data inspector (inspector/data_inspector.h) --------------------------------------
+    // --- Data inspector (features/inspector) -----------------------------------------------
     // Where whether the panel is shown is kept (the user's configuration folder unless a
     // test says otherwise); read when the window shows after the splash.
     void setViewSettingsFolder(const QString &folder) { m_viewSettingsFolder = folder; }
     DataInspector *dataInspector() const { return m_inspector; }
 
-    // --- File > Open Recent (io/recent_commands.h) -----------------------------------------
+    // --- File > Open Recent (features/recent) ----------------------------------------------
     // Where the list is kept (the user's configuration folder unless a test says otherwise).
     void setRecentFolder(const QString &folder) { m_recent->setFolder(folder); }
     // An entry opens as Open and Open Drive do: not while another window is open.
@@ -313,7 +312,7 @@ private:
     // The caption: the program's name and what is open.
     void showDocumentTitle(const QString &shownName);
 
-    // --- Editing (edit/editing_commands.h) ----------------------------------------------
+    // --- Editing (features/editing) -----------------------------------------------------
     void hextekMouseDown(QMouseEvent *event) { m_editing->hextekMouseDown(event); }
     void tekstiMouseDown(QMouseEvent *event) { m_editing->tekstiMouseDown(event); }
     // Both panes: a drag steers the timers that scroll it on; the wheel scrolls a row.
@@ -357,8 +356,8 @@ private:
     void facebookbClick() { m_aboutCommands->openProgramFacebook(); }
     void donacionbClick() { m_aboutCommands->openDonationPage(); }
     void donacionmClick() { donacionbClick(); }
-    // --- Find and Replace (search/tform1_search.cpp) -----------------------------------
 
+    // --- The features and what they share ------------------------------------------------
     UserServices &m_services;
     // The message texts in the language in force; the Reporter carries them to the features.
     MessageCatalogue m_texts;

@@ -106,12 +106,6 @@ QChar PaneEdit::charAt(int position) const
     return c == QChar::ParagraphSeparator ? QChar(u'\n') : c;
 }
 
-int PaneEdit::crlfLength() const
-{
-    const int lines = lineCount();
-    return lines == 0 ? 0 : endPosition() + (lines - 1);
-}
-
 int PaneEdit::selStart() const
 {
     return textCursor().selectionStart();

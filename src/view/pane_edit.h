@@ -51,8 +51,6 @@ public:
     int endPosition() const;
     // The character at position p; a row break reads as '\n', the end as '\0'.
     QChar charAt(int position) const;
-    // The length of the text read as one string with two characters per row break.
-    int crlfLength() const;
 
     // Start (lower end) and length of the selection; the caret when nothing is selected.
     int selStart() const;

@@ -11,7 +11,6 @@ class RowScrollBar : public QScrollBar
 public:
     explicit RowScrollBar(const QString &name, QWidget *parent = nullptr);
 
-    qint64 rowValue() const { return m_row; }
     qint64 rowMaximum() const { return m_maximum; }
     // Sets the position, kept within 0 and the maximum; a changed position emits
     // rowValueChanged before this returns, an unchanged one emits nothing.

@@ -23,7 +23,6 @@ public:
 
     // The About box that F9 shows; placed beside the main window at once.
     void setAboutBox(TForm4 *about);
-    TForm4 *aboutBox() const { return m_about; }
     // Fills the Facebook menu with the maker's pages.
     void fillFacebookMenu(QMenu *menu);
 

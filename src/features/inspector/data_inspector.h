@@ -28,7 +28,6 @@ public:
     void refresh();
     // The offset the rows were read from.
     qint64 offset() const { return m_offset; }
-    QLineEdit *valueBox(DataDecoding::Row row) const { return m_values[size_t(row)]; }
 
 protected:
     void showEvent(QShowEvent *event) override;

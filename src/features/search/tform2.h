@@ -62,9 +62,6 @@ public:
     bool hasEntry() const;
     void searchAgain(SearchEngine::Direction direction);
 
-    // The pattern of the last OK and its echo.
-    const SearchPattern &lastPattern() const { return m_pattern; }
-
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
