@@ -19,7 +19,7 @@
 #include "support/byte_reading.h"
 #include "support/file_helpers.h"
 #include "support/native_files.h"
-#include "test_mounts.h"
+#include "support/test_mounts.h"
 #include "support/english_reason.h"
 
 namespace {
