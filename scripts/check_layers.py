@@ -18,6 +18,8 @@ import os
 import re
 import sys
 
+from check_include_cycles import cycles
+
 # (pattern of folders, layer): lowest first.
 LAYERS = [
     ('platform', 1),
@@ -62,37 +64,8 @@ def folder_edges(src):
 
 def circles(nodes, edges):
     """Strongly connected sets of more than one folder among nodes."""
-    index, low, on_stack, stack, found = {}, {}, set(), [], []
-    counter = [0]
-
-    def visit(node):
-        index[node] = low[node] = counter[0]
-        counter[0] += 1
-        stack.append(node)
-        on_stack.add(node)
-        for child in sorted(edges.get(node, {})):
-            if child not in nodes:
-                continue
-            if child not in index:
-                visit(child)
-                low[node] = min(low[node], low[child])
-            elif child in on_stack:
-                low[node] = min(low[node], index[child])
-        if low[node] == index[node]:
-            component = []
-            while True:
-                member = stack.pop()
-                on_stack.discard(member)
-                component.append(member)
-                if member == node:
-                    break
-            if len(component) > 1:
-                found.append(sorted(component))
-
-    for node in sorted(nodes):
-        if node not in index:
-            visit(node)
-    return found
+    within = {node: {other for other in edges.get(node, {}) if other in nodes} for node in nodes}
+    return cycles(within)
 
 
 def problems(src):
