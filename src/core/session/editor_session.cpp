@@ -234,12 +234,7 @@ EditorSession::Replayed EditorSession::replay(bool undoing)
         return m_document->read(offset, buffer, length);
     };
     {
-        // The step's runs are told as one change.
-        struct Hold {
-            EditorSession &session;
-            explicit Hold(EditorSession &s) : session(s) { session.holdChanges(); }
-            ~Hold() { session.releaseChanges(); }
-        } hold(*this);
+        const HeldChanges held(*this); // the step's runs are told as one change
         replayed.status = undoing ? m_journal->undo(apply, read) : m_journal->redo(apply, read);
     }
     setModifiedMarker(m_journal->atSaved() ? QByteArray(Marker::Unchanged) : QByteArray(Marker::Modified));

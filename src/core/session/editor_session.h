@@ -114,7 +114,7 @@ public:
     void endStep();
     // The bytes written while a hold lasts are told once, as one span from the first to the
     // last byte changed, when the last hold ends: who listens draws a Replace All or an
-    // Undo of many runs once, not once a run. An EditStep holds them.
+    // Undo of many runs once, not once a run. A HeldChanges holds them while it lives.
     void holdChanges();
     void releaseChanges();
     // A typed byte: continues the run of typing open when offset is the byte last typed or
@@ -162,24 +162,30 @@ private:
     qint64 m_heldEnd = -1;
 };
 
+// The bytes written while one lives are told to the session's listeners once, at its end.
+class HeldChanges
+{
+public:
+    explicit HeldChanges(EditorSession &session) : m_session(session) { m_session.holdChanges(); }
+    ~HeldChanges() { m_session.releaseChanges(); }
+    HeldChanges(const HeldChanges &) = delete;
+    HeldChanges &operator=(const HeldChanges &) = delete;
+
+private:
+    EditorSession &m_session;
+};
+
 // The writes made while one lives are one step of the session's history (Paste, Replace
 // All): one Undo takes them all back, and the listeners hear of them once, at its end.
 class EditStep
 {
 public:
-    explicit EditStep(EditorSession &session) : m_session(session)
-    {
-        m_session.beginStep();
-        m_session.holdChanges();
-    }
-    ~EditStep()
-    {
-        m_session.endStep();
-        m_session.releaseChanges();
-    }
+    explicit EditStep(EditorSession &session) : m_session(session), m_held(session) { m_session.beginStep(); }
+    ~EditStep() { m_session.endStep(); } // the held changes are told after the step ends
     EditStep(const EditStep &) = delete;
     EditStep &operator=(const EditStep &) = delete;
 
 private:
     EditorSession &m_session;
+    HeldChanges m_held;
 };
