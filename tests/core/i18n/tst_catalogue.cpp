@@ -262,6 +262,8 @@ const EnglishRow FailureRows[] = {
 constexpr int FailureCount = int(std::size(FailureRows));
 
 constexpr int FirstMessageRow = 28;
+// Each feature numbers its rows in a range of its own from here on.
+constexpr int FirstFeatureRow = 1000;
 constexpr int LastMessageRow = 39;
 
 // Characters of the Windows Western code page beyond Latin-1's printable range.
@@ -283,7 +285,11 @@ private slots:
     void englishColumnIsTheProgramsOwnTexts()
     {
         const Catalogue &catalogue = Catalogue::builtIn();
-        QCOMPARE(catalogue.rows().size(), RowCount + ToolTipCount + RecentCount + FailureCount);
+        // Rows from FirstFeatureRow on belong to the features; their keys are checked
+        // against the source by the message catalogue's own test.
+        const auto coreRows = std::count_if(catalogue.rows().cbegin(), catalogue.rows().cend(),
+                                            [](const CatalogueRow &row) { return row.number < FirstFeatureRow; });
+        QCOMPARE(coreRows, qsizetype(RowCount + ToolTipCount + RecentCount + FailureCount));
         for (int i = 0; i < RowCount; ++i) {
             const CatalogueRow &row = catalogue.rows()[i];
             QCOMPARE(row.number, rowNumber(i));
@@ -354,7 +360,7 @@ private slots:
         QFETCH(bool, westernCodePage);
         const Catalogue &catalogue = Catalogue::builtIn();
         const auto texts = catalogue.column(code);
-        QCOMPARE(texts.size(), RowCount + ToolTipCount + RecentCount + FailureCount);
+        QCOMPARE(texts.size(), catalogue.rows().size());
         // The recent documents' menu and message: in every language their own words, the
         // name where the English text places it.
         for (int i = 0; i < RecentCount; ++i) {

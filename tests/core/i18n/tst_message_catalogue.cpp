@@ -10,8 +10,9 @@
 
 namespace {
 
-// A catalogue key as the program's source writes it: "Form1.saveChangesText".
-const QRegularExpression KeyInSource(QStringLiteral(R"re("((?:Form\d|services)\.\w+Text)")re"));
+// A catalogue key as the program's source writes it: "Form1.saveChangesText", or a
+// feature window's "Checksums.mismatchText".
+const QRegularExpression KeyInSource(QStringLiteral(R"re("((?:Form\d|services|[A-Z][A-Za-z]+)\.\w+Text)")re"));
 
 const QRegularExpression LineComment(QStringLiteral("//[^\n]*"));
 
