@@ -91,6 +91,12 @@ public:
     // True when path names this working copy (through links too).
     bool isAt(const QString &path) const;
 
+    // The tag of the history kept beside the copy, held in an extended attribute of the
+    // copy itself (empty when none is held); keepHistoryTag is false where the file
+    // system keeps no such attributes.
+    QByteArray historyTag() const;
+    bool keepHistoryTag(const QByteArray &tag);
+
     // Reads up to length bytes at offset; the count is short only at the end of the file.
     ReadResult read(qint64 offset, char *buffer, qint64 length) const;
     // Writes all of data at offset.

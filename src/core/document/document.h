@@ -90,6 +90,15 @@ public:
     // Where the history of the edits (Undo's log) is kept beside the editable bytes, so that
     // it outlives a crash with them; empty: it is kept in memory (a device's sector).
     virtual QString historyPath() const { return {}; }
+    // The tag that ties the history at historyPath to these bytes (empty when none is
+    // kept), and keeping a new one (false when it cannot be kept, as on a file system
+    // without extended attributes: a history left by a crash is then not taken up again).
+    virtual QByteArray historyTag() const { return {}; }
+    virtual bool keepHistoryTag(const QByteArray &tag)
+    {
+        Q_UNUSED(tag)
+        return false;
+    }
 
     // Ends the document: a file's working copy is deleted; a device is left as it is.
     virtual void close() = 0;

@@ -472,9 +472,10 @@ private slots:
         if (sparse)
             pasted[3] = pasted[15] = '!';
         Subject other(Original, true);
+        const qint64 headerSize = QFileInfo(other.logPath()).size(); // a log with no record yet
         QVERIFY(other.perform(paste(4, pasted.constData())));
         const QByteArray otherLog = readFile(other.logPath());
-        QByteArray record = otherLog.mid(16);
+        QByteArray record = otherLog.mid(headerSize);
         if (damage)
             record[40] = char(record[40] ^ 0x01);
         record.chop(cut);
@@ -516,6 +517,96 @@ private slots:
         QCOMPARE(subject.bytes(), before);
         QVERIFY(subject.session().canUndo());
         QVERIFY(subject.session().isModified());
+    }
+
+    // An Undo that is refused writes nothing at all. Typed "XYZ", undone, then "Q" typed:
+    // the log, cut back to how it stood after the typing (a power cut can lose its tail),
+    // says "XYZ" stands while the working copy holds "Qaa". Undo finds the first byte
+    // holding neither value and leaves every byte as it was; Redo likewise.
+    void refusedUndoWritesNothing()
+    {
+        Subject subject(QByteArray(64, 'a'), true);
+        QVERIFY(subject.perform(type(0, 'X')));
+        QVERIFY(subject.perform(type(1, 'Y')));
+        QVERIFY(subject.perform(type(2, 'Z')));
+        const qint64 afterTyping = QFileInfo(subject.logPath()).size();
+        QVERIFY(subject.perform(undo()));
+        QVERIFY(subject.perform(type(0, 'Q')));
+        const QByteArray typed = QByteArray("Q") + QByteArray(63, 'a');
+        QCOMPARE(subject.bytes(), typed);
+        subject.session().release();
+        QCOMPARE(::truncate(QFile::encodeName(subject.logPath()).constData(), afterTyping), 0);
+
+        QVERIFY(subject.reopen());
+        QCOMPARE(subject.bytes(), typed);
+        QVERIFY(subject.session().canUndo());
+        const EditorSession::Replayed undone = subject.session().undo();
+        QCOMPARE(englishReason(undone.status), QStringLiteral("The bytes at offset 0 are no longer those the history holds"));
+        QCOMPARE(subject.bytes(), typed);
+        QCOMPARE(readFile(subject.copyPath()), typed);
+        QVERIFY(subject.session().canUndo());
+    }
+
+    // The program killed while a long write reached the working copy: the record of the
+    // last piece is whole in the log, but only part of its bytes (a multiple of nothing in
+    // particular) reached the working copy. Every byte holds either the piece's old or its
+    // new value, so Undo can prove what to write and gives back the original bytes. A byte
+    // that holds neither is refused, and nothing is written.
+    void partlyWrittenLastRecord_data()
+    {
+        QTest::addColumn<int>("reached");  // bytes of the last piece that reached the copy
+        QTest::addColumn<bool>("sparse");  // the change keeps only the bytes that changed
+        QTest::addColumn<bool>("foreign"); // one byte past them holds neither value
+        QTest::newRow("none of it") << 0 << false << false;
+        QTest::newRow("65520 bytes") << 65520 << false << false;
+        QTest::newRow("all but one byte") << 256 * 1024 - 1 << false << false;
+        QTest::newRow("all of it") << 256 * 1024 << false << false;
+        QTest::newRow("sparse, 65520 bytes") << 65520 << true << false;
+        QTest::newRow("65520 bytes and a foreign byte") << 65520 << false << true;
+        QTest::newRow("sparse, 65520 bytes and a foreign byte") << 65520 << true << true;
+    }
+    void partlyWrittenLastRecord()
+    {
+        QFETCH(int, reached);
+        QFETCH(bool, sparse);
+        QFETCH(bool, foreign);
+        constexpr qsizetype Piece = 256 * 1024;
+        QByteArray content(2 * Piece + 100, '\0');
+        for (qsizetype i = 0; i < content.size(); ++i)
+            content[i] = char('a' + i % 23);
+        QByteArray changed = content;
+        for (qsizetype i = 10; i < 2 * Piece + 10; i += sparse ? 97 : 1)
+            changed[i] = char(changed[i] ^ 0x20);
+        Subject subject(content, true);
+        QVERIFY(subject.perform(paste(10, changed.mid(10, 2 * Piece).constData()))); // two pieces
+        QCOMPARE(subject.bytes() == changed, true);
+        subject.session().release();
+        // What the kill left: the second piece only partly written.
+        QByteArray left = changed;
+        const qsizetype lastPiece = 10 + Piece;
+        left.replace(lastPiece + reached, Piece - reached, content.mid(lastPiece + reached, Piece - reached));
+        if (foreign) {
+            // On a byte the change changed: of the others, a sparse change keeps nothing.
+            const qsizetype every = sparse ? 97 : 1;
+            qsizetype at = lastPiece + reached + 5;
+            at += (every - (at - 10) % every) % every;
+            left[at] = '#';
+        }
+        writeFile(subject.copyPath(), left);
+
+        QVERIFY(subject.reopen());
+        const EditorSession::Replayed undone = subject.session().undo();
+        if (foreign) {
+            QVERIFY(!undone.status.ok());
+            QCOMPARE(subject.bytes() == left, true);
+            QVERIFY(subject.session().canUndo());
+            return;
+        }
+        QVERIFY2(undone.status.ok(), qPrintable(englishReason(undone.status)));
+        QCOMPARE(subject.bytes() == content, true);
+        QVERIFY(!subject.session().isModified());
+        QVERIFY(subject.session().redo().status.ok());
+        QCOMPARE(subject.bytes() == changed, true);
     }
 
     // A Replace All over a large file with an occurrence every few bytes: its history
