@@ -663,19 +663,24 @@ IoStatus EditJournal::loadRecords(qint64 position, qint64 size)
                     return status;
             }
             if (next + qint64(sizeof(RecordHead)) + TrailerSize > size) {
-                // Nothing whole follows: the tail goes. A record whose head claims no more
-                // than the log holds was written whole and damaged since; one that claims
-                // more was cut short by the end of the run, and its change never reached
-                // the document.
-                const char *at = window.at(position, sizeof(RecordHead), false, &status);
-                if (at) {
+                // Nothing whole follows: the tail goes. A record begun and cut short by the
+                // end of the run (its head whole, claiming more than the log holds) is
+                // expected: its change never reached the document. Anything else there
+                // was damaged after it was written.
+                bool cutShort = size - position < qint64(sizeof(RecordHead));
+                if (const char *at = window.at(position, sizeof(RecordHead), false, &status)) {
                     std::memcpy(&head, at, sizeof head);
                     const qint64 claimed = head.kind == Sparse ? totalSize(window, position, head, &status)
                                                                : recordSize(head.length);
-                    if (head.magic == RecordMagic && claimed > 0 && claimed <= size - position) {
-                        m_notice.damaged = true;
-                        m_notice.damagedAt = m_notice.damagedAt < 0 ? position : m_notice.damagedAt;
-                    }
+                    cutShort = head.magic == RecordMagic && (claimed < 0 || claimed > size - position);
+                }
+                if (!cutShort) {
+                    // Written whole and damaged since; the end of a run leaves a record
+                    // damaged there only when it was killed before the document changed,
+                    // so the steps before it still stand. The user is told.
+                    m_notice.damaged = true;
+                    m_notice.damagedAt = m_notice.damagedAt < 0 ? position : m_notice.damagedAt;
+                    ++found;
                 }
                 break;
             }
