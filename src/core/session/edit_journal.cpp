@@ -686,6 +686,7 @@ IoStatus EditJournal::loadRecords(qint64 position, qint64 size)
             }
             m_notice.damaged = true;
             m_notice.damagedAt = m_notice.damagedAt < 0 ? position : m_notice.damagedAt;
+            ++found; // at least one step lay in the damaged bytes
             forgetSteps();
             afterDamage = true;
             dropNext = true;

@@ -884,6 +884,53 @@ private slots:
         }
     }
 
+    // One bit flipped in the first record of a log of four steps: the records after it are
+    // whole and stay in the log. The step right after the damage may have begun inside it
+    // and goes; the two after that are kept and undo one by one, and the user is told that
+    // 2 of the 4 steps were kept. What is typed next follows them, and survives again.
+    void damagedFirstRecordKeepsTheStepsAfterIt()
+    {
+        Subject subject(Original, true);
+        const qint64 headerSize = QFileInfo(subject.logPath()).size();
+        QVERIFY(subject.perform(type(0, 'x')));
+        QVERIFY(subject.perform(click()));
+        QVERIFY(subject.perform(type(5, 'y')));
+        QVERIFY(subject.perform(click()));
+        QVERIFY(subject.perform(type(9, 'z')));
+        const QByteArray twoSteps = subject.bytes();
+        QVERIFY(subject.perform(paste(12, "PP")));
+        const QByteArray threeSteps = subject.bytes();
+        QVERIFY(subject.perform(type(20, 'w')));
+        const QByteArray edited = subject.bytes();
+        subject.session().release();
+        QByteArray log = readFile(subject.logPath());
+        log[headerSize + 33] = char(log[headerSize + 33] ^ 0x04); // the byte typed first
+        writeFile(subject.logPath(), log);
+
+        QVERIFY(subject.reopen());
+        const HistoryNotice notice = subject.session().takeHistoryNotice();
+        QVERIFY(notice.damaged);
+        QCOMPARE(notice.damagedAt, headerSize);
+        QCOMPARE(notice.stepsFound, qint64(5));
+        QCOMPARE(notice.stepsKept, qint64(3));
+        QCOMPARE(readFile(subject.logPath()), log); // nothing was cut away
+        QCOMPARE(subject.bytes(), edited);
+        QVERIFY(subject.session().undo().status.ok());
+        QCOMPARE(subject.bytes(), threeSteps);
+        QVERIFY(subject.session().undo().status.ok());
+        QCOMPARE(subject.bytes(), twoSteps);
+        QVERIFY(subject.session().undo().status.ok());
+        QCOMPARE(subject.bytes(), QByteArray("x1234y6789abcdef-ab-ab-ab-xyzxyz"));
+        QVERIFY(!subject.session().canUndo());
+        QVERIFY(subject.session().redo().status.ok());
+        QVERIFY(subject.perform(type(25, 'v')));
+        QVERIFY(subject.reopen());
+        QCOMPARE(subject.session().takeHistoryNotice().stepsKept, qint64(2));
+        QVERIFY(subject.session().undo().status.ok());
+        QVERIFY(subject.session().undo().status.ok());
+        QCOMPARE(subject.bytes(), QByteArray("x1234y6789abcdef-ab-ab-ab-xyzxyz"));
+    }
+
     // A Replace All over a large file with an occurrence every few bytes: its history
     // takes less room than the file (not twice the runs it wrote), outlives the program
     // killed after it, and Undo and Redo give back the bytes before and after it.
