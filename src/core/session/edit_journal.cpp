@@ -827,6 +827,17 @@ IoStatus EditJournal::appendMark(char kind)
     return written;
 }
 
+namespace {
+int replayStopAfter = 0;
+std::function<void()> replayStop;
+} // namespace
+
+void EditJournal::stopReplayAfter(int writes, std::function<void()> stop)
+{
+    replayStopAfter = writes;
+    replayStop = std::move(stop);
+}
+
 IoStatus EditJournal::walk(const Step &step, bool backwards, const Visit &visit) const
 {
     Window window(*m_store);
@@ -941,7 +952,10 @@ IoStatus EditJournal::apply(const Step &step, bool backwards, const Writer &writ
             return IoStatus::failure(IoStatus::Cause::HistoryDiffers, QString::number(change.offset));
         done.push_back({position, total, change.offset, now == Holds::Mixed ? current : QByteArray()});
         *wrote = true;
-        return write(change.offset, change.to, change.length);
+        const IoStatus written = write(change.offset, change.to, change.length);
+        if (replayStop && replayStopAfter > 0 && --replayStopAfter == 0)
+            replayStop();
+        return written;
     });
     if (failed.ok())
         return failed;

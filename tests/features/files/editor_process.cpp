@@ -4,22 +4,28 @@
 // "F" twice in the number pane, as the user does. With "steps N" after the file it makes N
 // edits, each two digits typed over every second byte from the first on (the Right keys
 // between them end each run of typing), and writes "edited K" and a line break after the
-// K-th. Once that is done (and the working copy is complete) it writes "ready" and a line
+// K-th. With "undo-cut" after the file, the first byte is typed over as with "edit", every
+// byte after it is written with its case turned (one step of several pieces), and Edit >
+// Undo is chosen; once it has written one piece the editor writes "cut" and a line break
+// and waits to be killed. Once that is done (and the working copy is complete) it writes "ready" and a line
 // break on its standard output, and runs until it is ended. With "hold" after the file, the
 // working copy holds still once its first piece is copied, and the editor writes "copying"
 // and the first 10 characters of the text pane instead. Any question is answered with its
 // safe choice.
 
+#include <QAction>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <unistd.h>
 
 #include "app/app_ending.h"
 #include "app/app_windows.h"
 #include "core/program/command_line.h"
 #include "app/tform1.h"
 #include "app/tform8.h"
+#include "core/session/editor_session.h"
 #include "platform/background_copy.h"
 #include "support/form1_controls.h"
 #include "support/scripted_user_services.h"
@@ -52,6 +58,7 @@ int main(int argc, char *argv[])
     const bool edit = arguments.value(1) == QLatin1String("edit") || steps;
     const int stepCount = steps ? arguments.value(2).toInt() : 0;
     const bool hold = arguments.value(1) == QLatin1String("hold");
+    const bool undoCut = arguments.value(1) == QLatin1String("undo-cut");
     if (hold)
         BackgroundCopy::holdAt(1);
 
@@ -71,6 +78,29 @@ int main(int argc, char *argv[])
         poll.stop();
         if (!form->session().awaitComplete())
             std::fputs("the working copy was not made\n", stderr);
+        if (undoCut) {
+            EditorSession &session = form->session();
+            QByteArray turned(session.size() - 1, '\0');
+            if (!session.document()->read(1, turned.data(), turned.size()).ok())
+                std::fputs("the working copy cannot be read\n", stderr);
+            for (char &c : turned)
+                c = char(c ^ 0x20);
+            session.typeByte(0, '!');
+            {
+                const EditStep step(session);
+                if (!session.write(1, turned).ok())
+                    std::fputs("the bytes were not written\n", stderr);
+            }
+            EditJournal::stopReplayAfter(1, [] {
+                std::printf("cut\n");
+                std::fflush(stdout);
+                for (;;)
+                    ::pause();
+            });
+            form->findChild<QAction *>(QStringLiteral("undom"))->trigger();
+            std::fputs("the undo was not stopped\n", stderr);
+            return;
+        }
         if (edit) {
             form->activateWindow();
             if (!QTest::qWaitForWindowActive(form))

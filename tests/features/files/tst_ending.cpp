@@ -133,6 +133,50 @@ private slots:
         QCOMPARE(readFile(file + QStringLiteral(".bak")), QByteArray("original"));
     }
 
+    // The editor killed in the middle of an Undo of a step of three pieces (a byte typed,
+    // then every byte after it written with its case turned): the working copy holds the
+    // step half undone. Started again and recovered, the Undo is finished and the user is
+    // told so; Redo then brings the step back whole.
+    void undoCutShortIsFinished()
+    {
+        const QString file = dir->filePath(QStringLiteral("doc.bin"));
+        const QString copy = file + QStringLiteral(".temp");
+        QByteArray content(1 + 3 * 256 * 1024, '\0');
+        for (qsizetype i = 0; i < content.size(); ++i)
+            content[i] = char('a' + i % 26);
+        writeFile(file, content);
+        QByteArray turned = content;
+        turned[0] = '!';
+        for (qsizetype i = 1; i < turned.size(); ++i)
+            turned[i] = char(turned[i] ^ 0x20);
+        const QByteArray undone = QByteArray("!") + content.mid(1);
+
+        QProcess editor;
+        editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        editor.start(editorProcess(), {file, QStringLiteral("undo-cut")});
+        QVERIFY2(editor.waitForStarted(), qPrintable(editor.errorString()));
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += editor.readAllStandardOutput()).contains('\n'), 60000);
+        QCOMPARE(said, QByteArray("cut\n"));
+        QCOMPARE(::kill(pid_t(editor.processId()), SIGKILL), 0);
+        QVERIFY(editor.waitForFinished(60000));
+        const QByteArray left = readFile(copy);
+        QVERIFY(left != turned && left != undone); // half undone
+
+        AppFixture again({file});
+        again.services.choices << QStringLiteral("&Recover");
+        QVERIFY(again.start());
+        QCOMPARE(again.services.messages.size(), 2);
+        QCOMPARE(again.services.messages[1].text,
+                 QStringLiteral("The Undo that was cut short when Morvanex last ended has been finished."));
+        QCOMPARE(int(again.services.messages[1].icon), int(UserServices::Icon::Information));
+        QCOMPARE(readFile(copy) == undone, true);
+        QVERIFY(again.form()->documentState().isModified());
+        again.form()->findChild<QAction *>(QStringLiteral("redom"))->trigger();
+        QCOMPARE(again.services.messages.size(), 2);
+        QCOMPARE(readFile(copy) == turned, true);
+    }
+
     // The editor ended while the working copy of its file is half made. A signal it can
     // catch stops the copy and leaves nothing of it. A kill leaves the half-made copy, but
     // never under the working copy's name: the next start offers nothing to recover,
