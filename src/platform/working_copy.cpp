@@ -483,10 +483,12 @@ namespace {
 constexpr char HistoryAttribute[] = "user.morvanex.history";
 } // namespace
 
-QByteArray WorkingCopy::historyTag() const
+std::optional<QByteArray> WorkingCopy::historyTag() const
 {
     char value[256];
     const ssize_t length = ::fgetxattr(m_fd, HistoryAttribute, value, sizeof value);
+    if (length < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP))
+        return std::nullopt;
     return length > 0 ? QByteArray(value, int(length)) : QByteArray();
 }
 

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/file_state.h"
 #include "platform/io_status.h"
@@ -94,7 +95,8 @@ public:
     // The tag of the history kept beside the copy, held in an extended attribute of the
     // copy itself (empty when none is held); keepHistoryTag is false where the file
     // system keeps no such attributes.
-    QByteArray historyTag() const;
+    // nullopt: the file system keeps no extended attributes at all.
+    std::optional<QByteArray> historyTag() const;
     bool keepHistoryTag(const QByteArray &tag);
 
     // Reads up to length bytes at offset; the count is short only at the end of the file.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -91,9 +93,9 @@ public:
     // it outlives a crash with them; empty: it is kept in memory (a device's sector).
     virtual QString historyPath() const { return {}; }
     // The tag that ties the history at historyPath to these bytes (empty when none is
-    // kept), and keeping a new one (false when it cannot be kept, as on a file system
-    // without extended attributes: a history left by a crash is then not taken up again).
-    virtual QByteArray historyTag() const { return {}; }
+    // kept; nullopt where none can be kept at all, as on a file system without extended
+    // attributes), and keeping a new one (false when it cannot be kept).
+    virtual std::optional<QByteArray> historyTag() const { return QByteArray(); }
     virtual bool keepHistoryTag(const QByteArray &tag)
     {
         Q_UNUSED(tag)

@@ -609,10 +609,10 @@ IoStatus EditJournal::load()
             m_notice.refused = HistoryNotice::Refused::EarlierVersion;
         return writeHeader();
     }
-    quint32 check = 0;
-    std::memcpy(&check, header + FileHeaderSize - 8, 4);
+    quint32 headerCheck = 0;
+    std::memcpy(&headerCheck, header + FileHeaderSize - 8, 4);
     if (got.count < FileHeaderSize || std::memcmp(header, FileMagic, sizeof FileMagic) != 0
-        || check != crc32(0, header, FileHeaderSize - 8)) {
+        || headerCheck != crc32(0, header, FileHeaderSize - 8)) {
         if (size > 0) { // not a log at all, or its header is damaged: nothing can be proven
             m_notice.damaged = true;
             m_notice.damagedAt = 0;
@@ -622,14 +622,30 @@ IoStatus EditJournal::load()
     qint64 kept = 0;
     std::memcpy(&kept, header + 8, 8);
     const QByteArray tag(header + 16, TagSize);
-    const QByteArray held = m_tie.read ? m_tie.read() : QByteArray();
-    if (kept != m_documentSize || held != tieValue(tag, m_documentSize)) {
-        if (size > FileHeaderSize)
-            m_notice.refused = held.isEmpty() ? HistoryNotice::Refused::NotTied : HistoryNotice::Refused::OtherDocument;
+    const std::optional<QByteArray> held = m_tie.read ? m_tie.read() : std::optional<QByteArray>(QByteArray());
+    if (kept != m_documentSize || (held && *held != tieValue(tag, m_documentSize))) {
+        if (size > FileHeaderSize) {
+            m_notice.refused = held && held->isEmpty() && kept == m_documentSize ? HistoryNotice::Refused::NotTied
+                                                                                 : HistoryNotice::Refused::OtherDocument;
+        }
         return writeHeader(); // another document's log, or one that cannot be shown to be this one's
     }
     m_savedAt = 0;
-    return loadRecords(FileHeaderSize, size);
+    IoStatus loaded = loadRecords(FileHeaderSize, size);
+    if (!loaded.ok() || held || m_steps.empty())
+        return loaded;
+    // No tag can be kept: the bytes of the last step standing (or of the first, when all
+    // are undone) must be in the document, each its value before or after the step.
+    const Step &last = m_steps[size_t(m_applied > 0 ? m_applied - 1 : 0)];
+    if (check(last, m_applied == 0, m_tie.document, nullptr).ok())
+        return loaded;
+    m_notice = HistoryNotice{m_notice.logPath};
+    m_notice.refused = HistoryNotice::Refused::OtherDocument;
+    m_steps.clear();
+    m_applied = 0;
+    m_savedAt = 0;
+    m_lastMarkMoved = false;
+    return writeHeader();
 }
 
 // The records from position on. A record cut short at the end (the program killed while

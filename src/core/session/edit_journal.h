@@ -5,6 +5,7 @@
 #include <QtGlobal>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/session/history_notice.h"
@@ -24,15 +25,20 @@
 //
 // A log on disk is tied to its document: its header holds a random tag, written into the
 // document too (a file's working copy keeps it in an extended attribute), with the
-// document's size. A log whose tag the document does not hold is never taken up.
+// document's size. A log whose tag the document does not hold is never taken up. Where the
+// document can keep no tag at all (a file system without extended attributes), a log is
+// taken up only when its size is the document's and the bytes of its last step stand in
+// the document: that tells another file's history apart, though not one forged to match.
 class EditJournal
 {
 public:
     // How the document holds the tag of its log: read() gives the tag kept (empty when
-    // none), write() keeps one (false when the document cannot keep it).
+    // none; nullopt when the document can keep none at all), write() keeps one (false when
+    // it cannot). document reads the document's bytes.
     struct Tie {
-        std::function<QByteArray()> read;
+        std::function<std::optional<QByteArray>()> read;
         std::function<bool(const QByteArray &)> write;
+        std::function<ReadResult(qint64 offset, char *buffer, qint64 length)> document;
     };
 
     // A log in memory.

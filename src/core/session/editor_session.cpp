@@ -109,7 +109,8 @@ void EditorSession::startHistory()
         if (!path.isEmpty()) {
             Document *document = m_document.get();
             const EditJournal::Tie tie{[document] { return document->historyTag(); },
-                                       [document](const QByteArray &tag) { return document->keepHistoryTag(tag); }};
+                                       [document](const QByteArray &tag) { return document->keepHistoryTag(tag); },
+                                       documentReader()};
             m_journal = EditJournal::openFile(path, m_document->size(), tie, &opened);
         }
         if (m_journal) {

@@ -13,6 +13,7 @@
 #include "core/search/search_engine.h"
 #include "core/session/editor_session.h"
 #include "support/file_helpers.h"
+#include "support/test_mounts.h"
 #include "support/memory_document.h"
 #include "support/english_reason.h"
 
@@ -146,14 +147,15 @@ struct Model {
 class Subject
 {
 public:
-    Subject(const QByteArray &content, bool onDisk) : m_onDisk(onDisk)
+    // folder: where the file goes (a folder of the subject's own when empty).
+    Subject(const QByteArray &content, bool onDisk, const QString &folder = {}) : m_onDisk(onDisk)
     {
         if (!onDisk) {
             m_session.adopt(std::make_unique<MemoryDocument>(content));
             m_session.markUnchanged();
             return;
         }
-        m_file = m_dir.filePath(QStringLiteral("doc.bin"));
+        m_file = (folder.isEmpty() ? m_dir.path() : folder) + QStringLiteral("/doc.bin");
         writeFile(m_file, content);
         openFresh();
     }
@@ -694,6 +696,41 @@ private slots:
         QVERIFY(subject.session().undo().status.ok());
         QCOMPARE(subject.bytes(), edited);
         QVERIFY(!subject.session().canUndo());
+    }
+
+    // Where the file system keeps no extended attributes (exFAT) the working copy keeps no
+    // tag: the history is taken up when its last step stands in the working copy, and the
+    // log of another file of the same size is refused.
+    void untaggedFileSystem()
+    {
+        QTemporaryDir dir;
+        TestMounts mounts;
+        const QString folder = dir.filePath(QStringLiteral("stick"));
+        if (!mounts.exfat(folder, dir.filePath(QStringLiteral("stick.img")), 32 << 20))
+            QSKIP(qPrintable(mounts.error));
+        {
+            Subject subject(Original, true, folder);
+            QVERIFY(subject.perform(paste(0, "QQQQ")));
+            QVERIFY(subject.perform(paste(8, "WW")));
+            QVERIFY(subject.reopen());
+            QVERIFY(!subject.session().takeHistoryNotice().any());
+            QVERIFY(subject.session().undo().status.ok());
+            QVERIFY(subject.session().undo().status.ok());
+            QCOMPARE(subject.bytes(), Original);
+            QVERIFY(subject.perform(paste(4, "PP")));
+            const QByteArray edited = subject.bytes();
+            subject.session().release();
+            // Another file's log of the same size, whose bytes are all others.
+            QTemporaryDir elsewhere;
+            Subject other(QByteArray(Original.size(), 'k'), true, elsewhere.path());
+            QVERIFY(other.perform(paste(20, "ZZ")));
+            other.session().release();
+            writeFile(subject.logPath(), readFile(other.logPath()));
+            QVERIFY(subject.reopen());
+            QCOMPARE(int(subject.session().takeHistoryNotice().refused), int(HistoryNotice::Refused::OtherDocument));
+            QVERIFY(!subject.session().canUndo());
+            QCOMPARE(subject.bytes(), edited);
+        }
     }
 
     // The program killed in the middle of an Undo or a Redo of a step of several records
