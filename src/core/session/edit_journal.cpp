@@ -1068,6 +1068,27 @@ IoStatus EditJournal::settle(const Writer &write, const Reader &read, Span *span
     return {};
 }
 
+IoStatus EditJournal::takeBack(qint64 mark, const Writer &write, const Reader &read)
+{
+    if (mark >= m_end || m_steps.empty() || mark < m_steps.back().start)
+        return {};
+    IoStatus undone;
+    if (write) {
+        bool wrote = false;
+        undone = apply(Step{mark, m_end}, true, write, read, nullptr, &wrote);
+    }
+    const IoStatus cut = m_store->truncate(mark);
+    m_end = mark;
+    if (m_steps.back().start >= mark) {
+        m_steps.pop_back();
+        m_applied = qint64(m_steps.size());
+        m_stepHasRecords = false;
+    } else {
+        m_steps.back().end = mark;
+    }
+    return undone.ok() ? cut : undone;
+}
+
 IoStatus EditJournal::markSaved()
 {
     endStep();

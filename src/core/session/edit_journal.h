@@ -82,6 +82,13 @@ public:
     IoStatus undo(const Writer &write, const Reader &read, Span *span);
     IoStatus redo(const Writer &write, const Reader &read, Span *span);
 
+    // Where the next record goes: a mark for takeBack().
+    qint64 end() const { return m_end; }
+    // The records appended since mark go from the log, and what of their changes reached the
+    // document (through write) is turned back, byte by byte where the bytes prove it: one
+    // write of many pieces that cannot be completed leaves nothing of itself.
+    IoStatus takeBack(qint64 mark, const Writer &write, const Reader &read);
+
     // The log a previous run left may end with an Undo or Redo that the end of that run cut
     // short: it is finished where the bytes prove it can be, turned back otherwise, or
     // left. Run once after openFile(); notice() tells what was done.

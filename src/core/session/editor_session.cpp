@@ -67,25 +67,35 @@ IoStatus EditorSession::writeAndRecord(qint64 offset, const char *data, qint64 l
     } catch (const std::bad_alloc &) {
         return IoStatus::fromErrno(ENOMEM);
     }
+    // The whole write goes to the history before any of it reaches the document, and a
+    // write that cannot be completed is taken back whole: a run of writes (Replace All)
+    // stopped by a full disk has changed exactly what it says it has.
+    const qint64 mark = m_journal->end();
+    for (qint64 at = 0; at < length && status.ok(); at += Piece) {
+        const qint64 n = std::min(length - at, Piece);
+        const ReadResult got = m_document->read(offset + at, m_oldBytes.data(), n);
+        if (!got.ok())
+            status = got.status;
+        else if (got.count != n)
+            status = IoStatus::failure(IoStatus::Cause::DocumentEndsEarly);
+        if (!status.ok())
+            break;
+        const IoStatus recorded = m_journal->record(offset + at, m_oldBytes.constData(), data + at, n);
+        if (!recorded.ok())
+            status = IoStatus::failure(IoStatus::Cause::HistoryNotWritten, {}, recorded);
+    }
     while (done < length && status.ok()) {
         const qint64 n = std::min(length - done, Piece);
-        const ReadResult got = m_document->read(offset + done, m_oldBytes.data(), n);
-        if (!got.ok()) {
-            status = got.status;
-            break;
-        }
-        if (got.count != n) {
-            status = IoStatus::failure(IoStatus::Cause::DocumentEndsEarly);
-            break;
-        }
-        const IoStatus recorded = m_journal->record(offset + done, m_oldBytes.constData(), data + done, n);
-        if (!recorded.ok()) {
-            status = IoStatus::failure(IoStatus::Cause::HistoryNotWritten, {}, recorded);
-            break;
-        }
         status = m_document->write(offset + done, data + done, n);
         if (status.ok())
             done += n;
+    }
+    if (!status.ok()) {
+        // Each piece is turned back where its bytes prove it; a piece the failed write left
+        // part new, part old, included.
+        const auto plainWrite = [this](qint64 at, const char *bytes, qint64 n) { return m_document->write(at, bytes, n); };
+        m_journal->takeBack(mark, plainWrite, documentReader());
+        done = 0;
     }
     if (m_oldBytes.size() > Piece)
         m_oldBytes.clear();
