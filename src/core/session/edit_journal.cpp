@@ -1,4 +1,5 @@
 #include "core/session/edit_journal.h"
+#include "core/session/stop_point.h"
 
 #include <algorithm>
 #include <array>
@@ -814,6 +815,7 @@ IoStatus EditJournal::record(qint64 offset, const char *oldBytes, const char *ne
     std::memcpy(out + total - TrailerSize, trailer, TrailerSize);
     const qint64 position = m_end;
     const IoStatus written = m_store->write(position, out, total);
+    StopPoint::pass();
     if (written.ok()) {
         m_end = position + total;
         if (!m_stepHasRecords) {
@@ -838,20 +840,10 @@ IoStatus EditJournal::appendMark(char kind)
     const quint32 trailer[2] = {crc32(0, out, sizeof head), quint32(sizeof out)};
     std::memcpy(out + sizeof head, trailer, TrailerSize);
     const IoStatus written = m_store->write(m_end, out, sizeof out);
+    StopPoint::pass();
     if (written.ok())
         m_end += qint64(sizeof out);
     return written;
-}
-
-namespace {
-int replayStopAfter = 0;
-std::function<void()> replayStop;
-} // namespace
-
-void EditJournal::stopReplayAfter(int writes, std::function<void()> stop)
-{
-    replayStopAfter = writes;
-    replayStop = std::move(stop);
 }
 
 IoStatus EditJournal::walk(const Step &step, bool backwards, const Visit &visit) const
@@ -969,8 +961,7 @@ IoStatus EditJournal::apply(const Step &step, bool backwards, const Writer &writ
         done.push_back({position, total, change.offset, now == Holds::Mixed ? current : QByteArray()});
         *wrote = true;
         const IoStatus written = write(change.offset, change.to, change.length);
-        if (replayStop && replayStopAfter > 0 && --replayStopAfter == 0)
-            replayStop();
+        StopPoint::pass();
         return written;
     });
     if (failed.ok())

@@ -93,10 +93,6 @@ public:
     // short: it is finished where the bytes prove it can be, turned back otherwise, or
     // left. Run once after openFile(); notice() tells what was done.
     IoStatus settle(const Writer &write, const Reader &read, Span *span);
-    // For the tests of a replay cut short: after the given number of writes of the next
-    // Undo or Redo, stop is called (a test's editor process waits there to be killed).
-    static void stopReplayAfter(int writes, std::function<void()> stop);
-
     // What became of the history a previous run left (see HistoryNotice).
     const HistoryNotice &notice() const { return m_notice; }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/session/edit_journal.h"
+#include "core/session/stop_point.h"
 
 EditorSession::EditorSession(QObject *parent) : QObject(parent) {}
 
@@ -87,6 +88,7 @@ IoStatus EditorSession::writeAndRecord(qint64 offset, const char *data, qint64 l
     while (done < length && status.ok()) {
         const qint64 n = std::min(length - done, Piece);
         status = m_document->write(offset + done, data + done, n);
+        StopPoint::pass();
         if (status.ok())
             done += n;
     }
@@ -303,7 +305,9 @@ SaveResult EditorSession::save(const CopyProgress &progress)
     if (!m_document)
         return {IoStatus::failure(IoStatus::Cause::NoDocument)};
     endStep();
+    StopPoint::pass();
     const SaveResult saved = m_document->save(progress);
+    StopPoint::pass();
     if (saved.ok()) {
         markUnchanged();
         // A device cannot be unwritten: its sector's history ends with the save.
