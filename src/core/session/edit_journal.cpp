@@ -816,6 +816,8 @@ IoStatus EditJournal::record(qint64 offset, const char *oldBytes, const char *ne
     const qint64 position = m_end;
     const IoStatus written = m_store->write(position, out, total);
     StopPoint::pass();
+    if (!written.ok())
+        m_store->truncate(position); // what a failed write put there (a full disk) goes
     if (written.ok()) {
         m_end = position + total;
         if (!m_stepHasRecords) {
@@ -843,6 +845,8 @@ IoStatus EditJournal::appendMark(char kind)
     StopPoint::pass();
     if (written.ok())
         m_end += qint64(sizeof out);
+    else
+        m_store->truncate(m_end);
     return written;
 }
 

@@ -130,7 +130,7 @@ void EditorSession::startHistory()
             EditJournal::Span span;
             m_journal->settle(documentWriter(), documentReader(), &span);
             m_historyNotice = m_journal->notice();
-            if (span.first >= 0)
+            if (m_historyNotice.cut == HistoryNotice::Cut::Finished || m_historyNotice.cut == HistoryNotice::Cut::RolledBack)
                 markModified();
         }
         // Where no log can be made on disk the history is kept in memory: Undo works, but it
