@@ -199,7 +199,7 @@ private slots:
         QRandomGenerator random(used);
         const QString file = dir->filePath(QStringLiteral("doc.bin"));
         const QString copy = file + QStringLiteral(".temp");
-        for (int round = 0; round < 12; ++round) {
+        for (int round = 0; round < 30; ++round) {
             QByteArray original(600 * 1024, '\0');
             for (char &c : original)
                 c = "abcd-"[random.bounded(5)];
