@@ -25,6 +25,7 @@
 #include "view/image_button.h"
 #include "core/page/layout.h"
 #include "app/menu_bar_style.h"
+#include "features/imaging/imaging_commands.h"
 #include "core/page/page_kind.h"
 #include "core/page/page_model.h"
 #include "view/pane_edit.h"
@@ -146,6 +147,7 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     connectPanes();
     buildInspector();
     buildRecentMenu();
+    buildToolsMenu();
 
     move(206, 154);
     centralArea->setMinimumSize(Layout::MinimumWidth - Layout::FrameWidth,
@@ -1011,4 +1013,15 @@ void TForm1::buildRecentMenu()
     connect(m_recent, &RecentCommands::entryChosen, this, &TForm1::recentEntryClick);
     connect(m_files, &FileCommands::copySaved, m_recent,
             [this](const QString &path) { m_recent->opened({RecentDocument::Kind::File, path}); });
+}
+
+// --- Tools -------------------------------------------------------------------------------
+
+// The Tools menu stands before the Language menu.
+void TForm1::buildToolsMenu()
+{
+    toolsm = new QMenu(QStringLiteral("&Tools"), this);
+    toolsm->setObjectName(QStringLiteral("toolsm"));
+    menuBar()->insertMenu(gjuham->menuAction(), toolsm);
+    m_imaging = new ImagingCommands(m_session, m_reporter, toolsm, this, this);
 }

@@ -51,6 +51,7 @@ class QPushButton;
 class QStatusBar;
 class QDockWidget;
 class DataInspector;
+class ImagingCommands;
 
 // The main window: the offset column, the number pane and the text pane of one page, the
 // toolbar, the menus and the status bar. It owns the one editor state.
@@ -385,6 +386,11 @@ private:
     QString m_viewSettingsFolder;
     void buildInspector();
     void applyViewSettings();
+
+    // Tools > Save Device Image... (features/imaging).
+    QMenu *toolsm = nullptr;
+    ImagingCommands *m_imaging = nullptr;
+    void buildToolsMenu();
 
     QMenu *recentm = nullptr; // File > Open Recent
     RecentCommands *m_recent = nullptr;
