@@ -26,6 +26,7 @@
 #include "core/page/layout.h"
 #include "app/menu_bar_style.h"
 #include "features/imaging/imaging_commands.h"
+#include "features/imaging/map_commands.h"
 #include "core/page/page_kind.h"
 #include "core/page/page_model.h"
 #include "view/pane_edit.h"
@@ -1024,4 +1025,6 @@ void TForm1::buildToolsMenu()
     toolsm->setObjectName(QStringLiteral("toolsm"));
     menuBar()->insertMenu(gjuham->menuAction(), toolsm);
     m_imaging = new ImagingCommands(m_session, m_reporter, toolsm, this, this);
+    m_maps = new MapCommands(m_session, *m_pane, m_reporter, skedarim,
+                             skedarim->findChild<QAction *>(QStringLiteral("N5")), ndryshom, this);
 }
