@@ -1,6 +1,7 @@
 #include "app/tform1.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
@@ -171,6 +172,11 @@ void TForm1::setAuxiliaryWindows(TForm6 *progress, TForm8 *splash)
     m_devices->setProgressWindow(progress);
     m_goto->setProgressWindow(progress, this);
     m_splash = splash;
+    // The user's choice to go on past unreadable sectors is kept for the next scans and starts.
+    if (progress) {
+        connect(progress->goOnCheck, &QCheckBox::clicked, this,
+                [this](bool goOn) { ViewSettings(m_viewSettingsFolder).setGoOnPastUnreadable(goOn); });
+    }
 }
 
 ImageButton *TForm1::makeToolbarButton(const QString &name)
@@ -1018,6 +1024,8 @@ void TForm1::buildInspector()
 void TForm1::applyViewSettings()
 {
     dataInspectorm->setChecked(ViewSettings(m_viewSettingsFolder).inspectorShown());
+    if (TForm6 *progress = m_devices->progressWindow())
+        progress->goOnCheck->setChecked(ViewSettings(m_viewSettingsFolder).goOnPastUnreadable());
 }
 
 // --- File > Open Recent --------------------------------------------------------------------
