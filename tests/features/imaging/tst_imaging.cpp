@@ -2,6 +2,8 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QSpinBox>
 #include <QTest>
@@ -10,6 +12,7 @@
 #include <sys/mount.h>
 
 #include "app/tform1.h"
+#include "features/imaging/imaging_window.h"
 #include "core/rescue/rescue_map.h"
 #include "support/app_fixture.h"
 #include "support/failing_disk.h"
@@ -182,6 +185,36 @@ private slots:
         QCOMPARE(refusal.icon, UserServices::Icon::Error);
         QCOMPARE(refusal.text, text);
         QVERIFY(!QFileInfo::exists(mountPoint + QStringLiteral("/copy.img")));
+    }
+
+    // The progress window says where a copy stands, in words and for a screen reader.
+    void progressWindowSaysWhereTheCopyStands()
+    {
+        auto *window = form->findChild<ImagingWindow *>(QStringLiteral("imagingWindow"));
+        QVERIFY(window);
+        window->start(QStringLiteral("sdz"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Saving the image of sdz"));
+        ImagingSnapshot s;
+        s.total = 10'000'000;
+        s.rescued = 5'000'000;
+        s.badAreas = 3;
+        s.badBytes = 1536;
+        s.pending = 4'998'464;
+        window->showProgress(s, 2'500'000.0);
+        QCOMPARE(window->rescuedLabel->text(), QStringLiteral("Rescued: 5000000 of 10000000 bytes"));
+        QCOMPARE(window->badLabel->text(), QStringLiteral("Bad areas: 3 (1536 bytes)"));
+        QCOMPARE(window->rateLabel->text(), QStringLiteral("Read rate: 2.5 MB/s"));
+        QCOMPARE(window->timeLeftLabel->text(), QStringLiteral("Time left: 0:00:02"));
+        QCOMPARE(window->bar->value(), 500);
+        QCOMPARE(window->rescuedLabel->accessibleName(), window->rescuedLabel->text());
+        QCOMPARE(window->retriesBox->accessibleName(), QStringLiteral("Retries of bad sectors:"));
+        QCOMPARE(window->cancelButton->text(), QStringLiteral("Cancel"));
+        s.pending = 3'600'000'000;
+        s.total = 3'610'000'000;
+        window->showProgress(s, 1'000'000.0);
+        QCOMPARE(window->timeLeftLabel->text(), QStringLiteral("Time left: 1:00:00"));
+        window->showProgress(s, 0);
+        QCOMPARE(window->timeLeftLabel->text(), QStringLiteral("Time left: -"));
     }
 
     void cleanup()
