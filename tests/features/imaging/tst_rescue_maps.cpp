@@ -67,6 +67,16 @@ private slots:
         action("previousBadAream")->trigger();
         QCOMPARE(app->services.beeps, 2);
 
+        // The keys, typed in the text pane.
+        form->activateWindow();
+        QTRY_VERIFY(form->isActiveWindow());
+        auto *text = form->findChild<QPlainTextEdit *>(QStringLiteral("teksti"));
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_PageDown, Qt::AltModifier);
+        QCOMPARE(selectionStart(), qint64(0x3000));
+        QTest::keyClick(text, Qt::Key_PageUp, Qt::AltModifier);
+        QCOMPARE(selectionStart(), qint64(0x1000));
+
         // Another document comes without the map.
         app->openDocument(QStringLiteral("other.bin"), QByteArray(0x4000, 'o'));
         QCOMPARE(marks(), Marks{});
