@@ -44,6 +44,7 @@
 #include "view/tform6.h"
 #include "platform/user_services.h"
 #include "features/inspector/data_inspector.h"
+#include "features/checksums/checksum_commands.h"
 #include "core/inspector/view_settings.h"
 
 namespace {
@@ -145,6 +146,7 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     buildWebLinks();
     connectPanes();
     buildInspector();
+    buildTools();
     buildRecentMenu();
 
     move(206, 154);
@@ -828,6 +830,7 @@ void TForm1::fitToLanguage()
     placeSectorRow();
     m_pane->languageChanged();
     m_files->retitle();
+    m_checksums->languageChanged();
     layoutRoutine();
 }
 
@@ -992,6 +995,22 @@ void TForm1::buildInspector()
 void TForm1::applyViewSettings()
 {
     dataInspectorm->setChecked(ViewSettings(m_viewSettingsFolder).inspectorShown());
+}
+
+// --- Tools ----------------------------------------------------------------------------------
+
+// Tools > Checksums... shows the checksums window, modeless, over the document in view.
+void TForm1::buildTools()
+{
+    toolsm = new QMenu(QStringLiteral("&Tools"), this);
+    toolsm->setObjectName(QStringLiteral("toolsm"));
+    menuBar()->insertMenu(gjuham->menuAction(), toolsm);
+    checksumsm = toolsm->addAction(QStringLiteral("&Checksums..."));
+    checksumsm->setObjectName(QStringLiteral("checksumsm"));
+    m_checksums = new ChecksumCommands(m_session, *m_pane, m_reporter,
+                                       {[this] { return progressWindow(); }, [this] { return m_viewSettingsFolder; }},
+                                       this, this);
+    connect(checksumsm, &QAction::triggered, m_checksums, &ChecksumCommands::showWindow);
 }
 
 // --- File > Open Recent --------------------------------------------------------------------

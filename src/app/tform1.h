@@ -50,6 +50,7 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 class QDockWidget;
+class ChecksumCommands;
 class DataInspector;
 
 // The main window: the offset column, the number pane and the text pane of one page, the
@@ -193,6 +194,7 @@ public:
     // test says otherwise); read when the window shows after the splash.
     void setViewSettingsFolder(const QString &folder) { m_viewSettingsFolder = folder; }
     DataInspector *dataInspector() const { return m_inspector; }
+    ChecksumCommands *checksums() const { return m_checksums; }
 
     // --- File > Open Recent (features/recent) ----------------------------------------------
     // Where the list is kept (the user's configuration folder unless a test says otherwise).
@@ -380,10 +382,14 @@ private:
     // The data inspector's panel beside the panes and its View menu.
     QMenu *viewm = nullptr;
     QAction *dataInspectorm = nullptr;
+    QMenu *toolsm = nullptr;
+    QAction *checksumsm = nullptr;
     QDockWidget *dataInspectorPanel = nullptr;
     DataInspector *m_inspector = nullptr;
+    ChecksumCommands *m_checksums = nullptr;
     QString m_viewSettingsFolder;
     void buildInspector();
+    void buildTools();
     void applyViewSettings();
 
     QMenu *recentm = nullptr; // File > Open Recent

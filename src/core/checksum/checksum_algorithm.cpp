@@ -59,6 +59,9 @@ class ZlibCrc32 final : public ChecksumHasher
 public:
     void add(const uchar *bytes, qsizetype count) override { m_value = crc32_z(m_value, bytes, size_t(count)); }
     QByteArray result() override { return bigEndian(m_value, 4); }
+    bool computesInParts() const override { return true; }
+    quint64 partOf(const uchar *bytes, qsizetype count) const override { return crc32_z(0, bytes, size_t(count)); }
+    void addPart(quint64 part, qsizetype count) override { m_value = crc32_combine(m_value, uLong(part), z_off_t(count)); }
 
 private:
     uLong m_value = crc32_z(0, nullptr, 0);
@@ -69,6 +72,9 @@ class ZlibAdler32 final : public ChecksumHasher
 public:
     void add(const uchar *bytes, qsizetype count) override { m_value = adler32_z(m_value, bytes, size_t(count)); }
     QByteArray result() override { return bigEndian(m_value, 4); }
+    bool computesInParts() const override { return true; }
+    quint64 partOf(const uchar *bytes, qsizetype count) const override { return adler32_z(1, bytes, size_t(count)); }
+    void addPart(quint64 part, qsizetype count) override { m_value = adler32_combine(m_value, uLong(part), z_off_t(count)); }
 
 private:
     uLong m_value = adler32_z(0, nullptr, 0);
@@ -79,6 +85,9 @@ class Crc32cHasher final : public ChecksumHasher
 public:
     void add(const uchar *bytes, qsizetype count) override { m_value = Crc32c::update(m_value, bytes, count); }
     QByteArray result() override { return bigEndian(m_value, 4); }
+    bool computesInParts() const override { return true; }
+    quint64 partOf(const uchar *bytes, qsizetype count) const override { return Crc32c::update(0, bytes, count); }
+    void addPart(quint64 part, qsizetype count) override { m_value = Crc32c::combine(m_value, quint32(part), count); }
 
 private:
     quint32 m_value = 0;
@@ -89,8 +98,11 @@ class ByteSum final : public ChecksumHasher
 {
 public:
     explicit ByteSum(int length) : m_length(length) {}
-    void add(const uchar *bytes, qsizetype count) override
+    void add(const uchar *bytes, qsizetype count) override { m_sum += partOf(bytes, count); }
+    bool computesInParts() const override { return true; }
+    quint64 partOf(const uchar *bytes, qsizetype count) const override
     {
+        quint64 sum = 0;
         // 32-bit lanes the compiler can widen into vectors; a run of 2^24 bytes cannot
         // carry out of them.
         constexpr qsizetype Run = qsizetype(1) << 24;
@@ -99,11 +111,13 @@ public:
             quint32 part = 0;
             for (qsizetype i = 0; i < n; ++i)
                 part += bytes[i];
-            m_sum += part;
+            sum += part;
             bytes += n;
             count -= n;
         }
+        return sum;
     }
+    void addPart(quint64 part, qsizetype) override { m_sum += part; }
     QByteArray result() override
     {
         const quint64 mask = m_length == 8 ? ~quint64(0) : (quint64(1) << (8 * m_length)) - 1;

@@ -37,6 +37,18 @@ public:
     // The value as bytes, most significant first for the CRCs and the sums (so that their
     // hex reads as the number does); called once.
     virtual QByteArray result() = 0;
+
+    // A value that can be computed in parts and joined (the CRCs, Adler-32, the sums):
+    // the parts of a run are computed on several threads at once, each part from scratch
+    // by partOf (which leaves this as it was, so that threads may call it together), and
+    // joined in the order of the bytes by addPart.
+    virtual bool computesInParts() const { return false; }
+    virtual quint64 partOf(const uchar *bytes, qsizetype count) const
+    {
+        Q_UNUSED(bytes) Q_UNUSED(count)
+        return 0;
+    }
+    virtual void addPart(quint64 part, qsizetype count) { Q_UNUSED(part) Q_UNUSED(count) }
 };
 
 namespace Checksums {

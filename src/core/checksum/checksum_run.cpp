@@ -16,40 +16,64 @@ namespace ChecksumRun {
 
 namespace {
 
-// The chunks in memory, shared by the reader (the caller's thread) and the workers. A slot
-// is free again once every worker has added its bytes.
+// The chunks in memory, shared by the reader (the caller's thread) and the workers. Each
+// algorithm that needs the bytes whole in order has a worker of its own that takes every
+// chunk; those whose values join from parts (the CRCs, Adler-32, the sums) share a few
+// workers that take the chunks in turn, and their parts are joined in order as the slots
+// come free. A slot is free again once every worker it waits for is done with it.
 class Pipeline
 {
 public:
     Pipeline(int buffers, qint64 chunkLength, std::vector<std::unique_ptr<ChecksumHasher>> &hashers)
-        : m_slots(size_t(buffers)), m_hashers(hashers)
+        : m_slots(size_t(buffers))
     {
-        for (Slot &slot : m_slots)
+        for (auto &hasher : hashers)
+            (hasher->computesInParts() ? m_inParts : m_whole).push_back(hasher.get());
+        for (Slot &slot : m_slots) {
             slot.bytes = std::make_unique_for_overwrite<uchar[]>(size_t(chunkLength));
+            slot.parts.assign(m_inParts.size(), 0);
+        }
     }
 
     ~Pipeline() { finish(true); }
 
-    // Starts a worker per hasher; where no thread can be had, the caller adds its bytes.
+    // Starts the workers; where no thread can be had, the caller does their work.
     void start()
     {
-        m_next.assign(m_hashers.size(), 0);
-        for (size_t i = 0; i < m_hashers.size(); ++i) {
-            try {
-                m_threads.emplace_back([this, i] { work(i); });
-            } catch (const std::system_error &) {
-                m_inline.push_back(i);
+        for (size_t i = 0; i < m_whole.size(); ++i)
+            startWorker({i, 0, 1});
+        if (!m_inParts.empty()) {
+            // Enough workers to keep up with the read, and a slot for the reader beside theirs.
+            const int most = std::max(1, std::min(8, int(m_slots.size()) - 1));
+            const int wanted = std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, most);
+            std::vector<Job> started;
+            for (int p = 0; p < wanted; ++p)
+                started.push_back({SIZE_MAX, size_t(p), size_t(wanted)});
+            m_partWorkers = 0;
+            for (const Job &job : started) {
+                if (startWorker(job))
+                    ++m_partWorkers;
+            }
+            // Workers that could not start leave their turns to the caller.
+            m_partsInline = m_partWorkers < wanted;
+            if (m_partsInline) {
+                stopWorkers();
+                m_partWorkers = 0;
+                for (size_t i = 0; i < m_whole.size(); ++i)
+                    startWorker({i, 0, 1});
             }
         }
-        m_workers = int(m_threads.size());
     }
 
     // The buffer of the next chunk, once the workers are done with what it held.
     uchar *nextBuffer()
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
         Slot &slot = m_slots[size_t(m_published) % m_slots.size()];
-        m_changed.wait(lock, [&] { return slot.pending == 0; });
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [&] { return slot.pending == 0; });
+        }
+        join(slot);
         return slot.bytes.get();
     }
 
@@ -57,18 +81,22 @@ public:
     void publish(qint64 count)
     {
         Slot &slot = m_slots[size_t(m_published) % m_slots.size()];
-        for (size_t i : m_inline)
-            m_hashers[i]->add(slot.bytes.get(), count);
+        slot.count = count;
+        for (size_t i : m_wholeInline)
+            m_whole[i]->add(slot.bytes.get(), count);
+        if (m_partsInline)
+            computeParts(slot);
+        slot.unjoined = !m_inParts.empty();
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
-            slot.count = count;
-            slot.pending = m_workers;
+            slot.pending = int(m_threads.size() - size_t(m_partWorkers)) + (m_partWorkers > 0 ? 1 : 0);
             ++m_published;
         }
         m_changed.notify_all();
     }
 
-    // Waits for the workers to take every chunk (or, stopping, only the one at hand).
+    // Waits for the workers to take every chunk and joins the last parts, or, stopping,
+    // only lets them finish the chunk at hand.
     void finish(bool stopping)
     {
         {
@@ -80,6 +108,11 @@ public:
         for (std::thread &thread : m_threads)
             thread.join();
         m_threads.clear();
+        if (stopping)
+            return;
+        const qint64 first = std::max<qint64>(0, m_published - qint64(m_slots.size()));
+        for (qint64 c = first; c < m_published; ++c)
+            join(m_slots[size_t(c) % m_slots.size()]);
     }
 
 private:
@@ -87,36 +120,89 @@ private:
         std::unique_ptr<uchar[]> bytes;
         qint64 count = 0;
         int pending = 0;
+        bool unjoined = false;
+        std::vector<quint64> parts; // per hasher in parts
+    };
+    // A worker: the whole hasher it feeds (SIZE_MAX: the parts), the first chunk it takes
+    // and every how many chunks it takes one.
+    struct Job {
+        size_t whole;
+        size_t first;
+        size_t stride;
     };
 
-    void work(size_t worker)
+    bool startWorker(const Job &job)
     {
-        ChecksumHasher &hasher = *m_hashers[worker];
+        try {
+            m_threads.emplace_back([this, job] { work(job); });
+            return true;
+        } catch (const std::system_error &) {
+            if (job.whole != SIZE_MAX)
+                m_wholeInline.push_back(job.whole);
+            return false;
+        }
+    }
+
+    void stopWorkers()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread &thread : m_threads)
+            thread.join();
+        m_threads.clear();
+        m_wholeInline.clear();
+        m_stop = false;
+    }
+
+    void computeParts(Slot &slot) const
+    {
+        for (size_t j = 0; j < m_inParts.size(); ++j)
+            slot.parts[j] = m_inParts[j]->partOf(slot.bytes.get(), slot.count);
+    }
+
+    void join(Slot &slot)
+    {
+        if (!slot.unjoined)
+            return;
+        for (size_t j = 0; j < m_inParts.size(); ++j)
+            m_inParts[j]->addPart(slot.parts[j], slot.count);
+        slot.unjoined = false;
+    }
+
+    void work(const Job &job)
+    {
+        qint64 next = qint64(job.first);
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            qint64 &next = m_next[worker];
             m_changed.wait(lock, [&] { return m_stop || next < m_published || m_ended; });
             if (m_stop || next >= m_published)
                 return;
             Slot &slot = m_slots[size_t(next) % m_slots.size()];
             lock.unlock();
-            hasher.add(slot.bytes.get(), slot.count);
+            if (job.whole == SIZE_MAX)
+                computeParts(slot);
+            else
+                m_whole[job.whole]->add(slot.bytes.get(), slot.count);
             lock.lock();
-            ++next;
+            next += qint64(job.stride);
             if (--slot.pending == 0)
                 m_changed.notify_all();
         }
     }
 
     std::vector<Slot> m_slots;
-    std::vector<std::unique_ptr<ChecksumHasher>> &m_hashers;
-    std::vector<qint64> m_next; // per worker: the next chunk it takes
-    std::vector<size_t> m_inline;
+    std::vector<ChecksumHasher *> m_whole;   // fed every chunk in order
+    std::vector<ChecksumHasher *> m_inParts; // computed in parts and joined
+    std::vector<size_t> m_wholeInline;       // whole hashers the caller feeds
+    int m_partWorkers = 0;
+    bool m_partsInline = false;
     std::vector<std::thread> m_threads;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     qint64 m_published = 0;
-    int m_workers = 0;
     bool m_ended = false;
     bool m_stop = false;
 };
@@ -174,6 +260,24 @@ Outcome compute(const ChunkReader &read, qint64 offset, qint64 length, const QLi
 QString hex(const QByteArray &value)
 {
     return QString::fromLatin1(value.toHex());
+}
+
+} // namespace ChecksumRun
+
+namespace ChecksumRun {
+
+DocumentRange documentRange(const Document &document, qint64 selectionStart, qint64 selectionLength)
+{
+    DocumentRange range;
+    range.read = document.scanReader();
+    if (selectionLength > 0) {
+        range.offset = document.scanOrigin() + selectionStart;
+        range.length = selectionLength;
+    } else {
+        range.length = document.scanSize();
+        range.whole = true;
+    }
+    return range;
 }
 
 } // namespace ChecksumRun

@@ -19,7 +19,7 @@ using Progress = std::function<bool(qint64 done, qint64 total)>;
 
 struct Options {
     qint64 chunkLength = 1 << 20; // chunks start at multiples of this (device sectors align)
-    int buffers = 8;              // chunks in memory at most: read ahead of the slowest worker
+    int buffers = 16;             // chunks in memory at most: read ahead of the slowest worker
 };
 
 struct Value {
@@ -44,5 +44,16 @@ Outcome compute(const ChunkReader &read, qint64 offset, qint64 length, const QLi
 
 // The lower-case hex of a value.
 QString hex(const QByteArray &value);
+
+// What the checksums of a document run over: the selection, or the whole document when
+// nothing is selected. A file's bytes are its working copy's, the unsaved edits included;
+// a device's are read from the device, its selection lying in the sector in memory.
+struct DocumentRange {
+    ChunkReader read;
+    qint64 offset = 0;
+    qint64 length = 0;
+    bool whole = false; // the whole document, not a selection
+};
+DocumentRange documentRange(const Document &document, qint64 selectionStart, qint64 selectionLength);
 
 } // namespace ChecksumRun

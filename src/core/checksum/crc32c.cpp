@@ -53,9 +53,53 @@ bool haveSse42()
 }
 #endif
 
+// Products of polynomials over GF(2) modulo the CRC's polynomial, in the reflected bit
+// order of the CRC (the top bit is x^0): what joins two parts' values without their bytes.
+quint32 multiplyModulo(quint32 a, quint32 b)
+{
+    quint32 product = 0;
+    for (quint32 m = 1u << 31; m != 0; m >>= 1) {
+        if (a & m)
+            product ^= b;
+        b = (b & 1) ? (b >> 1) ^ Polynomial : b >> 1;
+    }
+    return product;
+}
+
+// x^(2^k) modulo the polynomial, k = 0 ... 63.
+std::array<quint32, 64> powersOfTwo()
+{
+    std::array<quint32, 64> table{};
+    quint32 p = 1u << 30; // x^1
+    for (quint32 &t : table) {
+        t = p;
+        p = multiplyModulo(p, p);
+    }
+    return table;
+}
+
+// x^(8 * bytes) modulo the polynomial: the shift a value makes over that many bytes.
+quint32 shiftOver(qint64 bytes)
+{
+    static const std::array<quint32, 64> table = powersOfTwo();
+    quint32 p = 1u << 31; // x^0
+    quint64 n = quint64(bytes);
+    for (unsigned k = 3; n != 0 && k < 64; n >>= 1, ++k) {
+        if (n & 1)
+            p = multiplyModulo(table[k], p);
+    }
+    return p;
+}
+
 } // namespace
 
 namespace Crc32c {
+
+quint32 combine(quint32 first, quint32 second, qint64 secondLength)
+{
+    return multiplyModulo(shiftOver(secondLength), first) ^ second;
+}
+
 
 quint32 updatePortable(quint32 crc, const uchar *bytes, qsizetype count)
 {

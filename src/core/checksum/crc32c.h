@@ -10,4 +10,7 @@ namespace Crc32c {
 quint32 update(quint32 crc, const uchar *bytes, qsizetype count);
 // The table computation alone, for the tests that hold it against the processor's.
 quint32 updatePortable(quint32 crc, const uchar *bytes, qsizetype count);
+// The value of a whole made of a part whose value is first and a part of secondLength
+// bytes whose value is second.
+quint32 combine(quint32 first, quint32 second, qint64 secondLength);
 } // namespace Crc32c

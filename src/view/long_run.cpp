@@ -1,4 +1,4 @@
-#include "features/search/long_run.h"
+#include "view/long_run.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -22,7 +22,7 @@ LongRun::~LongRun()
     }
 }
 
-SearchEngine::Progress LongRun::progress()
+std::function<bool(qint64, qint64)> LongRun::progress()
 {
     return [this](qint64 done, qint64 total) { return step(done, total); };
 }
