@@ -35,20 +35,22 @@ ChecksumCommands::ChecksumCommands(EditorSession &session, PageView &view, const
     , m_reporter(reporter)
     , m_host(std::move(host))
     , m_owner(owner)
-    , m_window(new ChecksumWindow(reporter, owner))
+    , m_window(std::make_unique<ChecksumWindow>(reporter))
 {
-    connect(m_window, &ChecksumWindow::computeRequested, this, [this] { compute(); });
-    connect(m_window, &ChecksumWindow::saveRequested, this, &ChecksumCommands::save);
-    connect(m_window, &ChecksumWindow::tickedChanged, this, [this] {
+    connect(m_window.get(), &ChecksumWindow::computeRequested, this, [this] { compute(); });
+    connect(m_window.get(), &ChecksumWindow::saveRequested, this, &ChecksumCommands::save);
+    connect(m_window.get(), &ChecksumWindow::tickedChanged, this, [this] {
         ChecksumChoice(m_host.settingsFolder ? m_host.settingsFolder() : QString())
             .setTicked(m_window->tickedAlgorithms());
     });
     // Values of another document, or of bytes since changed, would be taken for the ones
     // in view.
-    connect(&m_session, &EditorSession::documentChanged, m_window, &ChecksumWindow::clearValues);
-    connect(&m_session, &EditorSession::bytesChanged, m_window, &ChecksumWindow::clearValues);
-    connect(&m_session, &EditorSession::contentReloaded, m_window, &ChecksumWindow::clearValues);
+    connect(&m_session, &EditorSession::documentChanged, m_window.get(), &ChecksumWindow::clearValues);
+    connect(&m_session, &EditorSession::bytesChanged, m_window.get(), &ChecksumWindow::clearValues);
+    connect(&m_session, &EditorSession::contentReloaded, m_window.get(), &ChecksumWindow::clearValues);
 }
+
+ChecksumCommands::~ChecksumCommands() = default;
 
 void ChecksumCommands::showWindow()
 {

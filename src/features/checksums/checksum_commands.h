@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class ChecksumWindow;
 class EditorSession;
@@ -26,8 +27,9 @@ public:
     };
     ChecksumCommands(EditorSession &session, PageView &view, const Reporter &reporter, Host host,
                      QWidget *owner, QObject *parent = nullptr);
+    ~ChecksumCommands() override;
 
-    ChecksumWindow *window() const { return m_window; }
+    ChecksumWindow *window() const { return m_window.get(); }
     // Shows the window (modeless), the choice as kept.
     void showWindow();
     // Computes the ticked algorithms; false when nothing was computed.
@@ -42,6 +44,8 @@ private:
     const Reporter &m_reporter;
     Host m_host;
     QWidget *m_owner;
-    ChecksumWindow *m_window;
+    // A window of its own, not one of the main window's controls, whose texts the language
+    // switch leaves to it.
+    std::unique_ptr<ChecksumWindow> m_window;
     QString m_valuesName; // the name the checksum file gives the values
 };
