@@ -76,10 +76,11 @@ bool ChecksumCommands::compute()
     if (!m_session.awaitComplete() || !m_session.document())
         return false;
     const Document &document = *m_session.document();
+    // The selection as the view keeps it, in offsets: its first byte and its length, on the
+    // page in view or beyond it.
     const ViewState &state = m_view.viewState();
-    const qint64 selected = state.selectionLength;
     const ChecksumRun::DocumentRange range =
-        ChecksumRun::documentRange(document, m_view.selectionStartOffset(), selected);
+        ChecksumRun::documentRange(document, state.caretOffset, state.selectionLength);
 
     ChecksumRun::Outcome outcome;
     {
