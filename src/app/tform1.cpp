@@ -166,6 +166,7 @@ TForm1::~TForm1()
 void TForm1::setAuxiliaryWindows(TForm6 *progress, TForm8 *splash)
 {
     m_devices->setProgressWindow(progress);
+    m_goto->setProgressWindow(progress, this);
     m_splash = splash;
 }
 

@@ -151,6 +151,7 @@ public:
     }
     bool saveDocument() { return m_files->saveDocument(); }
     void setCopyProgressDelay(int milliseconds) { m_files->setCopyProgressDelay(milliseconds); }
+    void setSkipZeroProgressDelay(int milliseconds) { m_goto->progressDelay = milliseconds; }
     // A terminal signal: the program ends at once without a question (see FileCommands).
     void endWithoutQuestion(int exitCode) { m_files->endWithoutQuestion(exitCode); }
     // A desktop logout; false when the user cancelled it.

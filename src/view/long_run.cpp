@@ -22,7 +22,7 @@ LongRun::~LongRun()
     }
 }
 
-std::function<bool(qint64, qint64)> LongRun::progress()
+SearchEngine::Progress LongRun::progress()
 {
     return [this](qint64 done, qint64 total) { return step(done, total); };
 }

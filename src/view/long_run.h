@@ -1,16 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+<<<<<<<< HEAD:src/features/search/long_run.h
+// The long run moved to the view, where every feature's long runs share it.
+#include "view/long_run.h"
+========
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
 
-#include <functional>
+#include "core/search/search_engine.h"
 
 class TForm6;
 class QWidget;
 
-// A long run on the caller's thread (a file search, Replace All, checksums). Once it has run for showDelay
+// A scan of a file that may take long (a search, Replace All, skip-zero). Once it has run for showDelay
 // milliseconds the progress window shows, beside owner, with the bytes done; between
 // chunks the window keeps handling events, its Cancel stops the run, and input to every
 // other window is held back until the run ends.
@@ -22,7 +27,7 @@ public:
     ~LongRun() override;
 
     // The engine's progress callback: false once the user has cancelled.
-    std::function<bool(qint64 done, qint64 total)> progress();
+    SearchEngine::Progress progress();
     bool cancelled() const { return m_cancelled; }
 
 protected:
@@ -39,3 +44,4 @@ private:
     bool m_shown = false;
     bool m_cancelled = false;
 };
+>>>>>>>> main:src/view/long_run.h
