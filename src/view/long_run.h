@@ -1,10 +1,5 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-<<<<<<<< HEAD:src/features/search/long_run.h
-// The long run moved to the view, where every feature's long runs share it.
-#include "view/long_run.h"
-========
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -44,4 +39,3 @@ private:
     bool m_shown = false;
     bool m_cancelled = false;
 };
->>>>>>>> main:src/view/long_run.h
