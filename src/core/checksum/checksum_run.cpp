@@ -40,11 +40,12 @@ public:
     // Starts the workers; where no thread can be had, the caller does their work.
     void start()
     {
+        m_wakes = std::make_unique<std::condition_variable[]>(m_whole.size() + MostPartWorkers);
         for (size_t i = 0; i < m_whole.size(); ++i)
             startWorker({i, 0, 1});
         if (!m_inParts.empty()) {
             // Enough workers to keep up with the read, and a slot for the reader beside theirs.
-            const int most = std::max(1, std::min(8, int(m_slots.size()) - 1));
+            const int most = std::max(1, std::min(MostPartWorkers, int(m_slots.size()) - 1));
             const int wanted = std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, most);
             std::vector<Job> started;
             for (int p = 0; p < wanted; ++p)
@@ -71,7 +72,7 @@ public:
         Slot &slot = m_slots[size_t(m_published) % m_slots.size()];
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait(lock, [&] { return slot.pending == 0; });
+            m_readerWake.wait(lock, [&] { return slot.pending == 0; });
         }
         join(slot);
         return slot.bytes.get();
@@ -87,12 +88,26 @@ public:
         if (m_partsInline)
             computeParts(slot);
         slot.unjoined = !m_inParts.empty();
+        const qint64 chunk = m_published;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             slot.pending = int(m_threads.size() - size_t(m_partWorkers)) + (m_partWorkers > 0 ? 1 : 0);
             ++m_published;
         }
-        m_changed.notify_all();
+        // Only the workers that take this chunk are woken: every whole worker, and the one
+        // part worker whose turn it is.
+        const size_t wholeWorkers = m_threads.size() - size_t(m_partWorkers);
+        for (size_t w = 0; w < wholeWorkers; ++w)
+            m_wakes[w].notify_one();
+        if (m_partWorkers > 0)
+            m_wakes[wholeWorkers + size_t(chunk % m_partWorkers)].notify_one();
+    }
+
+    void wakeEveryone()
+    {
+        for (size_t w = 0; w < m_threads.size(); ++w)
+            m_wakes[w].notify_one();
+        m_readerWake.notify_all();
     }
 
     // Waits for the workers to take every chunk and joins the last parts, or, stopping,
@@ -104,7 +119,7 @@ public:
             m_ended = true;
             m_stop = m_stop || stopping;
         }
-        m_changed.notify_all();
+        wakeEveryone();
         for (std::thread &thread : m_threads)
             thread.join();
         m_threads.clear();
@@ -134,7 +149,8 @@ private:
     bool startWorker(const Job &job)
     {
         try {
-            m_threads.emplace_back([this, job] { work(job); });
+            const size_t index = m_threads.size();
+            m_threads.emplace_back([this, job, index] { work(job, m_wakes[index]); });
             return true;
         } catch (const std::system_error &) {
             if (job.whole != SIZE_MAX)
@@ -149,7 +165,7 @@ private:
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
         }
-        m_changed.notify_all();
+        wakeEveryone();
         for (std::thread &thread : m_threads)
             thread.join();
         m_threads.clear();
@@ -172,12 +188,12 @@ private:
         slot.unjoined = false;
     }
 
-    void work(const Job &job)
+    void work(const Job &job, std::condition_variable &wake)
     {
         qint64 next = qint64(job.first);
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            m_changed.wait(lock, [&] { return m_stop || next < m_published || m_ended; });
+            wake.wait(lock, [&] { return m_stop || next < m_published || m_ended; });
             if (m_stop || next >= m_published)
                 return;
             Slot &slot = m_slots[size_t(next) % m_slots.size()];
@@ -189,7 +205,7 @@ private:
             lock.lock();
             next += qint64(job.stride);
             if (--slot.pending == 0)
-                m_changed.notify_all();
+                m_readerWake.notify_one();
         }
     }
 
@@ -200,8 +216,10 @@ private:
     int m_partWorkers = 0;
     bool m_partsInline = false;
     std::vector<std::thread> m_threads;
+    static constexpr int MostPartWorkers = 8;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_readerWake;                 // a slot came free
+    std::unique_ptr<std::condition_variable[]> m_wakes;  // per worker: a chunk for it
     qint64 m_published = 0;
     bool m_ended = false;
     bool m_stop = false;
