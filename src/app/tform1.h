@@ -51,6 +51,7 @@ class QPushButton;
 class QStatusBar;
 class QDockWidget;
 class ChecksumCommands;
+class SelectionCommands;
 class DataInspector;
 
 // The main window: the offset column, the number pane and the text pane of one page, the
@@ -196,6 +197,7 @@ public:
     void setViewSettingsFolder(const QString &folder) { m_viewSettingsFolder = folder; }
     DataInspector *dataInspector() const { return m_inspector; }
     ChecksumCommands *checksums() const { return m_checksums; }
+    SelectionCommands *selectionCommands() const { return m_selection; }
 
     // --- File > Open Recent (features/recent) ----------------------------------------------
     // Where the list is kept (the user's configuration folder unless a test says otherwise).
@@ -385,12 +387,17 @@ private:
     QAction *dataInspectorm = nullptr;
     QMenu *toolsm = nullptr;
     QAction *checksumsm = nullptr;
+    QAction *selectAllm = nullptr, *selectRangem = nullptr, *fillSelectionm = nullptr, *pasteHexm = nullptr;
+    QAction *saveSelectionm = nullptr;
+    QMenu *copyAsm = nullptr;
     QDockWidget *dataInspectorPanel = nullptr;
     DataInspector *m_inspector = nullptr;
     ChecksumCommands *m_checksums = nullptr;
+    SelectionCommands *m_selection = nullptr;
     QString m_viewSettingsFolder;
     void buildInspector();
     void buildTools();
+    void buildSelectionCommands();
     void applyViewSettings();
 
     QMenu *recentm = nullptr; // File > Open Recent
