@@ -79,8 +79,9 @@ bool ChecksumCommands::compute()
     // The selection as the view keeps it, in offsets: its first byte and its length, on the
     // page in view or beyond it.
     const ViewState &state = m_view.viewState();
-    const ChecksumRun::DocumentRange range =
-        ChecksumRun::documentRange(document, state.caretOffset, state.selectionLength);
+    // Select All on a device stands for the whole device.
+    const ChecksumRun::DocumentRange range = ChecksumRun::documentRange(
+        document, state.caretOffset, state.wholeDeviceSelected ? 0 : state.selectionLength);
 
     ChecksumRun::Outcome outcome;
     {

@@ -59,9 +59,8 @@ bool SelectionCommands::writable() const
 
 void SelectionCommands::selectAll()
 {
-    if (!m_session.isOpen() || m_session.size() <= 0)
-        return;
-    m_view.showSelected(0, 0, m_session.size());
+    if (m_session.isOpen())
+        m_view.selectWholeDocument();
 }
 
 void SelectionCommands::showRangeDialog()
@@ -251,8 +250,9 @@ bool SelectionCommands::saveSelectionAs()
         return false;
     const Document &document = *m_session.document();
     const ViewState &state = m_view.viewState();
-    // Nothing selected: the whole document, a device's every byte.
-    const bool whole = state.selectionLength <= 0;
+    // Nothing selected, or Select All on a device: the whole document, a device's every
+    // byte.
+    const bool whole = state.selectionLength <= 0 || state.wholeDeviceSelected;
     const qint64 length = whole ? document.scanSize() : state.selectionLength;
     const qint64 start = whole ? 0 : state.caretOffset;
     const QFileInfo shown(document.displayName());

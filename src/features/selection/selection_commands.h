@@ -32,7 +32,8 @@ public:
     RangeDialog *rangeDialog() const { return m_rangeDialog.get(); }
     FillDialog *fillDialog() const { return m_fillDialog.get(); }
 
-    // Select All: every byte of the document (for a device, of the sector in memory).
+    // Select All: every byte of the document; on a device the whole device, for the
+    // commands that read (the sector on screen is shown selected).
     void selectAll();
     // Select Range: shows the dialog; selectRange selects what was typed, or says what is
     // wrong with it (false).

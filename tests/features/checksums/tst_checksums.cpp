@@ -202,6 +202,10 @@ private slots:
         window()->computeButton->click();
         const QString part = written(QStringLiteral("part.img"), image.mid(3 * 512 + 10, 300));
         QCOMPARE(shown().value(QStringLiteral("SHA-256")), toolValue(QStringLiteral("sha256sum"), part));
+        // Select All stands for the whole device, not the sector on screen.
+        form->findChild<QAction *>(QStringLiteral("selectAllm"))->trigger();
+        window()->computeButton->click();
+        QCOMPARE(shown().value(QStringLiteral("SHA-256")), toolValue(QStringLiteral("sha256sum"), imagePath));
         QVERIFY(app->services.messages.isEmpty());
     }
 };

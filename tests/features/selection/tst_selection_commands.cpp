@@ -368,6 +368,19 @@ private slots:
         item("saveSelectionm")->trigger();
         QVERIFY2(messageTexts().isEmpty(), qPrintable(messageTexts().join(QLatin1Char('\n'))));
         QCOMPARE(AppFixture::readFile(target), image);
+        // Select All: the sector on screen shows selected, and the selection stands for the
+        // whole device; a selection made afterwards is the sector's bytes alone.
+        QVERIFY(form->showSector(5));
+        item("selectAllm")->trigger();
+        QCOMPARE(state().selectionLength, qint64(512));
+        const QString all = app->dir.filePath(QStringLiteral("device-all.img"));
+        app->services.saveAnswers << all;
+        item("saveSelectionm")->trigger();
+        QCOMPARE(AppFixture::readFile(all), image);
+        form->pageView().showSelected(0, 100, 20);
+        app->services.saveAnswers << all;
+        item("saveSelectionm")->trigger();
+        QCOMPARE(AppFixture::readFile(all), image.mid(5 * 512 + 100, 20));
 
         form->pageView().showSelected(0, 0, 16);
         fill(&FillDialog::byteChoice, QStringLiteral("00"));
