@@ -16,8 +16,6 @@
 
 namespace {
 
-// Runs shorter than this show no progress window.
-constexpr int ProgressDelay = 300;
 
 QString offsetText(qint64 offset)
 {
@@ -86,7 +84,7 @@ bool ChecksumCommands::compute()
     ChecksumRun::Outcome outcome;
     {
         LongRun run(m_host.progressWindow ? m_host.progressWindow() : nullptr, m_owner,
-                    m_reporter.text("Checksums.computingText"), ProgressDelay);
+                    m_reporter.text("Checksums.computingText"), m_progressDelay);
         outcome = ChecksumRun::compute(range.read, range.offset, range.length, algorithms, run.progress());
     }
     if (outcome.end == ChecksumRun::Outcome::End::Cancelled)

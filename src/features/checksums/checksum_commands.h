@@ -37,6 +37,8 @@ public:
     // Saves the values as a checksum file where the user chooses.
     void save();
     void languageChanged();
+    // Milliseconds a run goes on before the progress window shows (tests: 0, at once).
+    void setProgressDelay(int milliseconds) { m_progressDelay = milliseconds; }
 
 private:
     EditorSession &m_session;
@@ -44,6 +46,7 @@ private:
     const Reporter &m_reporter;
     Host m_host;
     QWidget *m_owner;
+    int m_progressDelay = 300; // shorter runs show no progress window
     // A window of its own, not one of the main window's controls, whose texts the language
     // switch leaves to it.
     std::unique_ptr<ChecksumWindow> m_window;

@@ -22,8 +22,6 @@
 
 namespace {
 
-// Writes and saves shorter than this show no progress window.
-constexpr int ProgressDelay = 300;
 constexpr qint64 Piece = qint64(1) << 20;
 
 } // namespace
@@ -122,7 +120,7 @@ bool SelectionCommands::writeInSteps(qint64 offset, qint64 length,
     // One step of the history, whatever was written before a cancel or a failure.
     EditStep step(m_session);
     LongRun run(m_progressWindow ? m_progressWindow() : nullptr, m_owner, m_reporter.text("Selection.fillingText"),
-                ProgressDelay);
+                m_progressDelay);
     const auto progress = run.progress();
     for (qint64 done = 0; done < length;) {
         const qint64 n = std::min(Piece, length - done);
@@ -268,7 +266,7 @@ bool SelectionCommands::saveSelectionAs()
     SaveResult saved;
     {
         LongRun run(m_progressWindow ? m_progressWindow() : nullptr, m_owner,
-                    m_reporter.text("Selection.savingText"), ProgressDelay);
+                    m_reporter.text("Selection.savingText"), m_progressDelay);
         saved = saveBytesAs(
             path, length,
             [&read, start](qint64 offset, char *buffer, qint64 n) { return read(start + offset, buffer, n); },

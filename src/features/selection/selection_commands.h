@@ -53,6 +53,8 @@ public:
     // new file.
     bool saveSelectionAs();
     void languageChanged();
+    // Milliseconds a run goes on before the progress window shows (tests: 0, at once).
+    void setProgressDelay(int milliseconds) { m_progressDelay = milliseconds; }
 
 private:
     bool writable() const;
@@ -66,6 +68,7 @@ private:
     const Reporter &m_reporter;
     std::function<TForm6 *()> m_progressWindow;
     QWidget *m_owner;
+    int m_progressDelay = 300; // shorter runs show no progress window
     // Windows of their own, not the main window's controls.
     std::unique_ptr<RangeDialog> m_rangeDialog;
     std::unique_ptr<FillDialog> m_fillDialog;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QAction>
+#include <QEvent>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -23,6 +24,7 @@
 #include "support/app_fixture.h"
 #include "support/gui_test_case.h"
 #include "support/loop_device.h"
+#include "view/tform6.h"
 
 namespace {
 
@@ -35,6 +37,29 @@ QString toolValue(const QString &tool, const QString &path)
         return tool + QStringLiteral(" failed");
     return QString::fromLatin1(process.readAllStandardOutput()).section(QLatin1Char(' '), 0, 0);
 }
+
+
+// Presses Cancel in the progress window as soon as it shows, the way the user stops a run.
+class CancelOnShow : public QObject
+{
+public:
+    explicit CancelOnShow(TForm6 *window) : m_window(window) { m_window->installEventFilter(this); }
+    ~CancelOnShow() override { m_window->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show) {
+            ++shown;
+            m_window->Button1->click();
+        }
+        return false;
+    }
+
+private:
+    TForm6 *m_window;
+};
 
 } // namespace
 
@@ -178,6 +203,26 @@ private slots:
         QVERIFY2(text.endsWith(QStringLiteral("The checksums stopped at offset 200000 (0x30D40); no value was computed.")),
                  qPrintable(text));
         QCOMPARE(app->services.messages.first().icon, UserServices::Icon::Error);
+    }
+
+    // Cancel in the progress window stops the run: no value, no message, and the window
+    // computes again afterwards.
+    void cancel()
+    {
+        app->openDocument(QStringLiteral("long.bin"), AppFixture::counting(8 << 20));
+        open();
+        tick({QStringLiteral("sha256")});
+        form->checksums()->setProgressDelay(0);
+        {
+            CancelOnShow cancel(form->progressWindow());
+            QVERIFY(!form->checksums()->compute());
+            QCOMPARE(cancel.shown, 1);
+        }
+        form->checksums()->setProgressDelay(300);
+        QVERIFY(shown().isEmpty());
+        QVERIFY(app->services.messages.isEmpty());
+        QVERIFY(form->checksums()->compute());
+        QCOMPARE(shown().size(), 1);
     }
 
     // A device: the whole device when nothing is selected, and a range of the sector in

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QAction>
+#include <QEvent>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -19,6 +20,33 @@
 #include "support/form1_controls.h"
 #include "support/gui_test_case.h"
 #include "support/loop_device.h"
+#include "view/tform6.h"
+
+namespace {
+
+// Presses Cancel in the progress window as soon as it shows, the way the user stops a run.
+class CancelOnShow : public QObject
+{
+public:
+    explicit CancelOnShow(TForm6 *window) : m_window(window) { m_window->installEventFilter(this); }
+    ~CancelOnShow() override { m_window->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show) {
+            ++shown;
+            m_window->Button1->click();
+        }
+        return false;
+    }
+
+private:
+    TForm6 *m_window;
+};
+
+} // namespace
 
 // The selection commands as the user gives them from the Edit and File menus: Select All
 // (Ctrl+A) and Select Range, Fill Selection and Paste Hex Text (bytes in the working copy,
@@ -217,6 +245,29 @@ private slots:
         QVERIFY(!form->session().canUndo());
     }
 
+    // Cancel in the progress window of a long fill stops it; what was written before
+    // stays, as one step that one Undo takes back whole.
+    void fillCancelled()
+    {
+        const QByteArray bytes = AppFixture::counting(6 << 20);
+        app->openDocument(QStringLiteral("cancel.bin"), bytes);
+        form->pageView().showSelected(0, 0, 5 << 20);
+        form->selectionCommands()->setProgressDelay(0);
+        {
+            CancelOnShow cancel(form->progressWindow());
+            fill(&FillDialog::byteChoice, QStringLiteral("ee"));
+            QCOMPARE(cancel.shown, 1);
+        }
+        form->selectionCommands()->setProgressDelay(300);
+        QVERIFY(messageTexts().isEmpty());
+        const QByteArray disk = onDisk();
+        QCOMPARE(disk.left(1 << 20), QByteArray(1 << 20, '\xee')); // the first piece, written before Cancel
+        QCOMPARE(disk.mid(1 << 20), bytes.mid(1 << 20));
+        item("undom")->trigger();
+        QCOMPARE(onDisk(), bytes);
+        QVERIFY(!form->session().canUndo());
+    }
+
     // A value that is not what its choice asks for is refused, the dialog staying open and
     // nothing written.
     void fillRefusals_data()
@@ -308,7 +359,7 @@ private slots:
     void copyAsRefusesAboveItsLimit()
     {
         app->openDocument(QStringLiteral("large.bin"), QByteArray((16 << 20) + 1, 'x'));
-        QTest::keyClick(hextek(form), Qt::Key_A, Qt::ControlModifier);
+        item("selectAllm")->trigger();
         QApplication::clipboard()->setText(QStringLiteral("kept"));
         item("copyAsHexm")->trigger();
         QCOMPARE(messageTexts(),
