@@ -40,6 +40,7 @@ class TForm2;
 class TForm3;
 class TForm5;
 class TForm6;
+class OverviewStrip;
 class DeviceDocument;
 class TForm8;
 class QAction;
@@ -274,6 +275,7 @@ private:
     // --- Building ---------------------------------------------------------------------
     void buildControls();
     void buildMenus();
+    void showScanOffset(qint64 offset);
     void connectPanes();
     ImageButton *makeToolbarButton(const QString &name);
     // The steps of the main window's showing after the splash: fill the combo lists,
@@ -373,6 +375,7 @@ private:
     AboutCommands *m_aboutCommands;
     SearchCommands *m_searchCommands;
     GotoCommands *m_goto = nullptr;
+    OverviewStrip *m_overview = nullptr; // the whole document beside the scroll bar
     bool m_startupDone = false;
     bool m_startupComplete = false;
 
