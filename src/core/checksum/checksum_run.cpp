@@ -225,6 +225,153 @@ private:
     bool m_stop = false;
 };
 
+// When every algorithm's value joins from parts (the CRCs, Adler-32, the sums), nothing
+// needs the bytes in order: a few workers each read a chunk of their own and compute its
+// parts while it is in their cache, and the caller joins the parts in the order of the
+// chunks. Each byte is still read once.
+class PartReaders
+{
+public:
+    PartReaders(const ChunkReader &read, qint64 offset, qint64 length, qint64 chunkLength,
+                std::vector<std::unique_ptr<ChecksumHasher>> &hashers)
+        : m_read(read), m_offset(offset), m_end(offset + length), m_chunkLength(chunkLength), m_hashers(hashers)
+    {
+        const qint64 firstBoundary = (offset / chunkLength) * chunkLength;
+        m_count = length <= 0 ? 0 : (m_end - 1 - firstBoundary) / chunkLength + 1;
+    }
+
+    ~PartReaders() { stop(); }
+
+    // Starts up to `workers` readers; false when none could start.
+    bool start(int workers)
+    {
+        m_slots.resize(size_t(2 * workers));
+        for (Slot &slot : m_slots)
+            slot.parts.assign(m_hashers.size(), 0);
+        for (int w = 0; w < workers; ++w) {
+            try {
+                m_threads.emplace_back([this] { work(); });
+            } catch (const std::system_error &) {
+                break;
+            }
+        }
+        return !m_threads.empty();
+    }
+
+    // Joins the chunks' parts in order; progress may cancel. Fills outcome's end, status
+    // and failedOffset when the run does not finish.
+    void run(const Progress &progress, Outcome &outcome)
+    {
+        for (qint64 k = 0; k < m_count; ++k) {
+            Slot &slot = m_slots[size_t(k) % m_slots.size()];
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_readerWake.wait(lock, [&] { return slot.index == k && slot.done; });
+            }
+            if (!slot.status.ok() || slot.count < slot.wanted) {
+                outcome.end = Outcome::End::Failed;
+                outcome.status = slot.status.ok() ? IoStatus::failure(IoStatus::Cause::DocumentEndsEarly) : slot.status;
+                outcome.failedOffset = slot.status.ok() ? slot.first + slot.count : slot.first;
+                return;
+            }
+            for (size_t j = 0; j < m_hashers.size(); ++j)
+                m_hashers[j]->addPart(slot.parts[j], slot.count);
+            const qint64 done = slot.first + slot.count - m_offset;
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                slot.index = -1;
+                ++m_joined;
+            }
+            m_workerWake.notify_one();
+            if (progress && !progress(done, m_end - m_offset)) {
+                outcome.end = Outcome::End::Cancelled;
+                outcome.status = IoStatus::failure(IoStatus::Cause::Cancelled);
+                return;
+            }
+        }
+    }
+
+    void stop()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_workerWake.notify_all();
+        for (std::thread &thread : m_threads)
+            thread.join();
+        m_threads.clear();
+    }
+
+private:
+    struct Slot {
+        qint64 index = -1;
+        bool done = false;
+        qint64 first = 0;
+        qint64 wanted = 0;
+        qint64 count = 0;
+        IoStatus status;
+        std::vector<quint64> parts;
+    };
+
+    void work()
+    {
+        const auto buffer = std::make_unique_for_overwrite<uchar[]>(size_t(m_chunkLength));
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_workerWake.wait(lock, [&] {
+                return m_stop || m_taken >= m_count || m_taken < m_joined + qint64(m_slots.size());
+            });
+            if (m_stop || m_taken >= m_count)
+                return;
+            const qint64 k = m_taken++;
+            // Another reader may take the next chunk meanwhile.
+            if (m_taken < m_count && m_taken < m_joined + qint64(m_slots.size()))
+                m_workerWake.notify_one();
+            lock.unlock();
+            const qint64 boundary = (m_offset / m_chunkLength + k) * m_chunkLength;
+            const qint64 first = k == 0 ? m_offset : boundary;
+            const qint64 wanted = std::min(m_end, boundary + m_chunkLength) - first;
+            const ReadResult got = m_read(first, reinterpret_cast<char *>(buffer.get()), wanted);
+            std::vector<quint64> parts(m_hashers.size(), 0);
+            if (got.ok()) {
+                for (size_t j = 0; j < m_hashers.size(); ++j)
+                    parts[j] = m_hashers[j]->partOf(buffer.get(), got.count);
+            }
+            lock.lock();
+            Slot &slot = m_slots[size_t(k) % m_slots.size()];
+            slot.index = k;
+            slot.done = true;
+            slot.first = first;
+            slot.wanted = wanted;
+            slot.count = got.ok() ? got.count : 0;
+            slot.status = got.status;
+            slot.parts = std::move(parts);
+            m_readerWake.notify_one();
+        }
+    }
+
+    const ChunkReader &m_read;
+    const qint64 m_offset;
+    const qint64 m_end;
+    const qint64 m_chunkLength;
+    std::vector<std::unique_ptr<ChecksumHasher>> &m_hashers;
+    qint64 m_count = 0;
+    std::vector<Slot> m_slots;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_readerWake;
+    std::condition_variable m_workerWake;
+    qint64 m_taken = 0;  // chunks a reader has taken
+    qint64 m_joined = 0; // chunks joined by the caller
+    bool m_stop = false;
+};
+
+int partWorkers(int buffers)
+{
+    return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, std::max(1, std::min(8, buffers / 2)));
+}
+
 } // namespace
 
 Outcome compute(const ChunkReader &read, qint64 offset, qint64 length, const QList<ChecksumAlgorithm> &algorithms,
@@ -242,6 +389,20 @@ Outcome compute(const ChunkReader &read, qint64 offset, qint64 length, const QLi
     }
     const qint64 chunkLength = std::max<qint64>(options.chunkLength, 1);
     length = std::max<qint64>(length, 0);
+    const bool allInParts = std::all_of(hashers.begin(), hashers.end(),
+                                        [](const auto &hasher) { return hasher->computesInParts(); });
+    if (allInParts && length > 0) {
+        PartReaders readers(read, offset, length, chunkLength, hashers);
+        if (readers.start(partWorkers(options.buffers))) {
+            readers.run(progress, outcome);
+            readers.stop();
+            if (!outcome.finished())
+                return outcome;
+            for (qsizetype i = 0; i < algorithms.size(); ++i)
+                outcome.values.append({algorithms[i], hashers[size_t(i)]->result()});
+            return outcome;
+        }
+    }
     {
         Pipeline pipeline(std::max(options.buffers, 1), chunkLength, hashers);
         pipeline.start();

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #include "core/checksum/checksum_file.h"
 #include "core/checksum/checksum_run.h"
 #include "core/checksum/crc32c.h"
@@ -138,22 +140,28 @@ private slots:
     }
 
     // Every algorithm at once over ranges of random bytes that begin and end inside a
-    // chunk, read in chunks of 4 KiB, as Python computes them.
+    // chunk, read in chunks of 4 KiB, as Python computes them; and the algorithms whose
+    // values join from parts alone (the chunks then read by several threads at once).
     void sameAsAnIndependentComputation_data()
     {
         QTest::addColumn<qint64>("offset");
         QTest::addColumn<qint64>("length");
-        QTest::newRow("whole") << qint64(0) << qint64(300007);
-        QTest::newRow("mid-chunk to mid-chunk") << qint64(4093) << qint64(200003);
-        QTest::newRow("inside one chunk") << qint64(5000) << qint64(77);
-        QTest::newRow("one byte") << qint64(299999) << qint64(1);
-        QTest::newRow("to the end") << qint64(12289) << qint64(300007 - 12289);
-        QTest::newRow("nothing") << qint64(100) << qint64(0);
+        QTest::addColumn<bool>("partsOnly");
+        for (const bool partsOnly : {false, true}) {
+            const char *which = partsOnly ? "parts only" : "all";
+            QTest::addRow("%s, whole", which) << qint64(0) << qint64(300007) << partsOnly;
+            QTest::addRow("%s, mid-chunk to mid-chunk", which) << qint64(4093) << qint64(200003) << partsOnly;
+            QTest::addRow("%s, inside one chunk", which) << qint64(5000) << qint64(77) << partsOnly;
+            QTest::addRow("%s, one byte", which) << qint64(299999) << qint64(1) << partsOnly;
+            QTest::addRow("%s, to the end", which) << qint64(12289) << qint64(300007 - 12289) << partsOnly;
+            QTest::addRow("%s, nothing", which) << qint64(100) << qint64(0) << partsOnly;
+        }
     }
     void sameAsAnIndependentComputation()
     {
         QFETCH(qint64, offset);
         QFETCH(qint64, length);
+        QFETCH(bool, partsOnly);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         MemoryChunkReader memory;
@@ -165,11 +173,20 @@ private slots:
         ChecksumRun::Options options;
         options.chunkLength = 4096;
         options.buffers = 3;
+        using A = ChecksumAlgorithm;
+        const QList<ChecksumAlgorithm> algorithms =
+            partsOnly ? QList<ChecksumAlgorithm>{A::Crc32, A::Crc32c, A::Adler32, A::Sum8, A::Sum16, A::Sum32}
+                      : Checksums::all();
         const ChecksumRun::Outcome outcome =
-            ChecksumRun::compute(memory.reader(), offset, length, Checksums::all(), {}, options);
+            ChecksumRun::compute(memory.reader(), offset, length, algorithms, {}, options);
         QVERIFY(outcome.finished());
-        QCOMPARE(hexOf(outcome), oracle(path, offset, length));
+        QStringList expected;
+        const QStringList independent = oracle(path, offset, length);
+        for (ChecksumAlgorithm algorithm : algorithms)
+            expected << independent.value(int(algorithm));
+        QCOMPARE(hexOf(outcome), expected);
         // Each byte was read once, in chunks that end on multiples of the chunk length.
+        std::sort(memory.reads.begin(), memory.reads.end());
         qint64 read = 0;
         for (const auto &[at, n] : memory.reads) {
             QCOMPARE(at, offset + read);
@@ -197,24 +214,35 @@ private slots:
     }
 
     // A read that fails stops the run at the chunk it read, with the system's reason and
-    // no value; data that ends before the range does fails at its end.
+    // no value; data that ends before the range does fails at its end. Alike whether the
+    // chunks are read in order or by several threads (CRC-32 alone).
+    void aFailedReadGivesNoValue_data()
+    {
+        QTest::addColumn<bool>("partsOnly");
+        QTest::newRow("read in order") << false;
+        QTest::newRow("read by several threads") << true;
+    }
     void aFailedReadGivesNoValue()
     {
+        QFETCH(bool, partsOnly);
+        using A = ChecksumAlgorithm;
+        const QList<ChecksumAlgorithm> algorithms =
+            partsOnly ? QList<ChecksumAlgorithm>{A::Crc32} : QList<ChecksumAlgorithm>{A::Sha256, A::Crc32};
         MemoryChunkReader memory;
         memory.bytes = randomBytes(50000, 5);
         memory.failAt = 20000;
         ChecksumRun::Options options;
         options.chunkLength = 4096;
         ChecksumRun::Outcome outcome =
-            ChecksumRun::compute(memory.reader(), 100, 40000, {ChecksumAlgorithm::Sha256, ChecksumAlgorithm::Crc32},
-                                 {}, options);
+            ChecksumRun::compute(memory.reader(), 100, 40000, algorithms, {}, options);
         QCOMPARE(outcome.end, ChecksumRun::Outcome::End::Failed);
         QCOMPARE(outcome.status.error(), EIO);
         QCOMPARE(outcome.failedOffset, qint64(16384));
         QVERIFY(outcome.values.isEmpty());
 
         memory.failAt = -1;
-        outcome = ChecksumRun::compute(memory.reader(), 100, 60000, {ChecksumAlgorithm::Md5}, {}, options);
+        outcome = ChecksumRun::compute(memory.reader(), 100, 60000, partsOnly ? algorithms : QList<A>{A::Md5}, {},
+                                       options);
         QCOMPARE(outcome.end, ChecksumRun::Outcome::End::Failed);
         QCOMPARE(outcome.status.cause(), IoStatus::Cause::DocumentEndsEarly);
         QCOMPARE(outcome.failedOffset, qint64(50000));
@@ -247,6 +275,17 @@ private slots:
                                        [&](qint64 done, qint64) { return seen << done, true; }, options);
         QVERIFY(outcome.finished());
         QCOMPARE(seen.last(), qint64(100000));
+
+        // Read by several threads (CRC-32 alone): the same, a few chunks read ahead at most.
+        seen.clear();
+        memory.reads.clear();
+        outcome = ChecksumRun::compute(
+            memory.reader(), 0, 100000, {ChecksumAlgorithm::Crc32},
+            [&](qint64 done, qint64) { return seen << done, seen.size() < 3; }, options);
+        QCOMPARE(outcome.end, ChecksumRun::Outcome::End::Cancelled);
+        QVERIFY(outcome.values.isEmpty());
+        QCOMPARE(seen, (QList<qint64>{4096, 8192, 12288}));
+        QVERIFY(memory.reads.size() < 25);
     }
 
     // The checksum file in the BSD form, and a pasted value verified against the line of
