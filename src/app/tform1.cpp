@@ -152,10 +152,10 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     buildWebLinks();
     connectPanes();
     buildInspector();
-    buildTools();
     buildSelectionCommands();
     buildRecentMenu();
     buildToolsMenu();
+    buildTools();
 
     move(206, 154);
     centralArea->setMinimumSize(Layout::MinimumWidth - Layout::FrameWidth,
@@ -1039,9 +1039,6 @@ void TForm1::applyViewSettings()
 // Tools > Checksums... shows the checksums window, modeless, over the document in view.
 void TForm1::buildTools()
 {
-    toolsm = new QMenu(QStringLiteral("&Tools"), this);
-    toolsm->setObjectName(QStringLiteral("toolsm"));
-    menuBar()->insertMenu(gjuham->menuAction(), toolsm);
     checksumsm = toolsm->addAction(QStringLiteral("&Checksums..."));
     checksumsm->setObjectName(QStringLiteral("checksumsm"));
     m_checksums = new ChecksumCommands(m_session, *m_pane, m_reporter,

@@ -390,8 +390,7 @@ private:
     // The data inspector's panel beside the panes and its View menu.
     QMenu *viewm = nullptr;
     QAction *dataInspectorm = nullptr;
-    QMenu *toolsm = nullptr;
-    QAction *checksumsm = nullptr;
+    QAction *checksumsm = nullptr; // Tools > Checksums...
     QAction *selectAllm = nullptr, *selectRangem = nullptr, *fillSelectionm = nullptr, *pasteHexm = nullptr;
     QAction *saveSelectionm = nullptr;
     QMenu *copyAsm = nullptr;
@@ -401,7 +400,7 @@ private:
     SelectionCommands *m_selection = nullptr;
     QString m_viewSettingsFolder;
     void buildInspector();
-    void buildTools();
+    void buildTools(); // Tools > Checksums..., after the Tools menu is built
     void buildSelectionCommands();
     void applyViewSettings();
 
