@@ -2,6 +2,7 @@
 #include "features/checksums/checksum_commands.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QSaveFile>
 
 #include "core/checksum/checksum_choice.h"
@@ -96,15 +97,12 @@ bool ChecksumCommands::compute()
                          + m_reporter.text("Checksums.readStoppedText").arg(offsetText(outcome.failedOffset)));
         return false;
     }
-    const QString what = range.whole
-        ? m_reporter.text("Checksums.wholeRangeText").arg(QString::number(range.length))
-        : m_reporter.text("Checksums.selectionRangeText")
-              .arg(QString::number(range.length), offsetText(range.offset));
+    m_valuesRange = {range.whole, range.offset, range.length};
     m_valuesName = document.displayName();
     if (!range.whole)
         m_valuesName += QLatin1Char(':') + QString::number(range.offset) + QLatin1Char('+')
             + QString::number(range.length);
-    m_window->showValues(outcome.values, what, document.kind() == Document::Kind::File && m_session.isModified());
+    m_window->showValues(outcome.values, rangeText(), document.kind() == Document::Kind::File && m_session.isModified());
     return true;
 }
 
@@ -123,7 +121,18 @@ void ChecksumCommands::save()
         m_reporter.failure(Reporter::Action::Save, path, IoStatus::worded(file.errorString()));
 }
 
+QString ChecksumCommands::rangeText() const
+{
+    return m_valuesRange.whole
+        ? m_reporter.text("Checksums.wholeRangeText").arg(QString::number(m_valuesRange.length))
+        : m_reporter.text("Checksums.selectionRangeText")
+              .arg(QString::number(m_valuesRange.length), offsetText(m_valuesRange.offset));
+}
+
 void ChecksumCommands::languageChanged()
 {
     m_window->applyTexts();
+    // The values shown say what they are of in the language now in force.
+    if (!m_window->values().isEmpty())
+        m_window->rangeLabel->setText(rangeText());
 }

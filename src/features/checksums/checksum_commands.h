@@ -50,5 +50,13 @@ private:
     // A window of its own, not one of the main window's controls, whose texts the language
     // switch leaves to it.
     std::unique_ptr<ChecksumWindow> m_window;
+    // What the values shown are of, worded by rangeText() in the language in force.
+    struct ValuesRange {
+        bool whole = true;
+        qint64 offset = 0;
+        qint64 length = 0;
+    };
+    QString rangeText() const;
+    ValuesRange m_valuesRange;
     QString m_valuesName; // the name the checksum file gives the values
 };

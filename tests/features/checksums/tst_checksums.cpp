@@ -162,6 +162,22 @@ private slots:
                                 "SHA-256  15e2b0d3c33891ebb0f1ef609ec419420c20e320ce94c65fbc8c3312448eb225\n"));
     }
 
+    // The window speaks the language chosen, what the values shown are of included.
+    void followsTheLanguage()
+    {
+        app->openDocument(QStringLiteral("words.bin"), QByteArray("123456789"));
+        open();
+        tick({QStringLiteral("crc32")});
+        window()->computeButton->click();
+        form->findChild<QAction *>(QStringLiteral("German1"))->trigger();
+        QCOMPARE(window()->rangeLabel->text(), QStringLiteral("Das ganze Dokument, 9 Bytes"));
+        QCOMPARE(window()->computeButton->text(), QStringLiteral("&Berechnen"));
+        QCOMPARE(window()->windowTitle(), QStringLiteral("Prüfsummen"));
+        form->findChild<QAction *>(QStringLiteral("English1"))->trigger();
+        QCOMPARE(window()->rangeLabel->text(), QStringLiteral("The whole document, 9 bytes"));
+        QCOMPARE(window()->computeButton->accessibleName(), QStringLiteral("Compute"));
+    }
+
     // The checksum file saved for a file's whole content: sha256sum -c, run in the file's
     // folder, checks it and finds the file as it is.
     void checksumFileForCoreutils()
