@@ -156,6 +156,9 @@ private slots:
         QCOMPARE(verdict(0), QStringLiteral("match"));
         QCOMPARE(verdict(1), QStringLiteral("mismatch"));
         QCOMPARE(verdict(2), QString());
+        window()->results->setCurrentItem(window()->results->topLevelItem(1));
+        window()->copyButton->click();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("e3069283"));
         window()->copyAllButton->click();
         QCOMPARE(QApplication::clipboard()->text(),
                  QStringLiteral("CRC-32  cbf43926\nCRC-32C  e3069283\n"
