@@ -1,0 +1,442 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/document/file_document.h"
+#include "core/inplace/change_overlay.h"
+#include "core/inplace/inplace_document.h"
+#include "core/search/search_engine.h"
+#include "support/file_helpers.h"
+
+namespace {
+
+QByteArray randomBytes(QRandomGenerator &random, qint64 length, const char *alphabet = nullptr)
+{
+    QByteArray bytes(length, '\0');
+    for (char &c : bytes)
+        c = alphabet ? alphabet[random.bounded(int(qstrlen(alphabet)))] : char(random.bounded(256));
+    return bytes;
+}
+
+QByteArray contentOf(const Document &document)
+{
+    QByteArray bytes(document.size(), '\0');
+    const ReadResult got = document.read(0, bytes.data(), bytes.size());
+    return got.ok() && got.count == bytes.size() ? bytes : QByteArray("<unreadable>");
+}
+
+InPlaceDocument::Opened openInPlace(const QString &path,
+                                    InPlaceDocument::Unsaved unsaved = InPlaceDocument::Unsaved::Keep)
+{
+    return InPlaceDocument::open(path, InPlaceDocument::journalPathOf(path), unsaved);
+}
+
+QByteArray sha1(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
+}
+
+// Runs the in-place editor process with arguments until it writes "stopped" (then kills
+// it) or ends; what it wrote on its standard output.
+QByteArray runKilled(const QStringList &arguments, bool *stopped)
+{
+    QProcess process;
+    process.start(QStringLiteral(INPLACE_PROCESS), arguments);
+    if (!process.waitForStarted())
+        return "<not started>";
+    QByteArray output;
+    *stopped = false;
+    while (process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(-1);
+        output += process.readAllStandardOutput();
+        if (output.endsWith("stopped\n")) {
+            ::kill(pid_t(process.processId()), SIGKILL);
+            *stopped = true;
+            process.waitForFinished(-1);
+            return output;
+        }
+    }
+    return output + process.readAllStandardOutput();
+}
+
+} // namespace
+
+class TestInPlaceDocument : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void overlayEqualsModel_data();
+    void overlayEqualsModel();
+    void documentEqualsModelAcrossReopenAndSave();
+    void searchesOverChangesEqualPlainCopy();
+    void secondEditorRefused();
+    void sparseHugeFileAllocatesOnlyEditedBytes();
+    void killAtEveryStepOfSave();
+    void killAtRandomMoments();
+    void unsavedChangesRecoveredOrDropped_data();
+    void unsavedChangesRecoveredOrDropped();
+    void backupRestoresOldBytes();
+};
+
+void TestInPlaceDocument::overlayEqualsModel_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("maxLength");
+    QTest::newRow("short changes") << 1u << 8;
+    QTest::newRow("long changes merging") << 2u << 700;
+    QTest::newRow("typing runs") << 3u << 1;
+}
+
+// Random changes, overlapping, touching, inside and around each other: every read at any
+// offset and length gives what a plain copy written the same way holds.
+void TestInPlaceDocument::overlayEqualsModel()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, maxLength);
+    QRandomGenerator random(seed);
+    const qint64 size = 4096;
+    const QByteArray base = randomBytes(random, size);
+    QByteArray model = base;
+    ChangeOverlay overlay;
+    qint64 at = 0;
+    for (int k = 0; k < 3000; ++k) {
+        const qint64 length = 1 + random.bounded(maxLength);
+        // Now and then right after the last change, as typing and Replace All write.
+        at = random.bounded(3) == 0 ? at : random.bounded(int(size - length));
+        at = std::min(at, size - length);
+        const QByteArray bytes = randomBytes(random, length);
+        overlay.put(at, bytes.constData(), length);
+        model.replace(at, length, bytes);
+        at += length;
+        if (k % 100 == 0) {
+            const qint64 from = random.bounded(int(size));
+            const qint64 span = random.bounded(int(size - from)) + 1;
+            QByteArray seen = base.mid(from, span);
+            overlay.layOver(from, seen.data(), span);
+            QCOMPARE(seen, model.mid(from, span));
+        }
+    }
+    QByteArray whole = base;
+    overlay.layOver(0, whole.data(), size);
+    QCOMPARE(whole, model);
+    // The ranges never overlap or touch, and cover exactly the bytes that differ or were written.
+    qint64 previousEnd = -1;
+    overlay.forEach([&](qint64 offset, const char *bytes, qint64 length) {
+        QVERIFY(offset > previousEnd);
+        QCOMPARE(QByteArray(bytes, length), model.mid(offset, length));
+        previousEnd = offset + length;
+    });
+}
+
+// The document through random writes, reads, Saves and reopens: what it reads is what a
+// plain copy holds, and what Save leaves in the file too.
+void TestInPlaceDocument::documentEqualsModelAcrossReopenAndSave()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("image.bin"));
+    QRandomGenerator random(7);
+    QByteArray model = randomBytes(random, 1 << 16);
+    writeFile(path, model);
+    QByteArray saved = model;
+    auto opened = openInPlace(path);
+    QVERIFY(opened);
+    std::unique_ptr<InPlaceDocument> document = std::move(opened.object);
+    for (int round = 0; round < 6; ++round) {
+        for (int k = 0; k < 200; ++k) {
+            const qint64 length = 1 + random.bounded(200);
+            const qint64 at = random.bounded(int(model.size() - length));
+            const QByteArray bytes = randomBytes(random, length);
+            QVERIFY(document->write(at, bytes.constData(), length).ok());
+            model.replace(at, length, bytes);
+        }
+        QCOMPARE(contentOf(*document), model);
+        QCOMPARE(readFile(path), saved); // nothing reaches the file before Save
+        if (round % 2 == 0) {
+            QVERIFY(document->save({}).ok());
+            saved = model;
+            QCOMPARE(readFile(path), saved);
+            QCOMPARE(document->changedRanges(), 0);
+        } else {
+            // As after a crash: the journal holds the changes; the next open takes them up.
+            document.reset();
+            auto again = openInPlace(path);
+            QVERIFY(again);
+            document = std::move(again.object);
+            QCOMPARE(document->saveFound(), InPlaceDocument::SaveFound::None);
+            QCOMPARE(contentOf(*document), model);
+        }
+    }
+    // A write past the end changes nothing.
+    QVERIFY(!document->write(model.size() - 1, "ab", 2).ok());
+    QCOMPARE(contentOf(*document), model);
+    document->close();
+    QVERIFY(!exists(InPlaceDocument::journalPathOf(path)));
+    QCOMPARE(readFile(path), saved);
+}
+
+// Find and Replace All run over the document's reader exactly as over a plain copy of the
+// same bytes: the same occurrences from every start, the same count and bytes replaced.
+void TestInPlaceDocument::searchesOverChangesEqualPlainCopy()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("image.bin"));
+    QRandomGenerator random(11);
+    const char alphabet[] = "abc";
+    QByteArray model = randomBytes(random, 300000, alphabet);
+    writeFile(path, model);
+    auto opened = openInPlace(path);
+    QVERIFY(opened);
+    InPlaceDocument &document = *opened.object;
+    for (int k = 0; k < 2000; ++k) {
+        const qint64 length = 1 + random.bounded(6);
+        const qint64 at = random.bounded(int(model.size() - length));
+        const QByteArray bytes = randomBytes(random, length, "abcx");
+        QVERIFY(document.write(at, bytes.constData(), length).ok());
+        model.replace(at, length, bytes);
+    }
+    const ChunkReader plain = [&model](qint64 offset, char *buffer, qint64 length) {
+        const qint64 count = std::clamp<qint64>(model.size() - offset, 0, length);
+        std::memcpy(buffer, model.constData() + offset, size_t(count));
+        return ReadResult{count, {}};
+    };
+    SearchEngine::Options small;
+    small.chunkLength = 4096; // many chunks, so that occurrences across chunk ends count
+    small.readLength = 1000;
+    const SearchPattern pattern{QByteArray("xab"), 3, true};
+    for (int k = 0; k < 30; ++k) {
+        const qint64 start = random.bounded(int(model.size()));
+        for (auto direction : {SearchEngine::Direction::Forward, SearchEngine::Direction::Backward}) {
+            const auto inPlace = SearchEngine::find(document.scanReader(), document.size(), start, pattern, direction, small);
+            const auto copy = SearchEngine::find(plain, model.size(), start, pattern, direction, small);
+            QCOMPARE(inPlace.offset, copy.offset);
+            QVERIFY(inPlace.offset >= 0);
+        }
+    }
+    QByteArray replaced = model;
+    const SearchEngine::ChunkWriter writeModel = [&replaced](qint64 offset, const char *data, qint64 length) {
+        replaced.replace(offset, length, QByteArray(data, length));
+        return IoStatus();
+    };
+    const SearchEngine::ChunkWriter writeDocument = [&document](qint64 offset, const char *data, qint64 length) {
+        return document.write(offset, data, length);
+    };
+    const SearchPattern ab{QByteArray("ab"), 2, true};
+    const auto onCopy = SearchEngine::replaceAll(plain, writeModel, model.size(), ab, "xy", small);
+    const auto inPlace = SearchEngine::replaceAll(document.scanReader(), writeDocument, document.size(), ab, "xy", small);
+    QVERIFY(onCopy.count > 1000);
+    QCOMPARE(inPlace.count, onCopy.count);
+    QCOMPARE(contentOf(document), replaced);
+    QVERIFY(document.save({}).ok());
+    QCOMPARE(readFile(path), replaced);
+}
+
+// A file edited in place is held as a working copy holds it: a second editor, in place or
+// through a working copy, is refused as another Morvanex.
+void TestInPlaceDocument::secondEditorRefused()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("image.bin"));
+    writeFile(path, QByteArray(4096, 'a'));
+    auto first = openInPlace(path);
+    QVERIFY(first);
+    auto second = openInPlace(path);
+    QVERIFY(!second);
+    QCOMPARE(second.status.cause(), IoStatus::Cause::HeldByMorvanex);
+    auto copy = FileDocument::open(path, FileDocument::workingCopyPathOf(path), {}, nullptr);
+    QVERIFY(!copy);
+    QCOMPARE(copy.status.cause(), IoStatus::Cause::HeldByMorvanex);
+    QVERIFY(!exists(FileDocument::workingCopyPathOf(path)));
+    first.object->close();
+}
+
+// A sparse file of 64 GiB: its holes stay holes; only the bytes edited are written and
+// allocated, and they read back as written.
+void TestInPlaceDocument::sparseHugeFileAllocatesOnlyEditedBytes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("disk.img"));
+    const qint64 size = 64LL << 30;
+    {
+        UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT, 0600));
+        QVERIFY(fd.valid());
+        if (::ftruncate(fd.get(), size) != 0)
+            QSKIP("this file system holds no 64 GiB file");
+    }
+    const qint64 offsets[] = {0, 17LL << 30, size / 2 + 12345, size - 3};
+    {
+        auto opened = openInPlace(path);
+        QVERIFY(opened);
+        InPlaceDocument &document = *opened.object;
+        QCOMPARE(document.size(), size);
+        for (qint64 at : offsets)
+            QVERIFY(document.write(at, "MVX", 3).ok());
+        // Skip-zero's finder sees the changes in the holes.
+        QCOMPARE(document.scanDataFinder()(1), 1);
+        QCOMPARE(document.scanDataFinder()(3), 17LL << 30);
+        QVERIFY(document.save({}).ok());
+        document.close();
+    }
+    UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY));
+    for (qint64 at : offsets) {
+        char back[5] = {};
+        QCOMPARE(::pread(fd.get(), back, 5, at - 1 < 0 ? 0 : at - 1), at == size - 3 ? 4 : 5);
+        QCOMPARE(QByteArray(back + (at == 0 ? 0 : 1), 3), QByteArray("MVX"));
+    }
+    struct stat st {};
+    QCOMPARE(::fstat(fd.get(), &st), 0);
+    QCOMPARE(qint64(st.st_size), size);
+    // One block or so per range edited: far below even a mebibyte.
+    QVERIFY2(qint64(st.st_blocks) * 512 <= 4 * 64 * 1024, qPrintable(QString::number(st.st_blocks)));
+    struct stat backup {};
+    QCOMPARE(::stat(QFile::encodeName(InPlaceDocument::backupPathOf(path)).constData(), &backup), 0);
+    QVERIFY(backup.st_size < 4096);
+}
+
+// A kill after every named step of Save (the journal made durable, each range written,
+// the file flushed, the journal marked applied, the backup kept, the journal emptied):
+// the next open finishes the Save and says so; the file holds all the new bytes.
+void TestInPlaceDocument::killAtEveryStepOfSave()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("image.bin"));
+    QRandomGenerator random(5);
+    const QByteArray old = randomBytes(random, 1 << 20);
+    QByteArray changed = old;
+    for (auto [at, length] : {std::pair<qint64, qint64>{old.size() / 8, 5}, {old.size() / 2, 300}, {old.size() - 16, 16}}) {
+        for (qint64 i = at; i < at + length; ++i)
+            changed[i] = char(~changed[i]);
+    }
+    bool stopped = true;
+    int step = 1;
+    for (; stopped; ++step) {
+        writeFile(path, old);
+        const QByteArray output = runKilled({path, QStringLiteral("save"), QString::number(step)}, &stopped);
+        if (!stopped) {
+            QCOMPARE(output, QByteArray("saved\n"));
+            QCOMPARE(readFile(path), changed);
+            break;
+        }
+        auto opened = openInPlace(path);
+        QVERIFY2(opened, qPrintable(QStringLiteral("step %1").arg(step)));
+        QCOMPARE(opened.object->saveFound(), step < 8 ? InPlaceDocument::SaveFound::Finished
+                                                      : InPlaceDocument::SaveFound::None);
+        QCOMPARE(contentOf(*opened.object), changed);
+        QCOMPARE(opened.object->changedRanges(), 0);
+        opened.object->close();
+        QCOMPARE(readFile(path), changed);
+        std::vector<WriteAheadJournal::Change> backup;
+        QVERIFY(InPlaceDocument::readBackup(InPlaceDocument::backupPathOf(path), old.size(), &backup).ok());
+        QCOMPARE(int(backup.size()), 3);
+    }
+    // One range per stop, then the flush, the mark, the backup and the emptied journal.
+    QCOMPARE(step, 9);
+}
+
+// Random changes and Saves, killed at random stop points: the file is always all the bytes
+// of one Save (the one cut short when the open says it finished it, else the one before).
+void TestInPlaceDocument::killAtRandomMoments()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("image.bin"));
+    QRandomGenerator random(9);
+    for (int run = 0; run < 8; ++run) {
+        const QByteArray old = randomBytes(random, 1 << 16);
+        writeFile(path, old);
+        QFile::remove(InPlaceDocument::journalPathOf(path));
+        bool stopped = false;
+        const quint32 seed = random.generate();
+        const long stop = 1 + random.bounded(60);
+        const QByteArray output = runKilled({path, QStringLiteral("random"), QString::number(seed), QString::number(stop)},
+                                            &stopped);
+        QByteArray lastSaved = sha1(old);
+        QByteArray beingSaved;
+        for (const QByteArray &line : output.split('\n')) {
+            if (line.startsWith("saving "))
+                beingSaved = line.mid(7);
+            else if (line == "saved")
+                lastSaved = std::exchange(beingSaved, QByteArray());
+        }
+        auto opened = openInPlace(path, InPlaceDocument::Unsaved::Discard);
+        QVERIFY(opened);
+        const QByteArray now = sha1(readFile(path));
+        if (opened.object->saveFound() == InPlaceDocument::SaveFound::Finished)
+            QVERIFY2(now == beingSaved || now == lastSaved, output.constData());
+        else
+            QVERIFY2(now == lastSaved, output.constData());
+        if (stopped && !beingSaved.isEmpty() && opened.object->saveFound() == InPlaceDocument::SaveFound::Finished)
+            QCOMPARE(now, beingSaved);
+        opened.object->close();
+    }
+}
+
+void TestInPlaceDocument::unsavedChangesRecoveredOrDropped_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("kept") << true;
+    QTest::newRow("dropped") << false;
+}
+
+// Changes not saved when the editor ended abnormally wait in the journal: the next open
+// takes them up (or drops them on request); the file is untouched either way.
+void TestInPlaceDocument::unsavedChangesRecoveredOrDropped()
+{
+    QFETCH(bool, keep);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("image.bin"));
+    const QByteArray old(10000, 'o');
+    writeFile(path, old);
+    QByteArray edited = old;
+    {
+        auto opened = openInPlace(path);
+        QVERIFY(opened);
+        for (qint64 at : {10, 500, 501, 9990}) {
+            QVERIFY(opened.object->write(at, "NEW", 3).ok());
+            edited.replace(at, 3, "NEW");
+        }
+        // Dropped without close(), as a crash leaves it.
+    }
+    QVERIFY(InPlaceDocument::journalHoldsChanges(InPlaceDocument::journalPathOf(path)));
+    auto reopened = openInPlace(path, keep ? InPlaceDocument::Unsaved::Keep : InPlaceDocument::Unsaved::Discard);
+    QVERIFY(reopened);
+    QCOMPARE(reopened.object->changesRecovered(), keep ? 4 : 0);
+    QCOMPARE(contentOf(*reopened.object), keep ? edited : old);
+    QCOMPARE(readFile(path), old);
+    QCOMPARE(InPlaceDocument::journalHoldsChanges(InPlaceDocument::journalPathOf(path)), keep);
+}
+
+// The backup of an in-place Save is the old bytes of the ranges it changed: written back,
+// the file is as it was before.
+void TestInPlaceDocument::backupRestoresOldBytes()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("image.bin"));
+    QRandomGenerator random(3);
+    const QByteArray old = randomBytes(random, 50000);
+    writeFile(path, old);
+    auto opened = openInPlace(path);
+    QVERIFY(opened);
+    InPlaceDocument &document = *opened.object;
+    for (qint64 at : {0, 49990, 25000})
+        QVERIFY(document.write(at, "0123456789", 10).ok());
+    QVERIFY(document.save({}).ok());
+    QVERIFY(readFile(path) != old);
+    std::vector<WriteAheadJournal::Change> backup;
+    QVERIFY(InPlaceDocument::readBackup(document.backupPath(), old.size(), &backup).ok());
+    QCOMPARE(int(backup.size()), 3);
+    for (const auto &c : backup)
+        QVERIFY(document.write(c.offset, c.before.constData(), c.before.size()).ok());
+    QVERIFY(document.save({}).ok());
+    QCOMPARE(readFile(path), old);
+    document.close();
+}
+
+QTEST_GUILESS_MAIN(TestInPlaceDocument)
+#include "tst_inplace_document.moc"
