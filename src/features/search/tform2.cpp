@@ -63,6 +63,8 @@ void TForm2::hextekChange()
     hextekValidity = v.valid ? QByteArrayLiteral("mire") : QByteArrayLiteral("keq");
     teksti->setText(v.echo);
     Button1->setEnabled(v.valid);
+    // Why a wildcard entry is no pattern, where the entry is pointed at.
+    hextek->setToolTip(v.problem ? m_host.reporter().text(v.problem) : QString());
 }
 
 void TForm2::ndryshimicChange()
