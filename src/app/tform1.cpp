@@ -471,6 +471,7 @@ void TForm1::buildMenus()
     lypm = action(ndryshom, QStringLiteral("lypm"), QStringLiteral("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F), 6);
     lypposhtm = action(ndryshom, QStringLiteral("lypposhtm"), QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3), 8);
     lypnaltm = action(ndryshom, QStringLiteral("lypnaltm"), QStringLiteral("Find Pre&vious"), QKeySequence(Qt::SHIFT | Qt::Key_F3), 7);
+    findAllm = action(ndryshom, QStringLiteral("findAllm"), QStringLiteral("Find &All"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     zavencom = action(ndryshom, QStringLiteral("zavencom"), QStringLiteral("&Replace..."), QKeySequence(Qt::CTRL | Qt::Key_H), 9);
     separator(ndryshom, QStringLiteral("N3"));
     shkotem = action(ndryshom, QStringLiteral("shkotem"), QStringLiteral("&Goto..."), QKeySequence(Qt::CTRL | Qt::Key_G), 10);
@@ -723,6 +724,7 @@ void TForm1::setSearchWindows(TForm2 *find, TForm3 *replace)
     connect(lypnaltm, &QAction::triggered, this, &TForm1::lypnaltmClick);
     connect(lypzavencob, &ImageButton::clicked, this, &TForm1::lypzavencobClick);
     connect(zavencom, &QAction::triggered, this, &TForm1::zavencomClick);
+    connect(findAllm, &QAction::triggered, m_searchCommands, &SearchCommands::findAll);
 }
 
 

@@ -255,6 +255,7 @@ private:
     QMenu *skedarim, *ndryshom, *gjuham, *Illyrian1, *facebookm, *donacionblejm;
     QAction *qelem, *qelediskunm, *majemenm, *majemensim, *mshelem;
     QAction *kopjom, *ngjitzavencom, *lypm, *lypposhtm, *lypnaltm, *zavencom;
+    QAction *findAllm = nullptr; // Edit > Find All
     QAction *shkotem, *shkoteposhtm, *shkotenaltm, *shkotenaltprejfunim, *kalojzerotm, *vetitm;
     QAction *donacionm, *izotim;
     QMenu *PopupMenu1;

@@ -1,8 +1,10 @@
 #include "features/search/search_commands.h"
 
+#include <QMainWindow>
 #include <QWidget>
 
 #include "core/search/search_engine.h"
+#include "features/search/results_panel.h"
 #include "features/search/search_host.h"
 #include "features/search/tform2.h"
 #include "features/search/tform3.h"
@@ -31,6 +33,25 @@ void SearchCommands::setWindows(TForm2 *find, TForm3 *replace)
     m_replace = replace;
     placeBeside(find, m_main);
     placeBeside(replace, m_main);
+    auto *main = qobject_cast<QMainWindow *>(m_main);
+    if (!main || m_findAll)
+        return;
+    // Hidden until a Find All fills it, so that the window keeps its designed layout.
+    m_findAll = new ResultsPanel(m_host, QStringLiteral("findAll"), "FindAll.titleText", main);
+    main->addDockWidget(Qt::BottomDockWidgetArea, m_findAll);
+    m_findAll->hide();
+    find->findAllRequested = [this](const SearchPattern &pattern) { m_findAll->findAll(pattern, m_find->progressDelay); };
+}
+
+void SearchCommands::findAll()
+{
+    if (!m_find || !m_host.session().isOpen())
+        return;
+    const EditorSession &session = m_host.session();
+    if (session.isDevice() && session.isModified() && !m_host.askToSaveChanges())
+        return;
+    if (!m_find->findAllAgain())
+        find();
 }
 
 void SearchCommands::showBeside(QWidget *dialog)

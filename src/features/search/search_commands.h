@@ -3,6 +3,7 @@
 #include <QObject>
 #include <functional>
 
+class ResultsPanel;
 class SearchHost;
 class TForm2;
 class TForm3;
@@ -24,6 +25,12 @@ public:
     void findNext();     // F3
     void findPrevious(); // Shift+F3
     void replace();      // Ctrl+H
+    // Edit > Find All (Ctrl+Shift+F): every occurrence of the Find window's pattern in the
+    // panel; the Find window when it holds none.
+    void findAll();
+
+    // The panel of Find All's hits, docked in the main window; null before setWindows.
+    ResultsPanel *findAllPanel() const { return m_findAll; }
 
 private:
     void showBeside(QWidget *dialog);
@@ -33,4 +40,5 @@ private:
     std::function<bool()> m_auxWindowOpen;
     TForm2 *m_find = nullptr;
     TForm3 *m_replace = nullptr;
+    ResultsPanel *m_findAll = nullptr;
 };
