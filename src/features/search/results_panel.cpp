@@ -36,7 +36,9 @@ ResultsPanel::ResultsPanel(SearchHost &host, const QString &name, const char *ti
     m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->setWordWrap(false);
-    m_export = new QPushButton(body);
+    m_export = new QPushButton(QStringLiteral("Export..."), body);
+    m_export->setToolTip(QStringLiteral("Write the list to a CSV file: offset, length and the bytes in hex"));
+    m_list->setToolTip(QStringLiteral("Select a row to show its bytes in the panes; Enter or a double click goes there"));
     m_export->setObjectName(name + QStringLiteral("Export"));
     m_export->setEnabled(false);
     auto *buttons = new QHBoxLayout;
@@ -76,14 +78,10 @@ ResultsPanel::~ResultsPanel()
 
 void ResultsPanel::retranslate()
 {
-    const Reporter &r = m_host.reporter();
-    m_export->setText(r.text("Results.exportText"));
-    m_export->setToolTip(r.text("Results.exportTipText"));
-    m_export->setAccessibleName(r.text("Results.exportText"));
-    m_export->setAccessibleDescription(r.text("Results.exportTipText"));
-    m_list->setAccessibleName(r.text(m_titleKey).arg(QString()).trimmed());
-    m_list->setAccessibleDescription(r.text("Results.listTipText"));
-    m_list->setToolTip(r.text("Results.listTipText"));
+    // The button's text and the tooltips are the catalogue's controls of the main window,
+    // relabelled with the others; the descriptions follow them.
+    m_export->setAccessibleDescription(m_export->toolTip());
+    m_list->setAccessibleDescription(m_list->toolTip());
     emit m_model->headerDataChanged(Qt::Horizontal, 0, ResultsModel::ColumnCount - 1);
     updateTitle();
 }
@@ -101,6 +99,7 @@ void ResultsPanel::updateTitle()
     if (!m_complete)
         title += m_host.reporter().text("Results.incompleteText");
     setWindowTitle(title);
+    m_list->setAccessibleName(title);
 }
 
 void ResultsPanel::documentChanged()
@@ -198,7 +197,7 @@ void ResultsPanel::exportList()
         return;
     QString error;
     if (!m_model->exportCsv(path, &error)) {
-        r.services().message(r.text("Results.exportFailedText").arg(path, error), r.text("Results.exportText"),
+        r.services().message(r.text("Results.exportFailedText").arg(path, error), r.text("Results.exportCaptionText"),
                              UserServices::Icon::Error, UserServices::Buttons::Ok, UserServices::Answer::Ok);
     }
 }
