@@ -33,6 +33,8 @@
 #include "core/page/status_text.h"
 #include "app/tform8.h"
 #include "features/about/tform4.h"
+#include "features/bookmarks/bookmark_commands.h"
+#include "features/bookmarks/bookmarks_panel.h"
 #include "features/search/tform2.h"
 #include "features/search/tform3.h"
 #include "view/pane_view.h"
@@ -145,6 +147,7 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     buildWebLinks();
     connectPanes();
     buildInspector();
+    buildBookmarks();
     buildRecentMenu();
 
     move(206, 154);
@@ -994,6 +997,39 @@ void TForm1::buildInspector()
 void TForm1::applyViewSettings()
 {
     dataInspectorm->setChecked(ViewSettings(m_viewSettingsFolder).inspectorShown());
+}
+
+// --- Bookmarks ------------------------------------------------------------------------------
+
+// Toggle, next and previous stand at the end of the Edit menu; the panel below the panes is
+// hidden until a bookmark is set or View > Bookmarks shows it.
+void TForm1::buildBookmarks()
+{
+    m_bookmarks = new BookmarkCommands(m_session, *m_pane, m_reporter,
+                                       [this](quint64 sector) { return showSector(sector); }, this);
+    bookmarksPanel = new BookmarksPanel(*m_bookmarks, *m_pane, this);
+    addDockWidget(Qt::BottomDockWidgetArea, bookmarksPanel);
+    bookmarksPanel->hide();
+    ndryshom->addSeparator()->setObjectName(QStringLiteral("N9"));
+    auto action = [this](const char *name, const char *caption, const QKeySequence &keys) {
+        auto *a = ndryshom->addAction(QString::fromLatin1(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        return a;
+    };
+    bookmarkm = action("bookmarkm", "Toggle Bookmark", QKeySequence(Qt::CTRL | Qt::Key_B));
+    nextBookmarkm = action("nextBookmarkm", "Next Bookmark", QKeySequence(Qt::Key_F8));
+    previousBookmarkm = action("previousBookmarkm", "Previous Bookmark", QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    connect(bookmarkm, &QAction::triggered, m_bookmarks, &BookmarkCommands::toggle);
+    connect(nextBookmarkm, &QAction::triggered, m_bookmarks, &BookmarkCommands::next);
+    connect(previousBookmarkm, &QAction::triggered, m_bookmarks, &BookmarkCommands::previous);
+    viewm->addAction(bookmarksPanel->toggleViewAction());
+}
+
+void TForm1::setBookmarksFolder(const QString &folder)
+{
+    m_bookmarks->setFolder(folder);
 }
 
 // --- File > Open Recent --------------------------------------------------------------------

@@ -29,6 +29,8 @@
 #include "features/files/file_commands.h"
 #include "features/recent/recent_commands.h"
 
+class BookmarkCommands;
+class BookmarksPanel;
 class ImageButton;
 class PaneView;
 class PaneEdit;
@@ -193,6 +195,11 @@ public:
     // test says otherwise); read when the window shows after the splash.
     void setViewSettingsFolder(const QString &folder) { m_viewSettingsFolder = folder; }
     DataInspector *dataInspector() const { return m_inspector; }
+
+    // --- Bookmarks (features/bookmarks) ---------------------------------------------------
+    // Where they are kept (the user's data folder unless a test says otherwise).
+    void setBookmarksFolder(const QString &folder);
+    BookmarkCommands *bookmarks() const { return m_bookmarks; }
 
     // --- File > Open Recent (features/recent) ----------------------------------------------
     // Where the list is kept (the user's configuration folder unless a test says otherwise).
@@ -386,6 +393,12 @@ private:
     QString m_viewSettingsFolder;
     void buildInspector();
     void applyViewSettings();
+
+    // Edit > Toggle Bookmark, Next Bookmark, Previous Bookmark; the panel beside the panes.
+    QAction *bookmarkm = nullptr, *nextBookmarkm = nullptr, *previousBookmarkm = nullptr;
+    BookmarkCommands *m_bookmarks = nullptr;
+    BookmarksPanel *bookmarksPanel = nullptr;
+    void buildBookmarks();
 
     QMenu *recentm = nullptr; // File > Open Recent
     RecentCommands *m_recent = nullptr;
