@@ -728,6 +728,13 @@ void TForm1::setSearchWindows(TForm2 *find, TForm3 *replace)
     connect(lypzavencob, &ImageButton::clicked, this, &TForm1::lypzavencobClick);
     connect(zavencom, &QAction::triggered, this, &TForm1::zavencomClick);
     connect(findAllm, &QAction::triggered, m_searchCommands, &SearchCommands::findAll);
+    // Tools stands before Language.
+    toolsm = new QMenu(QStringLiteral("&Tools"), this);
+    toolsm->setObjectName(QStringLiteral("toolsm"));
+    menuBar()->insertMenu(gjuham->menuAction(), toolsm);
+    stringsm = toolsm->addAction(QStringLiteral("&Strings"));
+    stringsm->setObjectName(QStringLiteral("stringsm"));
+    connect(stringsm, &QAction::triggered, m_searchCommands, &SearchCommands::strings);
 }
 
 

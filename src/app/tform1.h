@@ -263,6 +263,8 @@ private:
     QAction *qelem, *qelediskunm, *majemenm, *majemensim, *mshelem;
     QAction *kopjom, *ngjitzavencom, *lypm, *lypposhtm, *lypnaltm, *zavencom;
     QAction *findAllm = nullptr; // Edit > Find All
+    QMenu *toolsm = nullptr;     // Tools
+    QAction *stringsm = nullptr; // Tools > Strings
     QAction *shkotem, *shkoteposhtm, *shkotenaltm, *shkotenaltprejfunim, *kalojzerotm, *vetitm;
     QAction *donacionm, *izotim;
     QMenu *PopupMenu1;

@@ -56,13 +56,16 @@ void ResultsModel::append(const qint64 *offsets, qint64 count)
     endInsertRows();
 }
 
-void ResultsModel::appendRun(qint64 offset, qint32 length)
+void ResultsModel::appendRuns(const qint64 *offsets, const qint32 *lengths, qint64 count)
 {
-    const int row = int(m_offsets.size());
-    beginInsertRows({}, row, row);
-    m_offsets.push_back(offset);
-    m_lengths.push_back(length);
-    m_longest = std::max<qint64>(m_longest, length);
+    const qint64 first = qint64(m_offsets.size());
+    count = std::min(count, std::max<qint64>(0, qint64(std::numeric_limits<int>::max()) - first));
+    if (count <= 0)
+        return;
+    beginInsertRows({}, int(first), int(first + count - 1));
+    m_offsets.insert(m_offsets.end(), offsets, offsets + count);
+    m_lengths.insert(m_lengths.end(), lengths, lengths + count);
+    m_longest = std::max<qint64>(m_longest, *std::max_element(lengths, lengths + count));
     endInsertRows();
 }
 

@@ -33,7 +33,7 @@ public:
     void clear();
     // Rows in increasing order of their offsets.
     void append(const qint64 *offsets, qint64 count);
-    void appendRun(qint64 offset, qint32 length);
+    void appendRuns(const qint64 *offsets, const qint32 *lengths, qint64 count);
     void setRadix(OffsetRadix radix);
 
     qint64 count() const { return qint64(m_offsets.size()); }

@@ -156,15 +156,58 @@ SearchEngine::FindAllResult ResultsPanel::findAll(const SearchPattern &pattern, 
         }, options);
     }
     done(!result.failed() && !result.cancelled);
-    if (result.failed()) {
-        const auto *device = dynamic_cast<const DeviceDocument *>(&document);
-        if (device)
-            m_host.reporter().failure(Reporter::Action::Read, document.path(), result.status,
-                                      quint64(result.failedAt) / quint64(device->sectorSize()));
-        else
-            m_host.reporter().failure(Reporter::Action::Read, document.path(), result.status);
-    }
+    if (result.failed())
+        reportReadFailure(result.status, result.failedAt);
     return result;
+}
+
+StringsScan::Result ResultsPanel::listStrings(StringsScan::Encoding encoding, int minimum, bool selectionOnly,
+                                              int progressDelay)
+{
+    StringsScan::Result result;
+    EditorSession &session = m_host.session();
+    if (!session.isOpen() || !session.awaitComplete() || !session.document())
+        return result;
+    const Document &document = *session.document();
+    qint64 from = 0;
+    qint64 to = document.scanSize();
+    const ViewState &state = m_host.pageView().viewState();
+    if (selectionOnly && state.selectionLength > 0) {
+        from = document.scanOrigin() + m_host.pageView().selectionStartOffset();
+        to = std::min(to, from + state.selectionLength);
+    }
+    begin(0, encoding == StringsScan::Encoding::Ascii ? ResultsModel::TextKind::Ascii : ResultsModel::TextKind::Utf16);
+    {
+        LongRun run(m_host.progressWindow(), m_host.ownerWindow(), m_host.reporter().text("Strings.searchingText"),
+                    progressDelay);
+        result = StringsScan::scan(document.scanReader(), from, to, encoding, minimum,
+                                   [this](const qint64 *offsets, const qint32 *lengths, qint64 count) {
+            m_model->appendRuns(offsets, lengths, count);
+            updateTitle();
+            return true;
+        }, run.progress());
+    }
+    done(!result.failed() && !result.cancelled);
+    if (result.failed())
+        reportReadFailure(result.status, result.failedAt);
+    return result;
+}
+
+void ResultsPanel::reportReadFailure(const IoStatus &status, qint64 offset)
+{
+    const Document *document = m_host.session().document();
+    if (!document)
+        return;
+    if (const auto *device = dynamic_cast<const DeviceDocument *>(document))
+        m_host.reporter().failure(Reporter::Action::Read, document->path(), status,
+                                  quint64(offset) / quint64(device->sectorSize()));
+    else
+        m_host.reporter().failure(Reporter::Action::Read, document->path(), status);
+}
+
+void ResultsPanel::addControls(QWidget *row)
+{
+    static_cast<QVBoxLayout *>(widget()->layout())->insertWidget(0, row);
 }
 
 bool ResultsPanel::showRow(int row)

@@ -6,6 +6,7 @@
 
 #include "core/search/search_engine.h"
 #include "core/search/search_pattern.h"
+#include "core/search/strings_scan.h"
 #include "features/search/results_model.h"
 
 class SearchHost;
@@ -32,6 +33,10 @@ public:
 
     // Every occurrence of pattern in the document, listed as the scan finds them.
     SearchEngine::FindAllResult findAll(const SearchPattern &pattern, int progressDelay = 500);
+    // The runs of at least minimum printable characters in the document, or in the
+    // selection when selectionOnly and something is selected.
+    StringsScan::Result listStrings(StringsScan::Encoding encoding, int minimum, bool selectionOnly,
+                                    int progressDelay = 500);
 
     // Empties the list for a scan; rows come through model(); done ends it.
     void begin(qint64 length, ResultsModel::TextKind kind);
@@ -45,6 +50,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Puts a row of controls above the list.
+    void addControls(QWidget *row);
+    // Reports a failed read at offset of the document.
+    void reportReadFailure(const IoStatus &status, qint64 offset);
 
 private:
     void updateTitle();

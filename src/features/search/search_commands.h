@@ -4,6 +4,7 @@
 #include <functional>
 
 class ResultsPanel;
+class StringsPanel;
 class SearchHost;
 class TForm2;
 class TForm3;
@@ -29,8 +30,14 @@ public:
     // panel; the Find window when it holds none.
     void findAll();
 
-    // The panel of Find All's hits, docked in the main window; null before setWindows.
+    // Tools > Strings: the panel of the document's runs of printable characters, listed
+    // with the choices it shows.
+    void strings();
+
+    // The panels of Find All's hits and of Strings, docked in the main window; null before
+    // setWindows.
     ResultsPanel *findAllPanel() const { return m_findAll; }
+    StringsPanel *stringsPanel() const { return m_strings; }
 
 private:
     void showBeside(QWidget *dialog);
@@ -41,4 +48,5 @@ private:
     TForm2 *m_find = nullptr;
     TForm3 *m_replace = nullptr;
     ResultsPanel *m_findAll = nullptr;
+    StringsPanel *m_strings = nullptr;
 };
