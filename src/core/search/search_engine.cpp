@@ -783,8 +783,11 @@ FindAllResult findAll(const ChunkReader &read, qint64 size, const SearchPattern 
         hits.failure = forEachPiece(reading, chunk, piece, tail, ChunkScan::Direction::Forward, buffers[worker],
                                     [&](qint64 first, Bytes bytes, qint64 count) {
             const qint64 n = scanner.checkedAll(bytes, at, scanner.candidatesAll(bytes, count, at));
+            const size_t had = hits.offsets.size();
+            hits.offsets.resize(had + size_t(n));
+            qint64 *to = hits.offsets.data() + had;
             for (qint64 k = 0; k < n; ++k)
-                hits.offsets.push_back(first + at[k]);
+                to[k] = first + at[k];
             return true;
         });
         return hits;

@@ -30,7 +30,7 @@ void ResultsModel::start(ChunkReader read, qint64 size, qint64 length, TextKind 
     m_length = length;
     m_kind = kind;
     m_mark = mark;
-    m_offsets = {};
+    m_offsets.clear();
     m_lengths = {};
     m_longest = 0;
     endResetModel();
@@ -45,25 +45,25 @@ void ResultsModel::append(const qint64 *offsets, qint64 count)
 {
     if (count <= 0)
         return;
-    const qint64 first = qint64(m_offsets.size());
+    const qint64 first = m_offsets.size();
     // A view's rows are an int; beyond that the list keeps the count only.
     const qint64 room = std::max<qint64>(0, qint64(std::numeric_limits<int>::max()) - first);
     count = std::min(count, room);
     if (count == 0)
         return;
     beginInsertRows({}, int(first), int(first + count - 1));
-    m_offsets.insert(m_offsets.end(), offsets, offsets + count);
+    m_offsets.append(offsets, count);
     endInsertRows();
 }
 
 void ResultsModel::appendRuns(const qint64 *offsets, const qint32 *lengths, qint64 count)
 {
-    const qint64 first = qint64(m_offsets.size());
+    const qint64 first = m_offsets.size();
     count = std::min(count, std::max<qint64>(0, qint64(std::numeric_limits<int>::max()) - first));
     if (count <= 0)
         return;
     beginInsertRows({}, int(first), int(first + count - 1));
-    m_offsets.insert(m_offsets.end(), offsets, offsets + count);
+    m_offsets.append(offsets, count);
     m_lengths.insert(m_lengths.end(), lengths, lengths + count);
     m_longest = std::max<qint64>(m_longest, *std::max_element(lengths, lengths + count));
     endInsertRows();
@@ -80,7 +80,7 @@ void ResultsModel::setRadix(OffsetRadix radix)
 
 qint64 ResultsModel::bytesHeld() const
 {
-    return qint64(m_offsets.capacity() * sizeof(qint64) + m_lengths.capacity() * sizeof(qint32));
+    return m_offsets.bytesHeld() + qint64(m_lengths.capacity() * sizeof(qint32));
 }
 
 QByteArray ResultsModel::bytesAt(qint64 offset, qint64 length) const
@@ -186,12 +186,13 @@ void ResultsModel::marksIn(qint64 offset, qint64 length, QList<ByteMark> &out) c
     // Rows are in order of their offsets: the first that may touch the span is found by
     // halving.
     const qint64 longest = m_lengths.empty() ? m_length : m_longest;
-    auto it = std::lower_bound(m_offsets.begin(), m_offsets.end(), offset - longest);
-    for (; it != m_offsets.end() && *it < offset + length; ++it) {
-        const qint64 row = qint64(it - m_offsets.begin());
+    for (qint64 row = m_offsets.lowerBound(offset - longest); row < m_offsets.size(); ++row) {
+        const qint64 at = m_offsets[row];
+        if (at >= offset + length)
+            break;
         const qint64 len = lengthAt(row);
-        if (*it + len > offset)
-            out.append(ByteMark{*it, len, m_mark});
+        if (at + len > offset)
+            out.append(ByteMark{at, len, m_mark});
     }
 }
 

@@ -9,6 +9,7 @@
 #include "core/document/document.h"
 #include "core/page/view_options.h"
 #include "core/session/byte_marks.h"
+#include "features/search/offset_list.h"
 
 class Reporter;
 
@@ -36,8 +37,8 @@ public:
     void appendRuns(const qint64 *offsets, const qint32 *lengths, qint64 count);
     void setRadix(OffsetRadix radix);
 
-    qint64 count() const { return qint64(m_offsets.size()); }
-    qint64 offsetAt(qint64 row) const { return m_offsets[size_t(row)]; }
+    qint64 count() const { return m_offsets.size(); }
+    qint64 offsetAt(qint64 row) const { return m_offsets[row]; }
     qint64 lengthAt(qint64 row) const { return m_lengths.empty() ? m_length : m_lengths[size_t(row)]; }
     // Bytes the rows take, for the measurements.
     qint64 bytesHeld() const;
@@ -65,7 +66,7 @@ private:
     TextKind m_kind = TextKind::Bytes;
     MarkKind m_mark = MarkKind::Hit;
     OffsetRadix m_radix = OffsetRadix::Hex;
-    std::vector<qint64> m_offsets;
+    OffsetList m_offsets;
     std::vector<qint32> m_lengths;
     qint64 m_longest = 0; // of the rows with lengths of their own
 };

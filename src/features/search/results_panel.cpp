@@ -116,7 +116,7 @@ void ResultsPanel::begin(qint64 length, ResultsModel::TextKind kind)
 {
     const Document *document = m_host.session().document();
     m_model->start(document ? document->scanReader() : ChunkReader(), document ? document->scanSize() : 0, length,
-                   kind, kind == ResultsModel::TextKind::Bytes ? MarkKind::Hit : MarkKind::Hit);
+                   kind, MarkKind::Hit);
     m_model->setRadix(m_host.pageView().offsetRadix());
     m_complete = true;
     m_export->setEnabled(false);
