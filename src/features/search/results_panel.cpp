@@ -14,7 +14,7 @@
 #include "core/session/page_view.h"
 #include "core/session/reporter.h"
 #include "features/search/file_search.h"
-#include "features/search/long_run.h"
+#include "view/long_run.h"
 #include "features/search/search_host.h"
 #include "platform/user_services.h"
 
