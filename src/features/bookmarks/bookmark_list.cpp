@@ -18,6 +18,15 @@ bool byOffset(const Bookmark &a, const Bookmark &b)
 BookmarkList::BookmarkList(const Reporter &reporter, QObject *parent)
     : QAbstractTableModel(parent), m_reporter(reporter)
 {
+    retranslate();
+}
+
+void BookmarkList::retranslate()
+{
+    m_headers[OffsetColumn] = m_reporter.text("Bookmarks.offsetText");
+    m_headers[LengthColumn] = m_reporter.text("Bookmarks.lengthText");
+    m_headers[NameColumn] = m_reporter.text("Bookmarks.nameText");
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
 void BookmarkList::setBookmarks(QList<Bookmark> bookmarks)
@@ -108,16 +117,7 @@ QVariant BookmarkList::headerData(int section, Qt::Orientation orientation, int 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    switch (section) {
-    case OffsetColumn:
-        return m_reporter.text("Bookmarks.offsetText");
-    case LengthColumn:
-        return m_reporter.text("Bookmarks.lengthText");
-    case NameColumn:
-        return m_reporter.text("Bookmarks.nameText");
-    default:
-        return {};
-    }
+    return section >= 0 && section < ColumnCount ? QVariant(m_headers[section]) : QVariant();
 }
 
 void BookmarkList::marksIn(qint64 offset, qint64 length, QList<ByteMark> &out) const

@@ -29,6 +29,9 @@ public:
     void remove(int row);
     void setNameAndNote(int row, const QString &name, const QString &note);
     void setRadix(OffsetRadix radix);
+    // The column headings in the language shown (looked up now, so that a view laid out
+    // while the program ends asks nothing of the catalogue).
+    void retranslate();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -41,4 +44,5 @@ private:
     const Reporter &m_reporter;
     QList<Bookmark> m_bookmarks;
     OffsetRadix m_radix = OffsetRadix::Hex;
+    QString m_headers[ColumnCount];
 };

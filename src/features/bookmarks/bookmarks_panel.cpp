@@ -82,6 +82,7 @@ void BookmarksPanel::showEvent(QShowEvent *event)
     QDockWidget::showEvent(event);
     setWindowTitle(m_commands.reporter().text("Bookmarks.captionText"));
     m_commands.list().setRadix(m_view.offsetRadix());
+    m_commands.list().retranslate();
     bookmarkName->setAccessibleName(bookmarkName->toolTip());
     bookmarkNote->setAccessibleName(bookmarkNote->toolTip());
     bookmarkRemove->setAccessibleDescription(bookmarkRemove->toolTip());

@@ -20,6 +20,15 @@ constexpr qint64 MostShown = 16;
 ResultsModel::ResultsModel(const Reporter &reporter, QObject *parent)
     : QAbstractTableModel(parent), m_reporter(reporter)
 {
+    retranslate();
+}
+
+void ResultsModel::retranslate()
+{
+    m_headers[OffsetColumn] = m_reporter.text("Results.offsetText");
+    m_headers[HexColumn] = m_reporter.text("Results.hexText");
+    m_headers[TextColumn] = m_reporter.text("Results.textText");
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
 void ResultsModel::start(ChunkReader read, qint64 size, qint64 length, TextKind kind, MarkKind mark)
@@ -169,16 +178,7 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    switch (section) {
-    case OffsetColumn:
-        return m_reporter.text("Results.offsetText");
-    case HexColumn:
-        return m_reporter.text("Results.hexText");
-    case TextColumn:
-        return m_reporter.text("Results.textText");
-    default:
-        return {};
-    }
+    return section >= 0 && section < ColumnCount ? QVariant(m_headers[section]) : QVariant();
 }
 
 void ResultsModel::marksIn(qint64 offset, qint64 length, QList<ByteMark> &out) const

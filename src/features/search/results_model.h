@@ -36,6 +36,9 @@ public:
     void append(const qint64 *offsets, qint64 count);
     void appendRuns(const qint64 *offsets, const qint32 *lengths, qint64 count);
     void setRadix(OffsetRadix radix);
+    // The column headings in the language shown (looked up now, so that a view laid out
+    // while the program ends asks nothing of the catalogue).
+    void retranslate();
 
     qint64 count() const { return m_offsets.size(); }
     qint64 offsetAt(qint64 row) const { return m_offsets[row]; }
@@ -65,6 +68,7 @@ private:
     qint64 m_length = 0;
     TextKind m_kind = TextKind::Bytes;
     MarkKind m_mark = MarkKind::Hit;
+    QString m_headers[ColumnCount];
     OffsetRadix m_radix = OffsetRadix::Hex;
     OffsetList m_offsets;
     std::vector<qint32> m_lengths;

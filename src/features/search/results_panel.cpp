@@ -82,7 +82,7 @@ void ResultsPanel::retranslate()
     // relabelled with the others; the descriptions follow them.
     m_export->setAccessibleDescription(m_export->toolTip());
     m_list->setAccessibleDescription(m_list->toolTip());
-    emit m_model->headerDataChanged(Qt::Horizontal, 0, ResultsModel::ColumnCount - 1);
+    m_model->retranslate();
     updateTitle();
 }
 
