@@ -195,7 +195,7 @@ IoStatus InPlaceDocument::finishSave(const WriteAheadJournal::Record &save)
         return IoStatus::fromErrno(errno);
     StopPoint::pass(); // SaveStep::MarkedApplied
     // The backup is made whole under a name of its own and then takes the backup's name.
-    const QString backup = backupPathOf(m_path);
+    const QString backup = backupPath();
     const QString building = backup + QStringLiteral(".new");
     const QByteArray buildingNative = nativePath(building);
     ::unlink(buildingNative.constData());

@@ -44,6 +44,8 @@ public:
 
     static QString journalPathOf(const QString &path) { return path + QStringLiteral(".journal"); }
     static QString backupPathOf(const QString &path) { return path + QStringLiteral(".bak.journal"); }
+    // Files from this size up open in place unless the user asks for a working copy.
+    static constexpr qint64 InPlaceFrom = 2LL << 30;
     // Whether the journal at journalPath holds changes a run that did not end left there.
     static bool journalHoldsChanges(const QString &journalPath);
     // The ranges the last in-place Save changed, with the bytes they held before, from the
@@ -71,7 +73,11 @@ public:
     void close() override;
 
     QString journalPath() const { return m_journalPath; }
-    QString backupPath() const { return backupPathOf(m_path); }
+    // Beside the file with its journal; beside the journal when that is in the cache folder.
+    QString backupPath() const
+    {
+        return m_journalPath == journalPathOf(m_path) ? backupPathOf(m_path) : m_journalPath + QStringLiteral(".bak");
+    }
     // The file as it was opened or last saved, for telling another program's change.
     FileState sourceState() const { return m_state; }
     // What the open did with a Save cut short, and why it was undone rather than finished.

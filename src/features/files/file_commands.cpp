@@ -1,6 +1,7 @@
 #include "features/files/file_commands.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -12,9 +13,11 @@
 #include <unistd.h>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include "core/document/device_document.h"
 #include "core/document/file_document.h"
+#include "core/inplace/inplace_document.h"
 #include "platform/background_copy.h"
 #include "platform/file_state.h"
 #include "platform/native_path.h"
@@ -46,6 +49,33 @@ bool somethingAt(const QString &path)
 {
     struct stat st {};
     return ::lstat(nativePath(path).constData(), &st) == 0;
+}
+
+// Bytes free for the user in the folder that path lies in; -1 when it cannot be told.
+qint64 roomBeside(const QString &path)
+{
+    struct statvfs fs {};
+    if (::statvfs(nativePath(absoluteFolderOf(path)).constData(), &fs) != 0)
+        return -1;
+    return qint64(fs.f_bavail) * qint64(fs.f_frsize);
+}
+
+// A size in whole mebibytes, rounded up, as the question about the working copy names it.
+QString mebibytes(qint64 bytes)
+{
+    return QString::number((std::max<qint64>(bytes, 0) + (1 << 20) - 1) >> 20) + QStringLiteral(" MiB");
+}
+
+// Below this size a file whose folder lacks room for its copy is not offered in place.
+constexpr qint64 SmallestOfferedForRoom = 64LL << 20;
+
+// Where the journal of a file edited in place lies: beside it, or in the cache folder.
+QString inPlaceJournalPath(const QString &resolved, bool besideFile)
+{
+    if (besideFile)
+        return InPlaceDocument::journalPathOf(resolved);
+    const QString cached = WorkingCopy::cachePathFor(resolved);
+    return cached.isEmpty() ? QString() : cached + QStringLiteral(".journal");
 }
 
 // The progress of one copy of open or save. A copy that runs longer than the delay shows
@@ -130,7 +160,7 @@ FileCommands::FileCommands(EditorSession &session, PageView &view, const Reporte
     m_session.setCompletionWait([this] { return awaitWorkingCopy(); });
 }
 
-bool FileCommands::openFileDocument(const QString &path, const QString &shownPath)
+bool FileCommands::openFileDocument(const QString &path, const QString &shownPath, bool offerInPlace)
 {
     closeUnfinishedCopy();
     const auto *current = dynamic_cast<const FileDocument *>(m_session.document());
@@ -172,6 +202,18 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
     // place only once it is complete.
     bool recover = false;
     const bool reopening = m_session.isOpen() && copyPath == m_session.document()->path();
+    if (!reopening) {
+        switch (chooseWay(resolved, copyPath, besideFile, offerInPlace)) {
+        case Way::Cancel:
+            return false;
+        case Way::InPlace:
+            return openInPlace(path, shownPath, resolved, besideFile, true);
+        case Way::InPlaceDroppingChanges:
+            return openInPlace(path, shownPath, resolved, besideFile, false);
+        case Way::WorkingCopy:
+            break;
+        }
+    }
     if (!reopening) {
         const WorkingCopy::Existing existing = WorkingCopy::existingAt(resolved, copyPath);
         if (existing.kind == WorkingCopy::Existing::Kind::Leftover && !existing.sameAsFile) {
@@ -247,9 +289,93 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
     return m_session.isOpen();
 }
 
+FileCommands::Way FileCommands::chooseWay(const QString &resolved, const QString &copyPath, bool besideFile,
+                                          bool offerInPlace)
+{
+    const QString journalPath = inPlaceJournalPath(resolved, besideFile);
+    if (!journalPath.isEmpty() && InPlaceDocument::journalHoldsChanges(journalPath)) {
+        // The journal of an in-place edit that did not end normally: as a leftover working
+        // copy, nothing of it is dropped unless the user says so twice.
+        const QString journalName = FileDocument::fileNameOf(journalPath);
+        const int choice = m_reporter.services().choose(
+            m_reporter.text("Form1.leftoverChangesText")
+                .arg(journalName, QFileInfo(journalPath).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))),
+            m_reporter.caption(), UserServices::Icon::Question,
+            {m_reporter.text("Form1.recoverText"), m_reporter.text("Form1.discardText"), m_reporter.text("Form1.cancelText")},
+            0, 2);
+        if (choice == 0)
+            return Way::InPlace;
+        if (choice == 1
+            && m_reporter.services().choose(m_reporter.text("Form1.discardQuestionText").arg(journalName),
+                                            m_reporter.caption(), UserServices::Icon::Warning,
+                                            {m_reporter.text("Form1.discardText"), m_reporter.text("Form1.cancelText")}, 1, 1)
+                == 0)
+            return Way::InPlaceDroppingChanges;
+        return Way::Cancel;
+    }
+    struct stat st {};
+    if (!offerInPlace || ::stat(nativePath(resolved).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return Way::WorkingCopy; // the working copy's open says what is wrong
+    const qint64 size = qint64(st.st_size);
+    const qint64 room = roomBeside(copyPath);
+    // A small file whose copy does not fit is told so plainly: its copy would fail for a
+    // few bytes, and the disk is better given room than the file edited without a copy.
+    const bool lacksRoom = room >= 0 && size >= room && size >= SmallestOfferedForRoom;
+    if (size < InPlaceDocument::InPlaceFrom && !lacksRoom)
+        return Way::WorkingCopy;
+    const int choice = m_reporter.services().choose(
+        m_reporter.text("Form1.inPlaceQuestionText")
+            .arg(FileDocument::fileNameOf(resolved), mebibytes(size), mebibytes(room)),
+        m_reporter.caption(), UserServices::Icon::Question,
+        {m_reporter.text("Form1.inPlaceText"), m_reporter.text("Form1.workingCopyText"), m_reporter.text("Form1.cancelText")},
+        0, 2);
+    return choice == 0 ? Way::InPlace : choice == 1 ? Way::WorkingCopy : Way::Cancel;
+}
+
+bool FileCommands::openInPlace(const QString &path, const QString &shownPath, const QString &resolved, bool besideFile,
+                               bool keepChanges)
+{
+    const QString journalPath = inPlaceJournalPath(resolved, besideFile);
+    if (journalPath.isEmpty()) {
+        m_reporter.failure(Reporter::Action::Open, path, IoStatus::failure(IoStatus::Cause::NoCacheCopy));
+        return false;
+    }
+    // The same file open in place holds its lock: it goes first (its changes were given up
+    // by the question before this open).
+    if (const auto *held = m_session.documentAs<InPlaceDocument>(); held && held->sourcePath() == resolved)
+        closeShownDocument();
+    InPlaceDocument::Opened made = InPlaceDocument::open(
+        resolved, journalPath, keepChanges ? InPlaceDocument::Unsaved::Keep : InPlaceDocument::Unsaved::Discard);
+    if (!made) {
+        m_reporter.failure(Reporter::Action::Open, path, made.status);
+        return false;
+    }
+    const InPlaceDocument::SaveFound found = made.object->saveFound();
+    const QString why = m_reporter.reason(made.object->undoneBecause());
+    const bool recovered = made.object->changesRecovered() > 0;
+    const QString name = made.object->displayName();
+    m_devices.stopScans();
+    m_session.adopt(std::move(made.object));
+    if (recovered)
+        m_session.markModified(); // Save writes the recovered changes
+    else if (m_session.isModified())
+        m_session.markUnchanged();
+    m_titleName = shownText(shownPath);
+    m_titleNote = !besideFile;
+    retitle();
+    // A Save that a crash cut short is never left half-done; the user learns which way it went.
+    if (found == InPlaceDocument::SaveFound::Finished)
+        m_reporter.services().message(m_reporter.text("Form1.saveFinishedText").arg(name), m_reporter.caption(),
+                                      UserServices::Icon::Information, UserServices::Buttons::Ok, UserServices::Answer::Ok);
+    else if (found == InPlaceDocument::SaveFound::Undone)
+        m_reporter.services().message(m_reporter.text("Form1.saveUndoneText").arg(name, why), m_reporter.caption(),
+                                      UserServices::Icon::Warning, UserServices::Buttons::Ok, UserServices::Answer::Ok);
+    return true;
+}
+
 void FileCommands::retitle()
 {
-    if (!m_session.documentAs<FileDocument>())
+    if (!m_session.documentAs<FileDocument>() && !m_session.documentAs<InPlaceDocument>())
         return; // a device's title is the devices feature's, and nothing open has none
     emit titleChanged(m_titleName + (m_titleNote ? m_reporter.text("Form1.readOnlyFolderText") : QString()));
 }
@@ -261,12 +387,12 @@ void FileCommands::qeleskedarbClick()
     const QString path = m_reporter.services().openFileName(QString());
     if (path.isEmpty())
         return;
-    openFileDocument(path, path);
+    openFileDocument(path, path, true);
 }
 
 bool FileCommands::openChosenFile(const QString &path)
 {
-    return askToSaveChangesBeforeReplacing() && openFileDocument(path, path);
+    return askToSaveChangesBeforeReplacing() && openFileDocument(path, path, true);
 }
 
 bool FileCommands::askToSaveChanges()
@@ -320,12 +446,15 @@ bool FileCommands::saveDocument()
         || (m_session.document()->saveIsFinal() && !m_devices.confirmWrite()))
         return false;
     const auto *file = dynamic_cast<const FileDocument *>(m_session.document());
+    const auto *inPlace = dynamic_cast<const InPlaceDocument *>(m_session.document());
     // Another program's version is never replaced without a word (a file removed
     // meanwhile is simply written again), nor one that may be another's: the working copy
     // of an earlier run that kept no state of the file.
-    const DiskChange change = file ? changeOnDisk(file->sourcePath(), file->sourceState()) : DiskChange::Unchanged;
+    const DiskChange change = file      ? changeOnDisk(file->sourcePath(), file->sourceState())
+                              : inPlace ? changeOnDisk(inPlace->sourcePath(), inPlace->sourceState())
+                                        : DiskChange::Unchanged;
     if (change == DiskChange::Changed || change == DiskChange::Unknown) {
-        const QString name = file->displayName();
+        const QString name = m_session.document()->displayName();
         if (m_reporter.services().choose((change == DiskChange::Changed ? m_reporter.text("Form1.changedOnDiskText")
                                                                         : m_reporter.text("Form1.mayHaveChangedText")).arg(name),
                               m_reporter.caption(), UserServices::Icon::Warning,
@@ -424,7 +553,7 @@ void FileCommands::commandLineOpen(const QStringList &arguments)
         // Called by the kernel's name, whichever link named it (/dev/disk/by-id/...).
         m_devices.open(argument, FileDocument::fileNameOf(canonicalPath(argument)));
     } else {
-        openFileDocument(argument, argument);
+        openFileDocument(argument, argument, true);
     }
     m_earlyCopy.reset(); // a copy begun for nothing goes; a later open copies afresh
 }
@@ -489,6 +618,12 @@ void FileCommands::beginCommandLineOpen(const QStringList &arguments)
     const QString copyPath = FileDocument::workingCopyPathOf(resolved);
     if (!folderWritable(resolved) || nativePath(FileDocument::fileNameOf(copyPath)).size() > NAME_MAX
         || WorkingCopy::existingAt(resolved, copyPath).kind != WorkingCopy::Existing::Kind::Nothing)
+        return;
+    // Nor for a file the open may edit in place: that is asked first.
+    const qint64 room = roomBeside(copyPath);
+    if (qint64(status.st_size) >= InPlaceDocument::InPlaceFrom
+        || (room >= 0 && qint64(status.st_size) >= room && qint64(status.st_size) >= SmallestOfferedForRoom)
+        || InPlaceDocument::journalHoldsChanges(InPlaceDocument::journalPathOf(resolved)))
         return;
     m_earlyCopy = newCopy(resolved, copyPath);
 }

@@ -39,7 +39,9 @@ public:
     void majemensibClick();  // Save As
     // Opens path as the file document, without prompt or dialog; the caption shows
     // shownPath. False when it could not be opened (the user was told why).
-    bool openFileDocument(const QString &path, const QString &shownPath);
+    // offerInPlace: a large file (or one whose folder lacks room for its copy) is offered
+    // to be edited in place, as the user's own opens do; otherwise it gets a working copy.
+    bool openFileDocument(const QString &path, const QString &shownPath, bool offerInPlace = false);
     // Opens path as Open does once the file is chosen: the question about unsaved changes
     // first. False when nothing else opened (the document stays as it was).
     bool openChosenFile(const QString &path);
@@ -93,6 +95,12 @@ private:
     DeviceHooks m_devices;
     QWidget *m_window;
     bool askAboutChanges(const QString &saveChangesText, bool giveUpOnNo);
+    // How a file opens: in place (a large file, one whose folder lacks room for the copy,
+    // one whose in-place changes a run left unsaved), or through a working copy.
+    enum class Way { WorkingCopy, InPlace, InPlaceDroppingChanges, Cancel };
+    Way chooseWay(const QString &resolved, const QString &copyPath, bool besideFile, bool offerInPlace);
+    bool openInPlace(const QString &path, const QString &shownPath, const QString &resolved, bool besideFile,
+                     bool keepChanges);
     std::unique_ptr<BackgroundCopy> newCopy(const QString &sourcePath, const QString &copyPath);
     FileDocument::Opened startWorkingCopy(const QString &sourcePath, const QString &copyPath);
     bool completeWorkingCopy();
