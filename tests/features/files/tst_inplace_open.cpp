@@ -1,0 +1,277 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/tform1.h"
+#include "core/inplace/inplace_document.h"
+#include "core/session/editor_session.h"
+#include "core/session/stop_point.h"
+#include "support/app_fixture.h"
+#include "support/byte_reading.h"
+#include "support/english_reason.h"
+#include "support/file_helpers.h"
+#include "support/form1_controls.h"
+#include "support/gui_test_case.h"
+
+namespace {
+
+using Answer = UserServices::Answer;
+
+// A sparse file of size bytes ending in tail, quick to make and to hold.
+void makeSparse(const QString &path, qint64 size, const QByteArray &tail)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || !f.resize(size) || !f.seek(size - tail.size()) || f.write(tail) != tail.size())
+        qFatal("cannot make %s", qPrintable(path));
+}
+
+QByteArray bytesAt(const QString &path, qint64 offset, qint64 length)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(offset))
+        return "<unreadable>";
+    return f.read(length);
+}
+
+// Thrown from a stop point: the Save stops there as a kill would stop it.
+struct Stopped : std::runtime_error {
+    Stopped() : std::runtime_error("stopped") {}
+};
+
+} // namespace
+
+// Large files edited in place behind a journal, as the user opens them: the question in
+// the open, the file itself written only by Save, the journal of a run that did not end.
+class TestInPlaceOpen : public GuiTestCase
+{
+    Q_OBJECT
+public:
+    TestInPlaceOpen() : GuiTestCase(Activation::None) { QApplication::setQuitOnLastWindowClosed(false); }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+    ScriptedUserServices &services() { return app->services; }
+    QString path(const QString &name) const { return dir->filePath(name); }
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const ScriptedUserServices::Message &m : app->services.messages)
+            t << m.text;
+        return t;
+    }
+    void openCommand(const QString &p)
+    {
+        services().openAnswers << p;
+        qelem(form)->trigger();
+    }
+    bool openedInPlace(const QString &file) const
+    {
+        const auto *document = form->session().documentAs<InPlaceDocument>();
+        return document && document->sourcePath() == file;
+    }
+    static constexpr qint64 Big = (3LL << 30) + 7; // 3073 MiB, above where the open offers it
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(path(QStringLiteral("cache"))));
+        const QString blank = path(QStringLiteral("blank"));
+        writeFile(blank, "");
+        app->openExisting(blank);
+        services().reset();
+    }
+    void cleanup()
+    {
+        form->session().close();
+        dir.reset();
+    }
+
+    // A file above 2 GiB: the open says how big its working copy would be and how much
+    // room there is, and edits in place by default. In place, nothing is copied; Save
+    // writes the changed bytes into the file and keeps their old bytes as the backup.
+    // Cancel opens nothing and makes nothing.
+    void largeFileOfferedInPlace_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("in place") << "Edit in place, with a journal";
+        QTest::newRow("cancel") << "Cancel";
+    }
+    void largeFileOfferedInPlace()
+    {
+        QFETCH(QString, choice);
+        const QString file = path(QStringLiteral("disk.img"));
+        makeSparse(file, Big, "ABCDE");
+        services().choices = {choice};
+        openCommand(file);
+        QCOMPARE(services().messages.size(), 1);
+        const ScriptedUserServices::Message &m = services().messages[0];
+        QVERIFY2(m.text.startsWith(QStringLiteral("disk.img is 3073 MiB. A working copy of it would need 3073 MiB "
+                                                  "more on its disk, where ")),
+                 qPrintable(m.text));
+        QVERIFY(m.text.endsWith(QStringLiteral(" MiB is free.\rEdit it in place, with a journal (Save then writes only "
+                                               "the changed bytes), or through a working copy?")));
+        QCOMPARE(m.buttonTexts, QStringList({"Edit in place, with a journal", "Working copy", "Cancel"}));
+        QCOMPARE(m.defaultButton, 0);
+        if (choice == QLatin1String("Cancel")) {
+            QVERIFY(!openedInPlace(file));
+            QCOMPARE(namesIn(dir->path()), QStringList({"blank", "blank.temp", "blank.temp.undo", "disk.img"}));
+            return;
+        }
+        QVERIFY(openedInPlace(file));
+        QCOMPARE(form->documentState().size(), Big);
+        QVERIFY(!exists(file + QStringLiteral(".temp")));
+        QVERIFY(form->session().write(Big - 3, "xyz", 3).ok());
+        QVERIFY(form->session().write(5, "head", 4).ok());
+        form->setModifiedMarker("undryshu");
+        QCOMPARE(bytesAt(file, Big - 5, 5), QByteArray("ABCDE")); // the file waits for Save
+        services().reset();
+        form->majemenbClick();
+        QCOMPARE(texts(), QStringList());
+        QCOMPARE(bytesAt(file, Big - 5, 5), QByteArray("ABxyz"));
+        QCOMPARE(bytesAt(file, 4, 6), QByteArray("\0head\0", 6));
+        QVERIFY(!exists(file + QStringLiteral(".bak")));
+        std::vector<WriteAheadJournal::Change> backup;
+        QVERIFY(InPlaceDocument::readBackup(file + QStringLiteral(".bak.journal"), Big, &backup).ok());
+        QCOMPARE(int(backup.size()), 2);
+        form->session().close();
+        QVERIFY(!exists(file + QStringLiteral(".journal")));
+    }
+
+    // The journal of an in-place edit that did not end normally is offered as a leftover
+    // working copy is: Recover takes its changes up (modified, so Save writes them),
+    // Discard drops them after a second yes, Cancel opens nothing.
+    void leftoverJournalOffered_data()
+    {
+        QTest::addColumn<QStringList>("choices");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("Recover") << QStringList{"&Recover"} << true << QByteArray("oriEDITl");
+        QTest::newRow("Discard, confirmed") << QStringList{"&Discard", "&Discard"} << true << QByteArray("original");
+        QTest::newRow("Cancel") << QStringList{"Cancel"} << false << QByteArray();
+    }
+    void leftoverJournalOffered()
+    {
+        QFETCH(QStringList, choices);
+        QFETCH(bool, opened);
+        QFETCH(QByteArray, shown);
+        const QString file = path(QStringLiteral("doc.bin"));
+        const QString journal = file + QStringLiteral(".journal");
+        writeFile(file, "original");
+        {
+            auto left = InPlaceDocument::open(file, journal);
+            QVERIFY(left);
+            QVERIFY(left.object->write(3, "EDIT", 4).ok());
+        } // as a kill leaves it: the journal stays
+        const struct timespec times[2] = {{0, UTIME_NOW}, {1700000000, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(journal).constData(), times, 0), 0);
+        services().choices = choices;
+        openCommand(file);
+        QCOMPARE(services().messages.value(0).text,
+                 QStringLiteral("doc.bin.journal holds changes that were not saved (last changed ")
+                     + QDateTime::fromSecsSinceEpoch(1700000000).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                     + QStringLiteral(")."));
+        QCOMPARE(services().messages.value(0).buttonTexts, QStringList({"&Recover", "&Discard", "Cancel"}));
+        QCOMPARE(openedInPlace(file), opened);
+        QCOMPARE(readFile(file), QByteArray("original"));
+        if (!opened) {
+            QVERIFY(InPlaceDocument::journalHoldsChanges(journal));
+            return;
+        }
+        QCOMPARE(readBytes(*form->documentState().document, 0, 8), shown);
+        QCOMPARE(form->documentState().isModified(), choices.value(0) == QLatin1String("&Recover"));
+        services().reset();
+        form->majemenbClick();
+        QCOMPARE(texts(), QStringList());
+        QCOMPARE(readFile(file), shown);
+    }
+
+    // A Save stopped after its first range reached the file (as a kill stops it): the
+    // next open finishes it and says so; the file holds every range of that Save.
+    void interruptedSaveFinishedWithAWord()
+    {
+        const QString file = path(QStringLiteral("doc.bin"));
+        writeFile(file, QByteArray(4096, 'o'));
+        {
+            auto left = InPlaceDocument::open(file, InPlaceDocument::journalPathOf(file));
+            QVERIFY(left);
+            QVERIFY(left.object->write(10, "first", 5).ok());
+            QVERIFY(left.object->write(4000, "second", 6).ok());
+            StopPoint::arm(2, [] { throw Stopped(); }); // the journal made durable, one range written
+            QVERIFY_THROWS_EXCEPTION(Stopped, left.object->save({}));
+        }
+        QCOMPARE(bytesAt(file, 10, 5), QByteArray("first"));
+        QCOMPARE(bytesAt(file, 4000, 6), QByteArray("oooooo")); // half-saved, as the kill left it
+        services().choices = {QStringLiteral("&Recover")};
+        openCommand(file);
+        QCOMPARE(texts().value(1), QStringLiteral("A Save of doc.bin that did not end was finished now: the file "
+                                                  "holds all the saved changes."));
+        QCOMPARE(services().messages.value(1).icon, UserServices::Icon::Information);
+        QVERIFY(openedInPlace(file));
+        QCOMPARE(bytesAt(file, 4000, 6), QByteArray("second"));
+        QCOMPARE(bytesAt(file, 10, 5), QByteArray("first"));
+        QVERIFY(!form->documentState().isModified());
+    }
+
+    // A file that another Morvanex edits in place is refused, whichever way it is asked for.
+    void heldInPlaceElsewhereRefused_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("in place") << "Edit in place, with a journal";
+        QTest::newRow("working copy") << "Working copy";
+    }
+    void heldInPlaceElsewhereRefused()
+    {
+        QFETCH(QString, choice);
+        const QString file = path(QStringLiteral("disk.img"));
+        makeSparse(file, Big, "ABCDE");
+        auto held = InPlaceDocument::open(file, InPlaceDocument::journalPathOf(file));
+        QVERIFY(held);
+        services().choices = {choice};
+        openCommand(file);
+        QCOMPARE(texts().value(1), QStringLiteral("Cannot open ") + file + QStringLiteral(":\n")
+                                       + englishReason(IoStatus::failure(IoStatus::Cause::HeldByMorvanex)));
+        QVERIFY(!openedInPlace(file));
+        QVERIFY(!exists(file + QStringLiteral(".temp")));
+        held.object->close();
+    }
+
+    // Another program's change to a file edited in place is never overwritten without a
+    // word: Save asks first, and No leaves the file as that program left it.
+    void changedOnDiskAsksBeforeSave()
+    {
+        const QString file = path(QStringLiteral("disk.img"));
+        makeSparse(file, Big, "ABCDE");
+        services().choices = {QStringLiteral("Edit in place, with a journal")};
+        openCommand(file);
+        QVERIFY(openedInPlace(file));
+        QVERIFY(form->session().write(0, "mine", 4).ok());
+        form->setModifiedMarker("undryshu");
+        {
+            QFile other(file);
+            QVERIFY(other.open(QIODevice::ReadWrite));
+            QVERIFY(other.seek(100));
+            QCOMPARE(other.write("theirs"), qint64(6));
+        }
+        const struct timespec times[2] = {{0, UTIME_NOW}, {1600000000, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+        services().reset();
+        services().choices = {QStringLiteral("&No")};
+        form->majemenbClick();
+        QCOMPARE(texts().value(0).left(48), QStringLiteral("disk.img was changed on disk since it was opened"));
+        QCOMPARE(bytesAt(file, 0, 4), QByteArray(4, '\0'));
+        QCOMPARE(bytesAt(file, 100, 6), QByteArray("theirs"));
+        QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
+    }
+};
+
+QTEST_MAIN(TestInPlaceOpen)
+#include "tst_inplace_open.moc"
