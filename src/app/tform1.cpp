@@ -44,6 +44,8 @@
 #include "view/tform6.h"
 #include "platform/user_services.h"
 #include "features/inspector/data_inspector.h"
+#include "features/compare/compare_commands.h"
+#include "features/devices/tform5.h"
 #include "core/inspector/view_settings.h"
 
 namespace {
@@ -146,6 +148,7 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     connectPanes();
     buildInspector();
     buildRecentMenu();
+    buildCompare();
 
     move(206, 154);
     centralArea->setMinimumSize(Layout::MinimumWidth - Layout::FrameWidth,
@@ -164,6 +167,7 @@ TForm1::~TForm1()
 void TForm1::setAuxiliaryWindows(TForm6 *progress, TForm8 *splash)
 {
     m_devices->setProgressWindow(progress);
+    m_compare->setProgressWindow(progress);
     m_splash = splash;
 }
 
@@ -1011,4 +1015,23 @@ void TForm1::buildRecentMenu()
     connect(m_recent, &RecentCommands::entryChosen, this, &TForm1::recentEntryClick);
     connect(m_files, &FileCommands::copySaved, m_recent,
             [this](const QString &path) { m_recent->opened({RecentDocument::Kind::File, path}); });
+}
+
+// --- Tools > Compare With... -------------------------------------------------------------
+
+// The second document is chosen with Open's dialog or from a drive list of its own, so that
+// choosing it never opens it as the document; a difference in another sector of a device is
+// shown through the device's own paging.
+void TForm1::buildCompare()
+{
+    m_compare = new CompareCommands(
+        menuBar(), gjuham->menuAction(), m_session, *m_pane, m_reporter, this,
+        [this] {
+            TForm5 drives(m_texts, this);
+            QString chosen;
+            connect(&drives, &TForm5::deviceChosen, &drives, [&chosen](const QString &name) { chosen = name; });
+            drives.exec();
+            return chosen;
+        },
+        [this](quint64 sector) { return m_devices->showSector(sector); }, this);
 }

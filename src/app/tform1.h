@@ -39,6 +39,7 @@ class TForm4;
 class TForm2;
 class TForm3;
 class TForm5;
+class CompareCommands;
 class TForm6;
 class DeviceDocument;
 class TForm8;
@@ -389,5 +390,11 @@ private:
     QMenu *recentm = nullptr; // File > Open Recent
     RecentCommands *m_recent = nullptr;
     void buildRecentMenu();
+
+    // Tools > Compare With...
+    CompareCommands *m_compare = nullptr;
+    void buildCompare();
+public:
+    CompareCommands *compareCommands() const { return m_compare; }
 
 };

@@ -85,6 +85,33 @@ qint64 CompareScan::failedUnit(Side side, qint64 offset, qint64 length) const
     return start; // every unit reads alone: the failure lay in the read as a whole
 }
 
+std::vector<DifferenceRange> CompareScan::compareSpan(const Setup &setup, qint64 offset, qint64 length,
+                                                     IoStatus *status)
+{
+    std::vector<DifferenceRange> runs;
+    const qint64 piece = std::max<qint64>(1, setup.pieceLength);
+    std::vector<char> a(static_cast<size_t>(piece)), b(static_cast<size_t>(piece));
+    for (qint64 at = offset; at < offset + length; at += piece) {
+        const qint64 n = std::min(piece, offset + length - at);
+        ReadResult got = setup.first.read(at, a.data(), n);
+        if (got.ok() && got.count == n)
+            got = setup.second.read(at + setup.shift, b.data(), n);
+        if (!got.ok() || got.count < n) {
+            *status = got.ok() ? IoStatus::failure(IoStatus::Cause::DeviceEndedEarly) : got.status;
+            return runs;
+        }
+        ByteCompare::forEachDifferingRun(reinterpret_cast<const uchar *>(a.data()),
+                                         reinterpret_cast<const uchar *>(b.data()), n,
+                                         [&](qint64 index, qint64 count) {
+                                             if (!runs.empty() && runs.back().end() == at + index)
+                                                 runs.back().length += count;
+                                             else
+                                                 runs.push_back({at + index, count});
+                                         });
+    }
+    return runs;
+}
+
 bool CompareScan::step(int chunks)
 {
     if (m_state != State::Running)

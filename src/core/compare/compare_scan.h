@@ -4,6 +4,7 @@
 #include <QtGlobal>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/compare/difference_list.h"
 #include "core/document/document.h"
@@ -71,8 +72,15 @@ public:
     // Stops the compare; what was found so far stays.
     void cancel();
 
+    // The runs where the first's [offset, offset + length) differs from the second shift on,
+    // read at once (after an edit of those bytes); a failed read ends it with its status.
+    static std::vector<DifferenceRange> compareSpan(const Setup &setup, qint64 offset, qint64 length,
+                                                    IoStatus *status);
+
     State state() const { return m_state; }
     const DifferenceList &differences() const { return m_differences; }
+    // The list, for bringing it up to date after an edit of the first (see compareSpan).
+    DifferenceList &differences() { return m_differences; }
     const Setup &setup() const { return m_setup; }
     std::optional<Failure> failure() const { return m_failure; }
     Tail tail() const { return m_tail; }

@@ -7,11 +7,40 @@ void DifferenceList::append(qint64 offset, qint64 length, Join join)
 {
     if (length <= 0)
         return;
-    if (join == Join::Adjacent && !m_ranges.empty() && m_ranges.back().end() == offset) {
+    if (join == Join::Adjacent && !m_lastSeparate && !m_ranges.empty() && m_ranges.back().end() == offset) {
         m_ranges.back().length += length;
         return;
     }
     m_ranges.push_back({offset, length});
+    m_lastSeparate = join == Join::Never;
+}
+
+void DifferenceList::replaceSpan(qint64 offset, qint64 length, const std::vector<DifferenceRange> &runs)
+{
+    const qint64 spanEnd = offset + length;
+    qsizetype first = indexAtOrAfter(offset);
+    qsizetype last = firstFrom(spanEnd); // the ranges [first, last) touch the span
+    std::vector<DifferenceRange> middle;
+    auto add = [&middle](DifferenceRange r) {
+        if (r.length <= 0)
+            return;
+        if (!middle.empty() && middle.back().end() == r.offset)
+            middle.back().length += r.length;
+        else
+            middle.push_back(r);
+    };
+    if (first > 0 && m_ranges[size_t(first - 1)].end() == offset)
+        --first; // joins what the span begins with
+    if (last < size() && m_ranges[size_t(last)].offset == spanEnd && !(m_lastSeparate && last == size() - 1))
+        ++last; // joins what the span ends with
+    if (first < last && m_ranges[size_t(first)].offset < offset)
+        add({m_ranges[size_t(first)].offset, offset - m_ranges[size_t(first)].offset});
+    for (const DifferenceRange &r : runs)
+        add(r);
+    if (first < last && m_ranges[size_t(last - 1)].end() > spanEnd)
+        add({spanEnd, m_ranges[size_t(last - 1)].end() - spanEnd});
+    m_ranges.erase(m_ranges.begin() + first, m_ranges.begin() + last);
+    m_ranges.insert(m_ranges.begin() + first, middle.begin(), middle.end());
 }
 
 qsizetype DifferenceList::indexAtOrAfter(qint64 offset) const

@@ -21,7 +21,16 @@ class DifferenceList
 public:
     enum class Join { Adjacent, Never };
     void append(qint64 offset, qint64 length, Join join = Join::Adjacent);
-    void clear() { m_ranges.clear(); }
+    void clear()
+    {
+        m_ranges.clear();
+        m_lastSeparate = false;
+    }
+    // After the bytes of [offset, offset + length) changed and were compared again: the
+    // ranges there give way to runs (in order, within the span); a range reaching over an
+    // edge of the span keeps its part outside it. The range appended to stand alone is never
+    // in the span.
+    void replaceSpan(qint64 offset, qint64 length, const std::vector<DifferenceRange> &runs);
 
     qsizetype size() const { return qsizetype(m_ranges.size()); }
     bool isEmpty() const { return m_ranges.empty(); }
@@ -41,4 +50,5 @@ private:
     // The index of the first range that begins at or after from.
     qsizetype firstFrom(qint64 from) const;
     std::vector<DifferenceRange> m_ranges;
+    bool m_lastSeparate = false; // the last range was appended to stand alone
 };
