@@ -77,7 +77,9 @@ CompareCommands::CompareCommands(QMenuBar *bar, QAction *before, EditorSession &
     connect(nextDifferencem, &QAction::triggered, this, &CompareCommands::nextDifference);
     connect(previousDifferencem, &QAction::triggered, this, &CompareCommands::previousDifference);
 
-    m_window = new CompareWindow(window);
+    // A window of its own, not a child of the main window: its texts follow the language
+    // from here, not from the main window's catalogue targets.
+    m_window = new CompareWindow();
     // The keys work in the compare window too.
     m_window->addAction(nextDifferencem);
     m_window->addAction(previousDifferencem);
@@ -111,7 +113,9 @@ CompareCommands::CompareCommands(QMenuBar *bar, QAction *before, EditorSession &
 
 CompareCommands::~CompareCommands()
 {
-    m_scan.reset(); // its reads end before the documents go
+    m_timer->stop();
+    delete m_window; // it draws from the compare
+    m_scan.reset();  // its reads end before the documents go
     m_session.marks().removeSource(&m_marks);
 }
 
