@@ -16,6 +16,7 @@
 #include "support/app_fixture.h"
 #include "support/form1_controls.h"
 #include "support/gui_test_case.h"
+#include "support/loop_device.h"
 
 namespace {
 
@@ -180,6 +181,45 @@ private slots:
         QCOMPARE(rows(), listed);
         QCOMPARE(window()->statusLabel->text(), status);
         QCOMPARE(cell(0, firstSize > secondSize ? 3 : 2), pastEnd);
+    }
+
+    // Against a device as the open document: the compare reads the whole device, a difference
+    // in another sector shows that sector, and Copy Across writes into the sector in memory
+    // (Undo takes it back), which Save writes to the device.
+    void copyAcrossIntoADevice()
+    {
+        constexpr int Sector = 512;
+        const QByteArray original = AppFixture::counting(64 * Sector);
+        const QString image = app->writeFile(QStringLiteral("device.img"), original);
+        LoopDevice loop;
+        if (!loop.attach(image))
+            QSKIP(qPrintable(loop.error));
+        QVERIFY(form->openDevice(loop.name));
+        const QByteArray copy = changed(original, {5, 6, 7, 10 * Sector + 3});
+        app->services.openAnswers << app->writeFile(QStringLiteral("copy.bin"), copy);
+        action(form, "compareWithm")->trigger();
+        QTRY_VERIFY(compare()->scan() && compare()->scan()->state() != CompareScan::State::Running);
+        QCOMPARE(rows(), (QStringList{QStringLiteral("00000005+3"), QStringLiteral("00001403+1")}));
+
+        action(form, "nextDifferencem")->trigger();
+        QCOMPARE(form->viewState().caretOffset, qint64(5));
+        QCOMPARE(form->viewState().selectionLength, qint64(3));
+        window()->copyButton->click();
+        QCOMPARE(rows(), QStringList{QStringLiteral("00001403+1")});
+        QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
+        QCOMPARE(AppFixture::readFile(image), original); // in memory until Save
+        action(form, "undom")->trigger();
+        QCOMPARE(rows().size(), 2);
+        action(form, "redom")->trigger();
+        QCOMPARE(rows().size(), 1);
+        action(form, "majemenm")->trigger();
+        QCOMPARE(AppFixture::readFile(image), changed(original, {5, 6, 7}));
+
+        // The difference in sector 10 brings that sector into memory, its byte selected.
+        action(form, "nextDifferencem")->trigger();
+        QCOMPARE(form->session().document()->scanOrigin(), qint64(10 * Sector));
+        QCOMPARE(form->viewState().caretOffset, qint64(3));
+        QVERIFY(app->services.messages.isEmpty());
     }
 
     // A shift typed in the box compares the open document at x with the second at x + shift.
