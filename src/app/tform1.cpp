@@ -163,7 +163,7 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
 // a working copy without unsaved changes goes, one with changes stays for the next start.
 TForm1::~TForm1()
 {
-    // The compare reads the document on a thread of its own and marks its bytes: it ends
+    // The compare reads the document and marks its bytes: it ends
     // while both are still there.
     delete m_compare;
     m_compare = nullptr;

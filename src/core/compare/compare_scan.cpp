@@ -25,11 +25,7 @@ CompareScan::CompareScan(Setup setup)
     const size_t bytes = size_t(2 * m_setup.pieceLength);
     for (auto &b : m_buffers)
         b = std::make_unique_for_overwrite<char[]>(bytes);
-    m_plan = std::make_unique<ChunkScan::ChunkPlan>(std::vector<ChunkScan::ChunkPlan::Range>{{m_low, m_high - 1}},
-                                                    m_setup.chunkLength, ChunkScan::Direction::Forward);
-    m_runner = std::make_unique<ChunkScan::ChunkRunner<Outcome>>(
-        *m_plan, [this](const ChunkScan::Chunk &chunk, int worker) { return compareChunk(chunk.first, chunk.count, worker); },
-        true, ChunkScan::ScanAhead);
+    m_next = m_low;
 }
 
 CompareScan::~CompareScan() = default;
@@ -116,22 +112,32 @@ bool CompareScan::step(int chunks)
 {
     if (m_state != State::Running)
         return false;
-    for (int i = 0; i < chunks; ++i) {
-        std::optional<std::pair<ChunkScan::Chunk, Outcome>> next = m_runner->next();
-        if (!next) {
-            finish();
-            return false;
-        }
+    if (m_next >= m_high) {
+        finish();
+        return false;
+    }
+    // This step's chunks, two at a time on the pipeline's two threads; its helper has ended
+    // when the step returns.
+    const qint64 end = std::min(m_high, m_next + qint64(std::max(chunks, 1)) * m_setup.chunkLength);
+    ChunkScan::ChunkPlan plan({{m_next, end - 1}}, m_setup.chunkLength, ChunkScan::Direction::Forward);
+    ChunkScan::ChunkRunner<Outcome> runner(
+        plan, [this](const ChunkScan::Chunk &chunk, int worker) { return compareChunk(chunk.first, chunk.count, worker); },
+        true, ChunkScan::ScanAhead);
+    while (std::optional<std::pair<ChunkScan::Chunk, Outcome>> next = runner.next()) {
         Outcome &outcome = next->second;
         for (const DifferenceRange &r : outcome.runs)
             m_differences.append(r.offset, r.length);
         if (!outcome.status.ok()) {
             m_failure = outcome.failure;
             m_state = State::Failed;
-            m_runner.reset();
             return false;
         }
         m_done += next->first.count;
+    }
+    m_next = end;
+    if (m_next >= m_high) {
+        finish();
+        return false;
     }
     return true;
 }
@@ -144,15 +150,12 @@ void CompareScan::run()
 
 void CompareScan::cancel()
 {
-    if (m_state != State::Running)
-        return;
-    m_state = State::Cancelled;
-    m_runner.reset();
+    if (m_state == State::Running)
+        m_state = State::Cancelled;
 }
 
 void CompareScan::finish()
 {
-    m_runner.reset();
     m_state = State::Finished;
     const qint64 firstEnd = m_setup.first.size;
     const qint64 secondEnd = m_setup.second.size - m_setup.shift; // in the first's offsets

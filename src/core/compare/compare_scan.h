@@ -10,15 +10,11 @@
 #include "core/document/document.h"
 #include "platform/io_status.h"
 
-namespace ChunkScan {
-class ChunkPlan;
-template<typename Outcome> class ChunkRunner;
-}
-
 // A compare of two documents, byte x of the first against byte x + shift of the second,
 // read in large chunks on the scans' two-thread pipeline and compared piece by piece while
 // the read has just left the piece in the processor's cache. It runs a few chunks at a time,
-// so that the window can show the ranges found so far, its progress, and stop it.
+// so that the window can show the ranges found so far, its progress, and stop it; nothing is
+// read between two steps, so the documents may change or go while the compare waits.
 //
 // The bytes compared are the first's from max(0, -shift) to where either document ends. When
 // the two end at different places, the bytes past the shorter end are one more difference:
@@ -108,7 +104,6 @@ private:
     Tail m_tail = Tail::None;
     DifferenceList m_differences;
     std::optional<Failure> m_failure;
+    qint64 m_next = 0; // the first's offset the next step compares from
     std::unique_ptr<char[]> m_buffers[2]; // each worker's pieces of both sides
-    std::unique_ptr<ChunkScan::ChunkPlan> m_plan;
-    std::unique_ptr<ChunkScan::ChunkRunner<Outcome>> m_runner; // last: it ends before the rest
 };
