@@ -222,6 +222,22 @@ private slots:
         QVERIFY(app->services.messages.isEmpty());
     }
 
+    // Export CSV... writes one line per range, the bytes of short ranges in hexadecimal.
+    void exportCsv()
+    {
+        const QByteArray first = AppFixture::counting(100);
+        QByteArray second = changed(first, {3, 4});
+        for (int x = 40; x < 60; ++x)
+            second[x] = 'x';
+        compareFiles(first, second);
+        const QString csv = app->dir.filePath(QStringLiteral("differences.csv"));
+        app->services.saveAnswers << csv;
+        window()->exportButton->click();
+        QCOMPARE(AppFixture::readFile(csv), QByteArray("offset,length,open,second\n"
+                                                       "3,2,0304,0405\n"
+                                                       "40,20,,\n"));
+    }
+
     // A shift typed in the box compares the open document at x with the second at x + shift.
     void shiftTyped()
     {
