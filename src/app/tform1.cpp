@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -737,6 +738,7 @@ void TForm1::setSectorControls(bool device)
 
 void TForm1::setDriveDialog(TForm5 *drives)
 {
+    m_driveDialog = drives;
     m_devices->setDriveDialog(drives);
 }
 
@@ -1055,6 +1057,15 @@ void TForm1::buildCompare()
         menuBar(), gjuham->menuAction(), m_session, *m_pane, m_reporter, this,
         [this] {
             TForm5 drives(m_texts, this);
+            if (m_driveDialog) {
+                // The words of the language in force, as Open Drive's own list shows them.
+                drives.setWindowTitle(m_driveDialog->windowTitle());
+                drives.RadioGroup1->setTitle(m_driveDialog->RadioGroup1->title());
+                drives.RadioGroup2->setTitle(m_driveDialog->RadioGroup2->title());
+                drives.RadioGroup3->setTitle(m_driveDialog->RadioGroup3->title());
+                drives.Button1->setText(m_driveDialog->Button1->text());
+                drives.Button2->setText(m_driveDialog->Button2->text());
+            }
             QString chosen;
             connect(&drives, &TForm5::deviceChosen, &drives, [&chosen](const QString &name) { chosen = name; });
             drives.exec();

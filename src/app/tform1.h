@@ -397,6 +397,7 @@ private:
 
     // Tools > Compare With...
     CompareCommands *m_compare = nullptr;
+    TForm5 *m_driveDialog = nullptr; // whose texts the compare's own drive list takes
     void buildCompare();
 public:
     CompareCommands *compareCommands() const { return m_compare; }

@@ -16,7 +16,10 @@
 #include "support/app_fixture.h"
 #include "support/form1_controls.h"
 #include "support/gui_test_case.h"
+#include "features/devices/tform5.h"
 #include "support/loop_device.h"
+#include "support/modal_answerer.h"
+#include <QListWidget>
 
 namespace {
 
@@ -220,6 +223,35 @@ private slots:
         QCOMPARE(form->session().document()->scanOrigin(), qint64(10 * Sector));
         QCOMPARE(form->viewState().caretOffset, qint64(3));
         QVERIFY(app->services.messages.isEmpty());
+    }
+
+    // Compare With Drive... takes the second document from a drive list of its own: the open
+    // file against a real device, which is only read.
+    void compareWithADrive()
+    {
+        const QByteArray image = AppFixture::counting(64 * 512);
+        const QString imagePath = app->writeFile(QStringLiteral("drive.img"), image);
+        LoopDevice loop;
+        if (!loop.attach(imagePath))
+            QSKIP(qPrintable(loop.error));
+        app->openDocument(QStringLiteral("file.bin"), changed(image, {700, 701, 64 * 512 - 1}));
+        const ModalAnswerer<TForm5> answer([&loop](TForm5 *drives) {
+            for (QListWidget *list : {drives->ListBox1, drives->ListBox2, drives->ListBox3}) {
+                for (int row = 0; row < list->count(); ++row) {
+                    list->setCurrentRow(row);
+                    if (drives->selectedDevice() == loop.name) {
+                        drives->Button1Click();
+                        return;
+                    }
+                }
+            }
+            drives->Button2Click();
+        });
+        action(form, "compareWithDrivem")->trigger();
+        QTRY_VERIFY(compare()->scan() && compare()->scan()->state() != CompareScan::State::Running);
+        QCOMPARE(window()->secondName->text(), loop.name);
+        QCOMPARE(rows(), (QStringList{QStringLiteral("000002bc+2"), QStringLiteral("00007fff+1")}));
+        QCOMPARE(AppFixture::readFile(imagePath), image);
     }
 
     // Export CSV... writes one line per range, the bytes of short ranges in hexadecimal.
