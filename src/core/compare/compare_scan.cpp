@@ -44,8 +44,11 @@ CompareScan::Outcome CompareScan::compareChunk(qint64 first, qint64 count, int w
         if (firstFailed || !gotB.ok() || gotB.count < n) {
             const ReadResult &got = firstFailed ? gotA : gotB;
             outcome.failure.side = firstFailed ? Side::First : Side::Second;
-            // Either document ended before its size said (it shrank under the compare).
-            outcome.status = got.ok() ? IoStatus::failure(IoStatus::Cause::DeviceEndedEarly) : got.status;
+            // The document ended before its size said (a file that shrank under the compare).
+            const int unit = firstFailed ? m_setup.first.unit : m_setup.second.unit;
+            outcome.status = got.ok() ? IoStatus::failure(unit > 1 ? IoStatus::Cause::DeviceEndedEarly
+                                                                   : IoStatus::Cause::DocumentEndsEarly)
+                                      : got.status;
             const qint64 own = firstFailed ? at : at + m_setup.shift;
             outcome.failure.offset = failedUnit(outcome.failure.side, own, n);
             outcome.failure.status = outcome.status;
@@ -93,7 +96,7 @@ std::vector<DifferenceRange> CompareScan::compareSpan(const Setup &setup, qint64
         if (got.ok() && got.count == n)
             got = setup.second.read(at + setup.shift, b.data(), n);
         if (!got.ok() || got.count < n) {
-            *status = got.ok() ? IoStatus::failure(IoStatus::Cause::DeviceEndedEarly) : got.status;
+            *status = got.ok() ? IoStatus::failure(IoStatus::Cause::DocumentEndsEarly) : got.status;
             return runs;
         }
         ByteCompare::forEachDifferingRun(reinterpret_cast<const uchar *>(a.data()),

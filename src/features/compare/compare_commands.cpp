@@ -379,9 +379,15 @@ void CompareCommands::showStatus()
     switch (m_scan->state()) {
     case CompareScan::State::Running: break;
     case CompareScan::State::Cancelled:
-    case CompareScan::State::Failed:
         status = m_reporter.text("Compare.stoppedText").arg(m_scan->low() + m_scan->done());
         break;
+    case CompareScan::State::Failed: {
+        // Where the unreadable bytes begin, in the open document's offsets.
+        const CompareScan::Failure f = *m_scan->failure();
+        const qint64 at = f.side == CompareScan::Side::First ? f.offset : f.offset - m_scan->setup().shift;
+        status = m_reporter.text("Compare.stoppedText").arg(at);
+        break;
+    }
     case CompareScan::State::Finished: {
         const qint64 firstEnd = m_scan->setup().first.size;
         const qint64 secondEnd = m_scan->setup().second.size - m_scan->setup().shift;
@@ -496,7 +502,9 @@ void CompareCommands::copyAcross()
             piece.resize(n);
             const ReadResult got = m_copy->read(at + shift, piece.data(), n);
             if (!got.ok() || got.count < n) {
-                failed = got.ok() ? IoStatus::failure(IoStatus::Cause::DeviceEndedEarly) : got.status;
+                failed = got.ok() ? IoStatus::failure(m_copy->isDevice() ? IoStatus::Cause::DeviceEndedEarly
+                                                                         : IoStatus::Cause::DocumentEndsEarly)
+                                  : got.status;
                 failedPath = m_copy->path();
                 break;
             }

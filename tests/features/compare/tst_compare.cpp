@@ -254,6 +254,29 @@ private slots:
         QCOMPARE(AppFixture::readFile(imagePath), image);
     }
 
+    // A read that fails ends the compare with the failure's sentence; the ranges found before
+    // it stay listed, and the line under the sides says where it stopped.
+    void readFailureKeepsTheRangesFound()
+    {
+        const qint64 size = 20 << 20;
+        const QByteArray first = AppFixture::counting(size);
+        app->openDocument(QStringLiteral("first.bin"), first);
+        const QString second = app->writeFile(QStringLiteral("second.bin"), changed(first, {10, 9 << 20}));
+        app->services.openAnswers << second;
+        action(form, "compareWithm")->trigger();
+        // The second shrinks before the compare reads past its first chunk.
+        QVERIFY(QFile::resize(second, 12 << 20));
+        QTRY_VERIFY(compare()->scan()->state() != CompareScan::State::Running);
+        QCOMPARE(compare()->scan()->state(), CompareScan::State::Failed);
+        QCOMPARE(rows(), (QStringList{QStringLiteral("0000000a+1"), QStringLiteral("00900000+1")}));
+        QCOMPARE(app->services.messages.size(), 1);
+        QCOMPARE(app->services.messages.value(0).text,
+                 QStringLiteral("Cannot read %1:\nThe document ends early").arg(second));
+        QCOMPARE(window()->statusLabel->text(),
+                 QStringLiteral("The compare stopped at offset %1; the differences before it are listed.")
+                     .arg(12 << 20));
+    }
+
     // Export CSV... writes one line per range, the bytes of short ranges in hexadecimal.
     void exportCsv()
     {
