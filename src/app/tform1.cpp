@@ -1,6 +1,7 @@
 #include "app/tform1.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
@@ -26,6 +27,8 @@
 #include "view/image_button.h"
 #include "core/page/layout.h"
 #include "app/menu_bar_style.h"
+#include "features/imaging/imaging_commands.h"
+#include "features/imaging/map_commands.h"
 #include "core/page/page_kind.h"
 #include "core/page/page_model.h"
 #include "view/pane_edit.h"
@@ -151,7 +154,8 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     connectPanes();
     buildInspector();
     buildRecentMenu();
-    buildCompare();
+    buildToolsMenu();
+    buildCompare(); // after the Tools menu, which it adds to
 
     move(206, 154);
     centralArea->setMinimumSize(Layout::MinimumWidth - Layout::FrameWidth,
@@ -177,6 +181,11 @@ void TForm1::setAuxiliaryWindows(TForm6 *progress, TForm8 *splash)
     m_compare->setProgressWindow(progress);
     m_goto->setProgressWindow(progress, this);
     m_splash = splash;
+    // The user's choice to go on past unreadable sectors is kept for the next scans and starts.
+    if (progress) {
+        connect(progress->goOnCheck, &QCheckBox::clicked, this,
+                [this](bool goOn) { ViewSettings(m_viewSettingsFolder).setGoOnPastUnreadable(goOn); });
+    }
 }
 
 ImageButton *TForm1::makeToolbarButton(const QString &name)
@@ -1025,6 +1034,8 @@ void TForm1::buildInspector()
 void TForm1::applyViewSettings()
 {
     dataInspectorm->setChecked(ViewSettings(m_viewSettingsFolder).inspectorShown());
+    if (TForm6 *progress = m_devices->progressWindow())
+        progress->goOnCheck->setChecked(ViewSettings(m_viewSettingsFolder).goOnPastUnreadable());
 }
 
 // --- File > Open Recent --------------------------------------------------------------------
@@ -1072,4 +1083,17 @@ void TForm1::buildCompare()
             return chosen;
         },
         [this](quint64 sector) { return m_devices->showSector(sector); }, this);
+}
+
+// --- Tools -------------------------------------------------------------------------------
+
+// The Tools menu stands before the Language menu.
+void TForm1::buildToolsMenu()
+{
+    toolsm = new QMenu(QStringLiteral("&Tools"), this);
+    toolsm->setObjectName(QStringLiteral("toolsm"));
+    menuBar()->insertMenu(gjuham->menuAction(), toolsm);
+    m_imaging = new ImagingCommands(m_session, m_reporter, toolsm, this, this);
+    m_maps = new MapCommands(m_session, *m_pane, m_reporter, skedarim,
+                             skedarim->findChild<QAction *>(QStringLiteral("N5")), ndryshom, this);
 }

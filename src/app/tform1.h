@@ -53,6 +53,8 @@ class QPushButton;
 class QStatusBar;
 class QDockWidget;
 class DataInspector;
+class ImagingCommands;
+class MapCommands;
 
 // The main window: the offset column, the number pane and the text pane of one page, the
 // toolbar, the menus and the status bar. It owns the one editor state.
@@ -390,6 +392,12 @@ private:
     QString m_viewSettingsFolder;
     void buildInspector();
     void applyViewSettings();
+
+    // Tools > Save Device Image... (features/imaging).
+    QMenu *toolsm = nullptr;
+    ImagingCommands *m_imaging = nullptr;
+    MapCommands *m_maps = nullptr; // an image's rescue map: Load Map, Next and Previous Bad Area
+    void buildToolsMenu();
 
     QMenu *recentm = nullptr; // File > Open Recent
     RecentCommands *m_recent = nullptr;

@@ -66,6 +66,8 @@ CompareCommands::CompareCommands(QMenuBar *bar, QAction *before, EditorSession &
         bar->insertMenu(before, m_menu);
     }
     toolsMenu = m_menu->menuAction();
+    if (!m_menu->isEmpty())
+        m_menu->addSeparator()->setObjectName(QStringLiteral("compareSeparator"));
     compareWithm = makeAction(m_menu, window, "compareWithm", QStringLiteral("&Compare With..."), {});
     compareWithDrivem = makeAction(m_menu, window, "compareWithDrivem", QStringLiteral("Compare With &Drive..."), {});
     nextDifferencem = makeAction(m_menu, window, "nextDifferencem", QStringLiteral("Next &Difference"),

@@ -96,7 +96,7 @@ private slots:
                                   {4095, 1, MarkKind::Difference}}));
         QCOMPARE(action(form, "nextDifferencem")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Down));
         QCOMPARE(action(form, "previousDifferencem")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Up));
-        QCOMPARE(child<QMenu>(form, "toolsm")->actions().value(0), action(form, "compareWithm"));
+        QVERIFY(child<QMenu>(form, "toolsm")->actions().contains(action(form, "compareWithm")));
         // The second document was read, never made a working copy of.
         QVERIFY(!QFile::exists(app->dir.filePath(QStringLiteral("second.bin.temp"))));
     }
