@@ -20,6 +20,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -478,6 +479,30 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
     return result;
 }
 
+namespace {
+constexpr char HistoryAttribute[] = "user.morvanex.history";
+} // namespace
+
+std::optional<QByteArray> WorkingCopy::historyTag() const
+{
+    char value[256];
+    const ssize_t length = ::fgetxattr(m_fd, HistoryAttribute, value, sizeof value);
+    if (length < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP))
+        return std::nullopt;
+    return length > 0 ? QByteArray(value, int(length)) : QByteArray();
+}
+
+bool WorkingCopy::keepHistoryTag(const QByteArray &tag)
+{
+    if (::fsetxattr(m_fd, HistoryAttribute, tag.constData(), size_t(tag.size()), 0) == 0)
+        return true;
+    // A tag that cannot be kept leaves no older one behind, which would tie a stale log.
+    if (::fremovexattr(m_fd, HistoryAttribute) != 0) {
+        // None was kept (ENODATA), or the file system keeps no attributes at all.
+    }
+    return false;
+}
+
 ReadResult WorkingCopy::read(qint64 offset, char *buffer, qint64 length) const
 {
     return FdIo::readFull(m_fd, offset, buffer, length);
@@ -799,6 +824,66 @@ SaveResult saveCopyAs(const WorkingCopy &copy, const QString &targetPath,
         ::unlink(temporary.constData());
         return result;
     }
+    syncFolder(targetPath);
+    releaseInBackground(std::move(replaced));
+    return result;
+}
+
+SaveResult saveBytesAs(const QString &targetPath, qint64 length, const RangeRead &read,
+                       const CopyProgress &progress, const QString &refusedPath)
+{
+    SaveResult result;
+    const QByteArray target = nativePath(targetPath);
+    struct stat existing {};
+    if (::stat(target.constData(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) {
+            result.status = IoStatus::fromErrno(EISDIR);
+            return result;
+        }
+        struct stat refused {};
+        if (!refusedPath.isEmpty() && ::stat(nativePath(refusedPath).constData(), &refused) == 0
+            && refused.st_dev == existing.st_dev && refused.st_ino == existing.st_ino) {
+            result.status = IoStatus::failure(IoStatus::Cause::IsWorkingCopy);
+            return result;
+        }
+    }
+    QByteArray temporary = saveTemporaryTemplate(targetPath);
+    UniqueFd out(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!out.valid()) {
+        result.status = IoStatus::fromErrno(errno);
+        return result;
+    }
+    auto fail = [&](const IoStatus &why) {
+        result.status = why;
+        ::unlink(temporary.constData());
+        return result;
+    };
+    if (::flock(out.get(), LOCK_EX | LOCK_NB) != 0)
+        return fail(IoStatus::fromErrno(errno));
+    const IoStatus attributes = takeAttributes(out.get(), targetPath);
+    if (!attributes.ok())
+        return fail(attributes);
+    constexpr qint64 Piece = 1 << 20;
+    std::vector<char> buffer(size_t(std::min<qint64>(std::max<qint64>(length, 1), Piece)));
+    for (qint64 done = 0; done < length;) {
+        const qint64 n = std::min<qint64>(qint64(buffer.size()), length - done);
+        const ReadResult got = read(done, buffer.data(), n);
+        if (!got.ok())
+            return fail(got.status);
+        if (got.count < n)
+            return fail(IoStatus::failure(IoStatus::Cause::DocumentEndsEarly));
+        const IoStatus written = FdIo::writeFull(out.get(), done, buffer.data(), n);
+        if (!written.ok())
+            return fail(written);
+        done += n;
+        if (progress && !progress(done, length))
+            return fail(IoStatus::failure(IoStatus::Cause::Cancelled));
+    }
+    if (::fsync(out.get()) != 0)
+        return fail(IoStatus::fromErrno(errno));
+    UniqueFd replaced = holdPreviousBackup(target); // a file replaced goes as a backup does
+    if (::rename(temporary.constData(), target.constData()) != 0)
+        return fail(IoStatus::fromErrno(errno));
     syncFolder(targetPath);
     releaseInBackground(std::move(replaced));
     return result;

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/file_state.h"
 #include "platform/io_status.h"
@@ -91,6 +92,13 @@ public:
     // True when path names this working copy (through links too).
     bool isAt(const QString &path) const;
 
+    // The tag of the history kept beside the copy, held in an extended attribute of the
+    // copy itself (empty when none is held); keepHistoryTag is false where the file
+    // system keeps no such attributes.
+    // nullopt: the file system keeps no extended attributes at all.
+    std::optional<QByteArray> historyTag() const;
+    bool keepHistoryTag(const QByteArray &tag);
+
     // Reads up to length bytes at offset; the count is short only at the end of the file.
     ReadResult read(qint64 offset, char *buffer, qint64 length) const;
     // Writes all of data at offset.
@@ -132,3 +140,13 @@ SaveResult saveWithBackup(WorkingCopy &copy, const QString &filePath, const QStr
 // working copy itself is refused as a target.
 SaveResult saveCopyAs(const WorkingCopy &copy, const QString &targetPath,
                       const CopyProgress &progress = {});
+
+// Reads up to length bytes at offset (0 to the length saved) into buffer.
+using RangeRead = std::function<ReadResult(qint64 offset, char *buffer, qint64 length)>;
+
+// Save Selection As: length bytes that read gives are written to targetPath the way Save
+// As writes (a temporary file in the target's folder, flushed, that replaces targetPath
+// once complete). refusedPath (the working copy) is refused as a target. A read that
+// fails or ends early fails the save and leaves targetPath as it was.
+SaveResult saveBytesAs(const QString &targetPath, qint64 length, const RangeRead &read,
+                       const CopyProgress &progress = {}, const QString &refusedPath = {});
