@@ -238,6 +238,9 @@ public:
     virtual qint64 size() const = 0;
     virtual QString path() const { return {}; }
     virtual void discard() {}
+    // The store's bytes replaced by what fill writes into a fresh store, in one step: a
+    // failure (or a crash) before the end leaves the bytes as they were.
+    virtual IoStatus rewrite(const std::function<IoStatus(Store &fresh)> &fill) = 0;
 };
 
 namespace {
@@ -269,6 +272,14 @@ public:
         return {};
     }
     qint64 size() const override { return m_bytes.size(); }
+    IoStatus rewrite(const std::function<IoStatus(Store &fresh)> &fill) override
+    {
+        MemoryStore fresh;
+        if (const IoStatus filled = fill(fresh); !filled.ok())
+            return filled;
+        m_bytes = std::move(fresh.m_bytes);
+        return {};
+    }
 
 private:
     QByteArray m_bytes;
@@ -301,6 +312,26 @@ public:
         return ::fstat(m_fd.get(), &st) == 0 ? qint64(st.st_size) : 0;
     }
     QString path() const override { return m_path; }
+    // The new log is written beside the old one and takes its name by rename.
+    IoStatus rewrite(const std::function<IoStatus(Store &fresh)> &fill) override
+    {
+        const QString building = m_path + QStringLiteral(".compact");
+        const QByteArray buildingName = nativePath(building);
+        ::unlink(buildingName.constData());
+        const int fd = ::open(buildingName.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return IoStatus::fromErrno(errno);
+        FileStore fresh(building, fd);
+        IoStatus filled = fill(fresh);
+        if (filled.ok() && ::rename(buildingName.constData(), nativePath(m_path).constData()) != 0)
+            filled = IoStatus::fromErrno(errno);
+        if (!filled.ok()) {
+            fresh.discard();
+            return filled;
+        }
+        m_fd = std::move(fresh.m_fd);
+        return {};
+    }
     void discard() override
     {
         if (!m_fd.valid())
@@ -1090,6 +1121,86 @@ IoStatus EditJournal::markSaved()
     const IoStatus done = appendMark(SaveMark);
     m_savedAt = m_applied; // the document is saved whether or not the log says so
     return done;
+}
+
+IoStatus EditJournal::compact(const Limit &limit, qint64 *dropped)
+{
+    *dropped = 0;
+    endStep();
+    qint64 kept = 0;
+    for (const Step &step : m_steps)
+        kept += step.end - step.start;
+    // The oldest steps that stand go while the history is over its limit; a step undone
+    // stays while a later one may be redone.
+    qint64 first = 0;
+    while (first < m_applied
+           && (qint64(m_steps.size()) - first > limit.steps || kept > limit.bytes)) {
+        kept -= m_steps[size_t(first)].end - m_steps[size_t(first)].start;
+        ++first;
+    }
+    // Nothing to drop, and not much that cannot be reached any more: the log stays.
+    const qint64 logged = m_end - FileHeaderSize;
+    if (first == 0 && logged <= 2 * kept + 4096)
+        return {};
+    char header[FileHeaderSize] = {};
+    const ReadResult got = m_store->read(0, header, FileHeaderSize);
+    if (!got.ok() || got.count != FileHeaderSize)
+        return got.ok() ? IoStatus::fromErrno(EIO) : got.status;
+    std::vector<Step> steps;
+    qint64 end = 0;
+    const IoStatus rewritten = m_store->rewrite([&](Store &fresh) {
+        // The header as it was (its tag still ties the log to the document), the records of
+        // the steps kept in order, an Undo mark for each step undone, and the saved state.
+        IoStatus done = fresh.write(0, header, FileHeaderSize);
+        qint64 at = FileHeaderSize;
+        QByteArray piece;
+        for (size_t k = size_t(first); done.ok() && k < m_steps.size(); ++k) {
+            const Step &step = m_steps[k];
+            const qint64 start = at;
+            for (qint64 from = step.start; done.ok() && from < step.end;) {
+                const qint64 length = std::min(WindowSize, step.end - from);
+                piece.resize(length);
+                const ReadResult read = m_store->read(from, piece.data(), length);
+                done = !read.ok() ? read.status : read.count != length ? IoStatus::fromErrno(EIO)
+                                                                        : fresh.write(at, piece.constData(), length);
+                from += length;
+                at += length;
+            }
+            steps.push_back({start, at});
+        }
+        auto mark = [&](char kind) {
+            char out[recordSize(0)];
+            RecordHead head{RecordMagic, kind, {0, 0, 0}, 0, 0, 0};
+            std::memcpy(out, &head, sizeof head);
+            const quint32 trailer[2] = {crc32(0, out, sizeof head), quint32(sizeof out)};
+            std::memcpy(out + sizeof head, trailer, TrailerSize);
+            if (done.ok())
+                done = fresh.write(at, out, sizeof out);
+            at += qint64(sizeof out);
+        };
+        const qint64 applied = m_applied - first;
+        const qint64 savedAt = m_savedAt < first ? -1 : m_savedAt - first;
+        // The saved state is marked where it stands: before the Undo marks when the steps
+        // undone since were saved, after them otherwise.
+        const qint64 undone = qint64(steps.size()) - applied;
+        for (qint64 k = 0; k < undone; ++k) {
+            if (savedAt == qint64(steps.size()) - k)
+                mark(SaveMark);
+            mark(UndoMark);
+        }
+        if (savedAt == applied)
+            mark(SaveMark);
+        end = at;
+        return done;
+    });
+    if (!rewritten.ok())
+        return rewritten;
+    m_steps = std::move(steps);
+    m_applied -= first;
+    m_savedAt = m_savedAt < first ? -1 : m_savedAt - first;
+    m_end = end;
+    *dropped = first;
+    return {};
 }
 
 IoStatus EditJournal::clear()

@@ -101,6 +101,17 @@ public:
     // Whether the document stands as it was last saved (or opened).
     bool atSaved() const { return m_savedAt == m_applied; }
 
+    // How much history is kept past a Save: at most this many steps, of at most this many
+    // bytes of log.
+    struct Limit {
+        qint64 steps = 100;
+        qint64 bytes = qint64(1) << 30;
+    };
+    // Past the limit, the oldest steps that stand go from the log (they can no longer be
+    // undone), and so do the records of steps that can no longer be redone; *dropped says
+    // how many steps went. The log is rewritten beside itself and takes its place whole.
+    IoStatus compact(const Limit &limit, qint64 *dropped);
+
     // Every step goes; the log starts afresh.
     IoStatus clear();
     // The log's file goes (when its path still names it); the history ends.

@@ -313,8 +313,14 @@ SaveResult EditorSession::save(const CopyProgress &progress)
         // A device cannot be unwritten: its sector's history ends with the save.
         if (m_journal && isDevice())
             m_journal->clear();
-        else if (m_journal)
+        else if (m_journal) {
+            // The history stays bounded: past its limit the oldest steps go at a Save. A log
+            // that cannot be rewritten stays whole, and the history with it.
+            qint64 dropped = 0;
+            if (!m_journal->compact(EditJournal::Limit{}, &dropped).ok()) {
+            }
             m_journal->markSaved();
+        }
         emit historyChanged();
     }
     return saved;
