@@ -44,6 +44,7 @@
 #include "view/tform6.h"
 #include "platform/user_services.h"
 #include "features/inspector/data_inspector.h"
+#include "features/structures/structure_panel.h"
 #include "core/inspector/view_settings.h"
 
 namespace {
@@ -145,6 +146,7 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     buildWebLinks();
     connectPanes();
     buildInspector();
+    buildStructures();
     buildRecentMenu();
 
     move(206, 154);
@@ -987,6 +989,32 @@ void TForm1::buildInspector()
     // for this run.
     connect(dataInspectorm, &QAction::triggered, this,
             [this](bool shown) { ViewSettings(m_viewSettingsFolder).setInspectorShown(shown); });
+}
+
+// View > Structures shows the disk's partition tables and file system headers in a panel
+// beside the panes, as the data inspector is shown.
+void TForm1::buildStructures()
+{
+    structuresm = viewm->addAction(QStringLiteral("&Structures"));
+    structuresm->setObjectName(QStringLiteral("structuresm"));
+    structuresm->setCheckable(true);
+    structuresPanel = new QDockWidget(this);
+    structuresPanel->setObjectName(QStringLiteral("structures"));
+    structuresPanel->setFeatures(QDockWidget::NoDockWidgetFeatures); // shown from the menu alone
+    m_structures = new StructurePanel(m_session, *m_pane, m_reporter, structuresPanel);
+    m_structures->setObjectName(QStringLiteral("structureFields"));
+    structuresPanel->setWidget(m_structures);
+    addDockWidget(Qt::RightDockWidgetArea, structuresPanel);
+    structuresPanel->hide();
+    // The title is the menu item's text; the headings follow once the language's message
+    // texts are in place.
+    auto title = [this] {
+        structuresPanel->setWindowTitle(structuresm->text().remove(QLatin1Char('&')));
+        QTimer::singleShot(0, m_structures, &StructurePanel::retranslate);
+    };
+    title();
+    connect(structuresm, &QAction::changed, this, title);
+    connect(structuresm, &QAction::toggled, structuresPanel, &QWidget::setVisible);
 }
 
 void TForm1::applyViewSettings()

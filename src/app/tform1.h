@@ -51,6 +51,7 @@ class QPushButton;
 class QStatusBar;
 class QDockWidget;
 class DataInspector;
+class StructurePanel;
 
 // The main window: the offset column, the number pane and the text pane of one page, the
 // toolbar, the menus and the status bar. It owns the one editor state.
@@ -193,6 +194,8 @@ public:
     // test says otherwise); read when the window shows after the splash.
     void setViewSettingsFolder(const QString &folder) { m_viewSettingsFolder = folder; }
     DataInspector *dataInspector() const { return m_inspector; }
+    // --- View > Structures (features/structures) -----------------------------------------
+    StructurePanel *structurePanel() const { return m_structures; }
 
     // --- File > Open Recent (features/recent) ----------------------------------------------
     // Where the list is kept (the user's configuration folder unless a test says otherwise).
@@ -385,6 +388,12 @@ private:
     QString m_viewSettingsFolder;
     void buildInspector();
     void applyViewSettings();
+
+    // The structure panel beside the panes, shown from View > Structures.
+    QAction *structuresm = nullptr;
+    QDockWidget *structuresPanel = nullptr;
+    StructurePanel *m_structures = nullptr;
+    void buildStructures();
 
     QMenu *recentm = nullptr; // File > Open Recent
     RecentCommands *m_recent = nullptr;
