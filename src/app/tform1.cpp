@@ -44,6 +44,7 @@
 #include "view/tform6.h"
 #include "platform/user_services.h"
 #include "features/inspector/data_inspector.h"
+#include "features/structures/partition_scan_window.h"
 #include "features/structures/structure_panel.h"
 #include "core/inspector/view_settings.h"
 
@@ -166,6 +167,7 @@ TForm1::~TForm1()
 void TForm1::setAuxiliaryWindows(TForm6 *progress, TForm8 *splash)
 {
     m_devices->setProgressWindow(progress);
+    m_partitionScan->setProgressWindow(progress);
     m_splash = splash;
 }
 
@@ -1015,6 +1017,24 @@ void TForm1::buildStructures()
     title();
     connect(structuresm, &QAction::changed, this, title);
     connect(structuresm, &QAction::toggled, structuresPanel, &QWidget::setVisible);
+
+    // Tools > Scan for Partitions; a row of what it found opens in the panel.
+    toolsm = findChild<QMenu *>(QStringLiteral("toolsm"));
+    if (!toolsm) {
+        toolsm = new QMenu(QStringLiteral("&Tools"), this);
+        toolsm->setObjectName(QStringLiteral("toolsm"));
+        menuBar()->insertMenu(gjuham->menuAction(), toolsm);
+    }
+    scanPartitionsm = toolsm->addAction(QStringLiteral("Scan for &Partitions"));
+    scanPartitionsm->setObjectName(QStringLiteral("scanPartitionsm"));
+    m_partitionScan = new PartitionScanWindow(m_session, *m_pane, m_reporter, this);
+    connect(scanPartitionsm, &QAction::triggered, m_partitionScan, &PartitionScanWindow::scanForPartitions);
+    connect(scanPartitionsm, &QAction::changed, this,
+            [this] { QTimer::singleShot(0, m_partitionScan, &PartitionScanWindow::retranslate); });
+    connect(m_partitionScan, &PartitionScanWindow::openRequested, this, [this](qint64 offset) {
+        structuresm->setChecked(true);
+        m_structures->showFileSystemAt(offset);
+    });
 }
 
 void TForm1::applyViewSettings()

@@ -52,6 +52,7 @@ class QStatusBar;
 class QDockWidget;
 class DataInspector;
 class StructurePanel;
+class PartitionScanWindow;
 
 // The main window: the offset column, the number pane and the text pane of one page, the
 // toolbar, the menus and the status bar. It owns the one editor state.
@@ -196,6 +197,7 @@ public:
     DataInspector *dataInspector() const { return m_inspector; }
     // --- View > Structures (features/structures) -----------------------------------------
     StructurePanel *structurePanel() const { return m_structures; }
+    PartitionScanWindow *partitionScan() const { return m_partitionScan; }
 
     // --- File > Open Recent (features/recent) ----------------------------------------------
     // Where the list is kept (the user's configuration folder unless a test says otherwise).
@@ -393,6 +395,10 @@ private:
     QAction *structuresm = nullptr;
     QDockWidget *structuresPanel = nullptr;
     StructurePanel *m_structures = nullptr;
+    // Tools > Scan for Partitions and the window that lists what it found.
+    QMenu *toolsm = nullptr;
+    QAction *scanPartitionsm = nullptr;
+    PartitionScanWindow *m_partitionScan = nullptr;
     void buildStructures();
 
     QMenu *recentm = nullptr; // File > Open Recent

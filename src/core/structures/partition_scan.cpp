@@ -185,23 +185,23 @@ Result scan(const ChunkReader &read, qint64 size, const Structures::DiskMap &map
     return result;
 }
 
-bool confirmWithBlkid(const QString &path, Hit &hit)
+std::optional<bool> confirmWithBlkid(const QString &path, Hit &hit)
 {
     if (hit.kind == Hit::Kind::GptHeader)
         return true; // blkid reads partition tables only from their disk's start
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return std::nullopt;
     const std::unique_ptr<int, void (*)(int *)> closer(new int(fd), [](int *f) {
         ::close(*f);
         delete f;
     });
     blkid_probe probe = blkid_new_probe();
     if (!probe)
-        return false;
+        return std::nullopt;
     const std::unique_ptr<std::remove_pointer_t<blkid_probe>, void (*)(blkid_probe)> owner(probe, blkid_free_probe);
     if (blkid_probe_set_device(probe, fd, hit.offset, hit.size) != 0)
-        return false;
+        return std::nullopt;
     blkid_probe_enable_superblocks(probe, 1);
     blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_TYPE | BLKID_SUBLKS_LABEL);
     blkid_probe_enable_partitions(probe, 0);

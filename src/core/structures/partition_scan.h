@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <optional>
 
 #include "core/document/document.h"
 #include "core/structures/disk_structures.h"
@@ -43,7 +44,8 @@ Result scan(const ChunkReader &read, qint64 size, const Structures::DiskMap &map
             const DataFinder &nextData = {});
 
 // Asks libblkid about the file system at offset of the file or device at path and takes
-// its type and label; false when blkid finds no file system there.
-bool confirmWithBlkid(const QString &path, Hit &hit);
+// its type and label: true when blkid finds one there, false when it finds none, nothing
+// when it could not be asked (the path cannot be read).
+std::optional<bool> confirmWithBlkid(const QString &path, Hit &hit);
 
 } // namespace PartitionScan

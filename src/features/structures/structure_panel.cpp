@@ -85,7 +85,10 @@ StructurePanel::StructurePanel(EditorSession &session, PaneView &pane, const Rep
     connect(m_tree, &QTreeWidget::itemChanged, this, &StructurePanel::edited);
     connect(m_fixChecksums, &QPushButton::clicked, this, &StructurePanel::fixChecksums);
     connect(&m_session, &EditorSession::bytesChanged, this, &StructurePanel::refresh);
-    connect(&m_session, &EditorSession::documentChanged, this, &StructurePanel::refresh);
+    connect(&m_session, &EditorSession::documentChanged, this, [this] {
+        m_extraOffsets.clear();
+        refresh();
+    });
     connect(&m_session, &EditorSession::contentReloaded, this, &StructurePanel::refresh);
     connect(&m_pane, &PaneView::caretMoved, this, &StructurePanel::caretMoved);
 }
@@ -145,6 +148,31 @@ void StructurePanel::readMap()
         const Document *document = m_session.document();
         const int sectorSize = m_session.isDevice() ? document->scanUnit() : 0;
         m_map = readDisk(document->scanReader(), document->scanSize(), sectorSize);
+        for (const qint64 offset : std::as_const(m_extraOffsets)) {
+            const bool known = std::any_of(m_map.partitions.cbegin(), m_map.partitions.cend(),
+                                           [offset](const Partition &p) { return p.offset == offset; });
+            if (!known && offset > 0)
+                readFileSystem(document->scanReader(), document->scanSize(), offset, document->scanSize() - offset,
+                               QStringLiteral("@") + offsetText(offset), m_map);
+        }
+    }
+}
+
+void StructurePanel::showFileSystemAt(qint64 offset)
+{
+    if (!m_extraOffsets.contains(offset))
+        m_extraOffsets.append(offset);
+    refresh();
+    // The first structure of the file system: its boot sector, or its superblock 1 KiB in.
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *top = m_tree->topLevelItem(i);
+        const qint64 at = top->data(OffsetColumn, FieldIndexRole).toLongLong();
+        if (at >= offset && at < offset + 2048) {
+            top->setExpanded(true);
+            m_tree->setCurrentItem(top);
+            m_tree->scrollToItem(top);
+            return;
+        }
     }
 }
 

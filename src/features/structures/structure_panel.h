@@ -35,6 +35,9 @@ public:
     void retranslate();
     // Recomputes the GPT CRC-32s and writes those that differ, after asking.
     void fixChecksums();
+    // Decodes the file system at offset too (one a scan found that no table points at) and
+    // chooses its first structure in the tree.
+    void showFileSystemAt(qint64 offset);
     // The tree, for the window that places the panel.
     QTreeWidget *tree() const { return m_tree; }
 
@@ -62,6 +65,7 @@ private:
     QTreeWidget *m_tree;
     QPushButton *m_fixChecksums;
     Structures::DiskMap m_map;
+    QList<qint64> m_extraOffsets; // file systems found by a scan, of this document
     std::vector<const Structures::Field *> m_fields; // by the index an item holds
     bool m_filling = false;
     bool m_editing = false;

@@ -101,7 +101,7 @@ private slots:
             QCOMPARE(hit.offset, FileSystems[i].offset);
             QCOMPARE(hit.size, FileSystems[i].size);
             QVERIFY(!hit.listed);
-            QVERIFY2(PartitionScan::confirmWithBlkid(disk, hit), FileSystems[i].type);
+            QVERIFY2(PartitionScan::confirmWithBlkid(disk, hit) == true, FileSystems[i].type);
             QCOMPARE(hit.type, QLatin1String(FileSystems[i].type));
             QCOMPARE(hit.label, QLatin1String(FileSystems[i].label));
         }
