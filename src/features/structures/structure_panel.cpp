@@ -305,13 +305,16 @@ void StructurePanel::fieldChosen(QTreeWidgetItem *item)
     if (at < 0 || w <= 0)
         return; // another sector of a device: its own paging shows it
     length = std::min(length, m_session.size() - at);
+    // The caret this puts on the bytes keeps the item chosen (a structure, not its first field).
+    m_following = true;
     m_pane.showSelected(std::min(at / w, m_pane.scrollMaximum()), at, length);
+    m_following = false;
     m_tree->setFocus(); // the user goes on walking the tree
 }
 
 void StructurePanel::caretMoved(qint64 offset)
 {
-    if (!isVisible() || !m_session.isOpen())
+    if (m_following || !isVisible() || !m_session.isOpen())
         return;
     const qint64 disk = offset + m_session.document()->scanOrigin();
     // The smallest field holding the byte is the one the caret is on.

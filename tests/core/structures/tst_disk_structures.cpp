@@ -8,7 +8,7 @@
 #include <QtEndian>
 
 #include "core/structures/disk_structures.h"
-#include "disk_images.h"
+#include "support/disk_images.h"
 #include "support/memory_chunk_reader.h"
 
 using namespace Structures;

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "core/structures/partition_scan.h"
-#include "disk_images.h"
+#include "support/disk_images.h"
 #include "support/memory_chunk_reader.h"
 
 using namespace DiskImages;
@@ -11,19 +11,8 @@ using PartitionScan::Hit;
 
 namespace {
 
-// Partitions 1 to 3 of the test disk: where they start and the file system made in each.
-struct Made {
-    const char *type;
-    qint64 offset;
-    qint64 size;
-    const char *label;
-};
-constexpr Made FileSystems[] = {
-    {"ext4", 2048 * 512, 24 << 20, "lost-ext4"},
-    {"vfat", (2048 + 24 * 2048) * 512, 16 << 20, "LOSTFAT"},
-    {"ntfs", (2048 + 40 * 2048) * 512, 16 << 20, "lost-ntfs"},
-};
-constexpr qint64 DiskSize = 64 << 20;
+constexpr auto &FileSystems = ThreeFileSystems;
+constexpr qint64 DiskSize = ThreeFileSystemsDiskSize;
 
 } // namespace
 
@@ -41,22 +30,10 @@ private slots:
     void initTestCase()
     {
         disk = dir.filePath(QStringLiteral("disk.img"));
-        QVERIFY(makeFile(disk, DiskSize));
-        DISK_TOOL("sgdisk", QStringLiteral("-n"), QStringLiteral("1:2048:+24M"), QStringLiteral("-n"),
-                  QStringLiteral("2:0:+16M"), QStringLiteral("-n"), QStringLiteral("3:0:+16M"), disk);
-        const QString ext = dir.filePath(QStringLiteral("ext.img"));
-        const QString fat = dir.filePath(QStringLiteral("fat.img"));
-        const QString ntfs = dir.filePath(QStringLiteral("ntfs.img"));
-        QVERIFY(makeFile(ext, FileSystems[0].size));
-        QVERIFY(makeFile(fat, FileSystems[1].size));
-        QVERIFY(makeFile(ntfs, FileSystems[2].size));
-        DISK_TOOL("mkfs.ext4", QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-L"), QStringLiteral("lost-ext4"), ext);
-        DISK_TOOL("mkfs.fat", QStringLiteral("-n"), QStringLiteral("LOSTFAT"), fat);
-        DISK_TOOL("mkntfs", QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-Q"), QStringLiteral("-L"),
-                  QStringLiteral("lost-ntfs"), ntfs);
-        QVERIFY(placeAt(disk, ext, FileSystems[0].offset));
-        QVERIFY(placeAt(disk, fat, FileSystems[1].offset));
-        QVERIFY(placeAt(disk, ntfs, FileSystems[2].offset));
+        const QString problem = makeDiskWithFileSystems(dir.path(), disk);
+        if (problem.startsWith(QLatin1String("not installed")))
+            QSKIP(qPrintable(problem));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     // With the table in place: the two GPT headers and the three file systems, all listed.
