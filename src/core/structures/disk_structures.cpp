@@ -431,7 +431,82 @@ void readExt(const ChunkReader &read, qint64 size, qint64 offset, const QString 
     map.structures.append(backup);
 }
 
+void readExfat(const ChunkReader &read, qint64 size, qint64 offset, const QString &owner, const QByteArray &sector,
+               DiskMap &map)
+{
+    const quint64 shift = readNumber(sector, 108, 1);
+    if (shift < 9 || shift > 12)
+        return;
+    const qint64 bps = qint64(1) << shift;
+    const Units units{map.sectorSize, int(bps), 1024};
+    const QString suffix = owner.isEmpty() ? QString() : QStringLiteral(" (") + owner + QLatin1Char(')');
+    const QStringList mayDiffer{QStringLiteral("VolumeFlags"), QStringLiteral("PercentInUse")};
+    qsizetype mainIndex = -1;
+    for (int backup = 0; backup < 2; ++backup) {
+        const qint64 at = offset + backup * 12 * bps;
+        const QByteArray region = readAt(read, size, at, 12 * bps);
+        if (region.size() < 12 * bps)
+            return;
+        Structure boot = makeStructure(backup ? Structure::Kind::ExfatBackupBootSector : Structure::Kind::ExfatBootSector,
+                                       (backup ? QStringLiteral("exFAT backup boot sector") : QStringLiteral("exFAT boot sector")) + suffix,
+                                       Layouts::exfatBootSector(), region.left(512), at, units);
+        if (backup)
+            compareWithPrimary(map.structures[mainIndex], boot, mayDiffer);
+        else
+            mainIndex = map.structures.size();
+        map.structures.append(boot);
+        const QByteArray checksumSector = region.mid(11 * bps, bps);
+        Structure sum = makeStructure(backup ? Structure::Kind::ExfatBackupChecksum : Structure::Kind::ExfatChecksum,
+                                      (backup ? QStringLiteral("exFAT backup boot checksum") : QStringLiteral("exFAT boot checksum")) + suffix,
+                                      Layouts::exfatChecksumSector(int(bps)), checksumSector, at + 11 * bps, units);
+        sum.size = bps;
+        const quint32 computed = exfatChecksum(region.left(11 * bps));
+        QByteArray expected;
+        for (qint64 i = 0; i < bps / 4; ++i) {
+            char le[4];
+            qToLittleEndian(computed, le);
+            expected.append(le, 4);
+        }
+        if (checksumSector != expected && !sum.fields.isEmpty())
+            sum.fields.first().problems.append({Problem::Kind::CrcMismatch, hex32(computed)});
+        map.structures.append(sum);
+    }
+}
+
+void readNtfs(const ChunkReader &read, qint64 size, qint64 offset, const QString &owner, const QByteArray &sector,
+              DiskMap &map)
+{
+    const qint64 bps = qint64(readNumber(sector, 11, 2));
+    if (bps < 256 || bps > 4096 || (bps & (bps - 1)) != 0)
+        return;
+    const Units units{map.sectorSize, int(bps), 1024};
+    const QString suffix = owner.isEmpty() ? QString() : QStringLiteral(" (") + owner + QLatin1Char(')');
+    const qsizetype mainIndex = map.structures.size();
+    map.structures.append(makeStructure(Structure::Kind::NtfsBootSector, QStringLiteral("NTFS boot sector") + suffix,
+                                        Layouts::ntfsBootSector(), sector, offset, units));
+    // The backup: the sector after the volume's last one.
+    const qint64 at = offset + qint64(readNumber(sector, 40, 8)) * bps;
+    const QByteArray bytes = readAt(read, size, at, 512);
+    if (bytes.size() < 512)
+        return;
+    Structure backup = makeStructure(Structure::Kind::NtfsBackupBootSector, QStringLiteral("NTFS backup boot sector") + suffix,
+                                     Layouts::ntfsBootSector(), bytes, at, units);
+    compareWithPrimary(map.structures[mainIndex], backup, {});
+    map.structures.append(backup);
+}
+
 } // namespace
+
+quint32 exfatChecksum(const QByteArray &region)
+{
+    quint32 checksum = 0;
+    for (qsizetype i = 0; i < region.size(); ++i) {
+        if (i == 106 || i == 107 || i == 112)
+            continue;
+        checksum = ((checksum & 1) ? 0x80000000u : 0u) + (checksum >> 1) + uchar(region[i]);
+    }
+    return checksum;
+}
 
 const Field *Structure::field(const QString &name) const
 {
@@ -451,9 +526,25 @@ void readFileSystem(const ChunkReader &read, qint64 size, qint64 offset, qint64 
                     DiskMap &map)
 {
     const QByteArray sector = readAt(read, size, offset, 512);
-    if (sector.size() == 512 && looksLikeBootSector(sector) && sector.mid(3, 8) != "NTFS    "
-        && sector.mid(3, 8) != "EXFAT   ") {
+    if (sector.size() == 512 && sector.mid(3, 8) == "EXFAT   ") {
+        readExfat(read, size, offset, owner, sector, map);
+        return;
+    }
+    if (sector.size() == 512 && sector.mid(3, 8) == "NTFS    ") {
+        readNtfs(read, size, offset, owner, sector, map);
+        return;
+    }
+    if (sector.size() == 512 && looksLikeBootSector(sector)) {
         readFat(read, size, offset, limit, owner, sector, map);
+        return;
+    }
+    const QByteArray descriptor = readAt(read, size, offset + 32768, 2048);
+    if (descriptor.size() == 2048 && descriptor.left(6) == QByteArray("\x01" "CD001", 6)) {
+        const QString suffix = owner.isEmpty() ? QString() : QStringLiteral(" (") + owner + QLatin1Char(')');
+        map.structures.append(makeStructure(Structure::Kind::IsoPrimaryVolumeDescriptor,
+                                            QStringLiteral("ISO 9660 primary volume descriptor") + suffix,
+                                            Layouts::isoPrimaryVolumeDescriptor(), descriptor, offset + 32768,
+                                            Units{map.sectorSize, 2048, 1024}));
         return;
     }
     const QByteArray superblock = readAt(read, size, offset + 1024, 1024);
@@ -493,6 +584,22 @@ QList<Change> checksumFixes(const DiskMap &map, const ChunkReader &read)
     for (const Structure &s : map.structures)
         size = std::max(size, s.offset + std::max<qint64>(s.size, map.sectorSize));
     for (const Structure &header : map.structures) {
+        if (header.kind == Structure::Kind::ExfatChecksum || header.kind == Structure::Kind::ExfatBackupChecksum) {
+            // The checksum over the region's eleven sectors before it, repeated over its sector.
+            const qint64 bps = header.size;
+            const QByteArray region = readAt(read, header.offset + bps, header.offset - 11 * bps, 11 * bps);
+            const QByteArray before = readAt(read, header.offset + bps, header.offset, bps);
+            if (region.size() != 11 * bps || before.size() != bps)
+                continue;
+            QByteArray after;
+            char le[4];
+            qToLittleEndian(exfatChecksum(region), le);
+            for (qint64 i = 0; i < bps / 4; ++i)
+                after.append(le, 4);
+            if (after != before)
+                changes.append({header.title + QStringLiteral(" BootChecksum"), header.offset, before, after});
+            continue;
+        }
         if (header.kind != Structure::Kind::GptHeader && header.kind != Structure::Kind::GptBackupHeader)
             continue;
         const Field *signature = header.field(QStringLiteral("Signature"));

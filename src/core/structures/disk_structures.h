@@ -26,6 +26,13 @@ struct Structure {
         FsInfo,
         ExtSuperblock,
         ExtBackupSuperblock,
+        ExfatBootSector,
+        ExfatChecksum,
+        ExfatBackupBootSector,
+        ExfatBackupChecksum,
+        NtfsBootSector,
+        NtfsBackupBootSector,
+        IsoPrimaryVolumeDescriptor,
     };
     Kind kind;
     QString title; // the format's own name for it, with the partition it belongs to
@@ -67,12 +74,15 @@ struct Change {
     QByteArray after;
 };
 
-// The CRC-32s of the GPT headers and entry arrays that do not match their bytes, as they
-// would be written: the entry arrays' first, so that each header's CRC covers its new
-// entry CRC.
+// The CRC-32s of the GPT headers and entry arrays, and the exFAT boot checksums, that do
+// not match their bytes, as they would be written: the entry arrays' first, so that each
+// header's CRC covers its new entry CRC.
 QList<Change> checksumFixes(const DiskMap &map, const ChunkReader &read);
 
 // CRC-32 as GPT and zlib compute it.
 quint32 crc32(const QByteArray &bytes);
+// The exFAT boot checksum of a boot region's first eleven sectors (region), which skips
+// VolumeFlags and PercentInUse.
+quint32 exfatChecksum(const QByteArray &region);
 
 } // namespace Structures

@@ -331,7 +331,134 @@ constexpr FieldSpec ExtFields[] = {
 };
 constexpr Layout ExtSuperblock{"ext superblock", 1024, ExtFields};
 
+// --- exFAT ----------------------------------------------------------------------------
+
+constexpr ValueName ExfatFlags[] = {{0x1, "ActiveFat: second FAT"}, {0x2, "VolumeDirty"}, {0x4, "MediaFailure"},
+                                    {0x8, "ClearToZero"}};
+
+FieldSpec shifted(const char *name, int offset, Unit unit)
+{
+    FieldSpec f{name, offset, FieldType::UInt, 1};
+    f.unit = unit;
+    return f;
+}
+
+const FieldSpec ExfatFields[] = {
+    bytes("JumpBoot", 0, 3),
+    text("FileSystemName", 3, 8),
+    bytes("MustBeZero", 11, 53),
+    number("PartitionOffset", 64, 8, Shown::Decimal, Unit::FatSectors),
+    number("VolumeLength", 72, 8, Shown::Decimal, Unit::FatSectors),
+    number("FatOffset", 80, 4, Shown::Decimal, Unit::FatSectors),
+    number("FatLength", 84, 4, Shown::Decimal, Unit::FatSectors),
+    number("ClusterHeapOffset", 88, 4, Shown::Decimal, Unit::FatSectors),
+    number("ClusterCount", 92, 4),
+    number("FirstClusterOfRootDirectory", 96, 4),
+    number("VolumeSerialNumber", 100, 4, Shown::Hex),
+    number("FileSystemRevision", 104, 2, Shown::Hex),
+    flags("VolumeFlags", 106, 2, ExfatFlags),
+    shifted("BytesPerSectorShift", 108, Unit::SectorShift),
+    shifted("SectorsPerClusterShift", 109, Unit::ClusterShift),
+    number("NumberOfFats", 110, 1),
+    number("DriveSelect", 111, 1, Shown::Hex),
+    number("PercentInUse", 112, 1),
+    bytes("Reserved", 113, 7),
+    bytes("BootCode", 120, 390),
+    signature("BootSignature", 510, 2, 0xAA55),
+};
+const Layout ExfatBootSector{"exFAT boot sector", 512, ExfatFields};
+
+const FieldSpec ExfatChecksum512[] = {
+    number("BootChecksum", 0, 4, Shown::Hex),
+    [] { FieldSpec f{"BootChecksum (repeated)", 4, FieldType::UInt, 4}; f.count = 127; f.shown = Shown::Hex; return f; }(),
+};
+const FieldSpec ExfatChecksum4096[] = {
+    number("BootChecksum", 0, 4, Shown::Hex),
+    [] { FieldSpec f{"BootChecksum (repeated)", 4, FieldType::UInt, 4}; f.count = 1023; f.shown = Shown::Hex; return f; }(),
+};
+const Layout ExfatChecksumSector512{"exFAT boot checksum", 512, ExfatChecksum512};
+const Layout ExfatChecksumSector4096{"exFAT boot checksum", 4096, ExfatChecksum4096};
+
+// --- NTFS -----------------------------------------------------------------------------
+
+constexpr FieldSpec NtfsFields[] = {
+    bytes("JumpBoot", 0, 3),
+    text("OEMID", 3, 8),
+    number("BytesPerSector", 11, 2, Shown::Decimal, Unit::Bytes),
+    number("SectorsPerCluster", 13, 1),
+    number("ReservedSectors", 14, 2),
+    bytes("Unused", 16, 5),
+    number("MediaDescriptor", 21, 1, Shown::Hex, Unit::None, FatMedia),
+    number("Unused2", 22, 2),
+    number("SectorsPerTrack", 24, 2),
+    number("NumberOfHeads", 26, 2),
+    number("HiddenSectors", 28, 4, Shown::Decimal, Unit::FatSectors),
+    number("Unused3", 32, 4, Shown::Hex),
+    number("Unused4", 36, 4, Shown::Hex),
+    number("TotalSectors", 40, 8, Shown::Decimal, Unit::FatSectors),
+    number("MftClusterNumber", 48, 8),
+    number("MftMirrClusterNumber", 56, 8),
+    number("ClustersPerFileRecordSegment", 64, 1, Shown::Hex),
+    bytes("Reserved", 65, 3),
+    number("ClustersPerIndexBuffer", 68, 1, Shown::Hex),
+    bytes("Reserved2", 69, 3),
+    number("VolumeSerialNumber", 72, 8, Shown::Hex),
+    number("Checksum", 80, 4, Shown::Hex),
+    bytes("BootstrapCode", 84, 426),
+    signature("EndOfSectorMarker", 510, 2, 0xAA55),
+};
+constexpr Layout NtfsBootSector{"NTFS boot sector", 512, NtfsFields};
+
+// --- ISO 9660 -------------------------------------------------------------------------
+
+constexpr FieldSpec bigEndian(const char *name, int offset, int width)
+{
+    FieldSpec f{name, offset, FieldType::UInt, width};
+    f.order = ByteOrder::Big;
+    return f;
+}
+
+constexpr FieldSpec IsoFields[] = {
+    number("VolumeDescriptorType", 0, 1),
+    text("StandardIdentifier", 1, 5),
+    number("VolumeDescriptorVersion", 6, 1),
+    spaced("SystemIdentifier", 8, 32),
+    spaced("VolumeIdentifier", 40, 32),
+    number("VolumeSpaceSize", 80, 4),
+    bigEndian("VolumeSpaceSize (big-endian)", 84, 4),
+    number("VolumeSetSize", 120, 2),
+    number("VolumeSequenceNumber", 124, 2),
+    number("LogicalBlockSize", 128, 2, Shown::Decimal, Unit::Bytes),
+    number("PathTableSize", 132, 4, Shown::Decimal, Unit::Bytes),
+    number("TypeLPathTableLocation", 140, 4),
+    number("OptionalTypeLPathTableLocation", 144, 4),
+    bigEndian("TypeMPathTableLocation", 148, 4),
+    bigEndian("OptionalTypeMPathTableLocation", 152, 4),
+    bytes("RootDirectoryRecord", 156, 34),
+    spaced("VolumeSetIdentifier", 190, 128),
+    spaced("PublisherIdentifier", 318, 128),
+    spaced("DataPreparerIdentifier", 446, 128),
+    spaced("ApplicationIdentifier", 574, 128),
+    spaced("CopyrightFileIdentifier", 702, 37),
+    spaced("AbstractFileIdentifier", 739, 37),
+    spaced("BibliographicFileIdentifier", 776, 37),
+    text("VolumeCreationDateAndTime", 813, 17),
+    text("VolumeModificationDateAndTime", 830, 17),
+    text("VolumeExpirationDateAndTime", 847, 17),
+    text("VolumeEffectiveDateAndTime", 864, 17),
+    number("FileStructureVersion", 881, 1),
+};
+constexpr Layout IsoPvd{"ISO 9660 primary volume descriptor", 2048, IsoFields};
+
 } // namespace
+
+const Layout &exfatBootSector() { return ExfatBootSector; }
+const Layout &exfatChecksumSector(int bytesPerSector)
+{
+    return bytesPerSector >= 4096 ? ExfatChecksumSector4096 : ExfatChecksumSector512;
+}
+const Layout &ntfsBootSector() { return NtfsBootSector; }
+const Layout &isoPrimaryVolumeDescriptor() { return IsoPvd; }
 
 const Layout &mbr() { return Mbr; }
 const Layout &gptHeader() { return GptHeader; }

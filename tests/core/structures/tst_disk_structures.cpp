@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -362,6 +363,151 @@ private slots:
                 QVERIFY2(f.problems.isEmpty(), qPrintable(f.name));
         }
         QCOMPARE(boot->field(QStringLiteral("Signature_word"))->problems.size(), 0);
+    }
+
+    // An exFAT file system as dump.exfat reads it: the boot sector, the boot checksum, the
+    // backup region equal to the main one.
+    void exfatAsDumpExfatReadsIt()
+    {
+        QTemporaryDir dir;
+        const QString fs = dir.filePath(QStringLiteral("exfat.img"));
+        QVERIFY(makeFile(fs, 32 << 20));
+        DISK_TOOL("mkfs.exfat", QStringLiteral("-L"), QStringLiteral("EXLABEL"), fs);
+        MemoryChunkReader memory;
+        const DiskMap map = readImage(memory, fs);
+        const Structure *boot = findStructure(map, Structure::Kind::ExfatBootSector);
+        const Structure *backup = findStructure(map, Structure::Kind::ExfatBackupBootSector);
+        QVERIFY(boot && backup && findStructure(map, Structure::Kind::ExfatChecksum));
+        QCOMPARE(backup->offset, 12 * 512);
+        const ToolRun dump = runSystemTool(QStringLiteral("dump.exfat"), {fs});
+        QVERIFY2(dump.succeeded(), dump.report().constData());
+        const QList<std::pair<const char *, const char *>> pairs = {
+            {"VolumeLength", "Volume Length(sectors):"},
+            {"FatOffset", "FAT Offset(sector offset):"},
+            {"FatLength", "FAT Length(sectors):"},
+            {"ClusterHeapOffset", "Cluster Heap Offset (sector offset):"},
+            {"ClusterCount", "Cluster Count:"},
+            {"FirstClusterOfRootDirectory", "Root Cluster (cluster offset):"},
+            {"BytesPerSectorShift", "Sector Size Bits:"},
+            {"SectorsPerClusterShift", "Sector per Cluster bits:"},
+        };
+        for (const auto &[field, label] : pairs)
+            QCOMPARE(value(*boot, QLatin1String(field)) + QLatin1Char(' ') + QLatin1String(field),
+                     reported(dump.out, QLatin1String(label)) + QLatin1Char(' ') + QLatin1String(field));
+        QCOMPARE(value(*boot, QStringLiteral("VolumeSerialNumber")).toLower(), reported(dump.out, QStringLiteral("Volume Serial:")));
+        for (const Structure &s : map.structures) {
+            for (const Field &f : s.fields)
+                QVERIFY2(f.problems.isEmpty(), qPrintable(s.title + QLatin1Char(' ') + f.name));
+        }
+        QVERIFY(checksumFixes(map, memory.reader()).isEmpty());
+    }
+
+    // A byte of the main boot region changed: its checksum is marked, and the fix writes
+    // the checksum sector that fsck.exfat accepts.
+    void exfatChecksumFixed()
+    {
+        QTemporaryDir dir;
+        const QString fs = dir.filePath(QStringLiteral("exfat.img"));
+        QVERIFY(makeFile(fs, 32 << 20));
+        DISK_TOOL("mkfs.exfat", fs);
+        QByteArray bytes = readAll(fs);
+        bytes[100] = char(bytes[100] ^ 0x5a); // VolumeSerialNumber
+        bytes[12 * 512 + 100] = bytes[100];   // and its backup
+        {
+            QFile out(fs);
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        }
+        const ToolRun broken = runSystemTool(QStringLiteral("fsck.exfat"), {QStringLiteral("-n"), fs});
+        QVERIFY2(!broken.succeeded(), broken.report().constData());
+        MemoryChunkReader memory;
+        memory.bytes = bytes;
+        const DiskMap map = readDisk(memory.reader(), bytes.size());
+        const Structure *sum = findStructure(map, Structure::Kind::ExfatChecksum);
+        QVERIFY(sum);
+        QVERIFY(hasProblem(sum->fields.first(), Problem::Kind::CrcMismatch));
+        const QList<Change> fixes = checksumFixes(map, memory.reader());
+        QCOMPARE(fixes.size(), 2);
+        QCOMPARE(fixes[0].offset, 11 * 512);
+        QCOMPARE(fixes[1].offset, 23 * 512);
+        for (const Change &change : fixes)
+            bytes.replace(int(change.offset), int(change.after.size()), change.after);
+        {
+            QFile out(fs);
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        }
+        const ToolRun fixed = runSystemTool(QStringLiteral("fsck.exfat"), {QStringLiteral("-n"), fs});
+        QVERIFY2(fixed.succeeded(), fixed.report().constData());
+    }
+
+    // An NTFS boot sector as ntfsinfo -m reads the volume, and its backup after the last
+    // sector of the volume.
+    void ntfsAsNtfsinfoReadsIt()
+    {
+        QTemporaryDir dir;
+        const QString fs = dir.filePath(QStringLiteral("ntfs.img"));
+        QVERIFY(makeFile(fs, 16 << 20));
+        DISK_TOOL("mkntfs", QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-Q"), fs);
+        MemoryChunkReader memory;
+        const DiskMap map = readImage(memory, fs);
+        const Structure *boot = findStructure(map, Structure::Kind::NtfsBootSector);
+        const Structure *backup = findStructure(map, Structure::Kind::NtfsBackupBootSector);
+        QVERIFY(boot && backup);
+        QCOMPARE(backup->offset, qint64(boot->field(QStringLiteral("TotalSectors"))->number) * 512);
+        const ToolRun info = runSystemTool(QStringLiteral("ntfsinfo"), {QStringLiteral("-m"), fs});
+        QVERIFY2(info.succeeded(), info.report().constData());
+        const quint64 bps = boot->field(QStringLiteral("BytesPerSector"))->number;
+        const quint64 perCluster = boot->field(QStringLiteral("SectorsPerCluster"))->number;
+        QCOMPARE(QString::number(bps), reported(info.out, QStringLiteral("Sector Size:")));
+        QCOMPARE(QString::number(bps * perCluster), reported(info.out, QStringLiteral("Cluster Size:")));
+        QCOMPARE(QString::number(boot->field(QStringLiteral("TotalSectors"))->number / perCluster),
+                 reported(info.out, QStringLiteral("Volume Size in Clusters:")));
+        QCOMPARE(value(*boot, QStringLiteral("MftClusterNumber")),
+                 reported(info.out, QStringLiteral("LCN of Data Attribute for FILE_MFT:")));
+        QCOMPARE(value(*boot, QStringLiteral("MftMirrClusterNumber")),
+                 reported(info.out, QStringLiteral("LCN of Data Attribute for File_MFTMirr:")));
+        // A negative count of clusters per record means 2^-n bytes.
+        const qint8 record = qint8(boot->field(QStringLiteral("ClustersPerFileRecordSegment"))->number);
+        QCOMPARE(QString::number(record < 0 ? 1 << -record : record * bps * perCluster),
+                 reported(info.out, QStringLiteral("MFT Record Size:")));
+        for (const Field &f : backup->fields)
+            QVERIFY2(f.problems.isEmpty(), qPrintable(f.name));
+    }
+
+    // An ISO 9660 image's primary volume descriptor as isoinfo -d reads it.
+    void isoAsIsoinfoReadsIt()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("content")));
+        QFile file(dir.filePath(QStringLiteral("content/a.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("structures\n") > 0);
+        file.close();
+        const QString image = dir.filePath(QStringLiteral("disc.iso"));
+        DISK_TOOL("genisoimage", QStringLiteral("-quiet"), QStringLiteral("-V"), QStringLiteral("DISC_ONE"),
+                  QStringLiteral("-publisher"), QStringLiteral("Morvanex tests"), QStringLiteral("-p"), QStringLiteral("Preparer"),
+                  QStringLiteral("-A"), QStringLiteral("Application"), QStringLiteral("-o"), image, dir.filePath(QStringLiteral("content")));
+        MemoryChunkReader memory;
+        const DiskMap map = readImage(memory, image);
+        const Structure *pvd = findStructure(map, Structure::Kind::IsoPrimaryVolumeDescriptor);
+        QVERIFY(pvd);
+        QCOMPARE(pvd->offset, 32768);
+        const ToolRun info = runSystemTool(QStringLiteral("isoinfo"), {QStringLiteral("-d"), QStringLiteral("-i"), image});
+        QVERIFY2(info.succeeded(), info.report().constData());
+        const QList<std::pair<const char *, const char *>> pairs = {
+            {"SystemIdentifier", "System id:"},
+            {"VolumeIdentifier", "Volume id:"},
+            {"VolumeSetIdentifier", "Volume set id:"},
+            {"PublisherIdentifier", "Publisher id:"},
+            {"DataPreparerIdentifier", "Data preparer id:"},
+            {"ApplicationIdentifier", "Application id:"},
+            {"VolumeSetSize", "Volume set size is:"},
+            {"VolumeSequenceNumber", "Volume set sequence number is:"},
+            {"LogicalBlockSize", "Logical block size is:"},
+            {"VolumeSpaceSize", "Volume size is:"},
+            {"VolumeSpaceSize (big-endian)", "Volume size is:"},
+        };
+        for (const auto &[field, label] : pairs)
+            QCOMPARE(value(*pvd, QLatin1String(field)) + QLatin1Char(' ') + QLatin1String(field),
+                     reported(info.out, QLatin1String(label)) + QLatin1Char(' ') + QLatin1String(field));
     }
 
     // A typed value becomes the field's bytes, or is refused, by what the field holds.
