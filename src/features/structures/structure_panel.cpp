@@ -3,12 +3,14 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 #include "core/page/renderer.h"
 #include "core/session/editor_session.h"
@@ -21,6 +23,8 @@ using namespace Structures;
 namespace {
 
 constexpr int FieldIndexRole = Qt::UserRole;
+// A field's bytes in full, for the editor of the Bytes column (the tree shows a few).
+constexpr int AllBytesRole = Qt::UserRole + 1;
 // Raw bytes shown in the tree at most; a longer field (boot code) ends in "...".
 constexpr int ShownBytes = 16;
 
@@ -34,6 +38,14 @@ public:
         if (index.column() != StructurePanel::BytesColumn && index.column() != StructurePanel::ValueColumn)
             return nullptr;
         return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::setEditorData(editor, index);
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        const QVariant all = index.data(AllBytesRole);
+        if (line && index.column() == StructurePanel::BytesColumn && all.isValid())
+            line->setText(all.toString());
     }
 };
 
@@ -60,7 +72,7 @@ StructurePanel::StructurePanel(EditorSession &session, PaneView &pane, const Rep
     , m_pane(pane)
     , m_reporter(reporter)
     , m_summary(new QLabel(this))
-    , m_tree(new QTreeWidget(this))
+    , m_tree(new FieldTree(this))
     , m_fixChecksums(new QPushButton(this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -69,7 +81,13 @@ StructurePanel::StructurePanel(EditorSession &session, PaneView &pane, const Rep
     m_summary->setWordWrap(true);
     m_tree->setObjectName(QStringLiteral("structureTree"));
     m_tree->setColumnCount(ColumnCount);
-    m_tree->setItemDelegate(new FieldDelegate(m_tree));
+    auto *delegate = new FieldDelegate(m_tree);
+    m_tree->setItemDelegate(delegate);
+    // The tree is not drawn again under an open editor; it is once the editor has closed.
+    connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this] {
+        if (m_refreshWhenEdited)
+            QMetaObject::invokeMethod(this, &StructurePanel::refresh, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
     m_tree->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     m_tree->setUniformRowHeights(true);
     m_tree->header()->setSectionResizeMode(QHeaderView::Interactive);
@@ -137,6 +155,11 @@ void StructurePanel::refresh()
 {
     if (!isVisible() || m_editing)
         return; // read when shown, or once the edit is written
+    if (m_tree->editing()) {
+        m_refreshWhenEdited = true;
+        return;
+    }
+    m_refreshWhenEdited = false;
     readMap();
     fill();
 }
@@ -191,6 +214,8 @@ QTreeWidgetItem *StructurePanel::addField(QTreeWidgetItem *parent, const Field &
     item->setText(OffsetColumn, offsetText(field.offset));
     item->setText(SizeColumn, QString::number(field.size));
     item->setText(BytesColumn, hexBytes(field.raw));
+    if (field.raw.size() > ShownBytes)
+        item->setData(BytesColumn, AllBytesRole, QString::fromLatin1(field.raw.toHex(' ')).toUpper());
     item->setText(ValueColumn, field.value);
     QStringList meaning;
     if (!field.meaning.isEmpty())
@@ -204,10 +229,8 @@ QTreeWidgetItem *StructurePanel::addField(QTreeWidgetItem *parent, const Field &
         item->setToolTip(MeaningColumn, item->text(MeaningColumn));
     }
     item->setData(NameColumn, FieldIndexRole, qulonglong(m_fields.size()));
-    m_fields.push_back(&field);
-    const bool editable = !field.isRecord() && m_session.isOpen() && !m_session.isReadOnly()
-                       && field.size <= ShownBytes * 4;
-    if (editable)
+    m_fields.push_back(field);
+    if (!field.isRecord() && m_session.isOpen() && !m_session.isReadOnly())
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     for (const Field &child : field.children)
         addField(item, child);
@@ -216,6 +239,10 @@ QTreeWidgetItem *StructurePanel::addField(QTreeWidgetItem *parent, const Field &
 
 void StructurePanel::fill()
 {
+    if (m_tree->editing()) {
+        m_refreshWhenEdited = true;
+        return;
+    }
     // What was open and chosen stays so across a new reading.
     QSet<QString> expanded;
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
@@ -240,11 +267,15 @@ void StructurePanel::fill()
         for (const Problem &problem : structure.problems)
             words << problemText(problem);
         top->setText(MeaningColumn, words.join(QStringLiteral("; ")));
-        problems += int(structure.problems.size());
+        int own = int(structure.problems.size());
         for (const Field &field : structure.fields) {
             addField(top, field);
-            collectProblems(field, problems);
+            collectProblems(field, own);
         }
+        // A structure with a problem anywhere in it is marked too.
+        if (own > 0)
+            top->setForeground(NameColumn, QBrush(Qt::red));
+        problems += own;
     }
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
         const QString path = itemPath(*it);
@@ -252,11 +283,6 @@ void StructurePanel::fill()
             (*it)->setExpanded(true);
         if (path == current)
             chosen = *it;
-        // A structure whose fields have problems is marked too.
-        if ((*it)->foreground(NameColumn).color() == Qt::red || !(*it)->text(MeaningColumn).isEmpty()) {
-            if (!(*it)->parent() && !(*it)->text(MeaningColumn).isEmpty())
-                (*it)->setForeground(NameColumn, QBrush(Qt::red));
-        }
     }
     for (int c = 0; c < ColumnCount; ++c)
         m_tree->resizeColumnToContents(c);
@@ -293,7 +319,7 @@ void StructurePanel::fieldChosen(QTreeWidgetItem *item)
     qint64 length = 0;
     const QVariant index = item->data(NameColumn, FieldIndexRole);
     if (index.isValid()) {
-        const Field *field = m_fields[size_t(index.toULongLong())];
+        const Field *field = &m_fields[size_t(index.toULongLong())];
         offset = field->offset;
         length = field->size;
     } else {
@@ -324,7 +350,7 @@ void StructurePanel::caretMoved(qint64 offset)
         const QVariant index = (*it)->data(NameColumn, FieldIndexRole);
         if (!index.isValid())
             continue;
-        const Field *field = m_fields[size_t(index.toULongLong())];
+        const Field *field = &m_fields[size_t(index.toULongLong())];
         if (disk >= field->offset && disk < field->offset + field->size && (!best || field->size < bestSize)) {
             best = *it;
             bestSize = field->size;
@@ -351,7 +377,7 @@ void StructurePanel::edited(QTreeWidgetItem *item, int column)
     const QVariant index = item->data(NameColumn, FieldIndexRole);
     if (!index.isValid())
         return;
-    const Field field = *m_fields[size_t(index.toULongLong())];
+    const Field field = m_fields[size_t(index.toULongLong())];
     const QString typed = item->text(column);
     // The tree is drawn again from the bytes whatever happens: a refused value goes.
     auto restore = [this] { QMetaObject::invokeMethod(this, &StructurePanel::refresh, Qt::QueuedConnection); };

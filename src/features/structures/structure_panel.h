@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QTreeWidget>
 #include <QWidget>
 #include <vector>
 
@@ -12,9 +13,17 @@ class EditorSession;
 class PaneView;
 class QLabel;
 class QPushButton;
-class QTreeWidget;
 class QTreeWidgetItem;
 class Reporter;
+
+// The panel's tree, which tells whether a field's editor is open.
+class FieldTree : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    using QTreeWidget::QTreeWidget;
+    bool editing() const { return state() == QAbstractItemView::EditingState; }
+};
 
 // The partition tables and file system headers of the open document as a tree of
 // structures and their fields. Selecting a field selects its bytes in the panes; the caret
@@ -62,12 +71,13 @@ private:
     PaneView &m_pane;
     const Reporter &m_reporter;
     QLabel *m_summary;
-    QTreeWidget *m_tree;
+    FieldTree *m_tree;
     QPushButton *m_fixChecksums;
     Structures::DiskMap m_map;
     QList<qint64> m_extraOffsets; // file systems found by a scan, of this document
-    std::vector<const Structures::Field *> m_fields; // by the index an item holds
+    std::vector<Structures::Field> m_fields; // what each item shows, by the index it holds
     bool m_filling = false;
     bool m_editing = false;
+    bool m_refreshWhenEdited = false; // read again once the open editor has closed
     bool m_following = false; // the tree follows the caret: no selection goes back
 };

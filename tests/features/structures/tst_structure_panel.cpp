@@ -3,6 +3,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -47,6 +48,29 @@ private:
     }
 
     QByteArray workingCopy() const { return AppFixture::readFile(disk + QStringLiteral(".temp")); }
+
+    // Types text into a column of item as the user does: the editor opened, its text
+    // replaced, Enter.
+    QLineEdit *openEditor(QTreeWidgetItem *item, int column)
+    {
+        tree()->setCurrentItem(item);
+        tree()->editItem(item, column);
+        // An editor closed before is hidden at once and goes later.
+        for (QLineEdit *editor : tree()->viewport()->findChildren<QLineEdit *>()) {
+            if (editor->isVisible())
+                return editor;
+        }
+        return nullptr;
+    }
+
+    void typeInto(QTreeWidgetItem *item, int column, const QString &text)
+    {
+        QLineEdit *editor = openEditor(item, column);
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
 
     static QByteArray utf16(const QString &text, int size)
     {
@@ -115,7 +139,9 @@ private slots:
         for (const QString &table : {QStringLiteral("GPT partition entries"), QStringLiteral("GPT backup partition entries")}) {
             QTreeWidgetItem *name = item({table, QStringLiteral("Entry 1"), QStringLiteral("PartitionName")});
             QVERIFY(name);
-            name->setText(StructurePanel::ValueColumn, QStringLiteral("renamed"));
+            typeInto(name, StructurePanel::ValueColumn, QStringLiteral("renamed"));
+            QTRY_COMPARE(item({table, QStringLiteral("Entry 1"), QStringLiteral("PartitionName")})->text(StructurePanel::ValueColumn),
+                         QStringLiteral("renamed"));
         }
         QCOMPARE(workingCopy().mid(1024 + 56, 72), utf16(QStringLiteral("renamed"), 72));
         QTRY_VERIFY(summary()->text().startsWith(QStringLiteral("Problems found: ")));
@@ -149,6 +175,28 @@ private slots:
         QVERIFY2(info.out.contains("Partition name: 'renamed'"), info.report().constData());
     }
 
+    // A field's bytes typed in hex are written as they stand; the editor of a long field
+    // starts from all its bytes, though the tree shows the first few.
+    void bytesTypedInHex()
+    {
+        QTreeWidgetItem *name = item({QStringLiteral("GPT partition entries"), QStringLiteral("Entry 1"),
+                                      QStringLiteral("PartitionName")});
+        QVERIFY(name);
+        QVERIFY(name->text(StructurePanel::BytesColumn).endsWith(QStringLiteral(" ...")));
+        QLineEdit *editor = openEditor(name, StructurePanel::BytesColumn);
+        QVERIFY(editor);
+        QCOMPARE(QByteArray::fromHex(editor->text().toLatin1()), utf16(QStringLiteral("first"), 72));
+        editor->setText(QString::fromLatin1(utf16(QStringLiteral("Hex"), 72).toHex(' ')));
+        QTest::keyClick(editor, Qt::Key_Return); // the editor hands its text over after the key
+        QTRY_COMPARE(workingCopy().mid(1024 + 56, 72), utf16(QStringLiteral("Hex"), 72));
+        QTRY_COMPARE(item({QStringLiteral("GPT partition entries"), QStringLiteral("Entry 1"), QStringLiteral("PartitionName")})
+                         ->text(StructurePanel::ValueColumn),
+                     QStringLiteral("Hex"));
+        // One step: Undo puts the old name back.
+        QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(workingCopy().mid(1024 + 56, 72), utf16(QStringLiteral("first"), 72));
+    }
+
     // A value that is no number, or does not fit, is refused with a message; nothing is
     // written.
     void refusedValues_data()
@@ -170,8 +218,8 @@ private slots:
         QTreeWidgetItem *target = item({QStringLiteral("GPT partition entries"), QStringLiteral("Entry 1"), field});
         QVERIFY(target);
         const int column = message.isEmpty() ? StructurePanel::BytesColumn : StructurePanel::ValueColumn;
-        target->setText(column, message.isEmpty() ? QStringLiteral("00 08") : typed);
-        QCOMPARE(app->services.messages.size(), 1);
+        typeInto(target, column, message.isEmpty() ? QStringLiteral("00 08") : typed);
+        QTRY_COMPARE(app->services.messages.size(), 1);
         if (!message.isEmpty())
             QCOMPARE(app->services.messages[0].text, message);
         else
