@@ -46,6 +46,8 @@
 #include "features/inspector/data_inspector.h"
 #include "features/structures/partition_scan_window.h"
 #include "features/structures/structure_panel.h"
+#include "features/overview/overview_strip.h"
+#include "core/document/device_document.h"
 #include "core/inspector/view_settings.h"
 
 namespace {
@@ -168,6 +170,7 @@ void TForm1::setAuxiliaryWindows(TForm6 *progress, TForm8 *splash)
 {
     m_devices->setProgressWindow(progress);
     m_partitionScan->setProgressWindow(progress);
+    m_goto->setProgressWindow(progress, this);
     m_splash = splash;
 }
 
@@ -427,6 +430,25 @@ void TForm1::buildControls()
     });
     m_goto = new GotoCommands(shkotetek, m_session, *m_pane, m_reporter, [this] { m_devices->skipZeroOnDevice(); },
                               this);
+    m_overview = new OverviewStrip(m_session, m_texts, livriti, [this](qint64 offset) { showScanOffset(offset); });
+}
+
+// Shows the byte at offset of the scan space: a file's on its page, a device's in its
+// sector, which is read first (after the save question).
+void TForm1::showScanOffset(qint64 offset)
+{
+    if (m_session.isDevice()) {
+        const auto *device = m_session.documentAs<DeviceDocument>();
+        const qint64 unit = device ? device->sectorSize() : 0;
+        if (unit <= 0 || !m_devices->showSector(quint64(offset / unit)))
+            return;
+        offset -= qint64(device->sectorOffset());
+    }
+    const int bytesPerRow = m_pane->viewState().bytesPerRow;
+    if (!m_session.isOpen() || bytesPerRow <= 0 || offset < 0 || offset >= m_session.size())
+        return;
+    m_pane->showSelected(std::min(offset / bytesPerRow, m_pane->scrollMaximum()), offset, 0);
+    m_pane->returnFocusToPane();
 }
 
 void TForm1::buildMenus()
@@ -831,6 +853,7 @@ void TForm1::fitToLanguage()
     dhetshja->move(ndryshimic->x() + baseBoxWidth + 2, dhetshja->y());
     placeSectorRow();
     m_pane->languageChanged();
+    m_overview->languageChanged();
     m_files->retitle();
     layoutRoutine();
 }
@@ -1032,6 +1055,7 @@ void TForm1::buildStructures()
     connect(scanPartitionsm, &QAction::changed, this,
             [this] { QTimer::singleShot(0, m_partitionScan, &PartitionScanWindow::retranslate); });
     connect(m_partitionScan, &PartitionScanWindow::openRequested, this, [this](qint64 offset) {
+        showScanOffset(offset);
         structuresm->setChecked(true);
         m_structures->showFileSystemAt(offset);
     });
