@@ -1040,6 +1040,7 @@ void TForm1::buildStructures()
     title();
     connect(structuresm, &QAction::changed, this, title);
     connect(structuresm, &QAction::toggled, structuresPanel, &QWidget::setVisible);
+    connect(m_structures, &StructurePanel::sectorWanted, this, &TForm1::showScanOffset);
 
     // Tools > Scan for Partitions; a row of what it found opens in the panel.
     toolsm = findChild<QMenu *>(QStringLiteral("toolsm"));

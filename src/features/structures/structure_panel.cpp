@@ -326,10 +326,21 @@ void StructurePanel::fieldChosen(QTreeWidgetItem *item)
         offset = item->data(OffsetColumn, FieldIndexRole).toLongLong();
         length = std::max<qint64>(1, item->data(SizeColumn, FieldIndexRole).toLongLong());
     }
-    const qint64 at = editableOffset(offset, std::min(length, m_session.size()));
+    qint64 at = editableOffset(offset, 1);
+    if (at < 0 && m_session.isDevice()) {
+        // Another sector of a device: the device's own paging reads it first. The tree is
+        // drawn again after, not under the item being chosen, and keeps its choice.
+        m_editing = true;
+        m_following = true;
+        emit sectorWanted(offset);
+        m_following = false;
+        m_editing = false;
+        QMetaObject::invokeMethod(this, &StructurePanel::refresh, Qt::QueuedConnection);
+        at = editableOffset(offset, 1);
+    }
     const int w = m_pane.viewState().bytesPerRow;
     if (at < 0 || w <= 0)
-        return; // another sector of a device: its own paging shows it
+        return;
     length = std::min(length, m_session.size() - at);
     // The caret this puts on the bytes keeps the item chosen (a structure, not its first field).
     m_following = true;

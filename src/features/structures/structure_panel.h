@@ -50,6 +50,11 @@ public:
     // The tree, for the window that places the panel.
     QTreeWidget *tree() const { return m_tree; }
 
+signals:
+    // A field of a device lies in another sector than the one in memory: the window shows
+    // the sector holding offset of the device (after the question about unsaved changes).
+    void sectorWanted(qint64 offset);
+
 protected:
     void showEvent(QShowEvent *event) override;
 

@@ -12,6 +12,7 @@
 #include "features/structures/structure_panel.h"
 #include "support/app_fixture.h"
 #include "support/gui_test_case.h"
+#include "support/loop_device.h"
 #include "support/system_tool.h"
 #include "view/pane_view.h"
 
@@ -228,6 +229,36 @@ private slots:
         QTRY_COMPARE(item({QStringLiteral("GPT partition entries"), QStringLiteral("Entry 1"), QStringLiteral("StartingLBA")})
                          ->text(StructurePanel::ValueColumn),
                      QStringLiteral("2048"));
+    }
+
+    // On a device a field in another sector shows that sector with the field's bytes
+    // selected; a value typed there goes into the sector in memory, saved as any sector is.
+    void deviceFieldInAnotherSector()
+    {
+        LoopDevice loop;
+        if (!loop.attach(disk))
+            QSKIP(qPrintable(loop.error));
+        form->setModifiedMarker("kurgjo");
+        QVERIFY(form->openDevice(loop.name));
+        app->services.reset();
+        QTRY_VERIFY(item({QStringLiteral("GPT partition entries"), QStringLiteral("Entry 1"), QStringLiteral("PartitionName")}));
+        QTreeWidgetItem *name = item({QStringLiteral("GPT partition entries"), QStringLiteral("Entry 1"), QStringLiteral("PartitionName")});
+        tree()->setCurrentItem(name);
+        QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("Edit2"))->text(), QStringLiteral("2"));
+        QCOMPARE(form->paneView().viewState().caretOffset, 56);
+        QCOMPARE(form->paneView().viewState().selectionLength, 72);
+        QTRY_VERIFY(tree()->currentItem());
+        QCOMPARE(tree()->currentItem()->text(StructurePanel::NameColumn), QStringLiteral("PartitionName"));
+
+        typeInto(tree()->currentItem(), StructurePanel::ValueColumn, QStringLiteral("device"));
+        QTRY_VERIFY(form->session().isModified());
+        QByteArray sector(512, '\0');
+        QVERIFY(form->session().document()->read(0, sector.data(), 512).ok());
+        QCOMPARE(sector.mid(56, 72), utf16(QStringLiteral("device"), 72));
+        QVERIFY(!QFile::exists(disk + QStringLiteral(".temp"))); // nothing of the file was opened
+        QCOMPARE(AppFixture::readFile(disk).mid(1024 + 56, 72), utf16(QStringLiteral("first"), 72));
+        form->setModifiedMarker("kurgjo");
+        app->openExisting(disk); // the device is let go before it is detached
     }
 
     // A primary header damaged on disk: the summary counts the problem, the header's CRC
