@@ -125,8 +125,10 @@ void readMbr(const ChunkReader &read, qint64 size, const QByteArray &sector, Dis
         const qint64 length = qint64(record.find(QStringLiteral("SizeInLBA"))->number) * ss;
         if (type == 0)
             continue;
-        if (type == 0xEE)
-            mbr.kind = Structure::Kind::ProtectiveMbr, mbr.title = QStringLiteral("Protective MBR");
+        if (type == 0xEE) {
+            mbr.kind = Structure::Kind::ProtectiveMbr;
+            mbr.title = QStringLiteral("Protective MBR");
+        }
         const QString name = QStringLiteral("#%1").arg(i + 1);
         if (type != 0xEE) {
             records << &record;
@@ -142,7 +144,12 @@ void readMbr(const ChunkReader &read, qint64 size, const QByteArray &sector, Dis
     }
     // The logical partitions: a chain of EBRs, each with the partition (relative to the
     // EBR) and the link to the next EBR (relative to the extended partition).
-    QList<std::pair<qint64, qint64>> logicals; // start, size of each logical partition
+    struct Logical {
+        qint64 start;
+        qint64 size;
+        int ebr; // the EBR whose first record holds it
+    };
+    QList<Logical> logicals;
     if (extendedStart >= 0) {
         qint64 ebrOffset = extendedStart;
         for (int n = 0; n < 128 && ebrOffset >= 0; ++n) {
@@ -158,7 +165,7 @@ void readMbr(const ChunkReader &read, qint64 size, const QByteArray &sector, Dis
             const quint64 type1 = readNumber(bytes, 446 + 16 + 4, 1);
             if (type0 != 0) {
                 map.partitions.append({QStringLiteral("#%1").arg(n + 5), ebrOffset + start0, size0});
-                logicals.append({ebrOffset + start0, size0});
+                logicals.append({ebrOffset + start0, size0, n});
             }
             ebrs.append(ebr);
             ebrOffset = (type1 != 0 && link > 0) ? extendedStart + link : -1;
@@ -168,19 +175,20 @@ void readMbr(const ChunkReader &read, qint64 size, const QByteArray &sector, Dis
     map.structures.append(mbr);
     // A logical partition past the end of the disk or over another logical one is marked
     // on its record in its EBR.
-    for (int n = 0; n < ebrs.size(); ++n) {
-        Field *record = &fieldOf(ebrs[n], QStringLiteral("PartitionRecord"))->children[0];
-        const qint64 start = ebrs[n].offset + qint64(record->find(QStringLiteral("StartingLBA"))->number) * ss;
-        const qint64 length = qint64(record->find(QStringLiteral("SizeInLBA"))->number) * ss;
-        if (start + length > size)
-            record->problems.append({Problem::Kind::PastEnd, QString::number(size / ss - 1)});
-        for (int m = 0; m < logicals.size(); ++m) {
-            if (m != n && n < logicals.size() && start < logicals[m].first + logicals[m].second
-                && logicals[m].first < start + length)
-                record->problems.append({Problem::Kind::Overlap, QStringLiteral("#%1").arg(m + 5)});
+    for (const Logical &logical : logicals) {
+        Field *table = fieldOf(ebrs[logical.ebr], QStringLiteral("PartitionRecord"));
+        if (!table || table->children.isEmpty())
+            continue;
+        Field &record = table->children[0];
+        if (logical.start + logical.size > size)
+            record.problems.append({Problem::Kind::PastEnd, QString::number(size / ss - 1)});
+        for (const Logical &other : logicals) {
+            if (other.ebr != logical.ebr && logical.start < other.start + other.size
+                && other.start < logical.start + logical.size)
+                record.problems.append({Problem::Kind::Overlap, QStringLiteral("#%1").arg(other.ebr + 5)});
         }
-        map.structures.append(ebrs[n]);
     }
+    map.structures.append(ebrs);
 }
 
 // --- GPT --------------------------------------------------------------------------------

@@ -87,7 +87,7 @@ Field decodeOne(const FieldSpec &spec, const QByteArray &bytes, qint64 base, con
     Field field;
     field.name = QString::fromLatin1(spec.name);
     field.offset = base + spec.offset;
-    field.size = spec.type == FieldType::Group ? qint64(spec.width) * spec.count : qint64(spec.width) * spec.count;
+    field.size = qint64(spec.width) * spec.count;
     field.spec = &spec;
     field.raw = bytes.mid(spec.offset, field.size);
     switch (spec.type) {
