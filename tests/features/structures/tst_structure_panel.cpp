@@ -261,6 +261,27 @@ private slots:
         app->openExisting(disk); // the device is let go before it is detached
     }
 
+    // A read-only device takes no edit: no field opens an editor, Fix Checksums is off.
+    void readOnlyDeviceTakesNoEdit()
+    {
+        LoopDevice loop;
+        LoopOptions options;
+        options.readOnly = true;
+        if (!loop.attach(disk, options))
+            QSKIP(qPrintable(loop.error));
+        form->setModifiedMarker("kurgjo");
+        QVERIFY(form->openDevice(loop.name));
+        app->services.reset();
+        QTRY_VERIFY(item({QStringLiteral("GPT header"), QStringLiteral("MyLBA")}));
+        QTreeWidgetItem *field = item({QStringLiteral("GPT header"), QStringLiteral("MyLBA")});
+        QVERIFY(!(field->flags() & Qt::ItemIsEditable));
+        QVERIFY(!openEditor(field, StructurePanel::ValueColumn));
+        QVERIFY(!form->findChild<QPushButton *>(QStringLiteral("fixChecksumsb"))->isEnabled());
+        QVERIFY(!form->session().isModified());
+        form->setModifiedMarker("kurgjo");
+        app->openExisting(disk); // the device is let go before it is detached
+    }
+
     // A primary header damaged on disk: the summary counts the problem, the header's CRC
     // is marked, and the backup is shown with its entries.
     void damagedPrimaryHeaderIsShown()
