@@ -1,6 +1,7 @@
 #include "app/tform1.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
@@ -25,6 +26,8 @@
 #include "view/image_button.h"
 #include "core/page/layout.h"
 #include "app/menu_bar_style.h"
+#include "features/imaging/imaging_commands.h"
+#include "features/imaging/map_commands.h"
 #include "core/page/page_kind.h"
 #include "core/page/page_model.h"
 #include "view/pane_edit.h"
@@ -149,8 +152,9 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     buildWebLinks();
     connectPanes();
     buildInspector();
-    buildStructures();
     buildRecentMenu();
+    buildToolsMenu();
+    buildStructures();
 
     move(206, 154);
     centralArea->setMinimumSize(Layout::MinimumWidth - Layout::FrameWidth,
@@ -172,6 +176,11 @@ void TForm1::setAuxiliaryWindows(TForm6 *progress, TForm8 *splash)
     m_partitionScan->setProgressWindow(progress);
     m_goto->setProgressWindow(progress, this);
     m_splash = splash;
+    // The user's choice to go on past unreadable sectors is kept for the next scans and starts.
+    if (progress) {
+        connect(progress->goOnCheck, &QCheckBox::clicked, this,
+                [this](bool goOn) { ViewSettings(m_viewSettingsFolder).setGoOnPastUnreadable(goOn); });
+    }
 }
 
 ImageButton *TForm1::makeToolbarButton(const QString &name)
@@ -1042,13 +1051,9 @@ void TForm1::buildStructures()
     connect(structuresm, &QAction::toggled, structuresPanel, &QWidget::setVisible);
     connect(m_structures, &StructurePanel::sectorWanted, this, &TForm1::showScanOffset);
 
-    // Tools > Scan for Partitions; a row of what it found opens in the panel.
-    toolsm = findChild<QMenu *>(QStringLiteral("toolsm"));
-    if (!toolsm) {
-        toolsm = new QMenu(QStringLiteral("&Tools"), this);
-        toolsm->setObjectName(QStringLiteral("toolsm"));
-        menuBar()->insertMenu(gjuham->menuAction(), toolsm);
-    }
+    // Tools > Scan for Partitions, after the imaging commands; a row of what it found opens
+    // in the panel.
+    toolsm->addSeparator()->setObjectName(QStringLiteral("scanSeparator"));
     scanPartitionsm = toolsm->addAction(QStringLiteral("Scan for &Partitions"));
     scanPartitionsm->setObjectName(QStringLiteral("scanPartitionsm"));
     m_partitionScan = new PartitionScanWindow(m_session, *m_pane, m_reporter, this);
@@ -1065,6 +1070,8 @@ void TForm1::buildStructures()
 void TForm1::applyViewSettings()
 {
     dataInspectorm->setChecked(ViewSettings(m_viewSettingsFolder).inspectorShown());
+    if (TForm6 *progress = m_devices->progressWindow())
+        progress->goOnCheck->setChecked(ViewSettings(m_viewSettingsFolder).goOnPastUnreadable());
 }
 
 // --- File > Open Recent --------------------------------------------------------------------
@@ -1084,4 +1091,17 @@ void TForm1::buildRecentMenu()
     connect(m_recent, &RecentCommands::entryChosen, this, &TForm1::recentEntryClick);
     connect(m_files, &FileCommands::copySaved, m_recent,
             [this](const QString &path) { m_recent->opened({RecentDocument::Kind::File, path}); });
+}
+
+// --- Tools -------------------------------------------------------------------------------
+
+// The Tools menu stands before the Language menu.
+void TForm1::buildToolsMenu()
+{
+    toolsm = new QMenu(QStringLiteral("&Tools"), this);
+    toolsm->setObjectName(QStringLiteral("toolsm"));
+    menuBar()->insertMenu(gjuham->menuAction(), toolsm);
+    m_imaging = new ImagingCommands(m_session, m_reporter, toolsm, this, this);
+    m_maps = new MapCommands(m_session, *m_pane, m_reporter, skedarim,
+                             skedarim->findChild<QAction *>(QStringLiteral("N5")), ndryshom, this);
 }

@@ -54,6 +54,8 @@ class QDockWidget;
 class DataInspector;
 class StructurePanel;
 class PartitionScanWindow;
+class ImagingCommands;
+class MapCommands;
 
 // The main window: the offset column, the number pane and the text pane of one page, the
 // toolbar, the menus and the status bar. It owns the one editor state.
@@ -400,10 +402,14 @@ private:
     QDockWidget *structuresPanel = nullptr;
     StructurePanel *m_structures = nullptr;
     // Tools > Scan for Partitions and the window that lists what it found.
-    QMenu *toolsm = nullptr;
     QAction *scanPartitionsm = nullptr;
     PartitionScanWindow *m_partitionScan = nullptr;
     void buildStructures();
+    // Tools > Save Device Image... (features/imaging).
+    QMenu *toolsm = nullptr;
+    ImagingCommands *m_imaging = nullptr;
+    MapCommands *m_maps = nullptr; // an image's rescue map: Load Map, Next and Previous Bad Area
+    void buildToolsMenu();
 
     QMenu *recentm = nullptr; // File > Open Recent
     RecentCommands *m_recent = nullptr;

@@ -7,6 +7,7 @@
 
 namespace {
 const QString InspectorKey = QStringLiteral("view/dataInspector");
+const QString GoOnKey = QStringLiteral("scans/goOnPastUnreadable");
 }
 
 ViewSettings::ViewSettings(const QString &folder)
@@ -30,6 +31,22 @@ bool ViewSettings::setInspectorShown(bool shown) const
         return false;
     QSettings settings(m_path, QSettings::IniFormat);
     settings.setValue(InspectorKey, shown);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+bool ViewSettings::goOnPastUnreadable() const
+{
+    const QSettings settings(m_path, QSettings::IniFormat);
+    return settings.value(GoOnKey, false).toBool();
+}
+
+bool ViewSettings::setGoOnPastUnreadable(bool goOn) const
+{
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
+        return false;
+    QSettings settings(m_path, QSettings::IniFormat);
+    settings.setValue(GoOnKey, goOn);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }
