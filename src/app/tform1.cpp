@@ -1050,6 +1050,8 @@ void TForm1::buildStructures()
     connect(structuresm, &QAction::changed, this, title);
     connect(structuresm, &QAction::toggled, structuresPanel, &QWidget::setVisible);
     connect(m_structures, &StructurePanel::sectorWanted, this, &TForm1::showScanOffset);
+    // Offsets follow the offset radix (the page has taken it by then: connected first).
+    connect(dhetshja, &QComboBox::activated, m_structures, &StructurePanel::refresh);
 
     // Tools > Scan for Partitions, after the imaging commands; a row of what it found opens
     // in the panel.
@@ -1060,6 +1062,7 @@ void TForm1::buildStructures()
     connect(scanPartitionsm, &QAction::triggered, m_partitionScan, &PartitionScanWindow::scanForPartitions);
     connect(scanPartitionsm, &QAction::changed, this,
             [this] { QTimer::singleShot(0, m_partitionScan, &PartitionScanWindow::retranslate); });
+    connect(dhetshja, &QComboBox::activated, m_partitionScan, &PartitionScanWindow::retranslate);
     connect(m_partitionScan, &PartitionScanWindow::openRequested, this, [this](qint64 offset) {
         showScanOffset(offset);
         structuresm->setChecked(true);

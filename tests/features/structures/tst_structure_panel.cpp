@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QAction>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
@@ -131,6 +132,19 @@ private slots:
         QCOMPARE(tree()->currentItem()->text(StructurePanel::NameColumn), QStringLiteral("HeaderCRC32"));
         QCOMPARE(tree()->currentItem()->parent()->text(StructurePanel::NameColumn), QStringLiteral("GPT header"));
         QCOMPARE(summary()->text(), QStringLiteral("No problems found."));
+
+        // Offsets follow the offset radix.
+        auto *radix = form->findChild<QComboBox *>(QStringLiteral("dhetshja"));
+        radix->setCurrentIndex(1);
+        emit radix->activated(1);
+        QCOMPARE(item({QStringLiteral("GPT partition entries"), QStringLiteral("Entry 1"), QStringLiteral("PartitionName")})
+                     ->text(StructurePanel::OffsetColumn),
+                 QStringLiteral("1080"));
+        radix->setCurrentIndex(0);
+        emit radix->activated(0);
+        QCOMPARE(item({QStringLiteral("GPT partition entries"), QStringLiteral("Entry 1"), QStringLiteral("PartitionName")})
+                     ->text(StructurePanel::OffsetColumn),
+                 QStringLiteral("438"));
     }
 
     // A name typed into both tables, then Fix Checksums: sgdisk finds the saved disk sound
