@@ -51,6 +51,8 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 class QDockWidget;
+class ChecksumCommands;
+class SelectionCommands;
 class DataInspector;
 class StructurePanel;
 class PartitionScanWindow;
@@ -202,6 +204,8 @@ public:
     // --- View > Structures (features/structures) -----------------------------------------
     StructurePanel *structurePanel() const { return m_structures; }
     PartitionScanWindow *partitionScan() const { return m_partitionScan; }
+    ChecksumCommands *checksums() const { return m_checksums; }
+    SelectionCommands *selectionCommands() const { return m_selection; }
 
     // --- File > Open Recent (features/recent) ----------------------------------------------
     // Where the list is kept (the user's configuration folder unless a test says otherwise).
@@ -391,10 +395,18 @@ private:
     // The data inspector's panel beside the panes and its View menu.
     QMenu *viewm = nullptr;
     QAction *dataInspectorm = nullptr;
+    QAction *checksumsm = nullptr; // Tools > Checksums...
+    QAction *selectAllm = nullptr, *selectRangem = nullptr, *fillSelectionm = nullptr, *pasteHexm = nullptr;
+    QAction *saveSelectionm = nullptr;
+    QMenu *copyAsm = nullptr;
     QDockWidget *dataInspectorPanel = nullptr;
     DataInspector *m_inspector = nullptr;
+    ChecksumCommands *m_checksums = nullptr;
+    SelectionCommands *m_selection = nullptr;
     QString m_viewSettingsFolder;
     void buildInspector();
+    void buildTools(); // Tools > Checksums..., after the Tools menu is built
+    void buildSelectionCommands();
     void applyViewSettings();
 
     // The structure panel beside the panes, shown from View > Structures.
