@@ -1,62 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/structures/partition_scan_window.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <memory>
 
 #include "core/session/editor_session.h"
 #include "core/session/reporter.h"
 #include "platform/user_services.h"
 #include "view/pane_view.h"
+#include "view/long_run.h"
 #include "view/tform6.h"
-
-namespace {
-
-// While the scan runs only the progress window takes input: a command elsewhere would act
-// on the document under the scan.
-class InputHold : public QObject
-{
-public:
-    explicit InputHold(QWidget *allowed) : m_allowed(allowed) { qApp->installEventFilter(this); }
-    ~InputHold() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
-        case QEvent::Close: {
-            auto *widget = qobject_cast<QWidget *>(watched);
-            if (widget && widget->window() == m_allowed)
-                return false;
-            if (watched->isWidgetType() || event->type() == QEvent::Shortcut) {
-                event->ignore();
-                return true;
-            }
-            return false;
-        }
-        default:
-            return false;
-        }
-    }
-
-private:
-    QWidget *m_allowed;
-};
-
-} // namespace
 
 PartitionScanWindow::PartitionScanWindow(EditorSession &session, PaneView &pane, const Reporter &reporter,
                                          QWidget *owner)
@@ -118,41 +73,15 @@ void PartitionScanWindow::scanForPartitions()
     const int sectorSize = m_session.isDevice() ? document->scanUnit() : 0;
     const Structures::DiskMap map = Structures::readDisk(document->scanReader(), document->scanSize(), sectorSize);
 
-    // The progress window shows once the scan has run a moment; its Cancel stops the scan
-    // between chunks, and meanwhile no other window takes input.
-    m_cancelled = false;
-    QElapsedTimer clock;
-    clock.start();
-    bool shown = false;
-    std::unique_ptr<InputHold> hold;
-    QMetaObject::Connection stop;
-    if (m_progress) {
+    // The progress window shows once the scan has run a moment, with the bytes done; its
+    // Cancel stops the scan between chunks, and meanwhile no other window takes input.
+    if (m_progress)
         m_progress->stopScans();
-        stop = connect(m_progress, &TForm6::stopRequested, this, [this] { m_cancelled = true; });
-    }
-    auto progress = [&](qint64 done, qint64 total) {
-        if (!m_progress)
-            return true;
-        if (!shown && clock.elapsed() >= m_showDelay) {
-            shown = true;
-            m_progress->setMaximum(quint64(total));
-            m_progress->showBeside(m_owner);
-            hold = std::make_unique<InputHold>(m_progress);
-        }
-        if (shown) {
-            m_progress->setPosition(quint64(done));
-            m_progress->setWindowTitle(m_reporter.text("Structures.scanningText").arg(done >> 20).arg(total >> 20));
-            QApplication::processEvents();
-        }
-        return !m_cancelled;
-    };
-    PartitionScan::Result result =
-        PartitionScan::scan(document->scanReader(), document->scanSize(), map, progress, document->scanDataFinder());
-    if (m_progress) {
-        disconnect(stop);
-        hold.reset();
-        if (shown)
-            m_progress->hide();
+    PartitionScan::Result result;
+    {
+        LongRun run(m_progress, m_owner, m_reporter.text("Structures.scanningText"), m_showDelay);
+        result = PartitionScan::scan(document->scanReader(), document->scanSize(), map, run.progress(),
+                                     document->scanDataFinder());
     }
     if (!m_session.isOpen())
         return;
