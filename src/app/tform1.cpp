@@ -1215,6 +1215,7 @@ void TForm1::buildToolsMenu()
     toolsm->setObjectName(QStringLiteral("toolsm"));
     menuBar()->insertMenu(gjuham->menuAction(), toolsm);
     m_imaging = new ImagingCommands(m_session, m_reporter, toolsm, this, this);
+    m_imaging->setPageView(m_pane);
     m_maps = new MapCommands(m_session, *m_pane, m_reporter, skedarim,
                              skedarim->findChild<QAction *>(QStringLiteral("N5")), ndryshom, this);
 }
