@@ -5,7 +5,9 @@
 //  - Save of 3 changed ranges of the 16 GiB file in place, beside two fsyncs of that file
 //    alone (the least any durable Save can cost);
 //  - Find over the document with 10,000 changed ranges, beside the same Find over the
-//    plain file's bytes.
+//    plain file's bytes;
+//  - the undo log after 100 Replace All runs (each saved) over a 64 MiB file of random
+//    bytes through its working copy, beside the file's size (the default limit holds).
 // The 16 GiB file holds 1 GiB of data and a hole for the rest (the machine's disk may not
 // hold 16 GiB twice): nothing here reads the whole file but the Find, which runs over the
 // 1 GiB one.
@@ -13,6 +15,7 @@
 // Usage: bench_inplace [folder]   (default /tmp; the files are deleted at the end)
 
 #include <QFile>
+#include <QFileInfo>
 #include <atomic>
 #include <QRandomGenerator>
 #include <QString>
@@ -25,6 +28,7 @@
 #include "core/document/file_document.h"
 #include "core/inplace/inplace_document.h"
 #include "core/search/search_engine.h"
+#include "core/session/editor_session.h"
 #include "platform/fd_io.h"
 
 namespace {
@@ -151,6 +155,42 @@ int main(int argc, char *argv[])
                     double(readBytes.load()) / 5 / double(GiB));
         ::close(fd);
         document.close();
+    }
+    // The log after 100 Replace All runs.
+    {
+        const QString small = folder + QStringLiteral("/bench_inplace_64m.bin");
+        constexpr qint64 Small = qint64(64) << 20;
+        if (!writePseudoRandomFile(small, Small, Small))
+            return 1;
+        auto opened = FileDocument::open(small, FileDocument::workingCopyPathOf(small), {}, nullptr);
+        if (!opened)
+            return 1;
+        EditorSession session;
+        session.adopt(std::move(opened.object));
+        const SearchEngine::ChunkWriter write = [&session](qint64 offset, const char *data, qint64 length) {
+            return session.write(offset, data, length);
+        };
+        qint64 replaced = 0;
+        for (int run = 0; run < 100; ++run) {
+            const char pattern[2] = {char(run), char(run + 1)};
+            const char with[2] = {char(run + 1), char(run)};
+            {
+                const EditStep step(session);
+                replaced += SearchEngine::replaceAll(session.document()->scanReader(), write, session.size(),
+                                                     SearchPattern{QByteArray(pattern, 2), 2, true},
+                                                     QByteArray(with, 2))
+                                .count;
+            }
+            if (!session.save({}).ok())
+                status = 1;
+        }
+        const qint64 log = QFileInfo(session.document()->historyPath()).size();
+        std::printf("undo log after 100 Replace All runs:      %8.1f MiB (%.2fx the file; %lld occurrences)\n",
+                    double(log) / (1 << 20), double(log) / double(Small), (long long)replaced);
+        std::printf("  baseline: the file:                     %8.1f MiB\n", double(Small) / (1 << 20));
+        session.close();
+        QFile::remove(small);
+        QFile::remove(FileDocument::backupPathOf(small));
     }
     QFile::remove(big);
     QFile::remove(dense);
