@@ -1189,6 +1189,9 @@ void TForm1::buildSelectionCommands()
     ndryshom->insertAction(beforeFind, fillSelectionm);
     saveSelectionm = item(QStringLiteral("saveSelectionm"), QStringLiteral("Save Se&lection As..."));
     skedarim->insertAction(findChild<QAction *>(QStringLiteral("N1")), saveSelectionm);
+    restoreBackupm = item(QStringLiteral("restoreBackupm"), QStringLiteral("Restore In-Place &Backup"));
+    skedarim->insertAction(findChild<QAction *>(QStringLiteral("N1")), restoreBackupm);
+    connect(restoreBackupm, &QAction::triggered, m_files, &FileCommands::restoreInPlaceBackup);
 
     connect(selectAllm, &QAction::triggered, m_selection, &SelectionCommands::selectAll);
     connect(selectRangem, &QAction::triggered, m_selection, &SelectionCommands::showRangeDialog);

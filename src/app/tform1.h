@@ -408,6 +408,7 @@ private:
     QAction *checksumsm = nullptr; // Tools > Checksums...
     QAction *selectAllm = nullptr, *selectRangem = nullptr, *fillSelectionm = nullptr, *pasteHexm = nullptr;
     QAction *saveSelectionm = nullptr;
+    QAction *restoreBackupm = nullptr; // File > Restore In-Place Backup
     QMenu *copyAsm = nullptr;
     QDockWidget *dataInspectorPanel = nullptr;
     DataInspector *m_inspector = nullptr;

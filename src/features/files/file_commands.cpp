@@ -528,6 +528,42 @@ void FileCommands::majemensibClick()
         m_reporter.failure(Reporter::Action::SaveCopy, target, saved.status);
 }
 
+void FileCommands::restoreInPlaceBackup()
+{
+    if (!m_session.isOpen())
+        return;
+    auto *document = m_session.documentAs<InPlaceDocument>();
+    std::vector<WriteAheadJournal::Change> changes;
+    const QString name = m_session.document()->displayName();
+    auto tell = [this](const QString &text) {
+        m_reporter.services().message(text, m_reporter.caption(), UserServices::Icon::Warning,
+                                      UserServices::Buttons::Ok, UserServices::Answer::Ok);
+    };
+    if (!document || !InPlaceDocument::readBackup(document->backupPath(), document->size(), &changes).ok()) {
+        tell(m_reporter.text("Form1.noInPlaceBackupText").arg(name));
+        return;
+    }
+    // Only over the bytes that Save wrote: a change made since is never overwritten.
+    for (const WriteAheadJournal::Change &c : changes) {
+        QByteArray now(c.after.size(), '\0');
+        const ReadResult got = document->read(c.offset, now.data(), now.size());
+        if (!got.ok() || now != c.after) {
+            tell(m_reporter.text("Form1.backupDiffersText").arg(name).arg(c.offset));
+            return;
+        }
+    }
+    {
+        const EditStep step(m_session);
+        for (const WriteAheadJournal::Change &c : changes) {
+            if (const IoStatus written = m_session.write(c.offset, c.before); !written) {
+                m_reporter.failure(Reporter::Action::Write, document->path(), written);
+                break;
+            }
+        }
+    }
+    m_session.markModified();
+}
+
 bool FileCommands::mayClose()
 {
     if (m_ending)

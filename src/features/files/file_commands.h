@@ -37,6 +37,9 @@ public:
     void qeleskedarbClick(); // Open
     void majemenbClick();    // Save
     void majemensibClick();  // Save As
+    // File > Restore In-Place Backup: the old bytes of the last in-place Save are written
+    // back as one step (Save then makes the file as it was before that Save).
+    void restoreInPlaceBackup();
     // Opens path as the file document, without prompt or dialog; the caption shows
     // shownPath. False when it could not be opened (the user was told why).
     // offerInPlace: a large file (or one whose folder lacks room for its copy) is offered

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
@@ -144,6 +145,54 @@ private slots:
         QCOMPARE(int(backup.size()), 2);
         form->session().close();
         QVERIFY(!exists(file + QStringLiteral(".journal")));
+    }
+
+    // File > Restore In-Place Backup writes back the old bytes of the last in-place Save as
+    // one step: Save then makes the file as it was, Undo takes the restore back. Over
+    // bytes changed since that Save, or with no backup, it changes nothing and says why.
+    void backupRestoredByCommand_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("restored") << "";
+        QTest::newRow("changed since") << "changed";
+        QTest::newRow("no backup") << "none";
+    }
+    void backupRestoredByCommand()
+    {
+        QFETCH(QString, before);
+        const QString file = path(QStringLiteral("disk.img"));
+        makeSparse(file, Big, "ABCDE");
+        services().choices = {QStringLiteral("Edit in place, with a journal")};
+        openCommand(file);
+        QVERIFY(openedInPlace(file));
+        if (before != QLatin1String("none")) {
+            QVERIFY(form->session().write(Big - 2, "yz", 2).ok());
+            QVERIFY(form->session().write(1000, "kept", 4).ok());
+            form->setModifiedMarker("undryshu");
+            form->majemenbClick();
+            QCOMPARE(bytesAt(file, Big - 5, 5), QByteArray("ABCyz"));
+        }
+        if (before == QLatin1String("changed"))
+            QVERIFY(form->session().write(1001, "E", 1).ok());
+        services().reset();
+        form->findChild<QAction *>(QStringLiteral("restoreBackupm"))->trigger();
+        if (before == QLatin1String("none")) {
+            QCOMPARE(texts(), QStringList{QStringLiteral("No backup of an in-place Save of disk.img was found: nothing was restored.")});
+            return;
+        }
+        if (before == QLatin1String("changed")) {
+            QCOMPARE(texts(), QStringList{QStringLiteral("disk.img no longer holds what its last in-place Save wrote "
+                                                         "(at byte 1000): the backup was not restored.")});
+            QCOMPARE(readBytes(*form->documentState().document, 1000, 4), QByteArray("kEpt"));
+            return;
+        }
+        QCOMPARE(texts(), QStringList());
+        QVERIFY(form->documentState().isModified());
+        QCOMPARE(readBytes(*form->documentState().document, Big - 5, 5), QByteArray("ABCDE"));
+        QCOMPARE(readBytes(*form->documentState().document, 1000, 4), QByteArray(4, '\0'));
+        form->majemenbClick();
+        QCOMPARE(bytesAt(file, Big - 5, 5), QByteArray("ABCDE"));
+        QCOMPARE(bytesAt(file, 1000, 4), QByteArray(4, '\0'));
     }
 
     // The journal of an in-place edit that did not end normally is offered as a leftover
