@@ -455,8 +455,11 @@ bool FileCommands::saveDocument()
                                         : DiskChange::Unchanged;
     if (change == DiskChange::Changed || change == DiskChange::Unknown) {
         const QString name = m_session.document()->displayName();
-        if (m_reporter.services().choose((change == DiskChange::Changed ? m_reporter.text("Form1.changedOnDiskText")
-                                                                        : m_reporter.text("Form1.mayHaveChangedText")).arg(name),
+        // In place, the file is written into, not replaced: its bytes under the changes are kept.
+        const char *question = inPlace                        ? "Form1.changedOnDiskInPlaceText"
+                               : change == DiskChange::Changed ? "Form1.changedOnDiskText"
+                                                               : "Form1.mayHaveChangedText";
+        if (m_reporter.services().choose(m_reporter.text(question).arg(name),
                               m_reporter.caption(), UserServices::Icon::Warning,
                               {m_reporter.text("Form1.yesText"), m_reporter.text("Form1.noText")}, 1, 1)
             != 0)

@@ -315,7 +315,9 @@ private slots:
         services().reset();
         services().choices = {QStringLiteral("&No")};
         form->majemenbClick();
-        QCOMPARE(texts().value(0).left(48), QStringLiteral("disk.img was changed on disk since it was opened"));
+        QCOMPARE(texts().value(0), QStringLiteral("disk.img was changed on disk since it was opened. Save anyway? The changed "
+                                                  "ranges will be written into that version; the bytes they replace "
+                                                  "will be kept in disk.img.bak.journal."));
         QCOMPARE(bytesAt(file, 0, 4), QByteArray(4, '\0'));
         QCOMPARE(bytesAt(file, 100, 6), QByteArray("theirs"));
         QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
