@@ -93,6 +93,8 @@ private:
     DeviceHooks m_devices;
     QWidget *m_window;
     bool askAboutChanges(const QString &saveChangesText, bool giveUpOnNo);
+    // Tells that the working copy is gone and offers Save As for what the document holds.
+    void workingCopyLost(const IoStatus &why);
     std::unique_ptr<BackgroundCopy> newCopy(const QString &sourcePath, const QString &copyPath);
     FileDocument::Opened startWorkingCopy(const QString &sourcePath, const QString &copyPath);
     bool completeWorkingCopy();
