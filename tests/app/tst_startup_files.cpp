@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,19 @@ bool isPipe(const QString &path)
     struct stat st {};
     return ::lstat(native(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
+
+// Ends the program it was given when it goes, however the test ends: a start held by a
+// named pipe is killed, never left behind.
+struct KilledAtEnd {
+    QProcess &process;
+    ~KilledAtEnd()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(process.processId()), SIGKILL);
+        process.waitForFinished(30000);
+    }
+};
 
 } // namespace
 
@@ -78,14 +92,13 @@ private slots:
         editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         editor.start(program, {file});
         QVERIFY2(editor.waitForStarted(30000), qPrintable(editor.errorString()));
+        const KilledAtEnd ending{editor};
         // Once started, the program opens the file and puts it at the top of the list of
         // recent documents; a start held by the pipe never gets there, and the wait ends
         // in failure.
         const QString recent = configFolder + QStringLiteral("/recent-documents");
         QTRY_VERIFY_WITH_TIMEOUT(isOrdinaryFile(recent) && readFile(recent).contains(native(file)), 60000);
         QCOMPARE(editor.state(), QProcess::Running);
-        editor.kill();
-        QVERIFY(editor.waitForFinished(30000));
         if (name != QLatin1String("recent-documents"))
             QVERIFY(isPipe(pipe)); // passed over, neither read nor replaced
     }
