@@ -1,6 +1,7 @@
 #include "app/tform1.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QComboBox>
@@ -27,6 +28,8 @@
 #include "view/image_button.h"
 #include "core/page/layout.h"
 #include "app/menu_bar_style.h"
+#include "features/imaging/imaging_commands.h"
+#include "features/imaging/map_commands.h"
 #include "core/page/page_kind.h"
 #include "core/page/page_model.h"
 #include "view/pane_edit.h"
@@ -46,6 +49,8 @@
 #include "view/tform6.h"
 #include "platform/user_services.h"
 #include "features/inspector/data_inspector.h"
+#include "features/overview/overview_strip.h"
+#include "core/document/device_document.h"
 #include "core/inspector/view_settings.h"
 
 namespace {
@@ -162,6 +167,7 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     connectPanes();
     buildInspector();
     buildRecentMenu();
+    buildToolsMenu();
 
     move(206, 154);
     centralArea->setMinimumSize(Layout::MinimumWidth - Layout::FrameWidth,
@@ -180,7 +186,13 @@ TForm1::~TForm1()
 void TForm1::setAuxiliaryWindows(TForm6 *progress, TForm8 *splash)
 {
     m_devices->setProgressWindow(progress);
+    m_goto->setProgressWindow(progress, this);
     m_splash = splash;
+    // The user's choice to go on past unreadable sectors is kept for the next scans and starts.
+    if (progress) {
+        connect(progress->goOnCheck, &QCheckBox::clicked, this,
+                [this](bool goOn) { ViewSettings(m_viewSettingsFolder).setGoOnPastUnreadable(goOn); });
+    }
 }
 
 ImageButton *TForm1::makeToolbarButton(const QString &name)
@@ -439,6 +451,25 @@ void TForm1::buildControls()
     });
     m_goto = new GotoCommands(shkotetek, m_session, *m_pane, m_reporter, [this] { m_devices->skipZeroOnDevice(); },
                               this);
+    m_overview = new OverviewStrip(m_session, m_texts, livriti, [this](qint64 offset) { showScanOffset(offset); });
+}
+
+// Shows the byte at offset of the scan space: a file's on its page, a device's in its
+// sector, which is read first (after the save question).
+void TForm1::showScanOffset(qint64 offset)
+{
+    if (m_session.isDevice()) {
+        const auto *device = m_session.documentAs<DeviceDocument>();
+        const qint64 unit = device ? device->sectorSize() : 0;
+        if (unit <= 0 || !m_devices->showSector(quint64(offset / unit)))
+            return;
+        offset -= qint64(device->sectorOffset());
+    }
+    const int bytesPerRow = m_pane->viewState().bytesPerRow;
+    if (!m_session.isOpen() || bytesPerRow <= 0 || offset < 0 || offset >= m_session.size())
+        return;
+    m_pane->showSelected(std::min(offset / bytesPerRow, m_pane->scrollMaximum()), offset, 0);
+    m_pane->returnFocusToPane();
 }
 
 void TForm1::buildMenus()
@@ -843,6 +874,7 @@ void TForm1::fitToLanguage()
     dhetshja->move(ndryshimic->x() + baseBoxWidth + 2, dhetshja->y());
     placeSectorRow();
     m_pane->languageChanged();
+    m_overview->languageChanged();
     m_files->retitle();
     layoutRoutine();
 }
@@ -1016,6 +1048,8 @@ void TForm1::buildInspector()
 void TForm1::applyViewSettings()
 {
     dataInspectorm->setChecked(ViewSettings(m_viewSettingsFolder).inspectorShown());
+    if (TForm6 *progress = m_devices->progressWindow())
+        progress->goOnCheck->setChecked(ViewSettings(m_viewSettingsFolder).goOnPastUnreadable());
 }
 
 // --- File > Open Recent --------------------------------------------------------------------
@@ -1035,4 +1069,17 @@ void TForm1::buildRecentMenu()
     connect(m_recent, &RecentCommands::entryChosen, this, &TForm1::recentEntryClick);
     connect(m_files, &FileCommands::copySaved, m_recent,
             [this](const QString &path) { m_recent->opened({RecentDocument::Kind::File, path}); });
+}
+
+// --- Tools -------------------------------------------------------------------------------
+
+// The Tools menu stands before the Language menu.
+void TForm1::buildToolsMenu()
+{
+    toolsm = new QMenu(QStringLiteral("&Tools"), this);
+    toolsm->setObjectName(QStringLiteral("toolsm"));
+    menuBar()->insertMenu(gjuham->menuAction(), toolsm);
+    m_imaging = new ImagingCommands(m_session, m_reporter, toolsm, this, this);
+    m_maps = new MapCommands(m_session, *m_pane, m_reporter, skedarim,
+                             skedarim->findChild<QAction *>(QStringLiteral("N5")), ndryshom, this);
 }

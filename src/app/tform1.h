@@ -40,6 +40,7 @@ class TForm2;
 class TForm3;
 class TForm5;
 class TForm6;
+class OverviewStrip;
 class DeviceDocument;
 class TForm8;
 class QAction;
@@ -51,6 +52,8 @@ class QPushButton;
 class QStatusBar;
 class QDockWidget;
 class DataInspector;
+class ImagingCommands;
+class MapCommands;
 
 // The main window: the offset column, the number pane and the text pane of one page, the
 // toolbar, the menus and the status bar. It owns the one editor state.
@@ -150,6 +153,7 @@ public:
     }
     bool saveDocument() { return m_files->saveDocument(); }
     void setCopyProgressDelay(int milliseconds) { m_files->setCopyProgressDelay(milliseconds); }
+    void setSkipZeroProgressDelay(int milliseconds) { m_goto->progressDelay = milliseconds; }
     // A terminal signal: the program ends at once without a question (see FileCommands).
     void endWithoutQuestion(int exitCode) { m_files->endWithoutQuestion(exitCode); }
     // A desktop logout; false when the user cancelled it.
@@ -269,6 +273,7 @@ private:
     // --- Building ---------------------------------------------------------------------
     void buildControls();
     void buildMenus();
+    void showScanOffset(qint64 offset);
     void connectPanes();
     ImageButton *makeToolbarButton(const QString &name);
     // The steps of the main window's showing after the splash: fill the combo lists,
@@ -368,6 +373,7 @@ private:
     AboutCommands *m_aboutCommands;
     SearchCommands *m_searchCommands;
     GotoCommands *m_goto = nullptr;
+    OverviewStrip *m_overview = nullptr; // the whole document beside the scroll bar
     bool m_startupDone = false;
     bool m_startupComplete = false;
 
@@ -385,6 +391,12 @@ private:
     QString m_viewSettingsFolder;
     void buildInspector();
     void applyViewSettings();
+
+    // Tools > Save Device Image... (features/imaging).
+    QMenu *toolsm = nullptr;
+    ImagingCommands *m_imaging = nullptr;
+    MapCommands *m_maps = nullptr; // an image's rescue map: Load Map, Next and Previous Bad Area
+    void buildToolsMenu();
 
     QMenu *recentm = nullptr; // File > Open Recent
     RecentCommands *m_recent = nullptr;

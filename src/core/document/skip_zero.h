@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QtGlobal>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/document/document.h"
 #include "platform/io_status.h"
@@ -26,6 +28,7 @@ public:
             End,      // nothing but zeros to the end of the scan
             Failed,   // a read failed: status says why
             Continue, // call next() for the next slice
+            Cancelled, // the progress said stop
         };
         Kind kind = Kind::End;
         qint64 offset = -1;   // Found: the scan-space offset of the byte
@@ -41,10 +44,16 @@ public:
     SkipZero &operator=(const SkipZero &) = delete;
 
     // Looks through the editable bytes (and, for a file, wraps). Continue: the scan goes
-    // on beyond them through next().
-    Step first();
+    // on beyond them through next(). progress, asked between the chunks of a file, may
+    // cancel the look.
+    Step first(const std::function<bool(qint64 done, qint64 total)> &progress = {});
     // Looks through the next slice beyond the editable bytes.
     Step next();
+    // Asked when a slice beyond the editable bytes cannot be read whole: true goes on past
+    // the units that cannot be read (see SliceScan::Setup::goOn). Set before first().
+    void setGoOn(std::function<bool()> goOn) { m_goOn = std::move(goOn); }
+    // The units the scan went on past.
+    std::vector<quint64> unreadableSectors() const;
 
     // The editable offset of a byte found, or -1 when it lies outside the editable bytes
     // (in another sector of a device, which is loaded to show it).
@@ -55,4 +64,6 @@ private:
     qint64 m_start;
     qint64 m_pageStart;
     std::unique_ptr<SliceScan> m_beyond;
+    std::function<bool()> m_goOn;
+    std::vector<quint64> m_unreadable; // kept when the scan beyond has ended
 };

@@ -9,8 +9,26 @@
 
 namespace {
 const QString InspectorKey = QStringLiteral("view/dataInspector");
+const QString GoOnKey = QStringLiteral("scans/goOnPastUnreadable");
 // Far more than the few lines of the settings.
 constexpr qint64 MaximumSize = 64 * 1024;
+
+// QSettings would wait for ever on a named pipe at the name: only an ordinary file of a
+// sane size is read.
+bool readable(const QString &path)
+{
+    return openSmallFile(path, MaximumSize).ok();
+}
+
+// QSettings reads the file before it writes it: not unless it is an ordinary one (or none
+// is there yet). The configuration folder may not exist yet on a first start.
+bool writable(const QString &path)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    const IoStatus there = openSmallFile(path, MaximumSize);
+    return there.ok() || nothingThere(there);
+}
 }
 
 ViewSettings::ViewSettings(const QString &folder)
@@ -23,9 +41,7 @@ ViewSettings::ViewSettings(const QString &folder)
 
 bool ViewSettings::inspectorShown() const
 {
-    // QSettings would wait for ever on a named pipe at the name: only an ordinary file of a
-    // sane size is read.
-    if (!openSmallFile(m_path, MaximumSize).ok())
+    if (!readable(m_path))
         return false;
     const QSettings settings(m_path, QSettings::IniFormat);
     return settings.value(InspectorKey, false).toBool();
@@ -33,14 +49,28 @@ bool ViewSettings::inspectorShown() const
 
 bool ViewSettings::setInspectorShown(bool shown) const
 {
-    // The configuration folder may not exist yet on a first start.
-    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
-        return false;
-    // QSettings reads the file before it writes it: not unless it is an ordinary one.
-    if (const IoStatus there = openSmallFile(m_path, MaximumSize); !there.ok() && !nothingThere(there))
+    if (!writable(m_path))
         return false;
     QSettings settings(m_path, QSettings::IniFormat);
     settings.setValue(InspectorKey, shown);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+bool ViewSettings::goOnPastUnreadable() const
+{
+    if (!readable(m_path))
+        return false;
+    const QSettings settings(m_path, QSettings::IniFormat);
+    return settings.value(GoOnKey, false).toBool();
+}
+
+bool ViewSettings::setGoOnPastUnreadable(bool goOn) const
+{
+    if (!writable(m_path))
+        return false;
+    QSettings settings(m_path, QSettings::IniFormat);
+    settings.setValue(GoOnKey, goOn);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

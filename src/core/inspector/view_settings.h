@@ -16,6 +16,11 @@ public:
     // Records it; false when the file could not be written.
     bool setInspectorShown(bool shown) const;
 
+    // Whether the device scans go on past the sectors they cannot read; not when nothing was
+    // recorded.
+    bool goOnPastUnreadable() const;
+    bool setGoOnPastUnreadable(bool goOn) const;
+
 private:
     QString m_path;
 };
