@@ -5,7 +5,7 @@ MORVANEX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 MORVANEX_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev
                    fonts-liberation fonts-noto-core fonts-noto-cjk qt6-translations-l10n util-linux e2fsprogs
                    exfatprogs exfat-fuse desktop-file-utils dpkg-dev file
-                   lintian appstream man-db groff-base python3
+                   lintian appstream man-db groff-base python3 libssl-dev zlib1g-dev
                    pkg-config libfuse3-dev fuse3 gddrescue)
 
 # Installs the Debian packages the build needs, when they are not there yet. As root it
