@@ -39,6 +39,16 @@ ViewSettings::ViewSettings(const QString &folder)
     m_path = QDir(where).filePath(QStringLiteral("morvanex-view.ini"));
 }
 
+bool ViewSettings::mayRead() const
+{
+    return readable(m_path);
+}
+
+bool ViewSettings::mayWrite() const
+{
+    return writable(m_path);
+}
+
 bool ViewSettings::inspectorShown() const
 {
     if (!readable(m_path))
