@@ -425,6 +425,32 @@ private slots:
         QCOMPARE(namesIn(dir->path()), QStringList({"blank", "doc.bin", "rescued.bin"}));
     }
 
+    // The same under a real editor ended by SIGTERM with unsaved changes: the working copy
+    // another program removed leaves no history behind that nothing could recover.
+    void workingCopyRemovedThenSigterm()
+    {
+        QTemporaryDir recent;
+        qputenv("EDITOR_PROCESS_RECENT_FOLDER", native(recent.path()));
+        const QString file = path(QStringLiteral("doc.bin"));
+        writeFile(file, "original");
+        QProcess editor;
+        editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        editor.start(QCoreApplication::applicationDirPath() + QStringLiteral("/editor_process"),
+                     {file, QStringLiteral("edit")});
+        QVERIFY2(editor.waitForStarted(30000), qPrintable(editor.errorString()));
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += editor.readAllStandardOutput()).contains('\n'), 60000);
+        QCOMPARE(said, QByteArray("ready undryshu\n"));
+        QCOMPARE(namesIn(dir->path()), QStringList({"blank", "blank.temp", "blank.temp.undo", "doc.bin", "doc.bin.temp",
+                                                    "doc.bin.temp.undo"}));
+        QVERIFY(run(QStringLiteral("rm"), {file + QStringLiteral(".temp")}));
+        QCOMPARE(::kill(pid_t(editor.processId()), SIGTERM), 0);
+        QVERIFY(editor.waitForFinished(60000));
+        QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(readFile(file), QByteArray("original"));
+        QCOMPARE(namesIn(dir->path()), QStringList({"blank", "blank.temp", "blank.temp.undo", "doc.bin"}));
+    }
+
     // A file of the kernel's own file systems looks ordinary but is none.
     void kernelFile()
     {
