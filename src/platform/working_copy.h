@@ -6,6 +6,7 @@
 #include <QtGlobal>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/file_state.h"
 #include "platform/io_status.h"
@@ -102,6 +103,13 @@ public:
     // once another program has removed it or put another file in its place. What it holds
     // can still be read, but an edit written to it would be kept nowhere.
     IoStatus stillInPlace() const;
+
+    // The tag of the history kept beside the copy, held in an extended attribute of the
+    // copy itself (empty when none is held); keepHistoryTag is false where the file
+    // system keeps no such attributes.
+    // nullopt: the file system keeps no extended attributes at all.
+    std::optional<QByteArray> historyTag() const;
+    bool keepHistoryTag(const QByteArray &tag);
 
     // Reads up to length bytes at offset; the count is short only at the end of the file.
     ReadResult read(qint64 offset, char *buffer, qint64 length) const;

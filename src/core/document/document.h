@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -93,6 +95,15 @@ public:
     // working copy at its name); why not once another program has removed it.
     virtual IoStatus stillInPlace() const { return {}; }
     virtual QString historyPath() const { return {}; }
+    // The tag that ties the history at historyPath to these bytes (empty when none is
+    // kept; nullopt where none can be kept at all, as on a file system without extended
+    // attributes), and keeping a new one (false when it cannot be kept).
+    virtual std::optional<QByteArray> historyTag() const { return QByteArray(); }
+    virtual bool keepHistoryTag(const QByteArray &tag)
+    {
+        Q_UNUSED(tag)
+        return false;
+    }
 
     // Ends the document: a file's working copy is deleted; a device is left as it is.
     virtual void close() = 0;

@@ -50,6 +50,11 @@ public:
     // While the copy is made, the history is kept in memory; it moves to disk with the copy.
     QString historyPath() const override { return m_copy ? WorkingCopy::journalPathOf(m_copy->path()) : QString(); }
     IoStatus stillInPlace() const override { return m_copy ? m_copy->stillInPlace() : IoStatus(); }
+    std::optional<QByteArray> historyTag() const override
+    {
+        return m_copy ? m_copy->historyTag() : std::optional<QByteArray>(QByteArray());
+    }
+    bool keepHistoryTag(const QByteArray &tag) override { return m_copy && m_copy->keepHistoryTag(tag); }
     void close() override;
 
     // The working copy is still being made (nothing can be written yet).

@@ -352,16 +352,21 @@ private slots:
         const QString copy = file + QStringLiteral(".temp");
         writeFile(file, "original");
         QCOMPARE(::chmod(native(file).constData(), 0600), 0);
+        // A history that would take "EDITED!!" back to the other user's bytes, tied to the
+        // leftover as the leftover's own history is: only whose it is tells them apart.
+        const QString crafted = path(QStringLiteral("crafted.undo"));
         {
             WorkingCopy::Result made = WorkingCopy::create(file, copy);
             QVERIFY2(made.object, qPrintable(englishReason(made.status)));
-            QVERIFY(made.object->write(0, "EDITED!!", 8).ok());
-        }
-        // A history that would take "EDITED!!" back to the other user's bytes.
-        const QString crafted = path(QStringLiteral("crafted.undo"));
-        {
+            WorkingCopy *leftover = made.object.get();
+            QVERIFY(leftover->write(0, "EDITED!!", 8).ok());
+            const EditJournal::Tie tie{[leftover] { return leftover->historyTag(); },
+                                       [leftover](const QByteArray &tag) { return leftover->keepHistoryTag(tag); },
+                                       [leftover](qint64 offset, char *buffer, qint64 length) {
+                                           return leftover->read(offset, buffer, length);
+                                       }};
             IoStatus status;
-            std::unique_ptr<EditJournal> journal = EditJournal::openFile(crafted, 8, &status);
+            std::unique_ptr<EditJournal> journal = EditJournal::openFile(crafted, 8, tie, &status);
             QVERIFY2(journal, qPrintable(englishReason(status)));
             journal->beginStep();
             QVERIFY(journal->record(0, "THEIRS!!", "EDITED!!", 8).ok());
