@@ -6,7 +6,8 @@ MORVANEX_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-d
                    fonts-liberation fonts-noto-core fonts-noto-cjk qt6-translations-l10n util-linux e2fsprogs
                    exfatprogs exfat-fuse desktop-file-utils dpkg-dev file
                    lintian appstream man-db groff-base python3 libssl-dev zlib1g-dev
-                   pkg-config libfuse3-dev fuse3 gddrescue)
+                   libblkid-dev gdisk fdisk dosfstools ntfs-3g xorriso genisoimage
+                   pkg-config libfuse3-dev fuse3 gddrescue binutils)
 
 # Installs the Debian packages the build needs, when they are not there yet. As root it
 # runs apt-get; otherwise it prints the command to run and stops.

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -38,6 +39,8 @@
 #include "core/page/status_text.h"
 #include "app/tform8.h"
 #include "features/about/tform4.h"
+#include "features/bookmarks/bookmark_commands.h"
+#include "features/bookmarks/bookmarks_panel.h"
 #include "features/search/tform2.h"
 #include "features/search/tform3.h"
 #include "view/pane_view.h"
@@ -49,8 +52,12 @@
 #include "view/tform6.h"
 #include "platform/user_services.h"
 #include "features/inspector/data_inspector.h"
+#include "features/compare/compare_commands.h"
+#include "features/devices/tform5.h"
 #include "features/checksums/checksum_commands.h"
 #include "features/selection/selection_commands.h"
+#include "features/structures/partition_scan_window.h"
+#include "features/structures/structure_panel.h"
 #include "features/overview/overview_strip.h"
 #include "core/document/device_document.h"
 #include "core/inspector/view_settings.h"
@@ -168,10 +175,13 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     buildWebLinks();
     connectPanes();
     buildInspector();
+    buildBookmarks();
     buildSelectionCommands();
     buildRecentMenu();
     buildToolsMenu();
     buildTools();
+    buildCompare(); // after the Tools menu, which it adds to
+    buildStructures();
 
     move(206, 154);
     centralArea->setMinimumSize(Layout::MinimumWidth - Layout::FrameWidth,
@@ -184,12 +194,18 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
 // a working copy without unsaved changes goes, one with changes stays for the next start.
 TForm1::~TForm1()
 {
+    // The compare reads the document and marks its bytes: it ends
+    // while both are still there.
+    delete m_compare;
+    m_compare = nullptr;
     m_session.release();
 }
 
 void TForm1::setAuxiliaryWindows(TForm6 *progress, TForm8 *splash)
 {
     m_devices->setProgressWindow(progress);
+    m_compare->setProgressWindow(progress);
+    m_partitionScan->setProgressWindow(progress);
     m_goto->setProgressWindow(progress, this);
     m_splash = splash;
     // The user's choice to go on past unreadable sectors is kept for the next scans and starts.
@@ -522,6 +538,7 @@ void TForm1::buildMenus()
     lypm = action(ndryshom, QStringLiteral("lypm"), QStringLiteral("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F), 6);
     lypposhtm = action(ndryshom, QStringLiteral("lypposhtm"), QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3), 8);
     lypnaltm = action(ndryshom, QStringLiteral("lypnaltm"), QStringLiteral("Find Pre&vious"), QKeySequence(Qt::SHIFT | Qt::Key_F3), 7);
+    findAllm = action(ndryshom, QStringLiteral("findAllm"), QStringLiteral("Find A&ll"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     zavencom = action(ndryshom, QStringLiteral("zavencom"), QStringLiteral("&Replace..."), QKeySequence(Qt::CTRL | Qt::Key_H), 9);
     separator(ndryshom, QStringLiteral("N3"));
     shkotem = action(ndryshom, QStringLiteral("shkotem"), QStringLiteral("&Goto..."), QKeySequence(Qt::CTRL | Qt::Key_G), 10);
@@ -758,6 +775,7 @@ void TForm1::setSectorControls(bool device)
 
 void TForm1::setDriveDialog(TForm5 *drives)
 {
+    m_driveDialog = drives;
     m_devices->setDriveDialog(drives);
 }
 
@@ -774,6 +792,10 @@ void TForm1::setSearchWindows(TForm2 *find, TForm3 *replace)
     connect(lypnaltm, &QAction::triggered, this, &TForm1::lypnaltmClick);
     connect(lypzavencob, &ImageButton::clicked, this, &TForm1::lypzavencobClick);
     connect(zavencom, &QAction::triggered, this, &TForm1::zavencomClick);
+    connect(findAllm, &QAction::triggered, m_searchCommands, &SearchCommands::findAll);
+    stringsm = toolsm->addAction(QStringLiteral("&Strings"));
+    stringsm->setObjectName(QStringLiteral("stringsm"));
+    connect(stringsm, &QAction::triggered, m_searchCommands, &SearchCommands::strings);
 }
 
 
@@ -1051,11 +1073,89 @@ void TForm1::buildInspector()
             [this](bool shown) { ViewSettings(m_viewSettingsFolder).setInspectorShown(shown); });
 }
 
+// View > Structures shows the disk's partition tables and file system headers in a panel
+// beside the panes, as the data inspector is shown.
+void TForm1::buildStructures()
+{
+    structuresm = viewm->addAction(QStringLiteral("&Structures"));
+    structuresm->setObjectName(QStringLiteral("structuresm"));
+    structuresm->setCheckable(true);
+    structuresPanel = new QDockWidget(this);
+    structuresPanel->setObjectName(QStringLiteral("structures"));
+    structuresPanel->setFeatures(QDockWidget::NoDockWidgetFeatures); // shown from the menu alone
+    m_structures = new StructurePanel(m_session, *m_pane, m_reporter, structuresPanel);
+    m_structures->setObjectName(QStringLiteral("structureFields"));
+    structuresPanel->setWidget(m_structures);
+    addDockWidget(Qt::RightDockWidgetArea, structuresPanel);
+    structuresPanel->hide();
+    // The title is the menu item's text; the headings follow once the language's message
+    // texts are in place.
+    auto title = [this] {
+        structuresPanel->setWindowTitle(structuresm->text().remove(QLatin1Char('&')));
+        QTimer::singleShot(0, m_structures, &StructurePanel::retranslate);
+    };
+    title();
+    connect(structuresm, &QAction::changed, this, title);
+    connect(structuresm, &QAction::toggled, structuresPanel, &QWidget::setVisible);
+    connect(m_structures, &StructurePanel::sectorWanted, this, &TForm1::showScanOffset);
+    // Offsets follow the offset radix (the page has taken it by then: connected first).
+    connect(dhetshja, &QComboBox::activated, m_structures, &StructurePanel::refresh);
+
+    // Tools > Scan for Partitions, after the imaging commands; a row of what it found opens
+    // in the panel.
+    toolsm->addSeparator()->setObjectName(QStringLiteral("scanSeparator"));
+    scanPartitionsm = toolsm->addAction(QStringLiteral("Scan for &Partitions"));
+    scanPartitionsm->setObjectName(QStringLiteral("scanPartitionsm"));
+    m_partitionScan = new PartitionScanWindow(m_session, *m_pane, m_reporter, this);
+    connect(scanPartitionsm, &QAction::triggered, m_partitionScan, &PartitionScanWindow::scanForPartitions);
+    connect(scanPartitionsm, &QAction::changed, this,
+            [this] { QTimer::singleShot(0, m_partitionScan, &PartitionScanWindow::retranslate); });
+    connect(dhetshja, &QComboBox::activated, m_partitionScan, &PartitionScanWindow::retranslate);
+    connect(m_partitionScan, &PartitionScanWindow::openRequested, this, [this](qint64 offset) {
+        showScanOffset(offset);
+        structuresm->setChecked(true);
+        m_structures->showFileSystemAt(offset);
+    });
+}
+
 void TForm1::applyViewSettings()
 {
     dataInspectorm->setChecked(ViewSettings(m_viewSettingsFolder).inspectorShown());
     if (TForm6 *progress = m_devices->progressWindow())
         progress->goOnCheck->setChecked(ViewSettings(m_viewSettingsFolder).goOnPastUnreadable());
+}
+
+// --- Bookmarks ------------------------------------------------------------------------------
+
+// Toggle, next and previous stand at the end of the Edit menu; the panel below the panes is
+// hidden until a bookmark is set or View > Bookmarks shows it.
+void TForm1::buildBookmarks()
+{
+    m_bookmarks = new BookmarkCommands(m_session, *m_pane, m_reporter,
+                                       [this](quint64 sector) { return showSector(sector); }, this);
+    bookmarksPanel = new BookmarksPanel(*m_bookmarks, *m_pane, this);
+    addDockWidget(Qt::BottomDockWidgetArea, bookmarksPanel);
+    bookmarksPanel->hide();
+    ndryshom->addSeparator()->setObjectName(QStringLiteral("N9"));
+    auto action = [this](const char *name, const char *caption, const QKeySequence &keys) {
+        auto *a = ndryshom->addAction(QString::fromLatin1(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        return a;
+    };
+    bookmarkm = action("bookmarkm", "Toggle Bookmark", QKeySequence(Qt::CTRL | Qt::Key_B));
+    nextBookmarkm = action("nextBookmarkm", "Next Bookmark", QKeySequence(Qt::Key_F8));
+    previousBookmarkm = action("previousBookmarkm", "Previous Bookmark", QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    connect(bookmarkm, &QAction::triggered, m_bookmarks, &BookmarkCommands::toggle);
+    connect(nextBookmarkm, &QAction::triggered, m_bookmarks, &BookmarkCommands::next);
+    connect(previousBookmarkm, &QAction::triggered, m_bookmarks, &BookmarkCommands::previous);
+    viewm->addAction(bookmarksPanel->toggleViewAction());
+}
+
+void TForm1::setBookmarksFolder(const QString &folder)
+{
+    m_bookmarks->setFolder(folder);
 }
 
 // --- Tools ----------------------------------------------------------------------------------
@@ -1140,6 +1240,34 @@ void TForm1::buildRecentMenu()
             [this](const QString &path) { m_recent->opened({RecentDocument::Kind::File, path}); });
 }
 
+// --- Tools > Compare With... -------------------------------------------------------------
+
+// The second document is chosen with Open's dialog or from a drive list of its own, so that
+// choosing it never opens it as the document; a difference in another sector of a device is
+// shown through the device's own paging.
+void TForm1::buildCompare()
+{
+    m_compare = new CompareCommands(
+        menuBar(), gjuham->menuAction(), m_session, *m_pane, m_reporter, this,
+        [this] {
+            TForm5 drives(m_texts, this);
+            if (m_driveDialog) {
+                // The words of the language in force, as Open Drive's own list shows them.
+                drives.setWindowTitle(m_driveDialog->windowTitle());
+                drives.RadioGroup1->setTitle(m_driveDialog->RadioGroup1->title());
+                drives.RadioGroup2->setTitle(m_driveDialog->RadioGroup2->title());
+                drives.RadioGroup3->setTitle(m_driveDialog->RadioGroup3->title());
+                drives.Button1->setText(m_driveDialog->Button1->text());
+                drives.Button2->setText(m_driveDialog->Button2->text());
+            }
+            QString chosen;
+            connect(&drives, &TForm5::deviceChosen, &drives, [&chosen](const QString &name) { chosen = name; });
+            drives.exec();
+            return chosen;
+        },
+        [this](quint64 sector) { return m_devices->showSector(sector); }, this);
+}
+
 // --- Tools -------------------------------------------------------------------------------
 
 // The Tools menu stands before the Language menu.
@@ -1149,6 +1277,7 @@ void TForm1::buildToolsMenu()
     toolsm->setObjectName(QStringLiteral("toolsm"));
     menuBar()->insertMenu(gjuham->menuAction(), toolsm);
     m_imaging = new ImagingCommands(m_session, m_reporter, toolsm, this, this);
+    m_imaging->setPageView(m_pane);
     m_maps = new MapCommands(m_session, *m_pane, m_reporter, skedarim,
                              skedarim->findChild<QAction *>(QStringLiteral("N5")), ndryshom, this);
 }

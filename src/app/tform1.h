@@ -29,6 +29,8 @@
 #include "features/files/file_commands.h"
 #include "features/recent/recent_commands.h"
 
+class BookmarkCommands;
+class BookmarksPanel;
 class ImageButton;
 class PaneView;
 class PaneEdit;
@@ -39,6 +41,7 @@ class TForm4;
 class TForm2;
 class TForm3;
 class TForm5;
+class CompareCommands;
 class TForm6;
 class OverviewStrip;
 class DeviceDocument;
@@ -54,6 +57,8 @@ class QDockWidget;
 class ChecksumCommands;
 class SelectionCommands;
 class DataInspector;
+class StructurePanel;
+class PartitionScanWindow;
 class ImagingCommands;
 class MapCommands;
 
@@ -199,8 +204,16 @@ public:
     // test says otherwise); read when the window shows after the splash.
     void setViewSettingsFolder(const QString &folder) { m_viewSettingsFolder = folder; }
     DataInspector *dataInspector() const { return m_inspector; }
+    // --- View > Structures (features/structures) -----------------------------------------
+    StructurePanel *structurePanel() const { return m_structures; }
+    PartitionScanWindow *partitionScan() const { return m_partitionScan; }
     ChecksumCommands *checksums() const { return m_checksums; }
     SelectionCommands *selectionCommands() const { return m_selection; }
+
+    // --- Bookmarks (features/bookmarks) ---------------------------------------------------
+    // Where they are kept (the user's data folder unless a test says otherwise).
+    void setBookmarksFolder(const QString &folder);
+    BookmarkCommands *bookmarks() const { return m_bookmarks; }
 
     // --- File > Open Recent (features/recent) ----------------------------------------------
     // Where the list is kept (the user's configuration folder unless a test says otherwise).
@@ -263,6 +276,8 @@ private:
     QMenu *skedarim, *ndryshom, *gjuham, *Illyrian1, *facebookm, *donacionblejm;
     QAction *qelem, *qelediskunm, *majemenm, *majemensim, *mshelem;
     QAction *kopjom, *ngjitzavencom, *lypm, *lypposhtm, *lypnaltm, *zavencom;
+    QAction *findAllm = nullptr; // Edit > Find All
+    QAction *stringsm = nullptr; // Tools > Strings
     QAction *shkotem, *shkoteposhtm, *shkotenaltm, *shkotenaltprejfunim, *kalojzerotm, *vetitm;
     QAction *donacionm, *izotim;
     QMenu *PopupMenu1;
@@ -404,6 +419,19 @@ private:
     void buildSelectionCommands();
     void applyViewSettings();
 
+    // The structure panel beside the panes, shown from View > Structures.
+    QAction *structuresm = nullptr;
+    QDockWidget *structuresPanel = nullptr;
+    StructurePanel *m_structures = nullptr;
+    // Tools > Scan for Partitions and the window that lists what it found.
+    QAction *scanPartitionsm = nullptr;
+    PartitionScanWindow *m_partitionScan = nullptr;
+    void buildStructures();
+    // Edit > Toggle Bookmark, Next Bookmark, Previous Bookmark; the panel beside the panes.
+    QAction *bookmarkm = nullptr, *nextBookmarkm = nullptr, *previousBookmarkm = nullptr;
+    BookmarkCommands *m_bookmarks = nullptr;
+    BookmarksPanel *bookmarksPanel = nullptr;
+    void buildBookmarks();
     // Tools > Save Device Image... (features/imaging).
     QMenu *toolsm = nullptr;
     ImagingCommands *m_imaging = nullptr;
@@ -413,5 +441,12 @@ private:
     QMenu *recentm = nullptr; // File > Open Recent
     RecentCommands *m_recent = nullptr;
     void buildRecentMenu();
+
+    // Tools > Compare With...
+    CompareCommands *m_compare = nullptr;
+    TForm5 *m_driveDialog = nullptr; // whose texts the compare's own drive list takes
+    void buildCompare();
+public:
+    CompareCommands *compareCommands() const { return m_compare; }
 
 };

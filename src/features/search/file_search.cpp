@@ -20,11 +20,33 @@ bool hasFile(SearchHost &host)
     return host.session().isFile() && host.session().awaitComplete() && host.session().isFile();
 }
 
+// The bytes a rescue map says were not read from the disk that a find from start went
+// through: up to the end of its match, around the document where it wrapped, all of it
+// when nothing was found.
+qint64 unreadSearched(const EditorSession &session, qint64 size, qint64 start, qint64 found, qint64 length,
+                      SearchEngine::Direction direction)
+{
+    const ByteMarks &marks = session.marks();
+    if (found < 0)
+        return marks.unreadBytes(0, size);
+    if (direction == SearchEngine::Direction::Forward) {
+        const qint64 end = std::min(size, found + length);
+        return end >= start ? marks.unreadBytes(start, end - start)
+                            : marks.unreadBytes(start, size - start) + marks.unreadBytes(0, end);
+    }
+    return found <= start ? marks.unreadBytes(found, start - found)
+                          : marks.unreadBytes(0, start) + marks.unreadBytes(found, size - found);
+}
+
 } // namespace
 
-void reportNotFound(const Reporter &reporter, const Texts &texts, const QString &echo, const QByteArray &bytes)
+void reportNotFound(const Reporter &reporter, const Texts &texts, const QString &echo, const QByteArray &bytes,
+                    const QByteArray &mask, const QString &note)
 {
-    reporter.services().message(reporter.text(texts.cannotFind) + PatternEntry::shownPattern(echo, bytes),
+    QString text = reporter.text(texts.cannotFind) + PatternEntry::shownPattern(echo, bytes, mask);
+    if (!note.isEmpty())
+        text += QStringLiteral("\r") + note;
+    reporter.services().message(text,
                                 reporter.text(texts.findCaption), UserServices::Icon::Information,
                                 UserServices::Buttons::Ok, UserServices::Answer::Ok);
 }
@@ -45,14 +67,14 @@ Outcome find(SearchHost &host, const SearchPattern &pattern, const QString &echo
         return Outcome::NotFound;
     const Document &document = *host.session().document();
     SearchEngine::Result result;
+    const qint64 start = host.pageView().searchStart();
     {
         LongRun run(host.progressWindow(), host.ownerWindow(), host.reporter().text(texts.searching),
                     texts.progressDelay);
         SearchEngine::Options options;
         options.progress = run.progress();
         options.nextData = document.scanDataFinder();
-        result = SearchEngine::find(document.scanReader(), document.scanSize(), host.pageView().searchStart(), pattern,
-                                    direction, options);
+        result = SearchEngine::find(document.scanReader(), document.scanSize(), start, pattern, direction, options);
     }
     if (result.cancelled)
         return Outcome::Cancelled;
@@ -60,11 +82,17 @@ Outcome find(SearchHost &host, const SearchPattern &pattern, const QString &echo
         host.reporter().failure(Reporter::Action::Read, document.path(), result.status);
         return Outcome::Failed;
     }
+    const QString note = host.reporter().unreadNote(
+        unreadSearched(host.session(), document.scanSize(), start, result.offset, pattern.length, direction));
     if (result.offset < 0) {
-        reportNotFound(host.reporter(), texts, echo, pattern.data);
+        reportNotFound(host.reporter(), texts, echo, pattern.data, pattern.mask, note);
         return Outcome::NotFound;
     }
     showMatch(host, result.offset, pattern.length);
+    if (!note.isEmpty())
+        host.reporter().services().message(note, host.reporter().text(texts.findCaption),
+                                           UserServices::Icon::Information, UserServices::Buttons::Ok,
+                                           UserServices::Answer::Ok);
     return Outcome::Found;
 }
 
@@ -107,7 +135,7 @@ void replaceAll(SearchHost &host, const SearchPattern &pattern, const QByteArray
         session.markModified();
 }
 
-void replaceAtCaret(SearchHost &host, const QByteArray &replacement)
+void replaceAtCaret(SearchHost &host, const QByteArray &replacement, const QByteArray &mask)
 {
     EditorSession &session = host.session();
     if (!session.awaitComplete())
@@ -119,7 +147,20 @@ void replaceAtCaret(SearchHost &host, const QByteArray &replacement)
     // written, should the caret have moved since.
     const qint64 caret = host.pageView().viewState().caretOffset;
     const qint64 length = std::clamp<qint64>(document->size() - caret, 0, replacement.size());
-    const IoStatus written = session.write(caret, replacement.constData(), length); // the page follows
+    QByteArray bytes = replacement.left(length);
+    if (!mask.isEmpty()) {
+        QByteArray held(length, Qt::Uninitialized);
+        const ReadResult read = document->read(caret, held.data(), length);
+        if (!read.ok()) {
+            host.reporter().failure(Reporter::Action::Read, document->path(), read.status);
+            return;
+        }
+        for (qint64 k = 0; k < length && k < mask.size(); ++k) {
+            const uchar keep = uchar(mask[k]);
+            bytes[k] = char((uchar(held[k]) & ~keep) | (uchar(bytes[k]) & keep));
+        }
+    }
+    const IoStatus written = session.write(caret, bytes.constData(), length); // the page follows
     if (!written.ok())
         host.reporter().failure(Reporter::Action::Write, document->path(), written);
 }

@@ -37,8 +37,9 @@ Outcome find(SearchHost &host, const SearchPattern &pattern, const QString &echo
 void showMatch(SearchHost &host, qint64 offset, qint64 length);
 
 // "Cannot find: " and the pattern as shownPattern names it, caption "Find", an information
-// icon.
-void reportNotFound(const Reporter &reporter, const Texts &texts, const QString &echo, const QByteArray &bytes);
+// icon; note, when given, on a line of its own after it.
+void reportNotFound(const Reporter &reporter, const Texts &texts, const QString &echo, const QByteArray &bytes,
+                    const QByteArray &mask = {}, const QString &note = {});
 
 // The catalogue keys of Replace All's texts.
 struct ReplaceTexts {
@@ -52,7 +53,8 @@ struct ReplaceTexts {
 void replaceAll(SearchHost &host, const SearchPattern &pattern, const QByteArray &replacement,
                 const ReplaceTexts &texts);
 
-// Writes the replacement over the bytes at the caret (the match the dialog selected).
-void replaceAtCaret(SearchHost &host, const QByteArray &replacement);
+// Writes the replacement over the bytes at the caret (the match the dialog selected); the
+// bits under the find pattern's wildcards (mask, see SearchPattern) keep their value.
+void replaceAtCaret(SearchHost &host, const QByteArray &replacement, const QByteArray &mask = {});
 
 } // namespace FileSearch
