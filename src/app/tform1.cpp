@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QKeyEvent>
@@ -24,6 +25,7 @@
 #include <climits>
 
 #include "view/artwork.h"
+#include "view/history_keys.h"
 #include "view/image_button.h"
 #include "core/page/layout.h"
 #include "app/menu_bar_style.h"
@@ -156,6 +158,20 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
                                     *m_pane, m_reporter, this);
     connect(m_editing, &EditingCommands::paneInput, this, &TForm1::paneInput);
     m_history = new HistoryCommands({undom, redom, undopm, redopm}, m_session, *m_pane, m_reporter, this);
+    // The Undo and Redo keys reach the document's history from every window of the program,
+    // never a box's own typing; the inspector's rows then show what the bytes hold again.
+    const auto ownWindow = [this](const QWidget *window) {
+        return window == this
+            || std::any_of(m_auxWindows.begin(), m_auxWindows.end(),
+                           [window](const QPointer<QWidget> &aux) { return aux == window; });
+    };
+    const auto replayed = [this](bool undoing) {
+        undoing ? m_history->undo() : m_history->redo();
+        if (m_inspector)
+            m_inspector->refresh();
+    };
+    QCoreApplication::instance()->installEventFilter(
+        new HistoryKeys({ownWindow, [replayed] { replayed(true); }, [replayed] { replayed(false); }}, this));
     buildWebLinks();
     connectPanes();
     buildInspector();
@@ -939,6 +955,14 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::FormClose(QCloseEvent *event)
 {
     event->setAccepted(m_files->mayClose());
+    if (!event->isAccepted())
+        return;
+    // The program's other windows close with it, so that closing the main window ends the
+    // program even while Find or About is on screen.
+    for (const QPointer<QWidget> &window : std::as_const(m_auxWindows)) {
+        if (window && window->isVisible())
+            window->close();
+    }
 }
 
 void TForm1::showDocumentTitle(const QString &shownName)

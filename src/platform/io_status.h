@@ -23,6 +23,11 @@ public:
         Worded,  // a reason a library gave in its own words (detail())
         Cancelled,
         NotOrdinaryFile,
+        FileKeptChanging,     // another program wrote the file during every copy of it
+        OwnedByAnotherUser,   // detail: the owner's name
+        WritableByOthers,     // its group or other users may write it
+        WorkingCopyRemoved,   // detail: the working copy's path
+        JournalRemoved,       // detail: the in-place journal's path
         HeldByMorvanex,       // another Morvanex holds the file or its working copy
         HeldByAnotherProgram, // another program holds it, or took its working copy's path
         FileBecameShorter,    // while its working copy was being made

@@ -2,6 +2,7 @@
 
 #include "platform/extended_attributes.h"
 #include "platform/fd_io.h"
+#include "platform/file_trust.h"
 #include "platform/lock_holder.h"
 #include "platform/native_path.h"
 #include "platform/save_leftovers.h"
@@ -17,6 +18,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/magic.h>
+#include <sys/inotify.h>
+#include <sys/statfs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -160,6 +164,10 @@ IoStatus removeLeftover(const QByteArray &path)
             // Whether a running Morvanex holds it cannot be told: leave it alone.
             return IoStatus::fromErrno(errno);
         }
+        // Another user's file is never taken for a leftover of ours.
+        const IoStatus trusted = trustOfOpen(fd.get());
+        if (!trusted.ok())
+            return trusted;
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
             return err == EWOULDBLOCK ? heldElsewhere(fd.get()) : IoStatus::fromErrno(err);
@@ -192,6 +200,29 @@ bool sameInode(int fd, const struct stat &st)
     return ::fstat(fd, &open) == 0 && open.st_dev == st.st_dev && open.st_ino == st.st_ino;
 }
 
+// Whether the file open as fd lies on one of the kernel's own file systems (/proc, /sys
+// and the like): it looks like an ordinary file, but its size says nothing of what a read
+// gives, and it can be neither copied nor saved.
+bool isKernelFile(int fd)
+{
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Opens the file of a document for reading; only an ordinary file is taken. Its type is
 // looked at before it is opened, since opening something else fails for reasons of its
 // own (a socket: "No such device or address") or acts on it (a device, a named pipe); the
@@ -211,7 +242,7 @@ bool openSource(const QByteArray &source, UniqueFd *in, struct stat *st, Working
     in->reset(::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (in->get() < 0 || ::fstat(in->get(), st) != 0)
         return refuse(IoStatus::fromErrno(errno));
-    if (!S_ISREG(st->st_mode))
+    if (!S_ISREG(st->st_mode) || isKernelFile(in->get()))
         return refuse(notOrdinary);
     return true;
 }
@@ -226,6 +257,90 @@ bool lockSource(int fd, WorkingCopy::Result *result)
     result->status = heldElsewhere(fd);
     return false;
 }
+
+// What tells another program's write to the file open as fd while it is copied: its
+// inode, size and modification and change times to the nanosecond, before and after.
+struct CopyStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+    struct timespec changed {};
+    bool known = false;
+
+    bool same(const CopyStamp &o) const
+    {
+        return known && o.known && device == o.device && inode == o.inode && size == o.size
+            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
+            && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+CopyStamp stampOf(int fd)
+{
+    CopyStamp stamp;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return stamp;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modified = st.st_mtim;
+    stamp.changed = st.st_ctim;
+    stamp.known = true;
+    return stamp;
+}
+
+// Hears every write to the file open as fd from the moment it is made, whatever the
+// file system's clock: two writes within one tick of it leave the times as they were.
+// Where the system gives no watch (too many in use), the times alone tell.
+class WriteWatch
+{
+public:
+    explicit WriteWatch(int fd) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (!m_fd.valid())
+            return;
+        const QByteArray name = "/proc/self/fd/" + QByteArray::number(fd);
+        if (::inotify_add_watch(m_fd.get(), name.constData(), IN_MODIFY) < 0)
+            m_fd.reset();
+    }
+    // Closing a watch waits for the kernel to let go of it, which may take milliseconds:
+    // that is done on a thread of its own, so that the copy is not held up.
+    ~WriteWatch()
+    {
+        if (!m_fd.valid())
+            return;
+        try {
+            std::thread([fd = m_fd.get()] {
+                if (::close(fd) != 0) {
+                    // Nothing was written through it.
+                }
+            }).detach();
+            m_fd.release();
+        } catch (const std::system_error &) {
+            // m_fd closes it here.
+        }
+    }
+    WriteWatch(const WriteWatch &) = delete;
+    WriteWatch &operator=(const WriteWatch &) = delete;
+
+    // Whether anyone wrote the file since the watch began.
+    bool heardWrite() const
+    {
+        if (!m_fd.valid())
+            return false;
+        alignas(struct inotify_event) char events[4096];
+        const ssize_t n = ::read(m_fd.get(), events, sizeof events);
+        return n > 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+
+private:
+    UniqueFd m_fd;
+};
+
+// A file that another program writes during every one of this many copies is not copied.
+constexpr int CopyAttempts = 3;
 
 // Whether the files open as a and b hold exactly the same bytes.
 bool sameContents(int a, int b)
@@ -270,19 +385,41 @@ IoStatus WorkingCopy::checkSource(const QString &sourcePath)
 WorkingCopy::Existing WorkingCopy::existingAt(const QString &sourcePath, const QString &copyPath)
 {
     Existing existing;
+    // A log of the edits beside the copy that is not the user's own is never replayed.
+    struct stat logSt {};
+    if (::lstat(nativePath(journalPathOf(copyPath)).constData(), &logSt) == 0) {
+        const IoStatus trusted = trustOf(logSt, modesKeptAt(journalPathOf(copyPath)));
+        if (!trusted.ok()) {
+            existing.plantedPath = journalPathOf(copyPath);
+            existing.plantedWhy = trusted;
+        }
+    }
+    auto planted = [&](const IoStatus &why) {
+        existing.kind = Existing::Kind::Planted;
+        existing.plantedPath = copyPath;
+        existing.plantedWhy = why;
+        return existing;
+    };
     const QByteArray path = nativePath(copyPath);
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0) {
         if (errno != ENOENT)
             existing.kind = Existing::Kind::Other;
+        else if (!existing.plantedPath.isEmpty())
+            existing.kind = Existing::Kind::Planted;
         return existing;
     }
+    if (const IoStatus trusted = trustOf(st, modesKeptAt(copyPath)); !trusted.ok())
+        return planted(trusted);
     existing.kind = Existing::Kind::Other;
     if (!S_ISREG(st.st_mode))
         return existing;
     UniqueFd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0)
         return existing;
+    // Looked at again on what was opened: another file may have taken the name meanwhile.
+    if (const IoStatus trusted = trustOfOpen(fd.get()); !trusted.ok())
+        return planted(trusted);
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK)
             existing.kind = Existing::Kind::HeldByAnother;
@@ -341,6 +478,11 @@ WorkingCopy::Result WorkingCopy::adopt(const QString &sourcePath, const QString 
         result.status = IoStatus::failure(IoStatus::Cause::NotOrdinaryFile);
         return result;
     }
+    // Only the user's own leftover, which no one else may write, becomes the document.
+    if (const IoStatus trusted = trustOf(copied, modesKeptOn(fd.get())); !trusted.ok()) {
+        result.status = trusted;
+        return result;
+    }
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         result.status = err == EWOULDBLOCK ? heldElsewhere(fd.get()) : IoStatus::fromErrno(err);
@@ -388,6 +530,16 @@ bool WorkingCopy::isAt(const QString &path) const
 {
     struct stat named {};
     return m_fd >= 0 && ::stat(nativePath(path).constData(), &named) == 0 && sameInode(m_fd, named);
+}
+
+IoStatus WorkingCopy::stillInPlace() const
+{
+    struct stat open {};
+    if (m_fd < 0 || ::fstat(m_fd, &open) != 0)
+        return IoStatus::fromErrno(m_fd < 0 ? EBADF : errno);
+    if (open.st_nlink > 0 && sameFile(nativePath(m_path), m_fd))
+        return {};
+    return IoStatus::failure(IoStatus::Cause::WorkingCopyRemoved, m_path);
 }
 
 WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString &copyPath,
@@ -438,8 +590,39 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
         return result;
     }
 
+    // The file's state is taken before the copy and compared after it: a write of another
+    // program meanwhile (to bytes already copied, say) would otherwise be lost without a
+    // word, since the copy would then count as the file's version. The copy is made again
+    // from the start until none comes between.
     bool cancelled = false;
-    result.status = copyContents(in.get(), out.get(), st.st_size, progress, &cancelled);
+    FileState copiedState;
+    for (int attempt = 1;; ++attempt) {
+        const WriteWatch watch(in.get());
+        const CopyStamp before = stampOf(in.get());
+        copiedState = fileStateOf(in.get());
+        if (::fstat(in.get(), &st) != 0) {
+            result.status = IoStatus::fromErrno(errno);
+            break;
+        }
+        result.status = copyContents(in.get(), out.get(), st.st_size, progress, &cancelled);
+        if (cancelled)
+            break;
+        const bool shortened = result.status.cause() == IoStatus::Cause::FileBecameShorter;
+        if (!result.status.ok() && !shortened)
+            break;
+        if (!shortened && !watch.heardWrite() && stampOf(in.get()).same(before))
+            break;
+        if (attempt == CopyAttempts) {
+            result.status = IoStatus::failure(IoStatus::Cause::FileKeptChanging);
+            result.sourceFailed = true;
+            break;
+        }
+        if (::ftruncate(out.get(), 0) != 0) {
+            result.status = IoStatus::fromErrno(errno);
+            break;
+        }
+        result.status = {};
+    }
     if (cancelled)
         result.status = IoStatus::failure(IoStatus::Cause::Cancelled);
     if (!result.status.ok()) {
@@ -473,6 +656,8 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
     }
     const int sourceFd = sourceLock.valid() ? sourceLock.release() : in.release();
     result.object.reset(new WorkingCopy(copyPath, out.release(), st.st_size, sourceFd));
+    // The version copied, not whatever the file may have become since the check.
+    result.object->m_sourceState = copiedState;
     keepStateOn(result.object->m_fd, result.object->m_sourceState);
     removeSaveLeftovers(sourcePath);
     removeJournal(copyPath); // a fresh copy has no history

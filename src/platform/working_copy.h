@@ -58,6 +58,9 @@ public:
             HeldByAnother, // the working copy of a program that runs now
             Leftover,      // an ordinary file that no program holds: changes not saved
             Other,         // a link, a folder, something that cannot be read
+            // Another user's file, or one that others may write, at the copy's name (or,
+            // with nothing there, at its log's): it is never taken up nor written into.
+            Planted,
         };
         Kind kind = Kind::Nothing;
         QDateTime lastChanged;   // of a leftover
@@ -65,6 +68,11 @@ public:
         // Of a leftover: the file against the state it had when the leftover was made
         // (Unknown when the leftover keeps none).
         DiskChange fileSince = DiskChange::Unchanged;
+        // The file of another user (or that others may write) at the copy's name or at its
+        // log's, and why it is not taken up (empty when there is none). Beside a Leftover it
+        // is the log: the leftover may be recovered, its history is not.
+        QString plantedPath;
+        IoStatus plantedWhy;
     };
     static Existing existingAt(const QString &sourcePath, const QString &copyPath);
 
@@ -91,6 +99,10 @@ public:
     FileState sourceState() const { return m_sourceState; }
     // True when path names this working copy (through links too).
     bool isAt(const QString &path) const;
+    // ok while the working copy still bears its name; WorkingCopyRemoved (detail: its path)
+    // once another program has removed it or put another file in its place. What it holds
+    // can still be read, but an edit written to it would be kept nowhere.
+    IoStatus stillInPlace() const;
 
     // The tag of the history kept beside the copy, held in an extended attribute of the
     // copy itself (empty when none is held); keepHistoryTag is false where the file

@@ -11,13 +11,16 @@ namespace {
 const QString TickedKey = QStringLiteral("checksums/algorithms");
 }
 
-ChecksumChoice::ChecksumChoice(const QString &folder) : m_path(ViewSettings(folder).filePath()) {}
+ChecksumChoice::ChecksumChoice(const QString &folder) : m_path(ViewSettings(folder).filePath()), m_folder(folder) {}
 
 QList<ChecksumAlgorithm> ChecksumChoice::ticked() const
 {
+    const QList<ChecksumAlgorithm> unchosen{ChecksumAlgorithm::Crc32, ChecksumAlgorithm::Sha256};
+    if (!ViewSettings(m_folder).mayRead())
+        return unchosen;
     const QSettings settings(m_path, QSettings::IniFormat);
     if (!settings.contains(TickedKey))
-        return {ChecksumAlgorithm::Crc32, ChecksumAlgorithm::Sha256};
+        return unchosen;
     const QStringList keys = settings.value(TickedKey).toStringList();
     QList<ChecksumAlgorithm> ticked;
     for (ChecksumAlgorithm algorithm : Checksums::all()) {
@@ -29,7 +32,7 @@ QList<ChecksumAlgorithm> ChecksumChoice::ticked() const
 
 bool ChecksumChoice::setTicked(const QList<ChecksumAlgorithm> &algorithms) const
 {
-    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
+    if (!ViewSettings(m_folder).mayWrite())
         return false;
     QStringList keys;
     for (ChecksumAlgorithm algorithm : algorithms)

@@ -21,4 +21,5 @@ public:
 
 private:
     QString m_path;
+    QString m_folder; // the view settings' folder, whose file this shares
 };

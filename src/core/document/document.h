@@ -91,6 +91,9 @@ public:
 
     // Where the history of the edits (Undo's log) is kept beside the editable bytes, so that
     // it outlives a crash with them; empty: it is kept in memory (a device's sector).
+    // ok while what the edits are written to still stands where it is kept (a file's
+    // working copy at its name); why not once another program has removed it.
+    virtual IoStatus stillInPlace() const { return {}; }
     virtual QString historyPath() const { return {}; }
     // The tag that ties the history at historyPath to these bytes (empty when none is
     // kept; nullopt where none can be kept at all, as on a file system without extended

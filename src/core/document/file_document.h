@@ -49,6 +49,7 @@ public:
     SaveResult saveCopyAs(const QString &targetPath, const CopyProgress &progress) const override;
     // While the copy is made, the history is kept in memory; it moves to disk with the copy.
     QString historyPath() const override { return m_copy ? WorkingCopy::journalPathOf(m_copy->path()) : QString(); }
+    IoStatus stillInPlace() const override { return m_copy ? m_copy->stillInPlace() : IoStatus(); }
     std::optional<QByteArray> historyTag() const override
     {
         return m_copy ? m_copy->historyTag() : std::optional<QByteArray>(QByteArray());

@@ -11,10 +11,15 @@
 #include <unistd.h>
 
 #include "platform/fd_io.h"
+#include "platform/small_file.h"
+
+#include <sys/stat.h>
 
 namespace {
 
 const QString FileName = QStringLiteral("Morvanex.ini");
+// Far more than the three bytes of a language code and anything a user may add after them.
+constexpr qint64 MaximumSize = 64 * 1024;
 
 bool folderWritable(const QString &folder)
 {
@@ -48,13 +53,12 @@ std::optional<QByteArray> SettingsFile::readLanguageCode() const
     const QString file = path();
     if (file.isEmpty())
         return std::nullopt;
-    const UniqueFd fd(::open(QFile::encodeName(file).constData(),
-                             O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.valid()) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return std::nullopt;
-        return QByteArray(); // there, but unreadable: nothing to apply
-    }
+    UniqueFd fd;
+    const IoStatus opened = openSmallFile(file, MaximumSize, &fd);
+    if (nothingThere(opened))
+        return std::nullopt;
+    if (!opened.ok())
+        return QByteArray(); // there, but no settings file of ours: nothing to apply
     QByteArray code(CodeLength, '\0');
     const ReadResult read = FdIo::readFull(fd.get(), 0, code.data(), CodeLength);
     code.truncate(read.count);
@@ -69,7 +73,9 @@ bool SettingsFile::writeLanguageCode(const QByteArray &code) const
     QDir().mkpath(QFileInfo(file).absolutePath());
     UniqueFd fd(::open(QFile::encodeName(file).constData(),
                        O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644));
-    if (!fd.valid())
+    struct stat st {};
+    // Written only into an ordinary file: a named pipe there would take the bytes.
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     const bool written = FdIo::writeFull(fd.get(), 0, code.constData(), code.size()).ok();
     return ::close(fd.release()) == 0 && written;

@@ -343,6 +343,18 @@ SaveResult InPlaceDocument::saveCopyAs(const QString &targetPath, const CopyProg
     return saveBytesAs(targetPath, m_size, reader(), progress, m_path);
 }
 
+IoStatus InPlaceDocument::stillInPlace() const
+{
+    struct stat held {};
+    struct stat named {};
+    if (!m_journal.valid() || ::fstat(m_journal.get(), &held) != 0)
+        return IoStatus::fromErrno(m_journal.valid() ? errno : EBADF);
+    if (held.st_nlink > 0 && ::lstat(nativePath(m_journalPath).constData(), &named) == 0
+        && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        return {};
+    return IoStatus::failure(IoStatus::Cause::JournalRemoved, m_journalPath);
+}
+
 std::optional<QByteArray> InPlaceDocument::historyTag() const
 {
     char value[256];

@@ -68,6 +68,8 @@ public:
     SaveResult save(const CopyProgress &progress) override;
     SaveResult saveCopyAs(const QString &targetPath, const CopyProgress &progress) const override;
     QString historyPath() const override { return m_journalPath + QStringLiteral(".undo"); }
+    // The journal still stands at its name (another program may have removed it).
+    IoStatus stillInPlace() const override;
     std::optional<QByteArray> historyTag() const override;
     bool keepHistoryTag(const QByteArray &tag) override;
     void close() override;

@@ -94,11 +94,32 @@ QString shortestHalf(qfloat16 value)
     return full;
 }
 
+// A NaN by its bits (sign, all-ones exponent, a payload of mantissaBits): "NaN" for the
+// quiet NaN that "NaN" typed gives, otherwise with its payload, "-NaN(0x1)", so that
+// the text typed back gives the same bits.
+QString nanText(quint64 bits, int mantissaBits, int totalBits)
+{
+    const quint64 payload = bits & ((quint64(1) << mantissaBits) - 1);
+    const bool negative = (bits >> (totalBits - 1)) & 1;
+    QString text = negative ? QStringLiteral("-NaN") : QStringLiteral("NaN");
+    if (payload != quint64(1) << (mantissaBits - 1))
+        text += QStringLiteral("(0x%1)").arg(payload, 0, 16);
+    return text;
+}
+
+// A character as a string of its own; QString::fromUcs4 would drop U+FEFF as a byte order mark.
+QString stringOf(char32_t cp)
+{
+    if (cp > 0xFFFF)
+        return QString(QChar(QChar::highSurrogate(cp))) + QChar(QChar::lowSurrogate(cp));
+    return QString(QChar(char16_t(cp)));
+}
+
 QString codePointText(char32_t cp)
 {
     QString text = QStringLiteral("U+%1").arg(uint(cp), 4, 16, QLatin1Char('0')).toUpper();
     if (QChar::isPrint(cp) && !QChar::isSpace(cp))
-        text += QLatin1Char(' ') + QString::fromUcs4(&cp, 1);
+        text += QLatin1Char(' ') + stringOf(cp);
     return text;
 }
 
@@ -160,6 +181,25 @@ QString utf16Text(const QByteArray &bytes, bool bigEndian)
     return codePointText(QChar::surrogateToUcs4(unit, second));
 }
 
+// The fewest bytes of the LEB128 form of value.
+int lebLength(quint64 value, bool isSigned)
+{
+    int length = 1;
+    if (isSigned) {
+        qint64 v = qint64(value);
+        for (;;) {
+            const uchar b = v & 0x7F;
+            v >>= 7;
+            if ((v == 0 && !(b & 0x40)) || (v == -1 && (b & 0x40)))
+                return length;
+            ++length;
+        }
+    }
+    while (value >>= 7)
+        ++length;
+    return length;
+}
+
 // A LEB128 number of at most 64 bits; empty when the bytes end before its last byte,
 // "invalid" when it holds more than 64 bits.
 QString lebText(const QByteArray &bytes, bool isSigned)
@@ -180,12 +220,14 @@ QString lebText(const QByteArray &bytes, bool isSigned)
         value |= quint64(b & 0x7F) << (7 * i);
         if (last) {
             const int bits = 7 * (i + 1);
-            if (isSigned) {
-                if (bits < 64 && (b & 0x40))
-                    value |= ~quint64(0) << bits;
-                return QString::number(qint64(value));
-            }
-            return QString::number(value);
+            if (isSigned && bits < 64 && (b & 0x40))
+                value |= ~quint64(0) << bits;
+            const QString number = isSigned ? QString::number(qint64(value)) : QString::number(value);
+            // Padded beyond the fewest bytes that hold the value: the count shows, so that the
+            // text typed back gives the same bytes again.
+            if (i + 1 > lebLength(value, isSigned))
+                return number + QStringLiteral(" (%1 ").arg(i + 1) + QLatin1String(LebBytesText) + QLatin1Char(')');
+            return number;
         }
     }
     return QLatin1String(InvalidText);
@@ -315,8 +357,13 @@ Encoded encodeInteger(const QString &text, int width, bool isSigned, bool bigEnd
     return {storeUnsigned(quint64(number->value()), width, bigEndian)};
 }
 
-Encoded encodeLeb(const QString &text, bool isSigned)
+Encoded encodeLeb(const QString &typed, bool isSigned)
 {
+    // "5 (3 bytes)", in any language: the value padded to that many bytes.
+    static const QRegularExpression padded(QStringLiteral("^\\s*(\\S+)\\s*\\((\\d+)[^)]*\\)\\s*$"));
+    const QRegularExpressionMatch m = padded.match(typed);
+    const QString text = m.hasMatch() ? m.captured(1) : typed;
+    const int length = m.hasMatch() ? m.captured(2).toInt() : 0;
     Refusal why = Refusal::None;
     const auto number = parseInteger(text, why);
     if (!number)
@@ -343,6 +390,19 @@ Encoded encodeLeb(const QString &text, bool isSigned)
             value >>= 7;
             bytes.append(char(value ? b | 0x80 : b));
         } while (value);
+    }
+    if (length > 0) {
+        if (length < bytes.size() || length > 10)
+            return refused(Refusal::DoesNotFit);
+        // The padding repeats what the last byte's bits stand for: 0 or, for a negative
+        // number, its sign.
+        const char pad = isSigned && number->negative ? char(0x7F) : char(0);
+        bytes.back() = char(bytes.back() | 0x80);
+        while (bytes.size() < length)
+            bytes.append(char(pad | 0x80));
+        bytes.back() = char(bytes.back() & 0x7F);
+        if (length == 10 && !isSigned && uchar(bytes.back()) > 1)
+            return refused(Refusal::DoesNotFit);
     }
     return {bytes};
 }
@@ -382,10 +442,40 @@ template<class T> std::optional<T> parseFloat(const QString &typed, Refusal &why
     return value;
 }
 
+// "NaN", "-NaN" or one with its payload, "NaN(0x1)": the bits of that NaN; no value for
+// any other text. A payload of 0 is infinity's, and one that does not fit does not fit.
+std::optional<quint64> parseNan(const QString &typed, int mantissaBits, int totalBits, Refusal &why)
+{
+    static const QRegularExpression nan(QStringLiteral("^([+-]?)nan(?:\\(0x([0-9a-f]+)\\))?$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = nan.match(typed.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    quint64 payload = quint64(1) << (mantissaBits - 1);
+    if (m.capturedLength(2) > 0) {
+        bool ok = false;
+        payload = m.captured(2).toULongLong(&ok, 16);
+        if (!ok || payload == 0 || payload >= quint64(1) << mantissaBits) {
+            why = Refusal::DoesNotFit;
+            return std::nullopt;
+        }
+    }
+    const int exponentBits = totalBits - 1 - mantissaBits;
+    quint64 bits = (((quint64(1) << exponentBits) - 1) << mantissaBits) | payload;
+    if (m.captured(1) == u"-")
+        bits |= quint64(1) << (totalBits - 1);
+    return bits;
+}
+
 // A float or a double typed, in the byte order asked.
 template<class T, class Bits> Encoded encodeIeee(const QString &text, bool bigEndian)
 {
     Refusal why = Refusal::None;
+    constexpr int mantissaBits = std::numeric_limits<T>::digits - 1;
+    if (const auto nan = parseNan(text, mantissaBits, int(8 * sizeof(Bits)), why))
+        return {storeUnsigned(*nan, int(sizeof(Bits)), bigEndian)};
+    if (why != Refusal::None)
+        return refused(why);
     const auto value = parseFloat<T>(text, why);
     if (!value)
         return refused(why);
@@ -401,6 +491,10 @@ Encoded encodeFloat(Row row, const QString &text, bool bigEndian)
     if (row == Row::Float32)
         return encodeIeee<float, quint32>(text, bigEndian);
     Refusal why = Refusal::None;
+    if (const auto nan = parseNan(text, 10, 16, why))
+        return {storeUnsigned(*nan, 2, bigEndian)};
+    if (why != Refusal::None)
+        return refused(why);
     const auto value = parseFloat<double>(text, why);
     if (!value)
         return refused(why);
@@ -440,7 +534,7 @@ Encoded encodeCharacter(Row row, const QString &text, bool bigEndian)
             return refused(Refusal::DoesNotFit);
         return {QByteArray(1, char(byte))};
     }
-    const QString s = QString::fromUcs4(&*cp, 1);
+    const QString s = stringOf(*cp);
     if (row == Row::Utf8)
         return {s.toUtf8()};
     QByteArray bytes;
@@ -567,18 +661,24 @@ QString decode(Row row, const QByteArray &bytes, bool bigEndian)
         const auto bits = quint16(readUnsigned(bytes, 0, 2, bigEndian));
         qfloat16 value;
         std::memcpy(static_cast<void *>(&value), &bits, 2);
+        if (qIsNaN(value))
+            return nanText(bits, 10, 16);
         return shortestHalf(value);
     }
     case Row::Float32: {
         const auto bits = quint32(readUnsigned(bytes, 0, 4, bigEndian));
         float value;
         std::memcpy(&value, &bits, 4);
+        if (std::isnan(value))
+            return nanText(bits, 23, 32);
         return shortest(value);
     }
     case Row::Float64: {
         const quint64 bits = readUnsigned(bytes, 0, 8, bigEndian);
         double value;
         std::memcpy(&value, &bits, 8);
+        if (std::isnan(value))
+            return nanText(bits, 52, 64);
         return shortest(value);
     }
     case Row::Windows1252:

@@ -44,6 +44,8 @@ QString rowName(Row row);
 // Words the decoded texts use; the panel shows them translated.
 inline constexpr char InvalidText[] = "invalid";
 inline constexpr char OutOfRangeText[] = "out of range";
+// A LEB128 number written in more bytes than it needs shows their count: "5 (3 bytes)".
+inline constexpr char LebBytesText[] = "bytes";
 
 // The text of one row for bytes, the bytes from the caret onwards (at most MaxBytes; fewer
 // at the end of the document). A row that needs more bytes than are given is empty.

@@ -5,9 +5,30 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "platform/small_file.h"
+
 namespace {
 const QString InspectorKey = QStringLiteral("view/dataInspector");
 const QString GoOnKey = QStringLiteral("scans/goOnPastUnreadable");
+// Far more than the few lines of the settings.
+constexpr qint64 MaximumSize = 64 * 1024;
+
+// QSettings would wait for ever on a named pipe at the name: only an ordinary file of a
+// sane size is read.
+bool readable(const QString &path)
+{
+    return openSmallFile(path, MaximumSize).ok();
+}
+
+// QSettings reads the file before it writes it: not unless it is an ordinary one (or none
+// is there yet). The configuration folder may not exist yet on a first start.
+bool writable(const QString &path)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    const IoStatus there = openSmallFile(path, MaximumSize);
+    return there.ok() || nothingThere(there);
+}
 }
 
 ViewSettings::ViewSettings(const QString &folder)
@@ -18,16 +39,27 @@ ViewSettings::ViewSettings(const QString &folder)
     m_path = QDir(where).filePath(QStringLiteral("morvanex-view.ini"));
 }
 
+bool ViewSettings::mayRead() const
+{
+    return readable(m_path);
+}
+
+bool ViewSettings::mayWrite() const
+{
+    return writable(m_path);
+}
+
 bool ViewSettings::inspectorShown() const
 {
+    if (!readable(m_path))
+        return false;
     const QSettings settings(m_path, QSettings::IniFormat);
     return settings.value(InspectorKey, false).toBool();
 }
 
 bool ViewSettings::setInspectorShown(bool shown) const
 {
-    // The configuration folder may not exist yet on a first start.
-    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
+    if (!writable(m_path))
         return false;
     QSettings settings(m_path, QSettings::IniFormat);
     settings.setValue(InspectorKey, shown);
@@ -37,13 +69,15 @@ bool ViewSettings::setInspectorShown(bool shown) const
 
 bool ViewSettings::goOnPastUnreadable() const
 {
+    if (!readable(m_path))
+        return false;
     const QSettings settings(m_path, QSettings::IniFormat);
     return settings.value(GoOnKey, false).toBool();
 }
 
 bool ViewSettings::setGoOnPastUnreadable(bool goOn) const
 {
-    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
+    if (!writable(m_path))
         return false;
     QSettings settings(m_path, QSettings::IniFormat);
     settings.setValue(GoOnKey, goOn);

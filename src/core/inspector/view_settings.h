@@ -21,6 +21,12 @@ public:
     bool goOnPastUnreadable() const;
     bool setGoOnPastUnreadable(bool goOn) const;
 
+    // Whether the file may be handed to QSettings, which would wait for ever on a named
+    // pipe: to read, an ordinary file of a sane size; to write, that or nothing yet (its
+    // folder is made). Whoever keeps settings of their own in the file asks first.
+    bool mayRead() const;
+    bool mayWrite() const;
+
 private:
     QString m_path;
 };

@@ -12,6 +12,7 @@
 
 #include "platform/fd_io.h"
 #include "platform/native_path.h"
+#include "platform/small_file.h"
 
 namespace {
 
@@ -53,11 +54,11 @@ QList<RecentDocument> RecentDocuments::load() const
 {
     if (m_path.isEmpty())
         return {};
-    const UniqueFd fd(::open(nativePath(m_path).constData(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid())
+    UniqueFd fd;
+    if (!openSmallFile(m_path, MaximumFileSize, &fd).ok())
         return {};
     struct stat status {};
-    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > MaximumFileSize)
+    if (::fstat(fd.get(), &status) != 0)
         return {};
     QByteArray content(qsizetype(status.st_size), Qt::Uninitialized);
     const ReadResult read = FdIo::readFull(fd.get(), 0, content.data(), content.size());

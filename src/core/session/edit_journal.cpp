@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/fd_io.h"
+#include "platform/file_trust.h"
 #include "platform/native_path.h"
 
 #include <QRandomGenerator>
@@ -533,6 +534,12 @@ std::unique_ptr<EditJournal> EditJournal::openFile(const QString &path, qint64 d
                           O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd < 0) {
         *status = IoStatus::fromErrno(errno);
+        return nullptr;
+    }
+    // A log of another user, or one that others may write, is never replayed nor written.
+    *status = trustOfOpen(fd);
+    if (!status->ok()) {
+        ::close(fd); // only looked at
         return nullptr;
     }
     std::unique_ptr<EditJournal> journal(new EditJournal(std::make_unique<FileStore>(path, fd), documentSize, tie));

@@ -40,6 +40,8 @@ IoStatus EditorSession::write(qint64 offset, const char *data, qint64 length)
         return IoStatus::failure(IoStatus::Cause::Cancelled);
     if (!m_document)
         return IoStatus::failure(IoStatus::Cause::NoDocument);
+    if (!documentInPlace())
+        return IoStatus::failure(IoStatus::Cause::Cancelled); // the listeners have told the user
     if (m_typedLast >= 0)
         endStep(); // another command ends a run of typing
     return writeAndRecord(offset, data, length);
@@ -214,6 +216,8 @@ IoStatus EditorSession::typeByte(qint64 offset, char value)
         return IoStatus::failure(IoStatus::Cause::Cancelled);
     if (!m_document)
         return IoStatus::failure(IoStatus::Cause::NoDocument);
+    if (!documentInPlace())
+        return IoStatus::failure(IoStatus::Cause::Cancelled); // the listeners have told the user
     const bool continues = m_journal && m_journal->stepOpen() && m_typedLast >= 0
         && (offset == m_typedLast || offset == m_typedLast + 1);
     if (!continues)
@@ -238,12 +242,25 @@ bool EditorSession::canRedo() const
 
 EditorSession::Replayed EditorSession::undo()
 {
+    if (m_document && !documentInPlace())
+        return {IoStatus::failure(IoStatus::Cause::Cancelled)};
     return replay(true);
 }
 
 EditorSession::Replayed EditorSession::redo()
 {
+    if (m_document && !documentInPlace())
+        return {IoStatus::failure(IoStatus::Cause::Cancelled)};
     return replay(false);
+}
+
+bool EditorSession::documentInPlace()
+{
+    const IoStatus there = m_document->stillInPlace();
+    if (there.ok())
+        return true;
+    emit documentLost(there);
+    return false;
 }
 
 EditorSession::Replayed EditorSession::replay(bool undoing)
@@ -291,8 +308,9 @@ void EditorSession::close()
 
 void EditorSession::release()
 {
-    // A working copy kept for the next start keeps its history.
-    endHistory(m_document && isModified());
+    // A working copy kept for the next start keeps its history; one that another program
+    // removed has nothing left to recover, and its history goes.
+    endHistory(m_document && isModified() && m_document->stillInPlace().ok());
     if (m_document && !isModified())
         m_document->close();
     m_document.reset();
@@ -304,6 +322,8 @@ SaveResult EditorSession::save(const CopyProgress &progress)
         return {IoStatus::failure(IoStatus::Cause::Cancelled)};
     if (!m_document)
         return {IoStatus::failure(IoStatus::Cause::NoDocument)};
+    if (!documentInPlace())
+        return {IoStatus::failure(IoStatus::Cause::Cancelled)};
     endStep();
     StopPoint::pass();
     const SaveResult saved = m_document->save(progress);

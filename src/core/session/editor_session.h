@@ -152,8 +152,14 @@ signals:
     void contentReloaded();
     // What Undo and Redo can do has changed.
     void historyChanged();
+    // A write or a Save found that what the document's edits go to is gone (another
+    // program removed the working copy): it was refused, and so is every one after it.
+    // What the document holds can still be read (Save As keeps it).
+    void documentLost(const IoStatus &why);
 
 private:
+    // Whether the edits still reach what keeps them; documentLost tells who listens when not.
+    bool documentInPlace();
     void startHistory();
     void endHistory(bool keepLog);
     IoStatus writeAndRecord(qint64 offset, const char *data, qint64 length);

@@ -35,6 +35,11 @@ IoStatus::CauseTexts Reporter::causeTexts(const MessageCatalogue &texts)
     static const std::pair<Cause, const char *> keys[] = {
         {Cause::Cancelled, "Form1.cancelledText"},
         {Cause::NotOrdinaryFile, "Form1.notOrdinaryFileText"},
+        {Cause::FileKeptChanging, "Form1.fileKeptChangingText"},
+        {Cause::OwnedByAnotherUser, "Form1.ownedByAnotherUserText"},
+        {Cause::WritableByOthers, "Form1.writableByOthersText"},
+        {Cause::WorkingCopyRemoved, "Form1.workingCopyRemovedText"},
+        {Cause::JournalRemoved, "Form1.journalRemovedText"},
         {Cause::HeldByMorvanex, "Form1.heldByMorvanexText"},
         {Cause::HeldByAnotherProgram, "Form1.heldByAnotherProgramText"},
         {Cause::FileBecameShorter, "Form1.fileBecameShorterText"},
@@ -68,6 +73,9 @@ IoStatus::CauseTexts Reporter::causeTexts(const MessageCatalogue &texts)
 void Reporter::failure(Action action, const QString &path, const IoStatus &status,
                        std::optional<quint64> sector) const
 {
+    // A cancel is no failure: the user chose it, or was told already why the command stopped.
+    if (status.cause() == IoStatus::Cause::Cancelled)
+        return;
     error(failureText(m_texts, action, path, status, sector));
 }
 

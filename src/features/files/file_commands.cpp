@@ -158,6 +158,21 @@ FileCommands::FileCommands(EditorSession &session, PageView &view, const Reporte
     , m_window(window)
 {
     m_session.setCompletionWait([this] { return awaitWorkingCopy(); });
+    connect(&m_session, &EditorSession::documentLost, this, &FileCommands::workingCopyLost);
+}
+
+void FileCommands::workingCopyLost(const IoStatus &why)
+{
+    if (m_ending)
+        return;
+    // The bytes are still held through the open working copy: Save As can keep them.
+    const QString question = m_reporter.text("Form1.workingCopyLostText")
+                                 .arg(m_reporter.reason(why), m_session.document()->displayName());
+    if (m_reporter.services().choose(question, m_reporter.caption(), UserServices::Icon::Warning,
+                                     {m_reporter.text("Form1.saveCopyButtonText"), m_reporter.text("Form1.cancelText")},
+                                     0, 1)
+        == 0)
+        majemensibClick();
 }
 
 bool FileCommands::openFileDocument(const QString &path, const QString &shownPath, bool offerInPlace)
@@ -197,12 +212,8 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
         return refuse(IoStatus::Cause::CopyNameTooLong, copyName);
     }
 
-    // The document open now stays open until the new working copy is complete. When the
-    // same file is opened again, the new copy is built beside the held one and takes its
-    // place only once it is complete.
-    bool recover = false;
-    const bool reopening = m_session.isOpen() && copyPath == m_session.document()->path();
-    if (!reopening) {
+    // A large file may be edited in place instead, with no working copy at all.
+    if (!(m_session.isOpen() && copyPath == m_session.document()->path())) {
         switch (chooseWay(resolved, copyPath, besideFile, offerInPlace)) {
         case Way::Cancel:
             return false;
@@ -214,8 +225,41 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
             break;
         }
     }
+
+    // The document open now stays open until the new working copy is complete. When the
+    // same file is opened again, the new copy is built beside the held one and takes its
+    // place only once it is complete.
+    bool recover = false;
+    const auto opensAgain = [&] { return m_session.isOpen() && copyPath == m_session.document()->path(); };
+    bool reopening = opensAgain();
+    WorkingCopy::Existing existing;
+    if (!reopening)
+        existing = WorkingCopy::existingAt(resolved, copyPath);
+    const bool changesLeft = existing.kind == WorkingCopy::Existing::Kind::Leftover && !existing.sameAsFile;
+    if (existing.kind == WorkingCopy::Existing::Kind::Planted || (!existing.plantedPath.isEmpty() && !changesLeft)) {
+        // Another user's file at the working copy's name (or its log's) is never taken up
+        // nor written into, nor removed: the copy goes where no one else can make a file.
+        const QString plantedName = FileDocument::fileNameOf(existing.plantedPath);
+        const QString question = m_reporter.text("Form1.plantedFileText")
+                                     .arg(plantedName, m_reporter.reason(existing.plantedWhy),
+                                          FileDocument::fileNameOf(resolved));
+        if (m_reporter.services().choose(question, m_reporter.caption(), UserServices::Icon::Warning,
+                                         {m_reporter.text("Form1.openAnywayText"), m_reporter.text("Form1.cancelText")},
+                                         0, 1)
+            != 0)
+            return false;
+        copyPath = WorkingCopy::cachePathFor(resolved);
+        if (copyPath.isEmpty())
+            return refuse(IoStatus::Cause::NoCacheCopy);
+        reopening = opensAgain();
+        existing = reopening ? WorkingCopy::Existing() : WorkingCopy::existingAt(resolved, copyPath);
+        if (existing.kind == WorkingCopy::Existing::Kind::Planted) {
+            m_reporter.failure(Reporter::Action::Open, path,
+                               IoStatus::failure(IoStatus::Cause::CopyNotMade, copyPath, existing.plantedWhy));
+            return false;
+        }
+    }
     if (!reopening) {
-        const WorkingCopy::Existing existing = WorkingCopy::existingAt(resolved, copyPath);
         if (existing.kind == WorkingCopy::Existing::Kind::Leftover && !existing.sameAsFile) {
             // The working copy of a run that did not end normally: its changes were never
             // saved. Nothing is replaced unless the user says so twice.
@@ -226,6 +270,10 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
                 question += QStringLiteral("\r") + m_reporter.text("Form1.changedSinceText").arg(fileName);
             else if (existing.fileSince == DiskChange::Unknown)
                 question += QStringLiteral("\r") + m_reporter.text("Form1.unknownSinceText").arg(fileName);
+            if (!existing.plantedPath.isEmpty())
+                question += QStringLiteral("\r") + m_reporter.text("Form1.plantedLogText")
+                                                       .arg(FileDocument::fileNameOf(existing.plantedPath),
+                                                            m_reporter.reason(existing.plantedWhy));
             const int choice = m_reporter.services().choose(
                 question, m_reporter.caption(), UserServices::Icon::Question,
                 {m_reporter.text("Form1.recoverText"), m_reporter.text("Form1.discardText"), m_reporter.text("Form1.cancelText")},
@@ -445,6 +493,11 @@ bool FileCommands::saveDocument()
     if (!m_session.awaitComplete() || !m_session.isOpen()
         || (m_session.document()->saveIsFinal() && !m_devices.confirmWrite()))
         return false;
+    // A working copy that another program removed is told of before anything is asked.
+    if (const IoStatus there = m_session.document()->stillInPlace(); !there.ok()) {
+        workingCopyLost(there);
+        return false;
+    }
     const auto *file = dynamic_cast<const FileDocument *>(m_session.document());
     const auto *inPlace = dynamic_cast<const InPlaceDocument *>(m_session.document());
     // Another program's version is never replaced without a word (a file removed

@@ -104,6 +104,8 @@ private:
     Way chooseWay(const QString &resolved, const QString &copyPath, bool besideFile, bool offerInPlace);
     bool openInPlace(const QString &path, const QString &shownPath, const QString &resolved, bool besideFile,
                      bool keepChanges);
+    // Tells that the working copy is gone and offers Save As for what the document holds.
+    void workingCopyLost(const IoStatus &why);
     std::unique_ptr<BackgroundCopy> newCopy(const QString &sourcePath, const QString &copyPath);
     FileDocument::Opened startWorkingCopy(const QString &sourcePath, const QString &copyPath);
     bool completeWorkingCopy();

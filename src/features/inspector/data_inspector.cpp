@@ -72,6 +72,10 @@ QString DataInspector::shown(const QString &decoded) const
         return m_reporter.text("Form1.inspectorInvalidText");
     if (decoded == QLatin1String(DataDecoding::OutOfRangeText))
         return m_reporter.text("Form1.inspectorOutOfRangeText");
+    const QString padded = QStringLiteral(" ") + QLatin1String(DataDecoding::LebBytesText) + QLatin1Char(')');
+    if (decoded.endsWith(padded))
+        return decoded.chopped(padded.size()) + QLatin1Char(' ') + m_reporter.text("Form1.inspectorBytesText")
+            + QLatin1Char(')');
     return decoded;
 }
 

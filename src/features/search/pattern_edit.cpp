@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QValidator>
+#include <algorithm>
 
 #include "platform/user_services.h"
 
@@ -20,8 +21,14 @@ public:
     {
         if (m_edit->inputType() == PatternEntry::InputType::Hex)
             input = input.toLower();
-        if (PatternEntry::admitsText(m_edit->inputType(), input))
+        const PatternEntry::InputType type = m_edit->inputType();
+        if (PatternEntry::admitsText(type, input))
             return Acceptable;
+        if (input.size() > PatternEntry::maxEntryLength(type)
+            && std::all_of(input.cbegin(), input.cend(), [type](QChar c) { return PatternEntry::admitsCharacter(type, c); })) {
+            const int width = PatternEntry::groupWidth(type);
+            m_edit->noteTooLong((input.size() + width - 1) / width);
+        }
         m_services.beep();
         return Invalid;
     }
@@ -71,5 +78,20 @@ void PatternEdit::keyPressEvent(QKeyEvent *event)
             }
         }
     }
+    passOn(event);
+}
+
+void PatternEdit::passOn(QKeyEvent *event)
+{
+    m_tooLong = 0;
     QLineEdit::keyPressEvent(event);
+    // Told once the edit has kept its text, not in the middle of its change.
+    if (m_tooLong > 0 && onTooLong)
+        onTooLong(m_tooLong);
+    m_tooLong = 0;
+}
+
+void PatternEdit::noteTooLong(qsizetype bytes)
+{
+    m_tooLong = bytes;
 }

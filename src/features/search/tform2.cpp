@@ -17,6 +17,7 @@
 #include "features/search/search_host.h"
 #include "core/session/editor_session.h"
 #include "core/session/reporter.h"
+#include "platform/user_services.h"
 
 TForm2::TForm2(SearchHost &host, QWidget *parent)
     : QDialog(parent), m_host(host)
@@ -30,6 +31,7 @@ TForm2::TForm2(SearchHost &host, QWidget *parent)
     ndryshimic = typeCombo(this, {90, 29, 96, 21});
     Label2 = label(this, "Label2", "Find", {64, 64, 20, 13}, Qt::AlignRight);
     hextek = entryEdit(this, host.reporter().services(), "hextek", {90, 61, 306, 21});
+    hextek->onTooLong = [this](qsizetype bytes) { tellTooLong(bytes); };
     Label3 = label(this, "Label3", "Text", {62, 96, 22, 13}, Qt::AlignRight);
     teksti = echoEdit(this, "teksti", {90, 93, 306, 21});
     RadioGroup3 = frame(this, "RadioGroup3", "Options", {8, 135, 176, 49});
@@ -158,4 +160,12 @@ bool TForm2::eventFilter(QObject *watched, QEvent *event)
     if (watched == ndryshimic && SearchDialogParts::isTypedCharacter(event))
         return true;
     return QDialog::eventFilter(watched, event);
+}
+
+void TForm2::tellTooLong(qsizetype bytes)
+{
+    const Reporter &reporter = m_host.reporter();
+    reporter.services().message(reporter.text("Form2.patternTooLongText").arg(PatternEntry::MaxPatternLength).arg(bytes),
+                                reporter.text("Form2.findCaptionText"), UserServices::Icon::Warning, UserServices::Buttons::Ok,
+                                UserServices::Answer::Ok);
 }

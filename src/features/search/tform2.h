@@ -75,6 +75,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A pattern of more bytes than a pattern holds was refused: the user is told the limit.
+    void tellTooLong(qsizetype bytes);
     void search(SearchEngine::Direction direction);
 
     SearchHost &m_host;

@@ -17,6 +17,7 @@
 #include "features/search/search_host.h"
 #include "core/session/editor_session.h"
 #include "core/session/reporter.h"
+#include "platform/user_services.h"
 
 TForm3::TForm3(SearchHost &host, QWidget *parent)
     : QDialog(parent), m_host(host)
@@ -30,10 +31,12 @@ TForm3::TForm3(SearchHost &host, QWidget *parent)
     ndryshimic = typeCombo(this, {90, 32, 96, 21});
     Label7 = label(this, "Label7", "Find", {64, 63, 20, 13}, Qt::AlignRight);
     hextek1 = entryEdit(this, host.reporter().services(), "hextek1", {90, 59, 317, 21});
+    hextek1->onTooLong = [this](qsizetype bytes) { tellTooLong(bytes); };
     Label3 = label(this, "Label3", "Text", {62, 89, 22, 13}, Qt::AlignRight);
     teksti1 = echoEdit(this, "teksti1", {90, 86, 317, 21});
     Label4 = label(this, "Label4", "Replace", {46, 123, 38, 13}, Qt::AlignRight);
     hextek2 = entryEdit(this, host.reporter().services(), "hextek2", {90, 120, 317, 21});
+    hextek2->onTooLong = [this](qsizetype bytes) { tellTooLong(bytes); };
     Label5 = label(this, "Label5", "Text", {62, 150, 22, 13}, Qt::AlignRight);
     teksti2 = echoEdit(this, "teksti2", {90, 147, 317, 21});
     RadioGroup3 = frame(this, "RadioGroup3", "Options", {8, 191, 187, 49});
@@ -187,4 +190,12 @@ bool TForm3::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TForm3::tellTooLong(qsizetype bytes)
+{
+    const Reporter &reporter = m_host.reporter();
+    reporter.services().message(reporter.text("Form3.patternTooLongText").arg(PatternEntry::MaxPatternLength).arg(bytes),
+                                reporter.text("Form3.replaceCaptionText"), UserServices::Icon::Warning, UserServices::Buttons::Ok,
+                                UserServices::Answer::Ok);
 }

@@ -74,6 +74,8 @@ protected:
     void reject() override; // Escape is Cancel
 
 private:
+    // A pattern of more bytes than a pattern holds was refused: the user is told the limit.
+    void tellTooLong(qsizetype bytes);
     void buildPatterns();
     // Replace All works on a file's working copy only.
     bool hasFile() const;

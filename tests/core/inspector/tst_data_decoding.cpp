@@ -33,14 +33,15 @@ private slots:
                            QStringLiteral("U+20AC \u20ac"), "invalid", e, e, e, e, e, e, e, e};
         QTest::newRow("sixteen 0xff, little-endian") << QByteArray(16, char(0xff)) << false
             << QStringList{"11111111", "-1", "255", "-1", "65535", "-1", "4294967295", "-1",
-                           "18446744073709551615", "NaN", "NaN", "NaN", QStringLiteral("U+00FF \u00ff"),
+                           "18446744073709551615", "-NaN(0x3ff)", "-NaN(0x7fffff)", "-NaN(0xfffffffffffff)",
+                           QStringLiteral("U+00FF \u00ff"),
                            "invalid", "U+FFFF", "invalid", "invalid", "1969-12-31 23:59:59 UTC",
                            "1969-12-31 23:59:59 UTC", "out of range", "invalid",
                            "{FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF}"};
         QTest::newRow("-Infinity as a double, big-endian, 8 bytes left") << hex("fff0000000000000") << true
             << QStringList{"11111111", "-1", "255", "-16", "65520", "-1048576", "4293918720",
-                           "-4503599627370496", "18442240474082181120", "NaN", "NaN", "-Infinity",
-                           QStringLiteral("U+00FF \u00ff"), "invalid", "U+FFF0", "14463", "14463",
+                           "-4503599627370496", "18442240474082181120", "-NaN(0x3f0)", "-NaN(0x700000)", "-Infinity",
+                           QStringLiteral("U+00FF \u00ff"), "invalid", "U+FFF0", "14463 (3 bytes)", "14463",
                            "1969-12-19 20:43:44 UTC", "out of range", "out of range", "invalid", e};
         QTest::newRow("1.5 as a float, little-endian, 4 bytes left") << hex("0000c03f") << false
             << QStringList{"00000000", "0", "0", "0", "0", "1069547520", "1069547520", e, e, "0", "1.5", e,
@@ -48,7 +49,7 @@ private slots:
                            "invalid", e};
         QTest::newRow("-2 as a half, big-endian, 2 bytes left") << hex("c000") << true
             << QStringList{"11000000", "-64", "192", "-16384", "49152", e, e, e, e, "-2", e, e,
-                           QStringLiteral("U+00C0 \u00c0"), "invalid", QStringLiteral("U+C000 \uc000"), "64", "64",
+                           QStringLiteral("U+00C0 \u00c0"), "invalid", QStringLiteral("U+C000 \uc000"), "64 (2 bytes)", "64",
                            e, e, e, e, e};
         QTest::newRow("a GUID and the 1970 FILETIME, little-endian")
             << hex("00803ed5deb19d01" "2100000000000000") << false
@@ -117,7 +118,16 @@ private slots:
         QTest::newRow("float -infinity") << Row::Float32 << hex("ff800000") << true << "-Infinity";
         QTest::newRow("double 0.1") << Row::Float64 << hex("9a9999999999b93f") << false << "0.1";
         QTest::newRow("double smallest") << Row::Float64 << hex("0000000000000001") << true << "5e-324";
-        QTest::newRow("double NaN with sign") << Row::Float64 << hex("fff8000000000001") << true << "NaN";
+        QTest::newRow("double NaN with sign") << Row::Float64 << hex("fff8000000000001") << true
+                                              << "-NaN(0x8000000000001)";
+        QTest::newRow("float quiet NaN with sign") << Row::Float32 << hex("ffc00000") << true << "-NaN";
+        QTest::newRow("float signalling NaN") << Row::Float32 << hex("7f800001") << true << "NaN(0x1)";
+        QTest::newRow("half NaN with payload") << Row::Float16 << hex("7d01") << true << "NaN(0x101)";
+        QTest::newRow("ULEB128 0 in two bytes") << Row::ULeb128 << hex("8000") << false << "0 (2 bytes)";
+        QTest::newRow("ULEB128 1 in ten bytes") << Row::ULeb128 << hex("81808080808080808000") << false
+                                                << "1 (10 bytes)";
+        QTest::newRow("SLEB128 -1 in three bytes") << Row::SLeb128 << hex("ffff7f") << false << "-1 (3 bytes)";
+        QTest::newRow("SLEB128 63 in two bytes") << Row::SLeb128 << hex("bf00") << false << "63 (2 bytes)";
         QTest::newRow("Unix 32 earliest") << Row::UnixTime32 << hex("00000080") << false << "1901-12-13 20:45:52 UTC";
         QTest::newRow("Unix 32 latest") << Row::UnixTime32 << hex("7fffffff") << true << "2038-01-19 03:14:07 UTC";
         QTest::newRow("Unix 64 year 9999") << Row::UnixTime64 << hex("0000003afff4417f") << true << "9999-12-31 23:59:59 UTC";
@@ -212,6 +222,20 @@ private slots:
         no(Row::Windows1252, "ab", Refusal::NotParsed);
         ok(Row::Utf8, QStringLiteral("\u00e9"), false, "c3a9");
         ok(Row::Utf8, "U+1F600", false, "f09f9880");
+        // The byte order mark is a character like any other here.
+        ok(Row::Utf8, QStringLiteral("\ufeff"), false, "efbbbf");
+        ok(Row::Utf8, "U+FEFF", false, "efbbbf");
+        ok(Row::Utf16, "U+FEFF", true, "feff");
+        ok(Row::Float32, "-NaN", true, "ffc00000");
+        ok(Row::Float32, "nan(0x1)", true, "7f800001");
+        ok(Row::Float64, "-NaN(0x8000000000001)", true, "fff8000000000001");
+        ok(Row::Float16, "NaN(0x101)", true, "7d01");
+        no(Row::Float32, "NaN(0x0)", Refusal::DoesNotFit); // infinity's bits
+        no(Row::Float32, "NaN(0x800000)", Refusal::DoesNotFit);
+        ok(Row::ULeb128, "0 (2 bytes)", false, "8000");
+        ok(Row::SLeb128, "-1 (3 Bytes)", false, "ffff7f");
+        no(Row::ULeb128, "300 (1 bytes)", Refusal::DoesNotFit);
+        no(Row::ULeb128, "1 (11 bytes)", Refusal::DoesNotFit);
         no(Row::Utf8, "U+D800", Refusal::DoesNotFit);
         no(Row::Utf8, "U+110000", Refusal::DoesNotFit);
         ok(Row::Utf16, "U+1F600", false, "3dd800de");
@@ -257,22 +281,24 @@ private slots:
     }
 
     // What a row shows, typed back, writes the bytes it was read from: the panel's texts
-    // can be edited in place.
+    // can be edited in place. NaNs keep their sign and payload, and a LEB128 number read
+    // from a longer form than it needs is written in that form again.
     void shownTextReadsBack()
     {
         const QList<QByteArray> samples = {
             hex("00000000000000000000000000000000"), hex("0102030405060708090a0b0c0d0e0f10"),
             hex("fedcba98765432100123456789abcdef"), hex("3c00c03f9a9999999999b93f41424344"),
             hex("c3a93dd800de21007dbf210000803ed5"), hex("7f7f7f7f7f7f7f7f7f7f7f7f7f7f7f7f"),
+            // NaNs with payloads and signs, numbers in LEB128 forms longer than they need
+            hex("ffffffffffffffffffffffffffffffff"), hex("7f800001fff80000000000017d0100ff"),
+            hex("80808000ffff7f00bf000000000000ff"), hex("efbbbf00fffe00000000000000000000"),
         };
         for (bool big : {false, true}) {
             for (const QByteArray &bytes : samples) {
                 for (int i = 0; i < DataDecoding::RowCount; ++i) {
                     const Row row = Row(i);
-                    if (row == Row::ULeb128 || row == Row::SLeb128)
-                        continue; // a longer form than needed is read, the shortest written
                     const QString text = DataDecoding::decode(row, bytes, big);
-                    if (text.isEmpty() || text == u"invalid" || text == u"out of range" || text == u"NaN")
+                    if (text.isEmpty() || text == u"invalid" || text == u"out of range")
                         continue;
                     const DataDecoding::Encoded back = DataDecoding::encode(row, text, big);
                     QVERIFY2(back.ok(), qPrintable(DataDecoding::rowName(row) + u' ' + text));

@@ -293,6 +293,29 @@ private slots:
         held.object->close();
     }
 
+    // Another program removes the journal while the file is edited in place: the next edit
+    // is refused and the user is told, as when a working copy is removed.
+    void journalRemovedRefusesEdits()
+    {
+        const QString file = path(QStringLiteral("disk.img"));
+        makeSparse(file, Big, "ABCDE");
+        services().choices = {QStringLiteral("Edit in place, with a journal")};
+        openCommand(file);
+        QVERIFY(openedInPlace(file));
+        QVERIFY(form->session().write(0, "EDIT", 4).ok());
+        const QString journal = file + QStringLiteral(".journal");
+        QVERIFY(QFile::remove(journal));
+        services().reset();
+        services().choices = {QStringLiteral("Cancel")};
+        QVERIFY(!form->session().write(4, "more", 4).ok());
+        QCOMPARE(texts(), QStringList{QStringLiteral("Its journal ") + journal
+                                      + QStringLiteral(" was removed or replaced by another program.\rWhat disk.img "
+                                                       "holds is still here, but no edit can be kept in it and nothing "
+                                                       "would be left to recover. Keep it now with Save As?")});
+        QCOMPARE(readBytes(*form->documentState().document, 0, 8), QByteArray("EDIT\0\0\0\0", 8));
+        QCOMPARE(bytesAt(file, 0, 4), QByteArray(4, '\0'));
+    }
+
     // Another program's change to a file edited in place is never overwritten without a
     // word: Save asks first, and No leaves the file as that program left it.
     void changedOnDiskAsksBeforeSave()

@@ -242,8 +242,8 @@ private slots:
         QVERIFY(finder()->Button1->isEnabled());
     }
 
-    // The entry stops at the longest pattern, 998 bytes, with a beep; a paste that would
-    // pass it is refused whole.
+    // The entry stops at the longest pattern, 998 bytes, with a beep and a message that
+    // names the limit; a paste that would pass it is refused whole.
     void longestPattern()
     {
         open(QByteArray(10, 'x'));
@@ -253,11 +253,18 @@ private slots:
         QTest::keyClick(finder()->hextek, 'q');
         QCOMPARE(app->services.beeps, 1);
         QCOMPARE(finder()->teksti->text().size(), 998);
+        const QString tooLong = QStringLiteral("A pattern holds at most 998 bytes; this one would hold 999, and it is not taken.");
+        QCOMPARE(app->services.messages.size(), 1);
+        QCOMPARE(app->services.messages[0].text, tooLong);
+        QCOMPARE(app->services.messages[0].caption, QStringLiteral("Find"));
         finder()->hextek->setText(QString(990, u'q'));
         QApplication::clipboard()->setText(QString(9, u'z'));
         QTest::keyClick(finder()->hextek, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(app->services.beeps, 2);
         QCOMPARE(finder()->hextek->text(), QString(990, u'q'));
+        QCOMPARE(app->services.messages.size(), 2);
+        QCOMPARE(app->services.messages[1].text, tooLong);
+        app->services.messages.clear();
         QApplication::clipboard()->setText(QString(8, u'z'));
         QTest::keyClick(finder()->hextek, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(finder()->hextek->text(), QString(990, u'q') + QString(8, u'z'));
