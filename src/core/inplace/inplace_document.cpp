@@ -140,6 +140,16 @@ IoStatus InPlaceDocument::writeChanges(const std::vector<WriteAheadJournal::Chan
         const QByteArray &bytes = after ? c.after : c.before;
         if (c.offset + bytes.size() > m_size)
             return IoStatus::failure(IoStatus::Cause::DocumentEndsEarly);
+        // A range that already holds its bytes is left alone: undoing a Save whose first
+        // write failed writes nothing, even on a disk that has no block left to give.
+        QByteArray now(bytes.size(), '\0');
+        const ReadResult got = FdIo::readFull(m_file.get(), c.offset, now.data(), now.size());
+        const bool holds = got.ok() && got.count == now.size() && now == bytes;
+        if (holds) {
+            if (after)
+                StopPoint::pass(); // SaveStep::RangeWritten
+            continue;
+        }
         if (const IoStatus written = FdIo::writeFull(m_file.get(), c.offset, bytes.constData(), bytes.size());
             !written)
             return written;

@@ -13,7 +13,10 @@
 #include "core/inplace/change_overlay.h"
 #include "core/inplace/inplace_document.h"
 #include "core/search/search_engine.h"
+#include "core/session/stop_point.h"
+#include "support/english_reason.h"
 #include "support/file_helpers.h"
+#include "support/test_mounts.h"
 
 namespace {
 
@@ -37,6 +40,21 @@ InPlaceDocument::Opened openInPlace(const QString &path,
 {
     return InPlaceDocument::open(path, InPlaceDocument::journalPathOf(path), unsaved);
 }
+
+// Fills the file system that folder lies in, so that no block is left to allocate.
+void fillUp(const QString &folder)
+{
+    QFile filler(folder + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly))
+        qFatal("cannot make the filler");
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+}
+
+// Thrown from a stop point: a Save stops there as a kill would stop it.
+struct Stopped {
+};
 
 QByteArray sha1(const QByteArray &bytes)
 {
@@ -84,6 +102,8 @@ private slots:
     void unsavedChangesRecoveredOrDropped_data();
     void unsavedChangesRecoveredOrDropped();
     void backupRestoresOldBytes();
+    void saveThatCannotWriteLeavesFileOld();
+    void saveThatCannotBeFinishedIsUndoneAtOpen();
 };
 
 void TestInPlaceDocument::overlayEqualsModel_data()
@@ -436,6 +456,77 @@ void TestInPlaceDocument::backupRestoresOldBytes()
     QVERIFY(document.save({}).ok());
     QCOMPARE(readFile(path), old);
     document.close();
+}
+
+// A Save whose ranges cannot be written (the disk is full, and the file's holes need
+// blocks) fails with the system's reason: the file keeps its old bytes, and the changes
+// stay in the document and in its journal.
+void TestInPlaceDocument::saveThatCannotWriteLeavesFileOld()
+{
+    QTemporaryDir dir;
+    const QString small = dir.filePath(QStringLiteral("small"));
+    TestMounts mounts;
+    if (!mounts.tmpfs(small, 256 * 1024))
+        QSKIP(qPrintable(mounts.error));
+    const QString path = small + QStringLiteral("/holes.img");
+    const QString journal = dir.filePath(QStringLiteral("holes.img.journal")); // where there is room
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(1 << 20));
+    }
+    auto opened = InPlaceDocument::open(path, journal);
+    QVERIFY(opened);
+    InPlaceDocument &document = *opened.object;
+    QVERIFY(document.write(100, "one", 3).ok());
+    QVERIFY(document.write(900000, "two", 3).ok());
+    fillUp(small);
+    const SaveResult saved = document.save({});
+    QVERIFY(!saved.ok());
+    QCOMPARE(englishReason(saved.status), QStringLiteral("No space left on device"));
+    QCOMPARE(readFile(path), QByteArray(1 << 20, '\0'));
+    QCOMPARE(contentOf(document).mid(100, 3), QByteArray("one"));
+    document.close();
+}
+
+// A Save cut short once its journal is durable, whose ranges cannot be written at the next
+// open (the disk has filled meanwhile): the open undoes it and says why; the file holds
+// its old bytes, and the changes are taken up as not saved.
+void TestInPlaceDocument::saveThatCannotBeFinishedIsUndoneAtOpen()
+{
+    QTemporaryDir dir;
+    const QString small = dir.filePath(QStringLiteral("small"));
+    TestMounts mounts;
+    if (!mounts.tmpfs(small, 256 * 1024))
+        QSKIP(qPrintable(mounts.error));
+    const QString path = small + QStringLiteral("/holes.img");
+    const QString journal = dir.filePath(QStringLiteral("holes.img.journal"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(1 << 20));
+    }
+    {
+        auto opened = InPlaceDocument::open(path, journal);
+        QVERIFY(opened);
+        QVERIFY(opened.object->write(100, "one", 3).ok());
+        QVERIFY(opened.object->write(900000, "two", 3).ok());
+        StopPoint::arm(1, [] { throw Stopped(); }); // the journal durable, nothing written yet
+        bool stopped = false;
+        try {
+            opened.object->save({});
+        } catch (const Stopped &) {
+            stopped = true;
+        }
+        QVERIFY(stopped);
+    }
+    fillUp(small);
+    auto reopened = InPlaceDocument::open(path, journal);
+    QVERIFY(reopened);
+    QCOMPARE(reopened.object->saveFound(), InPlaceDocument::SaveFound::Undone);
+    QCOMPARE(englishReason(reopened.object->undoneBecause()), QStringLiteral("No space left on device"));
+    QCOMPARE(readFile(path), QByteArray(1 << 20, '\0'));
+    QCOMPARE(reopened.object->changesRecovered(), 2);
+    QCOMPARE(contentOf(*reopened.object).mid(900000, 3), QByteArray("two"));
+    reopened.object->close();
 }
 
 QTEST_GUILESS_MAIN(TestInPlaceDocument)
