@@ -465,6 +465,11 @@ void TForm1::buildControls()
         this, this);
     connect(m_files, &FileCommands::titleChanged, this, &TForm1::showDocumentTitle);
     connect(m_devices, &DeviceCommands::titleChanged, this, &TForm1::showDocumentTitle);
+    // A note for a while, over the read-out, when a Save has bounded the history.
+    connect(&m_session, &EditorSession::historyTrimmed, this, [this](qint64 dropped) {
+        StatusBar1->showMessage(m_reporter.text("Form1.historyTrimmedText").arg(dropped).arg(EditJournal::Limit{}.steps),
+                                10000);
+    });
     connect(&m_session, &EditorSession::modifiedChanged, this, [this] {
         if (!m_shownName.isEmpty())
             showDocumentTitle(m_shownName);

@@ -340,6 +340,8 @@ SaveResult EditorSession::save(const CopyProgress &progress)
             if (!m_journal->compact(EditJournal::Limit{}, &dropped).ok()) {
             }
             m_journal->markSaved();
+            if (dropped > 0)
+                emit historyTrimmed(dropped);
         }
         emit historyChanged();
     }

@@ -152,6 +152,8 @@ signals:
     void contentReloaded();
     // What Undo and Redo can do has changed.
     void historyChanged();
+    // A Save bounded the history: its dropped oldest steps can no longer be undone.
+    void historyTrimmed(qint64 dropped);
     // A write or a Save found that what the document's edits go to is gone (another
     // program removed the working copy): it was refused, and so is every one after it.
     // What the document holds can still be read (Save As keeps it).

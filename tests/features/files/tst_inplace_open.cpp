@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
@@ -314,6 +315,24 @@ private slots:
                                                        "would be left to recover. Keep it now with Save As?")});
         QCOMPARE(readBytes(*form->documentState().document, 0, 8), QByteArray("EDIT\0\0\0\0", 8));
         QCOMPARE(bytesAt(file, 0, 4), QByteArray(4, '\0'));
+    }
+
+    // A Save that bounds the history says so in the status bar: how many of the oldest
+    // steps can no longer be undone.
+    void boundedHistoryNoted()
+    {
+        const QString file = path(QStringLiteral("doc.bin"));
+        app->openDocumentAt(file, QByteArray(4096, 'o'));
+        for (int k = 0; k < 130; ++k) {
+            form->session().endStep();
+            QVERIFY(form->session().write(k * 8, "STEP", 4).ok());
+        }
+        form->setModifiedMarker("undryshu");
+        services().reset();
+        form->majemenbClick();
+        QCOMPARE(texts(), QStringList());
+        QCOMPARE(form->findChild<QStatusBar *>(QStringLiteral("StatusBar1"))->currentMessage(),
+                 QStringLiteral("30 of the oldest steps can no longer be undone: the history keeps the last 100."));
     }
 
     // Another program's change to a file edited in place is never overwritten without a
