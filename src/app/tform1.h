@@ -51,6 +51,7 @@ class QPushButton;
 class QStatusBar;
 class QDockWidget;
 class DataInspector;
+class HelpWindow;
 
 // The main window: the offset column, the number pane and the text pane of one page, the
 // toolbar, the menus and the status bar. It owns the one editor state.
@@ -68,6 +69,8 @@ public:
     // The About box that F9 shows; placed beside the main window at once.
     void setAboutBox(TForm4 *about);
     void setDriveDialog(TForm5 *drives);
+    // The window Help (F1) shows.
+    void setHelpWindow(HelpWindow *help) { m_help = help; }
     // A language's texts are in place: the base list, the sector row and the status bar
     // follow them.
     void fitToLanguage();
@@ -212,6 +215,9 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A file dropped on the window opens as Open would (tform1_desktop.cpp).
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     // --- Editor state -----------------------------------------------------------------
@@ -267,6 +273,13 @@ private:
     QTimer *Timer4; // hand-over to the splash
 
     // --- Building ---------------------------------------------------------------------
+    // What a desktop program owes its user (tform1_desktop.cpp): Close, Help and F10, the
+    // accessible names, the window's remembered size and place.
+    void buildDesktop();
+    void restoreWindowPlaces();
+    void saveWindowPlaces();
+    QAction *closem = nullptr, *helpm = nullptr;
+    HelpWindow *m_help = nullptr;
     void buildControls();
     void buildMenus();
     void connectPanes();

@@ -3,6 +3,7 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 
 ImageButton::ImageButton(const QString &name, const QPixmap &picture, QWidget *parent)
     : QLabel(parent)
@@ -47,6 +48,14 @@ void ImageButton::mouseReleaseEvent(QMouseEvent *event)
 void ImageButton::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
+    if (event->type() == QEvent::ToolTipChange) {
+        // A picture says nothing to a screen reader: the tooltip's command is its name (the
+        // key in brackets left out), the whole tooltip its description.
+        static const QRegularExpression keyAtEnd(QStringLiteral(" \\(((Ctrl|Shift|Alt)\\+)*(F[0-9]+|[A-Z0-9])\\)$"));
+        const QString tip = toolTip();
+        setAccessibleName(QString(tip).remove(keyAtEnd));
+        setAccessibleDescription(tip);
+    }
     if (event->type() == QEvent::EnabledChange) {
         // A disabled picture is drawn faded, as disabled buttons are.
         if (isEnabled()) {

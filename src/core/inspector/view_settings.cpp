@@ -7,6 +7,8 @@
 
 namespace {
 const QString InspectorKey = QStringLiteral("view/dataInspector");
+const QString GeometryKey = QStringLiteral("window/geometry");
+const QString StateKey = QStringLiteral("window/state");
 }
 
 ViewSettings::ViewSettings(const QString &folder)
@@ -30,6 +32,29 @@ bool ViewSettings::setInspectorShown(bool shown) const
         return false;
     QSettings settings(m_path, QSettings::IniFormat);
     settings.setValue(InspectorKey, shown);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+QByteArray ViewSettings::windowGeometry() const
+{
+    const QSettings settings(m_path, QSettings::IniFormat);
+    return settings.value(GeometryKey).toByteArray();
+}
+
+QByteArray ViewSettings::windowState() const
+{
+    const QSettings settings(m_path, QSettings::IniFormat);
+    return settings.value(StateKey).toByteArray();
+}
+
+bool ViewSettings::setWindowPlaces(const QByteArray &geometry, const QByteArray &state) const
+{
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
+        return false;
+    QSettings settings(m_path, QSettings::IniFormat);
+    settings.setValue(GeometryKey, geometry);
+    settings.setValue(StateKey, state);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

@@ -56,6 +56,10 @@ TForm4::TForm4(UserServices &services, const MessageCatalogue &texts, QWidget *p
         openPage(WebLinks::addresses().home);
     });
 
+    // The licence the program is free software under.
+    Label4 = makeLabel(QStringLiteral("Label4"), QStringLiteral("Free software under the GNU GPL, version 3 or later"), 194);
+    Label4->setWordWrap(true);
+
     Button2 = new QPushButton(QStringLiteral("Donate with Paypal."), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(300, 216, 160, 27);

@@ -23,6 +23,7 @@ public:
     QLabel *Label1; // the program's name and version
     QLabel *Label2; // the rights notice
     QLabel *Label3; // the maker's home page
+    QLabel *Label4; // the licence
     QPushButton *Button1; // "OK"
     QPushButton *Button2; // "Donate with Paypal."
 

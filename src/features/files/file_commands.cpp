@@ -237,6 +237,7 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
         m_session.markUnchanged(); // changes the user gave up went with the document before
     m_titleName = shownText(shownPath);
     m_titleNote = !besideFile;
+    m_lastFolder = QFileInfo(resolved).absolutePath();
     retitle();
 
     if (!copying)
@@ -258,10 +259,24 @@ void FileCommands::qeleskedarbClick()
 {
     if (!askToSaveChangesBeforeReplacing())
         return;
-    const QString path = m_reporter.services().openFileName(QString());
+    const QString path = m_reporter.services().openFileName(dialogFolder());
     if (path.isEmpty())
         return;
     openFileDocument(path, path);
+}
+
+QString FileCommands::dialogFolder() const
+{
+    if (const auto *file = m_session.documentAs<FileDocument>())
+        return QFileInfo(file->sourcePath()).absolutePath();
+    return m_lastFolder;
+}
+
+void FileCommands::closeDocument()
+{
+    if (!m_session.isOpen() || !askToSaveChanges())
+        return;
+    closeShownDocument();
 }
 
 bool FileCommands::openChosenFile(const QString &path)
@@ -369,7 +384,9 @@ void FileCommands::majemensibClick()
     const QString proposed = device ? QString::number(device->currentSector()) + QStringLiteral(".dmp") : QString();
     QString target;
     for (;;) {
-        target = m_reporter.services().saveFileName(m_reporter.text("Form1.allFilesText"), proposed);
+        // A sector's dump is proposed by its name; a file's copy starts in its folder.
+        target = m_reporter.services().saveFileName(m_reporter.text("Form1.allFilesText"),
+                                                    device ? proposed : dialogFolder());
         if (target.isEmpty())
             return;
         const auto *file = dynamic_cast<const FileDocument *>(m_session.document());
@@ -393,8 +410,10 @@ void FileCommands::majemensibClick()
                                     m_copyProgressDelay, &m_ending);
         saved = m_session.document()->saveCopyAs(target, progress.callback());
     }
-    if (saved.ok())
+    if (saved.ok()) {
+        m_lastFolder = QFileInfo(target).absolutePath();
         emit copySaved(target);
+    }
     else if (!saved.cancelled())
         m_reporter.failure(Reporter::Action::SaveCopy, target, saved.status);
 }

@@ -192,6 +192,13 @@ void LanguageSwitch::setControlText(QWidget *window, const QString &name, const 
             control->setToolTip(text);
         return;
     }
+    // "name.accessibleName": what a screen reader calls a control that shows no words of
+    // its own.
+    if (name.endsWith(QLatin1String(".accessibleName"))) {
+        if (auto *control = window->findChild<QWidget *>(name.chopped(15)))
+            control->setAccessibleName(text);
+        return;
+    }
     QObject *target = window->findChild<QObject *>(name);
     if (auto *action = qobject_cast<QAction *>(target))
         action->setText(text);

@@ -35,6 +35,7 @@ TForm7::TForm7(QWidget *parent)
     gjuhac->setObjectName(QStringLiteral("gjuhac"));
     gjuhac->setGeometry(16, 16, 134, 24);
     gjuhac->setMaxVisibleItems(16);
+    gjuhac->setAccessibleName(QStringLiteral("Language"));
     const Catalogue &catalogue = Catalogue::builtIn();
     for (const Language &language : languages())
         gjuhac->addItem(catalogue.text(PickerNameRow, QString::fromLatin1(language.code)));
