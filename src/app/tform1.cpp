@@ -375,7 +375,7 @@ void TForm1::buildControls()
         {ngagjysanaltb, "Goto Backwards (Ctrl+F5)"}, {ngaposhtlartb, "Goto Backwards (From end) (Shift+Ctrl+F5)"},
         {kalozerob, "Skip (00 00 00 00) (F2)"}, {facebookb, "Facebook"}, {donacionb, "Donation"},
         {sectorfillimb, "First sector"}, {sectormasb, "Previous sector"}, {sectorparab, "Next sector"},
-        {sectorfunb, "Last sector"}};
+        {sectorfunb, "Last sector"}, {shqiponja, "Home page"}};
     for (const auto &[button, tip] : toolTips)
         button->setToolTip(QString::fromLatin1(tip));
     connect(sectorfillimb, &ImageButton::clicked, this, &TForm1::sectorfillimbClick);

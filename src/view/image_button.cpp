@@ -48,14 +48,6 @@ void ImageButton::mouseReleaseEvent(QMouseEvent *event)
 void ImageButton::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::ToolTipChange) {
-        // A picture says nothing to a screen reader: the tooltip's command is its name (the
-        // key in brackets left out), the whole tooltip its description.
-        static const QRegularExpression keyAtEnd(QStringLiteral(" \\(((Ctrl|Shift|Alt)\\+)*(F[0-9]+|[A-Z0-9])\\)$"));
-        const QString tip = toolTip();
-        setAccessibleName(QString(tip).remove(keyAtEnd));
-        setAccessibleDescription(tip);
-    }
     if (event->type() == QEvent::EnabledChange) {
         // A disabled picture is drawn faded, as disabled buttons are.
         if (isEnabled()) {
@@ -70,4 +62,17 @@ void ImageButton::changeEvent(QEvent *event)
             setPixmap(faded);
         }
     }
+}
+
+bool ImageButton::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTipChange) {
+        // A picture says nothing to a screen reader: the tooltip's command is its name (the
+        // key in brackets left out), the whole tooltip its description.
+        static const QRegularExpression keyAtEnd(QStringLiteral(" \\(((Ctrl|Shift|Alt)\\+)*(F[0-9]+|[A-Z0-9])\\)$"));
+        const QString tip = toolTip();
+        setAccessibleName(QString(tip).remove(keyAtEnd));
+        setAccessibleDescription(tip);
+    }
+    return QLabel::event(event);
 }

@@ -40,6 +40,7 @@ signals:
 
 protected:
     void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Opens address; when no browser starts, says so in the About box's words.

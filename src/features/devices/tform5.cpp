@@ -48,6 +48,8 @@ TForm5::TForm5(const MessageCatalogue &texts, QWidget *parent)
         list->setObjectName(QLatin1String(name));
         list->setFont(font);
         list->setUniformItemSizes(true);
+        // A screen reader names the list by its frame's title.
+        list->setAccessibleName(static_cast<QGroupBox *>(list->parentWidget())->title());
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         auto *layout = new QVBoxLayout(list->parentWidget());
         layout->setContentsMargins(6, 4, 6, 6);
