@@ -48,7 +48,7 @@ TForm5::TForm5(const MessageCatalogue &texts, QWidget *parent)
         list->setObjectName(QLatin1String(name));
         list->setFont(font);
         list->setUniformItemSizes(true);
-        // A screen reader names the list by its frame's title.
+        // A screen reader names the list as its frame's title does.
         list->setAccessibleName(static_cast<QGroupBox *>(list->parentWidget())->title());
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         auto *layout = new QVBoxLayout(list->parentWidget());

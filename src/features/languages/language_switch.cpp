@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
-#include <QAbstractItemView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -207,12 +206,8 @@ void LanguageSwitch::setControlText(QWidget *window, const QString &name, const 
         menu->setTitle(text);
     else if (auto *button = qobject_cast<QAbstractButton *>(target))
         button->setText(text);
-    else if (auto *frame = qobject_cast<QGroupBox *>(target)) {
+    else if (auto *frame = qobject_cast<QGroupBox *>(target))
         frame->setTitle(text);
-        // A list in a titled frame is named by the title.
-        for (QAbstractItemView *list : frame->findChildren<QAbstractItemView *>(Qt::FindDirectChildrenOnly))
-            list->setAccessibleName(QString(text).remove(QLatin1Char('&')));
-    }
     else if (auto *combo = qobject_cast<QComboBox *>(target))
         combo->setCurrentText(text);
     else if (auto *label = qobject_cast<QLabel *>(target)) {
