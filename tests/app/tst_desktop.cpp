@@ -439,6 +439,34 @@ private slots:
         QCOMPARE(QFileInfo::exists(path + QStringLiteral(".temp")), stillOpen);
     }
 
+    // A file in a folder of the system's (/etc) gets its working copy in the cache folder,
+    // whoever opens it, root included; the caption says so. Nothing appears in /etc.
+    void systemFolderKeepsNothingBeside()
+    {
+        const QString file = QStringLiteral("/etc/passwd");
+        if (!QFileInfo(file).isReadable())
+            QSKIP("/etc/passwd cannot be read here");
+        QTemporaryDir cache;
+        const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        const QStringList before = QDir(QStringLiteral("/etc")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        {
+            AppFixture app;
+            QVERIFY(app.start());
+            app.openExisting(file);
+            QVERIFY(app.form()->session().isOpen());
+            QVERIFY2(app.form()->windowTitle().endsWith(file + QStringLiteral(" (system folder: the working copy is in the cache folder)")),
+                     qPrintable(app.form()->windowTitle()));
+            QVERIFY(!QFileInfo::exists(file + QStringLiteral(".temp")));
+            QCOMPARE(QDir(QStringLiteral("/etc")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+            QVERIFY(!QDir(cache.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        }
+        if (oldCache.isNull())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", oldCache);
+    }
+
     // F1 shows the README in a window of its own.
     void helpShowsTheReadme()
     {

@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include "core/program/system_folders.h"
 #include "core/document/device_document.h"
 #include "core/document/file_document.h"
 #include "platform/background_copy.h"
@@ -148,7 +149,10 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
     if (current && namesFile(resolved, current->sourceState()))
         resolved = current->sourcePath();
     const QString copyName = FileDocument::fileNameOf(resolved) + QStringLiteral(".temp");
-    const bool besideFile = folderWritable(resolved);
+    // In a folder of the system's (/etc, /usr), as root, nothing is put beside the file
+    // either: its copy goes to the cache folder as for a folder that cannot be written.
+    const bool systemFolder = SystemFolders::contains(absoluteFolderOf(resolved));
+    const bool besideFile = folderWritable(resolved) && !systemFolder;
     QString copyPath = FileDocument::workingCopyPathOf(resolved);
     if (!besideFile) {
         // A file the user cannot read is refused for that, before a place for its copy is
@@ -237,6 +241,7 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
         m_session.markUnchanged(); // changes the user gave up went with the document before
     m_titleName = shownText(shownPath);
     m_titleNote = !besideFile;
+    m_titleSystemNote = systemFolder;
     m_lastFolder = QFileInfo(resolved).absolutePath();
     retitle();
 
@@ -252,7 +257,8 @@ void FileCommands::retitle()
 {
     if (!m_session.documentAs<FileDocument>())
         return; // a device's title is the devices feature's, and nothing open has none
-    emit titleChanged(m_titleName + (m_titleNote ? m_reporter.text("Form1.readOnlyFolderText") : QString()));
+    const char *note = m_titleSystemNote ? "Form1.systemFolderText" : "Form1.readOnlyFolderText";
+    emit titleChanged(m_titleName + (m_titleNote ? m_reporter.text(note) : QString()));
 }
 
 void FileCommands::qeleskedarbClick()
@@ -506,7 +512,7 @@ void FileCommands::beginCommandLineOpen(const QStringList &arguments)
         return;
     // Only where the open asks nothing: the copy beside the file, with nothing at its name.
     const QString copyPath = FileDocument::workingCopyPathOf(resolved);
-    if (!folderWritable(resolved) || nativePath(FileDocument::fileNameOf(copyPath)).size() > NAME_MAX
+    if (!folderWritable(resolved) || SystemFolders::contains(absoluteFolderOf(resolved)) || nativePath(FileDocument::fileNameOf(copyPath)).size() > NAME_MAX
         || WorkingCopy::existingAt(resolved, copyPath).kind != WorkingCopy::Existing::Kind::Nothing)
         return;
     m_earlyCopy = newCopy(resolved, copyPath);

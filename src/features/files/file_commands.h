@@ -113,5 +113,6 @@ private:
     QString m_lastFolder;       // of the file last opened or saved to, for the dialogs
     QString m_titleName;        // the open file as the caption names it
     bool m_titleNote = false;   // its working copy is in the cache folder, which the caption notes
+    bool m_titleSystemNote = false; // because the file lies in a folder of the system's
     bool m_ending = false; // endWithoutQuestion ran: running copies stop, nothing is asked
 };
