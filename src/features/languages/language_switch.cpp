@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QTimer>
 #include <QLabel>
 #include <QMenu>
 
@@ -71,7 +72,9 @@ void LanguageSwitch::readLanguageCode()
 {
     const std::optional<QByteArray> code = m_settings.readLanguageCode();
     if (!code) {
-        showPicker();
+        // Once the main window is on its way to the screen, so that the window manager
+        // stacks the picker above it.
+        QTimer::singleShot(0, this, &LanguageSwitch::showPicker);
         return;
     }
     applyLanguage(*code);

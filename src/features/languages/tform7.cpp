@@ -26,7 +26,6 @@ TForm7::TForm7(QWidget *parent)
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(QStringLiteral("Morvanex   (Select Language)"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setModal(false);
     setFixedSize(244, 57);
 
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
@@ -56,7 +55,10 @@ void TForm7::Button1Click()
 
 void TForm7::showBeside(QWidget *owner)
 {
+    setWindowModality(owner ? Qt::WindowModal : Qt::NonModal);
     showBesideOwner(this, owner, QPoint(300, 300));
+    activateWindow();
+    gjuhac->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 bool TForm7::eventFilter(QObject *watched, QEvent *event)
