@@ -233,10 +233,6 @@ void TForm1::buildControls()
         if (header) {
             pane->setEnabled(false);
             pane->setFocusPolicy(Qt::NoFocus);
-            QPalette palette = pane->palette();
-            palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-            palette.setColor(QPalette::Disabled, QPalette::Base, palette.color(QPalette::Button));
-            pane->setPalette(palette);
         }
         return pane;
     };
@@ -247,21 +243,7 @@ void TForm1::buildControls()
     hextek = makePane(QStringLiteral("hextek"), false);
     teksti = makePane(QStringLiteral("teksti"), false);
     RichEdit2->setPaneText(Renderer::offsetHeader());
-    {
-        QPalette palette = hextek->palette();
-        palette.setColor(QPalette::Base, Qt::white);
-        palette.setColor(QPalette::Text, QColor(0, 0, 128));
-        hextek->setPalette(palette);
-    }
-    for (PaneEdit *pane : {hextek, teksti}) {
-        // The selection stays visible when the pane loses the focus.
-        QPalette palette = pane->palette();
-        palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                         palette.color(QPalette::Active, QPalette::Highlight));
-        palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                         palette.color(QPalette::Active, QPalette::HighlightedText));
-        pane->setPalette(palette);
-    }
+    applyPaneColours(); // and again whenever the palette changes (tform1_desktop.cpp)
     RichEdit2->setGeometry(0, 64, 84, 25);
     hexnalt->setGeometry(84, 64, 474, 25);
     teknalt->setGeometry(564, 64, 185, 25);

@@ -218,6 +218,8 @@ protected:
     // A file dropped on the window opens as Open would (tform1_desktop.cpp).
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    // A new palette (a dark theme chosen while the program runs): the panes follow it.
+    void changeEvent(QEvent *event) override;
 
 private:
     // --- Editor state -----------------------------------------------------------------
@@ -277,6 +279,9 @@ private:
     // accessible names, the window's remembered size and place.
     void buildDesktop();
     void restoreWindowPlaces();
+    // The panes' colours from the window's palette: the headers and the offset column in
+    // the buttons' colours, the number pane's digits a blue that reads on its base.
+    void applyPaneColours();
     void saveWindowPlaces();
     QAction *closem = nullptr, *helpm = nullptr;
     HelpWindow *m_help = nullptr;

@@ -131,3 +131,38 @@ void TForm1::saveWindowPlaces()
     // A file that cannot be written costs only the places of the next start.
     ViewSettings(m_viewSettingsFolder).setWindowPlaces(saveGeometry(), saveState());
 }
+
+void TForm1::applyPaneColours()
+{
+    const QPalette window = palette();
+    for (PaneEdit *header : {RichEdit2, hexnalt, teknalt, anashtek}) {
+        QPalette colours = window;
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            colours.setColor(group, QPalette::Base, window.color(QPalette::Active, QPalette::Button));
+            colours.setColor(group, QPalette::Text, window.color(QPalette::Active, QPalette::ButtonText));
+        }
+        header->setPalette(colours);
+    }
+    for (PaneEdit *pane : {hextek, teksti}) {
+        QPalette colours = window;
+        // The selection stays visible when the pane loses the focus.
+        colours.setColor(QPalette::Inactive, QPalette::Highlight, window.color(QPalette::Active, QPalette::Highlight));
+        colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                         window.color(QPalette::Active, QPalette::HighlightedText));
+        pane->setPalette(colours);
+    }
+    // The digits in navy on a light base, as designed; a light blue on a dark one.
+    const QColor base = window.color(QPalette::Active, QPalette::Base);
+    QPalette numbers = hextek->palette();
+    const QColor digits = base.lightness() >= 128 ? QColor(0, 0, 128) : QColor(150, 190, 255);
+    numbers.setColor(QPalette::Active, QPalette::Text, digits);
+    numbers.setColor(QPalette::Inactive, QPalette::Text, digits);
+    hextek->setPalette(numbers);
+}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        applyPaneColours();
+}

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
+#include <cmath>
 
 #include "core/i18n/catalogue.h"
 #include "features/help/help_window.h"
@@ -99,6 +100,36 @@ void pressKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers = Qt::No
     QApplication::sendEvent(widget, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QApplication::sendEvent(widget, &release);
+}
+
+// The contrast of two colours as WCAG reckons it: 1 (the same) to 21 (black on white).
+double contrast(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The colour most of a widget's picture shows: its background.
+QColor mostPainted(QWidget *widget)
+{
+    const QImage picture = widget->grab().toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ++counts[picture.pixel(x, y)];
+    QRgb most = 0;
+    int best = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > best) {
+            best = it.value();
+            most = it.key();
+        }
+    }
+    return QColor(most);
 }
 
 } // namespace
@@ -465,6 +496,52 @@ private slots:
             qunsetenv("XDG_CACHE_HOME");
         else
             qputenv("XDG_CACHE_HOME", oldCache);
+    }
+
+    // Under a dark palette (Fusion's, as a dark desktop theme gives it) the panes, the
+    // offset column and the headers are dark, and their text, the number pane's digits and
+    // the selection read on them; back to the light palette, the designed colours return.
+    void panesFollowADarkPalette()
+    {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        const QPalette light = QApplication::palette();
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        dark.setColor(QPalette::AlternateBase, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::Text, Qt::white);
+        dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::ButtonText, Qt::white);
+        dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+        dark.setColor(QPalette::HighlightedText, Qt::black);
+        dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+        dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+        AppFixture app;
+        QVERIFY(app.start());
+        TForm1 *form = app.form();
+        app.openDocument(QStringLiteral("d.bin"), "dark bytes");
+        QApplication::setPalette(dark);
+        // The toolkit hands the new palette to the windows through its event queue.
+        QTRY_COMPARE(form->palette().color(QPalette::Base), dark.color(QPalette::Base));
+        for (const char *name : {"hextek", "teksti", "anashtek", "hexnalt"}) {
+            auto *pane = child<PaneEdit>(form, name);
+            const QPalette::ColorGroup group = pane->isEnabled() ? QPalette::Active : QPalette::Disabled;
+            const QColor background = mostPainted(pane->viewport());
+            QVERIFY2(background.lightness() < 80, qPrintable(QString::fromLatin1(name) + background.name()));
+            QVERIFY2(contrast(pane->palette().color(group, QPalette::Text), background) >= 4.5,
+                     qPrintable(QString::fromLatin1(name) + pane->palette().color(group, QPalette::Text).name()));
+        }
+        for (const char *name : {"hextek", "teksti"}) {
+            auto *pane = child<PaneEdit>(form, name);
+            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+                QVERIFY(contrast(pane->palette().color(group, QPalette::HighlightedText),
+                                 pane->palette().color(group, QPalette::Highlight)) >= 3);
+        }
+        QApplication::setPalette(light);
+        QTRY_COMPARE(form->palette().color(QPalette::Base), light.color(QPalette::Base));
+        QCOMPARE(mostPainted(hextek(form)->viewport()), light.color(QPalette::Base));
+        QCOMPARE(hextek(form)->palette().color(QPalette::Text), QColor(0, 0, 128));
     }
 
     // F1 shows the README in a window of its own.
