@@ -13,6 +13,14 @@ sanitized="$MORVANEX_ROOT/build/test-sanitized"
 normal="$MORVANEX_ROOT/build/test"
 rm -rf "$sanitized" "$normal"
 
+# What the tests leave in the temporary folder: nothing. The names are those the test
+# programs give their folders (QTemporaryDir names them after the program).
+tmp="${TMPDIR:-/tmp}"
+leftovers() {
+    find "$tmp" -mindepth 1 -maxdepth 1 \( -name 'tst_*' -o -name 'editor_process*' -o -name 'morvanex*' \) -printf '%f\n' 2>/dev/null | sort
+}
+before_tests="$(leftovers)"
+
 echo "== Building with AddressSanitizer and UndefinedBehaviorSanitizer"
 configure_and_build "$sanitized" -DCMAKE_BUILD_TYPE=Debug -DMORVANEX_SANITIZE=ON -DMORVANEX_WERROR=ON -DMORVANEX_BENCH=OFF
 echo "== Tests, sanitized build"
@@ -39,4 +47,11 @@ report_skips() {
 }
 report_skips "$sanitized"
 report_skips "$normal"
+
+left="$(comm -13 <(echo "$before_tests") <(leftovers))"
+if [ -n "$left" ]; then
+    echo "== The tests left these in $tmp:" >&2
+    echo "$left" >&2
+    status=1
+fi
 exit "$status"
