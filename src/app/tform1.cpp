@@ -44,6 +44,8 @@
 #include "view/tform6.h"
 #include "platform/user_services.h"
 #include "features/inspector/data_inspector.h"
+#include "features/overview/overview_strip.h"
+#include "core/document/device_document.h"
 #include "core/inspector/view_settings.h"
 
 namespace {
@@ -165,6 +167,7 @@ TForm1::~TForm1()
 void TForm1::setAuxiliaryWindows(TForm6 *progress, TForm8 *splash)
 {
     m_devices->setProgressWindow(progress);
+    m_goto->setProgressWindow(progress, this);
     m_splash = splash;
 }
 
@@ -406,6 +409,25 @@ void TForm1::buildControls()
     });
     m_goto = new GotoCommands(shkotetek, m_session, *m_pane, m_reporter, [this] { m_devices->skipZeroOnDevice(); },
                               this);
+    m_overview = new OverviewStrip(m_session, m_texts, livriti, [this](qint64 offset) { showScanOffset(offset); });
+}
+
+// Shows the byte at offset of the scan space: a file's on its page, a device's in its
+// sector, which is read first (after the save question).
+void TForm1::showScanOffset(qint64 offset)
+{
+    if (m_session.isDevice()) {
+        const auto *device = m_session.documentAs<DeviceDocument>();
+        const qint64 unit = device ? device->sectorSize() : 0;
+        if (unit <= 0 || !m_devices->showSector(quint64(offset / unit)))
+            return;
+        offset -= qint64(device->sectorOffset());
+    }
+    const int bytesPerRow = m_pane->viewState().bytesPerRow;
+    if (!m_session.isOpen() || bytesPerRow <= 0 || offset < 0 || offset >= m_session.size())
+        return;
+    m_pane->showSelected(std::min(offset / bytesPerRow, m_pane->scrollMaximum()), offset, 0);
+    m_pane->returnFocusToPane();
 }
 
 void TForm1::buildMenus()
@@ -811,6 +833,7 @@ void TForm1::fitToLanguage()
     dhetshja->move(ndryshimic->x() + baseBoxWidth + 2, dhetshja->y());
     placeSectorRow();
     m_pane->languageChanged();
+    m_overview->languageChanged();
     m_files->retitle();
     layoutRoutine();
 }

@@ -40,6 +40,7 @@ class TForm2;
 class TForm3;
 class TForm5;
 class TForm6;
+class OverviewStrip;
 class DeviceDocument;
 class TForm8;
 class QAction;
@@ -153,6 +154,7 @@ public:
     }
     bool saveDocument() { return m_files->saveDocument(); }
     void setCopyProgressDelay(int milliseconds) { m_files->setCopyProgressDelay(milliseconds); }
+    void setSkipZeroProgressDelay(int milliseconds) { m_goto->progressDelay = milliseconds; }
     // A terminal signal: the program ends at once without a question (see FileCommands).
     void endWithoutQuestion(int exitCode) { m_files->endWithoutQuestion(exitCode); }
     // A desktop logout; false when the user cancelled it.
@@ -287,6 +289,7 @@ private:
     HelpWindow *m_help = nullptr;
     void buildControls();
     void buildMenus();
+    void showScanOffset(qint64 offset);
     void connectPanes();
     ImageButton *makeToolbarButton(const QString &name);
     // The steps of the main window's showing after the splash: fill the combo lists,
@@ -386,6 +389,7 @@ private:
     AboutCommands *m_aboutCommands;
     SearchCommands *m_searchCommands;
     GotoCommands *m_goto = nullptr;
+    OverviewStrip *m_overview = nullptr; // the whole document beside the scroll bar
     bool m_startupDone = false;
     bool m_startupComplete = false;
 

@@ -15,6 +15,7 @@
 #include "core/page/pane_geometry.h"
 #include "core/session/editor_session.h"
 #include "core/session/reporter.h"
+#include "view/mark_painter.h"
 #include "view/pane_edit.h"
 #include "view/row_scroll_bar.h"
 
@@ -40,6 +41,7 @@ PaneView::PaneView(const Controls &controls, EditorSession &session, const Repor
     connect(livriti, &RowScrollBar::rowValueChanged, this, &PaneView::livritiChange);
     // The page follows the session: a writer never draws it by hand.
     connect(&m_session, &EditorSession::bytesChanged, this, &PaneView::bytesChanged);
+    connect(&m_session.marks(), &ByteMarks::changed, this, &PaneView::paintMarks);
     connect(&m_session, &EditorSession::documentChanged, this, &PaneView::documentChanged);
     connect(&m_session, &EditorSession::contentReloaded, this, [this] {
         showNewSector();
@@ -182,6 +184,30 @@ void PaneView::renderPage()
     hextek->setPaneText(text.numbers);
     teksti->setPaneText(text.text);
     anashtek->setPaneText(labelled ? text.offsets : QString());
+    paintMarks();
+}
+
+void PaneView::paintMarks()
+{
+    const int bpr = view.bytesPerRow;
+    QList<ByteMark> marks;
+    qint64 first = 0;
+    if (bpr > 0 && m_session.isOpen()) {
+        first = position() * bpr;
+        const qint64 shown = std::clamp<qint64>(m_session.size() - first, 0, qint64(view.rowsPerPage + 1) * bpr);
+        const qint64 origin = m_session.document()->scanOrigin();
+        marks = m_session.marks().marksIn(origin + first, shown);
+        for (ByteMark &mark : marks)
+            mark.offset -= origin;
+    }
+    // A page without marks after one without leaves the panes alone: setting the
+    // selections repaints them whole, which a scroll step must not cost.
+    if (marks.isEmpty() && !m_marksShown)
+        return;
+    m_marksShown = !marks.isEmpty();
+    const MarkedPanes panes = markedPanes(marks, first, bpr, cellWidth(), hextek, teksti);
+    hextek->setExtraSelections(panes.numbers);
+    teksti->setExtraSelections(panes.text);
 }
 
 void PaneView::showPage()
@@ -231,6 +257,7 @@ void PaneView::scrollStepDown()
         // The extra step of a maximized window: the last row moves up a line.
         for (PaneEdit *pane : {hextek, teksti, anashtek})
             pane->scrollForward(QString());
+        paintMarks();
         return;
     }
     const Renderer::RowText row = Renderer::renderRow(page.bytes.constData(), int(n), base(),
@@ -238,6 +265,7 @@ void PaneView::scrollStepDown()
     hextek->scrollForward(row.numbers);
     teksti->scrollForward(row.text);
     anashtek->scrollForward(Renderer::offsetLabel(bottomOffset, offsetRadix()));
+    paintMarks();
 }
 
 void PaneView::scrollStepUp()
@@ -251,6 +279,7 @@ void PaneView::scrollStepUp()
     hextek->scrollBackward(row.numbers, last);
     teksti->scrollBackward(row.text, last);
     anashtek->scrollBackward(Renderer::offsetLabel(view.pageOffset, offsetRadix()), last);
+    paintMarks();
 }
 
 void PaneView::restoreCaret()

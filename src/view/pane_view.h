@@ -130,6 +130,8 @@ private:
     // status bar stays empty.
     void showNewSector();
 
+    // Colours the marks the features put on the bytes shown (see ByteMarks).
+    void paintMarks();
     void readPage(qint64 offset, qint64 length);
     // The bytes a page from offset shows: a page's worth, or fewer at the end.
     qint64 pageLength(qint64 offset) const;
@@ -162,4 +164,5 @@ private:
     qint64 m_layoutRow = -1;  // the row the layout last chose to keep a byte in view
     QString m_pageReadError;  // the last page read failure shown, so it is told once
     PaneEdit *m_lastPane = nullptr;
+    bool m_marksShown = false; // the panes show marks now
 };

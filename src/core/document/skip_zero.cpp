@@ -20,7 +20,7 @@ qint64 SkipZero::editableOffset(qint64 scanOffset) const
     return offset >= 0 && offset < m_document.size() ? offset : -1;
 }
 
-SkipZero::Step SkipZero::first()
+SkipZero::Step SkipZero::first(const std::function<bool(qint64 done, qint64 total)> &progress)
 {
     Step step;
     const Document &document = m_document;
@@ -37,7 +37,11 @@ SkipZero::Step SkipZero::first()
         nextData = [finder, origin](qint64 offset) { return finder(origin + offset) - origin; };
     // A scan that goes on beyond the editable bytes does not wrap: no page start.
     const ZeroScan::Result held = ZeroScan::findNonZero(document.reader(), size, m_start, whole ? m_pageStart : 0,
-                                                        ZeroScan::FileChunkLength, nextData);
+                                                        ZeroScan::FileChunkLength, nextData, progress);
+    if (held.cancelled) {
+        step.kind = Step::Kind::Cancelled;
+        return step;
+    }
     if (held.failed()) {
         step.kind = Step::Kind::Failed;
         step.status = held.status;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 
 #include "core/document/document.h"
@@ -26,6 +27,7 @@ public:
             End,      // nothing but zeros to the end of the scan
             Failed,   // a read failed: status says why
             Continue, // call next() for the next slice
+            Cancelled, // the progress said stop
         };
         Kind kind = Kind::End;
         qint64 offset = -1;   // Found: the scan-space offset of the byte
@@ -41,8 +43,9 @@ public:
     SkipZero &operator=(const SkipZero &) = delete;
 
     // Looks through the editable bytes (and, for a file, wraps). Continue: the scan goes
-    // on beyond them through next().
-    Step first();
+    // on beyond them through next(). progress, asked between the chunks of a file, may
+    // cancel the look.
+    Step first(const std::function<bool(qint64 done, qint64 total)> &progress = {});
     // Looks through the next slice beyond the editable bytes.
     Step next();
 

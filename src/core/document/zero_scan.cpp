@@ -72,7 +72,8 @@ qint64 firstNonZero(const char *data, qint64 length)
 }
 
 Result findNonZero(const ChunkReader &read, qint64 size, qint64 start, qint64 pageStart,
-                   qint64 chunkLength, const DataFinder &nextData)
+                   qint64 chunkLength, const DataFinder &nextData,
+                   const std::function<bool(qint64 done, qint64 total)> &progress)
 {
     Result result;
     if (size <= 0 || chunkLength <= 0)
@@ -109,11 +110,13 @@ Result findNonZero(const ChunkReader &read, qint64 size, qint64 start, qint64 pa
         });
         return found;
     };
-    ChunkScan::runChunks<Found>(plan, work, plan.total() > chunkLength, ChunkScan::ScanAhead, {}, &result.status,
-                                [&](const ChunkScan::Chunk &, const Found &found) {
-        result.offset = found.offset;
-        return found.offset < 0;
-    });
+    const ChunkScan::RunEnd end = ChunkScan::runChunks<Found>(
+        plan, work, plan.total() > chunkLength, ChunkScan::ScanAhead, progress, &result.status,
+        [&](const ChunkScan::Chunk &, const Found &found) {
+            result.offset = found.offset;
+            return found.offset < 0;
+        });
+    result.cancelled = end == ChunkScan::RunEnd::Cancelled;
     return result;
 }
 

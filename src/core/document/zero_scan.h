@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <functional>
 
 #include "core/document/document.h"
 
@@ -19,6 +20,7 @@ qint64 firstNonZero(const char *data, qint64 length);
 struct Result {
     qint64 offset = -1; // the byte found; -1 when there is none
     IoStatus status;    // a failed read ends the scan
+    bool cancelled = false; // progress said stop
     bool failed() const { return !status.ok(); }
 };
 
@@ -27,8 +29,9 @@ struct Result {
 // first byte found in that order is the result.
 // The bytes from pageStart up to start (the page in view before the caret) are never
 // looked at. A failed read ends the scan. What nextData says holds zeros only (the holes
-// of a sparse file) is not read.
+// of a sparse file) is not read. progress, asked between chunks, may cancel the scan.
 Result findNonZero(const ChunkReader &read, qint64 size, qint64 start, qint64 pageStart,
-                   qint64 chunkLength = FileChunkLength, const DataFinder &nextData = {});
+                   qint64 chunkLength = FileChunkLength, const DataFinder &nextData = {},
+                   const std::function<bool(qint64 done, qint64 total)> &progress = {});
 
 } // namespace ZeroScan

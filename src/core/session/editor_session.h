@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/document/document.h"
+#include "core/session/byte_marks.h"
 
 class EditJournal;
 
@@ -134,6 +135,11 @@ public:
     Replayed undo();
     Replayed redo();
 
+    // The marks the features put on the document's bytes (bookmarks, bad areas, hits,
+    // differences), which the page colours.
+    ByteMarks &marks() { return m_marks; }
+    const ByteMarks &marks() const { return m_marks; }
+
 signals:
     void bytesChanged(qint64 offset, qint64 length);
     void modifiedChanged(bool modified);
@@ -152,6 +158,7 @@ private:
     void changed(qint64 offset, qint64 length);
     Replayed replay(bool undoing);
     std::unique_ptr<Document> m_document;
+    ByteMarks m_marks;
     std::function<bool()> m_completionWait;
     QByteArray m_modified;
     std::unique_ptr<EditJournal> m_journal; // null: no history

@@ -7,6 +7,7 @@
 #include <QValidator>
 
 #include "core/document/skip_zero.h"
+#include "view/long_run.h"
 #include "platform/user_services.h"
 #include "core/session/editor_session.h"
 #include "core/session/page_view.h"
@@ -117,8 +118,16 @@ void GotoCommands::skipZero()
 
     const Document &document = *m_session.document();
     SkipZero scan(document, start, pageStart);
-    const SkipZero::Step found = scan.first();
+    SkipZero::Step found;
+    {
+        LongRun run(m_progress, m_owner, m_reporter.text("Form1.searchingText"), progressDelay);
+        found = scan.first(run.progress());
+    }
     switch (found.kind) {
+    case SkipZero::Step::Kind::Cancelled:
+        m_view.refreshStatusBar();
+        m_view.returnFocusToPane();
+        return;
     case SkipZero::Step::Kind::Failed:
         m_reporter.failure(Reporter::Action::Read, document.path(), found.status);
         return;

@@ -10,6 +10,8 @@ class PageView;
 class QEvent;
 class QLineEdit;
 class Reporter;
+class TForm6;
+class QWidget;
 
 // Goto and skip-zero over the page on screen: the goto box (lower case, the radix's digits
 // only, Enter goes), Goto from the start, forwards, backwards and from the end, and the
@@ -25,8 +27,11 @@ public:
     void run(GotoRules::Command command);
     // Ctrl+G: Goto from the start, or the goto box when it holds no number.
     void gotoOrFocusBox();
-    // F2.
+    // F2. Over a file, a look that lasts beyond progressDelay milliseconds shows the
+    // progress window beside owner, whose Cancel stops it.
     void skipZero();
+    void setProgressWindow(TForm6 *window, QWidget *owner) { m_progress = window; m_owner = owner; }
+    int progressDelay = 500;
     // The goto box's key filter, last key and click; true when the event was handled.
     bool boxEvent(QEvent *event);
 
@@ -40,4 +45,6 @@ private:
     const Reporter &m_reporter;
     std::function<void()> m_deviceSkipZero;
     int m_lastKey = 0;
+    TForm6 *m_progress = nullptr;
+    QWidget *m_owner = nullptr;
 };

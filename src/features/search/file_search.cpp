@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/user_services.h"
-#include "features/search/long_run.h"
+#include "view/long_run.h"
 #include "core/search/pattern_entry.h"
 #include "features/search/search_host.h"
 #include "core/session/editor_session.h"

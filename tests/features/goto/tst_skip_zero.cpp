@@ -2,9 +2,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include "view/image_button.h"
 #include "view/pane_edit.h"
+#include "view/tform6.h"
+#include "app/app_windows.h"
 #include "app/tform1.h"
 #include "support/form1_controls.h"
 #include "support/app_fixture.h"
@@ -133,6 +136,36 @@ private slots:
         teksti(form)->setFocus();
         QTest::keyClick(teksti(form), Qt::Key_F2);
         verifyCaretOn(form, 4000, 190);
+    }
+
+    // A long run of zeros shows the progress window, whose Cancel stops the look and
+    // leaves the caret where it was; let run, the look ends on the byte beyond as before.
+    void longRunShowsProgressAndCancels()
+    {
+        const qint64 size = 20 * Chunk;
+        app->openExisting(makeFile(QStringLiteral("long.bin"), size, {size - 1}));
+        form->setSkipZeroProgressDelay(0);
+        TForm6 *progress = app->windows->form6.get();
+        bool shown = false;
+        QTimer cancel;
+        connect(&cancel, &QTimer::timeout, this, [&] {
+            if (progress->isVisible() && !shown) {
+                shown = true;
+                QTest::mouseClick(progress->Button1, Qt::LeftButton);
+            }
+        });
+        cancel.start(0);
+        putCaret(0, 0);
+        QTest::mouseClick(kalozerob(form), Qt::LeftButton);
+        cancel.stop();
+        QVERIFY(shown);
+        QVERIFY(!progress->isVisible());
+        verifyCaretOn(form, 0, 0);
+
+        QTest::mouseClick(kalozerob(form), Qt::LeftButton);
+        form->setSkipZeroProgressDelay(500);
+        QVERIFY(!progress->isVisible());
+        QCOMPARE(form->viewState().caretOffset, size - 1);
     }
 
     // Runs of zeros across 4 GiB are skipped to the byte beyond.

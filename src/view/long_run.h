@@ -10,7 +10,7 @@
 class TForm6;
 class QWidget;
 
-// A file search or Replace All that may take long. Once it has run for showDelay
+// A scan of a file that may take long (a search, Replace All, skip-zero). Once it has run for showDelay
 // milliseconds the progress window shows, beside owner, with the bytes done; between
 // chunks the window keeps handling events, its Cancel stops the run, and input to every
 // other window is held back until the run ends.

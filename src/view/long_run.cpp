@@ -1,4 +1,4 @@
-#include "features/search/long_run.h"
+#include "view/long_run.h"
 
 #include <QApplication>
 #include <QEvent>
