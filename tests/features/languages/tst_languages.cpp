@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMap>
+#include <QSet>
 #include <QMenu>
 #include <QMenuBar>
 #include <QDockWidget>
@@ -95,12 +96,19 @@ void insertTextsOf(QWidget *window, QMap<QString, QString> &texts, Shown which =
             && (which == Shown::All || tipped->isVisibleTo(window)))
             texts.insert(window->objectName() + QLatin1Char('.') + child->objectName() + QStringLiteral(".toolTip"),
                          tipped->toolTip());
-        // What a screen reader says of a control that shows no words of its own (one with a
-        // tooltip is named by it).
-        if (tipped && !tipped->accessibleName().isEmpty() && tipped->toolTip().isEmpty() && !child->objectName().isEmpty()
-            && (which == Shown::All || tipped->isVisibleTo(window)))
-            texts.insert(window->objectName() + QLatin1Char('.') + child->objectName() + QStringLiteral(".accessibleName"),
-                         tipped->accessibleName());
+        // What a screen reader says of a control that shows no words of its own, where the
+        // catalogue words it (others word theirs from message texts or tooltips).
+        static const QSet<QString> named = [] {
+            QSet<QString> targets;
+            for (const CatalogueRow &row : Catalogue::builtIn().rows()) {
+                if (row.target.endsWith(QLatin1String(".accessibleName")))
+                    targets << row.target;
+            }
+            return targets;
+        }();
+        const QString nameTarget = window->objectName() + QLatin1Char('.') + child->objectName() + QStringLiteral(".accessibleName");
+        if (tipped && named.contains(nameTarget) && (which == Shown::All || tipped->isVisibleTo(window)))
+            texts.insert(nameTarget, tipped->accessibleName());
         const std::optional<QString> text = shownText(child);
         // Qt's own parts (the menu bar's extension button) carry no text of the program.
         if (!text || child->objectName().isEmpty() || child->objectName().startsWith(QLatin1String("qt_")))
