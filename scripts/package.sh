@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Morvanex and makes its Debian package,
 # build/release/morvanex_<version>_<arch>.deb.
 source "$(dirname "$0")/common.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Morvanex and starts it. Arguments (a FILE) are passed on.
 source "$(dirname "$0")/common.sh"
 ensure_packages MORVANEX_PACKAGES

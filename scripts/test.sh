@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds from scratch and runs every test: first in a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, then in the normal build.
 source "$(dirname "$0")/common.sh"
