@@ -2,6 +2,7 @@
 #include "app/tform1.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
@@ -26,6 +27,8 @@
 #include "view/image_button.h"
 #include "core/page/layout.h"
 #include "app/menu_bar_style.h"
+#include "features/imaging/imaging_commands.h"
+#include "features/imaging/map_commands.h"
 #include "core/page/page_kind.h"
 #include "core/page/page_model.h"
 #include "view/pane_edit.h"
@@ -149,6 +152,7 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     connectPanes();
     buildInspector();
     buildRecentMenu();
+    buildToolsMenu();
     buildDesktop();
 
     move(206, 154);
@@ -170,6 +174,11 @@ void TForm1::setAuxiliaryWindows(TForm6 *progress, TForm8 *splash)
     m_devices->setProgressWindow(progress);
     m_goto->setProgressWindow(progress, this);
     m_splash = splash;
+    // The user's choice to go on past unreadable sectors is kept for the next scans and starts.
+    if (progress) {
+        connect(progress->goOnCheck, &QCheckBox::clicked, this,
+                [this](bool goOn) { ViewSettings(m_viewSettingsFolder).setGoOnPastUnreadable(goOn); });
+    }
 }
 
 ImageButton *TForm1::makeToolbarButton(const QString &name)
@@ -1004,6 +1013,8 @@ void TForm1::buildInspector()
 void TForm1::applyViewSettings()
 {
     dataInspectorm->setChecked(ViewSettings(m_viewSettingsFolder).inspectorShown());
+    if (TForm6 *progress = m_devices->progressWindow())
+        progress->goOnCheck->setChecked(ViewSettings(m_viewSettingsFolder).goOnPastUnreadable());
 }
 
 // --- File > Open Recent --------------------------------------------------------------------
@@ -1023,4 +1034,17 @@ void TForm1::buildRecentMenu()
     connect(m_recent, &RecentCommands::entryChosen, this, &TForm1::recentEntryClick);
     connect(m_files, &FileCommands::copySaved, m_recent,
             [this](const QString &path) { m_recent->opened({RecentDocument::Kind::File, path}); });
+}
+
+// --- Tools -------------------------------------------------------------------------------
+
+// The Tools menu stands before the Language menu.
+void TForm1::buildToolsMenu()
+{
+    toolsm = new QMenu(QStringLiteral("&Tools"), this);
+    toolsm->setObjectName(QStringLiteral("toolsm"));
+    menuBar()->insertMenu(gjuham->menuAction(), toolsm);
+    m_imaging = new ImagingCommands(m_session, m_reporter, toolsm, this, this);
+    m_maps = new MapCommands(m_session, *m_pane, m_reporter, skedarim,
+                             skedarim->findChild<QAction *>(QStringLiteral("N5")), ndryshom, this);
 }

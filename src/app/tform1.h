@@ -54,6 +54,8 @@ class QStatusBar;
 class QDockWidget;
 class DataInspector;
 class HelpWindow;
+class ImagingCommands;
+class MapCommands;
 
 // The main window: the offset column, the number pane and the text pane of one page, the
 // toolbar, the menus and the status bar. It owns the one editor state.
@@ -408,6 +410,12 @@ private:
     QString m_viewSettingsFolder;
     void buildInspector();
     void applyViewSettings();
+
+    // Tools > Save Device Image... (features/imaging).
+    QMenu *toolsm = nullptr;
+    ImagingCommands *m_imaging = nullptr;
+    MapCommands *m_maps = nullptr; // an image's rescue map: Load Map, Next and Previous Bad Area
+    void buildToolsMenu();
 
     QMenu *recentm = nullptr; // File > Open Recent
     RecentCommands *m_recent = nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/tform6.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -13,6 +14,7 @@ TForm6::TForm6(QWidget *parent)
     : QDialog(parent)
     , ProgressBar1(new QProgressBar(this))
     , Button1(new QPushButton(QStringLiteral("Cancel"), this))
+    , goOnCheck(new QCheckBox(QStringLiteral("Go on past unreadable sectors"), this))
 {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("Morvanex"));
@@ -27,7 +29,29 @@ TForm6::TForm6(QWidget *parent)
     Button1->setDefault(true);
     Button1->setAutoDefault(true);
     connect(Button1, &QPushButton::clicked, this, &TForm6::Button1Click);
+    goOnCheck->setObjectName(QStringLiteral("goOnCheck"));
+    goOnCheck->setGeometry(8, 60, 300, 22);
+    goOnCheck->setToolTip(QStringLiteral("Record each sector that cannot be read and go on, and list them at the end"));
+    goOnCheck->hide();
+    setTabOrder(Button1, goOnCheck);
     updateBar();
+}
+
+void TForm6::setGoOnOffered(bool offered)
+{
+    goOnCheck->setVisible(offered);
+    setFixedSize(316, offered ? 88 : 63);
+}
+
+void TForm6::hideEvent(QHideEvent *event)
+{
+    setGoOnOffered(false);
+    QDialog::hideEvent(event);
+}
+
+bool TForm6::goOnPastUnreadable() const
+{
+    return goOnCheck->isChecked();
 }
 
 void TForm6::Button1Click()

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QCloseEvent;
 class QProgressBar;
 class QPushButton;
@@ -19,6 +20,9 @@ public:
 
     QProgressBar *ProgressBar1;
     QPushButton *Button1; // "Cancel": the window's Cancel (Escape) and default (Enter) button
+    // "Go on past unreadable sectors": a device scan records a sector it cannot read and goes
+    // on instead of ending there. Shown while a device scan drives the window.
+    QCheckBox *goOnCheck;
 
     // Cancel: stops the scans and hides the window.
     void Button1Click();
@@ -37,6 +41,10 @@ public:
     // Moves the position by delta (negative towards 0), kept within the range.
     void stepBy(qint64 delta);
 
+    // The "go on" choice shown (with room for it below Cancel) or not.
+    void setGoOnOffered(bool offered);
+    bool goOnPastUnreadable() const;
+
     // Shows the window, not modal, 300 pixels right of and below the top-left corner of
     // owner (its outer frame), above owner.
     void showBeside(QWidget *owner);
@@ -46,6 +54,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // The next scan shows the "go on" choice again if it offers it.
+    void hideEvent(QHideEvent *event) override;
     void reject() override;
 
 private:

@@ -71,6 +71,7 @@ SkipZero::Step SkipZero::first(const std::function<bool(qint64 done, qint64 tota
     setup.sectorCount = quint64(std::max<qint64>(0, scanSize) / unit);
     setup.direction = SliceScan::Direction::Forward;
     setup.from = quint64((origin + std::max<qint64>(size, 1) + unit - 1) / unit);
+    setup.goOn = m_goOn;
     m_beyond = std::make_unique<SliceScan>(setup);
     step.kind = Step::Kind::Continue;
     return step;
@@ -98,6 +99,12 @@ SkipZero::Step SkipZero::next()
     case SliceScan::Step::Kind::End:
         break;
     }
+    m_unreadable = m_beyond->unreadableSectors();
     m_beyond.reset();
     return step;
+}
+
+std::vector<quint64> SkipZero::unreadableSectors() const
+{
+    return m_beyond ? m_beyond->unreadableSectors() : m_unreadable;
 }

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/document/document.h"
 #include "platform/io_status.h"
@@ -49,6 +50,11 @@ public:
     Step first(const std::function<bool(qint64 done, qint64 total)> &progress = {});
     // Looks through the next slice beyond the editable bytes.
     Step next();
+    // Asked when a slice beyond the editable bytes cannot be read whole: true goes on past
+    // the units that cannot be read (see SliceScan::Setup::goOn). Set before first().
+    void setGoOn(std::function<bool()> goOn) { m_goOn = std::move(goOn); }
+    // The units the scan went on past.
+    std::vector<quint64> unreadableSectors() const;
 
     // The editable offset of a byte found, or -1 when it lies outside the editable bytes
     // (in another sector of a device, which is loaded to show it).
@@ -59,4 +65,6 @@ private:
     qint64 m_start;
     qint64 m_pageStart;
     std::unique_ptr<SliceScan> m_beyond;
+    std::function<bool()> m_goOn;
+    std::vector<quint64> m_unreadable; // kept when the scan beyond has ended
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/document/slice_scan.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <utility>
@@ -44,8 +45,13 @@ SliceScan::Step SliceScan::step()
     if (m_buffer.size() < wanted)
         m_buffer.resize(wanted);
 
-    const ReadResult got = m_setup.read(qint64(offset), m_buffer.data(), wanted);
-    if (!got.ok() || got.count < sliceLength) {
+    ReadResult got = m_setup.read(qint64(offset), m_buffer.data(), wanted);
+    qint64 pastUnreadable = -2; // -2: the slice read whole
+    if (!got.ok() && m_setup.goOn && m_setup.goOn()) {
+        pastUnreadable = testPastUnreadable(first, count);
+        got = ReadResult{};
+    }
+    if (pastUnreadable == -2 && (!got.ok() || got.count < sliceLength)) {
         // The slice itself must be read whole; the bytes after it only as far as they go.
         m_finished = true;
         result.kind = Step::Kind::Failed;
@@ -69,7 +75,7 @@ SliceScan::Step SliceScan::step()
     if (m_setup.advise && more)
         m_setup.advise(nextFirst * size, nextCount * size, true);
 
-    const qint64 hit = m_setup.test(m_buffer.constData(), sliceLength, got.count);
+    const qint64 hit = pastUnreadable != -2 ? pastUnreadable : m_setup.test(m_buffer.constData(), sliceLength, got.count);
     if (m_setup.advise)
         m_setup.advise(offset, quint64(sliceLength), false);
     if (hit >= 0) {
@@ -100,4 +106,63 @@ void SliceScan::findFailedSector(quint64 offset, qint64 length, Step *step)
     }
     // Every sector reads on its own: the failure lay in the slice as a whole.
     step->failedSector = offset / quint64(size);
+}
+
+qint64 SliceScan::testPastUnreadable(quint64 first, quint64 count)
+{
+    const qint64 size = m_setup.sectorSize;
+    const quint64 end = first + count;
+    // Which sectors of the slice, and of the overlap after it, read.
+    const quint64 overlapSectors = quint64((m_setup.overlap + size - 1) / size);
+    const quint64 readEnd = std::min(m_setup.sectorCount, end + overlapSectors);
+    if (m_buffer.size() < qint64(readEnd - first) * size)
+        m_buffer.resize(qint64(readEnd - first) * size);
+    std::vector<bool> good(size_t(readEnd - first), false);
+    for (quint64 s = first; s < readEnd; ++s) {
+        const ReadResult got = m_setup.read(qint64(s) * size, m_buffer.data() + qint64(s - first) * size, size);
+        good[size_t(s - first)] = got.ok() && got.count == size;
+        if (!good[size_t(s - first)] && s < end)
+            m_unreadable.push_back(s);
+    }
+    // The runs of sectors that read, in the scan's order.
+    struct Run {
+        quint64 from, to; // [from, to) within the slice
+        quint64 readTo;   // the run's bytes go on that far (the overlap after the slice)
+    };
+    std::vector<Run> runs;
+    for (quint64 s = first; s < end;) {
+        if (!good[size_t(s - first)]) {
+            ++s;
+            continue;
+        }
+        quint64 t = s;
+        while (t < end && good[size_t(t - first)])
+            ++t;
+        quint64 readTo = t;
+        while (t == end && readTo < readEnd && good[size_t(readTo - first)])
+            ++readTo;
+        runs.push_back({s, t, readTo});
+        s = t;
+    }
+    if (m_setup.direction == Direction::Backward)
+        std::reverse(runs.begin(), runs.end());
+    for (const Run &run : runs) {
+        const qint64 at = qint64(run.from - first) * size;
+        const qint64 length = qint64(run.to - run.from) * size;
+        const qint64 readLength = std::min<qint64>(qint64(run.readTo - run.from) * size, length + m_setup.overlap);
+        const qint64 hit = m_setup.test(m_buffer.constData() + at, length, readLength);
+        if (hit >= 0)
+            return at + hit;
+    }
+    return -1;
+}
+
+QString SliceScan::sectorList(const std::vector<quint64> &sectors, size_t most)
+{
+    QStringList numbers;
+    for (size_t i = 0; i < std::min(most, sectors.size()); ++i)
+        numbers << QString::number(sectors[i]);
+    if (sectors.size() > most)
+        numbers << QStringLiteral("...");
+    return numbers.join(QStringLiteral(", "));
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <vector>
 
 #include "core/document/document.h"
 
@@ -41,6 +42,10 @@ public:
         // Bytes read after each slice, as far as the device reaches, for a hit that
         // begins in the slice and reaches beyond it.
         qint64 overlap = 0;
+        // Asked when a slice cannot be read whole: true goes on past the sectors that
+        // cannot be read (each is recorded, and no hit is looked for across one), false
+        // (or empty) ends the scan at the first of them.
+        std::function<bool()> goOn;
     };
 
     struct Step {
@@ -57,8 +62,15 @@ public:
     Step step();
 
     bool finished() const { return m_finished; }
+    // The sectors that could not be read in the slices the scan went on through, in order.
+    const std::vector<quint64> &unreadableSectors() const { return m_unreadable; }
+    // "12, 13, 14" for the first `most` of them, "..." after that.
+    static QString sectorList(const std::vector<quint64> &sectors, size_t most = 50);
 
 private:
+    // Looks for a hit in a slice that does not read whole, sector by sector: in each run of
+    // sectors that read, with the bytes after it as far as they read.
+    qint64 testPastUnreadable(quint64 first, quint64 count);
     // The sectors [first, first + count) of the next slice.
     bool nextSlice(quint64 *first, quint64 *count) const;
     // After a read of [offset, offset + length) failed: the first sector of it that
@@ -69,4 +81,5 @@ private:
     quint64 m_next;  // Forward: first sector of the next slice. Backward: its end.
     bool m_finished = false;
     QByteArray m_buffer;
+    std::vector<quint64> m_unreadable;
 };

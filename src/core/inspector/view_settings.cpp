@@ -10,6 +10,7 @@ namespace {
 const QString InspectorKey = QStringLiteral("view/dataInspector");
 const QString GeometryKey = QStringLiteral("window/geometry");
 const QString StateKey = QStringLiteral("window/state");
+const QString GoOnKey = QStringLiteral("scans/goOnPastUnreadable");
 }
 
 ViewSettings::ViewSettings(const QString &folder)
@@ -56,6 +57,22 @@ bool ViewSettings::setWindowPlaces(const QByteArray &geometry, const QByteArray 
     QSettings settings(m_path, QSettings::IniFormat);
     settings.setValue(GeometryKey, geometry);
     settings.setValue(StateKey, state);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+bool ViewSettings::goOnPastUnreadable() const
+{
+    const QSettings settings(m_path, QSettings::IniFormat);
+    return settings.value(GoOnKey, false).toBool();
+}
+
+bool ViewSettings::setGoOnPastUnreadable(bool goOn) const
+{
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
+        return false;
+    QSettings settings(m_path, QSettings::IniFormat);
+    settings.setValue(GoOnKey, goOn);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

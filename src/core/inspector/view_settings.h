@@ -24,6 +24,11 @@ public:
     // Records them; false when the file could not be written.
     bool setWindowPlaces(const QByteArray &geometry, const QByteArray &state) const;
 
+    // Whether the device scans go on past the sectors they cannot read; not when nothing was
+    // recorded.
+    bool goOnPastUnreadable() const;
+    bool setGoOnPastUnreadable(bool goOn) const;
+
 private:
     QString m_path;
 };

@@ -278,6 +278,8 @@ void DeviceCommands::skipZeroOnDevice()
         return;
     // The sector on screen first, as it stands with its edits; then the sectors after it.
     auto scan = std::make_unique<SkipZero>(*device, m_pane->selectionStartOffset(), 0);
+    TForm6 *window = m_progress;
+    scan->setGoOn([window] { return window && window->goOnPastUnreadable(); });
     const SkipZero::Step step = scan->first();
     if (step.kind == SkipZero::Step::Kind::Found) {
         showCaretInSector(scan->editableOffset(step.offset));
@@ -299,6 +301,7 @@ void DeviceCommands::skipZeroOnDevice()
         m_progress->setPosition(current);
         m_progress->setWindowTitle(SectorRules::progressCaption(m_reporter.text("Form1.searchingText"), current, device->lastSector(),
                                                                 m_reporter.text("Form1.sectorOfText")));
+        m_progress->setGoOnOffered(true);
         m_progress->showBeside(m_window);
     }
     m_progressClock.start();
@@ -325,12 +328,21 @@ void DeviceCommands::Timer3Timer()
         return;
     }
     Timer3->stop();
+    const std::vector<quint64> passedOver = m_zeroScan->unreadableSectors();
     m_zeroScan.reset();
     if (m_progress)
         m_progress->hide();
     if (step.kind == SkipZero::Step::Kind::Failed) {
         reportSectorReadFailure(quint64(step.failedAt) / quint64(device->sectorSize()), step.status);
         return;
+    }
+    if (!passedOver.empty()) {
+        m_reporter.services().message(m_reporter.text("Form6.passedOverText")
+                                          .arg(device->path())
+                                          .arg(passedOver.size())
+                                          .arg(SliceScan::sectorList(passedOver)),
+                                      m_reporter.caption(), UserServices::Icon::Information, UserServices::Buttons::Ok,
+                                      UserServices::Answer::Ok);
     }
     if (step.kind != SkipZero::Step::Kind::Found)
         return; // nothing but zeros to the end of the device

@@ -8,6 +8,7 @@
 #include "core/document/sector_rules.h"
 #include "core/document/slice_scan.h"
 #include "view/tform6.h"
+#include "platform/user_services.h"
 #include "features/search/search_host.h"
 #include "core/session/editor_session.h"
 #include "core/session/page_view.h"
@@ -100,6 +101,8 @@ DeviceSearch::Outcome DeviceSearch::start(const SearchPattern &pattern, const QS
     setup.direction = m_backwards ? SliceScan::Direction::Backward : SliceScan::Direction::Forward;
     setup.from = m_backwards ? current : current + 1;
     setup.overlap = length - 1;
+    TForm6 *window = m_host.progressWindow();
+    setup.goOn = [window] { return window && window->goOnPastUnreadable(); };
     m_scan = std::make_unique<SliceScan>(setup);
 
     m_counter = m_backwards ? (current > 0 ? current - 1 : 0) : current + 1;
@@ -107,6 +110,7 @@ DeviceSearch::Outcome DeviceSearch::start(const SearchPattern &pattern, const QS
         progress->setMaximum(device->lastSector());
         progress->setPosition(current);
         progress->setWindowTitle(m_host.reporter().text(m_texts.searching) + QString::number(m_counter));
+        progress->setGoOnOffered(true);
         progress->showBeside(m_host.ownerWindow());
     }
     m_clock.start();
@@ -122,6 +126,8 @@ void DeviceSearch::tick()
         return;
     }
     const SliceScan::Step step = m_scan->step();
+    if (step.kind != SliceScan::Step::Kind::Continue)
+        m_passedOver = m_scan->unreadableSectors();
     switch (step.kind) {
     case SliceScan::Step::Kind::Continue: {
         const quint64 slice = SliceScan::SliceSectors;
@@ -144,11 +150,13 @@ void DeviceSearch::tick()
             return;
         }
         showInSector(qint64(step.offset % sectorSize));
+        reportPassedOver(device->path());
         end(Outcome::Found);
         return;
     }
     case SliceScan::Step::Kind::End:
         endSlices();
+        reportPassedOver(device->path());
         FileSearch::reportNotFound(m_host.reporter(), m_texts, m_echo, m_pattern.data);
         end(Outcome::NotFound);
         return;
@@ -158,6 +166,19 @@ void DeviceSearch::tick()
         end(Outcome::Failed);
         return;
     }
+}
+
+void DeviceSearch::reportPassedOver(const QString &path) const
+{
+    if (m_passedOver.empty())
+        return;
+    const Reporter &reporter = m_host.reporter();
+    reporter.services().message(reporter.text("Form6.passedOverText")
+                                    .arg(path)
+                                    .arg(m_passedOver.size())
+                                    .arg(SliceScan::sectorList(m_passedOver)),
+                                reporter.caption(), UserServices::Icon::Information, UserServices::Buttons::Ok,
+                                UserServices::Answer::Ok);
 }
 
 void DeviceSearch::endSlices()

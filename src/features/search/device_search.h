@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "features/search/file_search.h"
 #include "core/search/search_engine.h"
@@ -46,6 +47,8 @@ private:
     void tick();
     // The last slice is done: the timers stop and the progress window goes.
     void endSlices();
+    // The sectors the slices went on past, told when the search ends with a match or none.
+    void reportPassedOver(const QString &path) const;
     void end(Outcome outcome);
     // Selects the occurrence at index of the sector on screen.
     void showInSector(qint64 index) const;
@@ -54,6 +57,7 @@ private:
     QTimer *m_forward;
     QTimer *m_backward;
     std::unique_ptr<SliceScan> m_scan;
+    std::vector<quint64> m_passedOver;
     SearchPattern m_pattern;
     QString m_echo;
     FileSearch::Texts m_texts;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QTest>
+#include <cerrno>
 #include <algorithm>
 #include <cstring>
 
@@ -164,6 +165,94 @@ private slots:
         using A = QList<QPair<quint64, bool>>;
         QCOMPARE(outcome.advice, (A{{Slice, true}, {0, false}, {2 * Slice, true}, {Slice, false},
                                     {2 * Slice, false}}));
+    }
+
+    // Asked to go on, a scan passes over the sectors that cannot be read, names them, and
+    // finds what lies after them; no hit is made of bytes across an unreadable sector.
+    void goesOnPastUnreadableSectors_data()
+    {
+        QTest::addColumn<bool>("goOn");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QList<quint64>>("bad");
+        QTest::addColumn<QList<qint64>>("needles"); // offsets of the needle
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<quint64>("offset");
+        QTest::addColumn<QList<quint64>>("passed");
+        const int forward = int(SliceScan::Direction::Forward), backward = int(SliceScan::Direction::Backward);
+        const int found = int(SliceScan::Step::Kind::Found), end = int(SliceScan::Step::Kind::End),
+                  failed = int(SliceScan::Step::Kind::Failed);
+        QTest::newRow("after two bad sectors in the slice")
+            << true << forward << QList<quint64>{10, 11} << QList<qint64>{20 * Sector + 7} << found
+            << quint64(20 * Sector + 7) << QList<quint64>{10, 11};
+        QTest::newRow("in the next slice") << true << forward << QList<quint64>{100}
+                                           << QList<qint64>{qint64(SliceScan::SliceSectors + 5) * Sector} << found
+                                           << quint64((SliceScan::SliceSectors + 5) * Sector) << QList<quint64>{100};
+        QTest::newRow("not across a bad sector")
+            << true << forward << QList<quint64>{30} << QList<qint64>{30 * Sector - 1, 40 * Sector} << found
+            << quint64(40 * Sector) << QList<quint64>{30};
+        QTest::newRow("across the bad one only: nothing")
+            << true << forward << QList<quint64>{30} << QList<qint64>{30 * Sector - 1} << end << quint64(0)
+            << QList<quint64>{30};
+        QTest::newRow("right before a bad sector") << true << forward << QList<quint64>{31}
+                                                   << QList<qint64>{31 * Sector - 3} << found
+                                                   << quint64(31 * Sector - 3) << QList<quint64>{31};
+        // The slice is read whole before it is looked through: its bad sectors are named.
+        QTest::newRow("backwards, in the slice of the bad ones")
+            << true << backward << QList<quint64>{9000, 9001} << QList<qint64>{100 * Sector, 9002 * Sector + 1} << found
+            << quint64(9002 * Sector + 1) << QList<quint64>{9000, 9001};
+        QTest::newRow("backwards past them") << true << backward << QList<quint64>{9000, 9001}
+                                             << QList<qint64>{100 * Sector} << found << quint64(100 * Sector)
+                                             << QList<quint64>{9000, 9001};
+        QTest::newRow("not asked to: the first bad sector ends it")
+            << false << forward << QList<quint64>{10, 11} << QList<qint64>{20 * Sector} << failed << quint64(10)
+            << QList<quint64>{};
+    }
+
+    void goesOnPastUnreadableSectors()
+    {
+        QFETCH(bool, goOn);
+        QFETCH(int, direction);
+        QFETCH(QList<quint64>, bad);
+        QFETCH(QList<qint64>, needles);
+        QFETCH(int, kind);
+        QFETCH(quint64, offset);
+        QFETCH(QList<quint64>, passed);
+        const quint64 sectors = 2 * SliceScan::SliceSectors + 100;
+        QByteArray device(qint64(sectors) * Sector, '\0');
+        for (const qint64 at : needles)
+            device.replace(at, Needle.size(), Needle);
+        SliceScan::Setup setup;
+        setup.read = [&](qint64 at, char *buffer, qint64 length) {
+            ReadResult result;
+            for (const quint64 s : bad) {
+                if (qint64(s) * Sector < at + length && qint64(s + 1) * Sector > at) {
+                    result.status = IoStatus::fromErrno(EIO);
+                    return result;
+                }
+            }
+            result.count = std::min<qint64>(length, device.size() - at);
+            std::memcpy(buffer, device.constData() + at, size_t(result.count));
+            return result;
+        };
+        setup.test = needleTest(SliceScan::Direction(direction));
+        setup.sectorSize = Sector;
+        setup.sectorCount = sectors;
+        setup.direction = SliceScan::Direction(direction);
+        setup.from = direction == int(SliceScan::Direction::Forward) ? 0 : sectors;
+        setup.overlap = Needle.size() - 1;
+        if (goOn)
+            setup.goOn = [] { return true; };
+        SliceScan scan(setup);
+        SliceScan::Step step;
+        do
+            step = scan.step();
+        while (step.kind == SliceScan::Step::Kind::Continue);
+        QCOMPARE(int(step.kind), kind);
+        if (step.kind == SliceScan::Step::Kind::Found)
+            QCOMPARE(step.offset, offset);
+        if (step.kind == SliceScan::Step::Kind::Failed)
+            QCOMPARE(step.failedSector, offset);
+        QCOMPARE(QList<quint64>(scan.unreadableSectors().begin(), scan.unreadableSectors().end()), passed);
     }
 };
 

@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/rescue_io.h"
+
+#include "platform/mount_table.h"
+#include "platform/native_path.h"
+
+#include <QList>
+#include <climits>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+DirectDeviceReader::Opened DirectDeviceReader::open(const QString &path)
+{
+    const QByteArray native = nativePath(path);
+    UniqueFd fd(::open(native.constData(), O_RDONLY | O_DIRECT | O_CLOEXEC));
+    // A device that refuses direct reads is read through the cache.
+    if (!fd.valid() && errno == EINVAL)
+        fd.reset(::open(native.constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
+        return IoStatus::fromErrno(errno);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        return IoStatus::fromErrno(errno);
+    if (!S_ISBLK(info.st_mode))
+        return IoStatus::fromErrno(ENOTBLK);
+    int sectorSize = 0;
+    quint64 length = 0;
+    if (::ioctl(fd.get(), BLKSSZGET, &sectorSize) != 0 || ::ioctl(fd.get(), BLKGETSIZE64, &length) != 0)
+        return IoStatus::fromErrno(errno);
+    std::unique_ptr<DirectDeviceReader> reader(new DirectDeviceReader);
+    reader->m_path = path;
+    reader->m_number = QString::number(major(info.st_rdev)) + QLatin1Char(':') + QString::number(minor(info.st_rdev));
+    reader->m_fd = std::move(fd);
+    reader->m_sectorSize = sectorSize > 0 ? sectorSize : 512;
+    reader->m_length = qint64(length);
+    return reader;
+}
+
+RescueBuffer::RescueBuffer(qint64 length)
+    : m_data(static_cast<char *>(std::aligned_alloc(Alignment, size_t((length + qint64(Alignment) - 1)
+                                                                      / qint64(Alignment) * qint64(Alignment)))))
+{
+}
+
+void RescueBuffer::Free::operator()(char *p) const
+{
+    std::free(p);
+}
+
+namespace RescueFiles {
+
+Opened<UniqueFd> openImage(const QString &path, qint64 length, bool afresh)
+{
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (afresh ? O_TRUNC : 0);
+    auto fd = std::make_unique<UniqueFd>(::open(nativePath(path).constData(), flags, 0644));
+    if (!fd->valid())
+        return IoStatus::fromErrno(errno);
+    struct stat info {};
+    if (::fstat(fd->get(), &info) != 0)
+        return IoStatus::fromErrno(errno);
+    if (!S_ISREG(info.st_mode))
+        return IoStatus::failure(IoStatus::Cause::NotOrdinaryFile);
+    if (info.st_size != length && ::ftruncate(fd->get(), length) != 0)
+        return IoStatus::fromErrno(errno);
+    return Opened<UniqueFd>(std::move(fd));
+}
+
+IoStatus syncData(int fd)
+{
+    if (::fdatasync(fd) != 0)
+        return IoStatus::fromErrno(errno);
+    return {};
+}
+
+IoStatus replaceDurably(const QString &path, const QByteArray &data)
+{
+    const QByteArray target = nativePath(path);
+    QByteArray temporary = target + ".XXXXXX";
+    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd.valid())
+        return IoStatus::fromErrno(errno);
+    auto fail = [&](int error) {
+        ::unlink(temporary.constData());
+        return IoStatus::fromErrno(error);
+    };
+    if (::fchmod(fd.get(), 0644) != 0)
+        return fail(errno);
+    const IoStatus written = FdIo::writeFull(fd.get(), 0, data.constData(), data.size());
+    if (!written.ok()) {
+        ::unlink(temporary.constData());
+        return written;
+    }
+    if (::fsync(fd.get()) != 0)
+        return fail(errno);
+    if (::close(fd.release()) != 0)
+        return fail(errno);
+    if (::rename(temporary.constData(), target.constData()) != 0)
+        return fail(errno);
+    // The rename itself reaches the disk with the folder.
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    const UniqueFd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid() && ::fsync(dir.get()) != 0 && errno != EINVAL)
+        return IoStatus::fromErrno(errno);
+    return {};
+}
+
+IoStatus readWhole(const QString &path, QByteArray *data)
+{
+    const UniqueFd fd(::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
+        return IoStatus::fromErrno(errno);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        return IoStatus::fromErrno(errno);
+    if (!S_ISREG(info.st_mode))
+        return IoStatus::failure(IoStatus::Cause::NotOrdinaryFile);
+    data->resize(qsizetype(info.st_size));
+    const ReadResult got = FdIo::readFull(fd.get(), 0, data->data(), data->size());
+    if (!got.ok())
+        return got.status;
+    data->truncate(qsizetype(got.count));
+    return {};
+}
+
+} // namespace RescueFiles
+
+namespace {
+
+QString numberOf(dev_t device)
+{
+    return QString::number(major(device)) + QLatin1Char(':') + QString::number(minor(device));
+}
+
+// The number of the whole disk that the device numbered `number` belongs to (itself when it
+// is a whole disk).
+QString wholeDiskNumber(const QString &number, const QString &sysRoot)
+{
+    const QByteArray link = nativePath(sysRoot + QStringLiteral("/dev/block/") + number);
+    char resolved[PATH_MAX];
+    if (!::realpath(link.constData(), resolved))
+        return number;
+    const QByteArray folder(resolved);
+    if (::access((folder + "/partition").constData(), F_OK) != 0)
+        return number;
+    QByteArray parent;
+    if (RescueFiles::readWhole(pathFromNative(folder.left(folder.lastIndexOf('/')) + "/dev"), &parent).ok())
+        return QString::fromLatin1(parent.trimmed());
+    return number;
+}
+
+// The device a mounted file system names as its source (a FUSE file system has a number of
+// its own, so the folder's own device does not tell): that of the mount holding folder.
+QString mountSourceNumber(const QByteArray &folder, const QString &mountInfo)
+{
+    QByteArray table;
+    if (!RescueFiles::readWhole(mountInfo, &table).ok())
+        return {};
+    QByteArray bestPoint;
+    QByteArray bestSource;
+    for (const QByteArray &line : table.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype dash = fields.indexOf("-");
+        if (fields.size() < 5 || dash < 0 || dash + 2 >= fields.size())
+            continue;
+        const QByteArray point = nativePath(decodeMountPath(fields[4]));
+        const bool holds = folder == point || point == "/"
+            || (folder.startsWith(point) && folder.size() > point.size() && folder[point.size()] == '/');
+        if (holds && point.size() >= bestPoint.size()) {
+            bestPoint = point;
+            bestSource = nativePath(decodeMountPath(fields[dash + 2]));
+        }
+    }
+    struct stat info {};
+    if (!bestSource.startsWith("/dev/") || ::stat(bestSource.constData(), &info) != 0 || !S_ISBLK(info.st_mode))
+        return {};
+    return numberOf(info.st_rdev);
+}
+
+} // namespace
+
+namespace RescueFiles {
+
+TargetRefusal imageTargetRefusal(const QString &deviceNumber, const QString &targetPath, const QString &sysRoot,
+                                 const QString &mountInfo)
+{
+    const QString disk = wholeDiskNumber(deviceNumber, sysRoot);
+    struct stat info {};
+    if (::stat(nativePath(targetPath).constData(), &info) == 0 && S_ISBLK(info.st_mode)) {
+        const QString number = numberOf(info.st_rdev);
+        if (number == deviceNumber)
+            return TargetRefusal::TheDevice;
+        if (wholeDiskNumber(number, sysRoot) == disk)
+            return TargetRefusal::SameDisk;
+        return TargetRefusal::None;
+    }
+    const QByteArray folder = nativePath(canonicalPath(absoluteFolderOf(targetPath)));
+    if (::stat(folder.constData(), &info) == 0 && wholeDiskNumber(numberOf(info.st_dev), sysRoot) == disk)
+        return TargetRefusal::OnTheDisk;
+    const QString source = mountSourceNumber(folder, mountInfo);
+    if (!source.isEmpty() && wholeDiskNumber(source, sysRoot) == disk)
+        return TargetRefusal::OnTheDisk;
+    return TargetRefusal::None;
+}
+
+} // namespace RescueFiles
