@@ -322,10 +322,21 @@ private slots:
         // The panels beside the panes are made when they first show.
         for (QDockWidget *dock : form->findChildren<QDockWidget *>())
             dock->show();
+        // Every window the program has made and worded (a window that words itself only
+        // when its command starts it, with no caption yet, is met when it opens).
+        QList<QWidget *> opened;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top != form && !top->isVisible() && !top->windowTitle().isEmpty()
+                && !qobject_cast<QMenu *>(top) && !partOfAControl(top)) {
+                top->show();
+                opened << top;
+            }
+        }
         QStringList nameless;
         for (QWidget *w : QApplication::allWidgets()) {
             const bool clickable = qobject_cast<QAbstractButton *>(w) || w->inherits("ImageButton");
-            if (!(clickable || (w->focusPolicy() & Qt::TabFocus)) || !w->isEnabled() || partOfAControl(w))
+            if (!(clickable || (w->focusPolicy() & Qt::TabFocus)) || !w->isEnabled() || partOfAControl(w)
+                || !w->window()->isVisible())
                 continue;
             QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(w);
             QVERIFY(accessible);
@@ -336,7 +347,10 @@ private slots:
             else if (!w->toolTip().isEmpty() && accessible->text(QAccessible::Description).isEmpty())
                 nameless << where + QStringLiteral(" (no description)");
         }
+        for (QWidget *top : std::as_const(opened))
+            top->hide();
         QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QStringLiteral(", "))));
+        QVERIFY(opened.size() >= 6); // Find, Replace, About, Open Drive, progress, picker, Help...
         // In the language chosen: the toolbar's Open image and the goto box.
         QCOMPARE(QAccessible::queryAccessibleInterface(child<ImageButton>(form, "qeleskedarb"))->text(QAccessible::Name),
                  Catalogue::builtIn().text(280, code).section(QStringLiteral(" (Ctrl+O)"), 0, 0));
