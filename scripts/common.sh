@@ -5,7 +5,8 @@ set -euo pipefail
 MORVANEX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # What building and running the program needs (the run command installs these).
 MORVANEX_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev
-                   fonts-liberation fonts-noto-core fonts-noto-cjk qt6-translations-l10n)
+                   fonts-liberation fonts-noto-core fonts-noto-cjk qt6-translations-l10n
+                   libssl-dev zlib1g-dev)
 # What the tests need beside those (the test command installs both): the system's tools
 # that make the images and check the package, and a display server with a small window
 # manager for the tests of how windows stack.

@@ -48,6 +48,8 @@
 #include "view/tform6.h"
 #include "platform/user_services.h"
 #include "features/inspector/data_inspector.h"
+#include "features/checksums/checksum_commands.h"
+#include "features/selection/selection_commands.h"
 #include "features/overview/overview_strip.h"
 #include "core/document/device_document.h"
 #include "core/inspector/view_settings.h"
@@ -151,8 +153,10 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     buildWebLinks();
     connectPanes();
     buildInspector();
+    buildSelectionCommands();
     buildRecentMenu();
     buildToolsMenu();
+    buildTools();
     buildDesktop();
 
     move(206, 154);
@@ -845,6 +849,8 @@ void TForm1::fitToLanguage()
     m_pane->languageChanged();
     m_overview->languageChanged();
     m_files->retitle();
+    m_checksums->languageChanged();
+    m_selection->languageChanged();
     layoutRoutine();
 }
 
@@ -1015,6 +1021,69 @@ void TForm1::applyViewSettings()
     dataInspectorm->setChecked(ViewSettings(m_viewSettingsFolder).inspectorShown());
     if (TForm6 *progress = m_devices->progressWindow())
         progress->goOnCheck->setChecked(ViewSettings(m_viewSettingsFolder).goOnPastUnreadable());
+}
+
+// --- Tools ----------------------------------------------------------------------------------
+
+// Tools > Checksums... shows the checksums window, modeless, over the document in view.
+void TForm1::buildTools()
+{
+    checksumsm = toolsm->addAction(QStringLiteral("&Checksums..."));
+    checksumsm->setObjectName(QStringLiteral("checksumsm"));
+    m_checksums = new ChecksumCommands(m_session, *m_pane, m_reporter,
+                                       {[this] { return progressWindow(); }, [this] { return m_viewSettingsFolder; }},
+                                       this, this);
+    connect(checksumsm, &QAction::triggered, m_checksums, &ChecksumCommands::showWindow);
+}
+
+// --- The selection commands ----------------------------------------------------------------
+
+// Edit > Select All (Ctrl+A), Select Range..., Fill Selection..., Copy as, Paste Hex Text
+// after Paste; File > Save Selection As... after Save As.
+void TForm1::buildSelectionCommands()
+{
+    m_selection = new SelectionCommands(m_session, *m_pane, m_reporter, [this] { return progressWindow(); }, this,
+                                        this);
+    auto item = [this](const QString &name, const QString &caption) {
+        auto *a = new QAction(caption, this);
+        a->setObjectName(name);
+        return a;
+    };
+    QAction *beforeFind = ndryshom->findChild<QAction *>(QStringLiteral("N2"));
+    if (!beforeFind)
+        beforeFind = findChild<QAction *>(QStringLiteral("N2"));
+    selectAllm = item(QStringLiteral("selectAllm"), QStringLiteral("Select &All"));
+    selectAllm->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    selectAllm->setShortcutContext(Qt::WindowShortcut);
+    selectRangem = item(QStringLiteral("selectRangem"), QStringLiteral("Select Ra&nge..."));
+    fillSelectionm = item(QStringLiteral("fillSelectionm"), QStringLiteral("F&ill Selection..."));
+    pasteHexm = item(QStringLiteral("pasteHexm"), QStringLiteral("Paste &Hex Text"));
+    copyAsm = new QMenu(QStringLiteral("Copy a&s"), this);
+    copyAsm->setObjectName(QStringLiteral("copyAsm"));
+    const QList<QPair<QString, ByteText::Form>> forms = {{QStringLiteral("copyAsHexm"), ByteText::Form::Hex},
+                                                         {QStringLiteral("copyAsCm"), ByteText::Form::CArray},
+                                                         {QStringLiteral("copyAsPythonm"), ByteText::Form::Python},
+                                                         {QStringLiteral("copyAsBase64m"), ByteText::Form::Base64}};
+    const QStringList formNames = {QStringLiteral("Hex Text"), QStringLiteral("C Array"),
+                                   QStringLiteral("Python Bytes"), QStringLiteral("Base64 Text")};
+    for (qsizetype i = 0; i < forms.size(); ++i) {
+        QAction *a = item(forms[i].first, formNames[i]);
+        copyAsm->addAction(a);
+        connect(a, &QAction::triggered, m_selection, [this, form = forms[i].second] { m_selection->copyAs(form); });
+    }
+    ndryshom->insertAction(beforeFind, pasteHexm);
+    ndryshom->insertMenu(beforeFind, copyAsm);
+    ndryshom->insertAction(beforeFind, selectAllm);
+    ndryshom->insertAction(beforeFind, selectRangem);
+    ndryshom->insertAction(beforeFind, fillSelectionm);
+    saveSelectionm = item(QStringLiteral("saveSelectionm"), QStringLiteral("Save Se&lection As..."));
+    skedarim->insertAction(findChild<QAction *>(QStringLiteral("N1")), saveSelectionm);
+
+    connect(selectAllm, &QAction::triggered, m_selection, &SelectionCommands::selectAll);
+    connect(selectRangem, &QAction::triggered, m_selection, &SelectionCommands::showRangeDialog);
+    connect(fillSelectionm, &QAction::triggered, m_selection, &SelectionCommands::showFillDialog);
+    connect(pasteHexm, &QAction::triggered, m_selection, &SelectionCommands::pasteHexText);
+    connect(saveSelectionm, &QAction::triggered, m_selection, &SelectionCommands::saveSelectionAs);
 }
 
 // --- File > Open Recent --------------------------------------------------------------------

@@ -52,6 +52,8 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 class QDockWidget;
+class ChecksumCommands;
+class SelectionCommands;
 class DataInspector;
 class HelpWindow;
 class ImagingCommands;
@@ -201,6 +203,8 @@ public:
     // test says otherwise); read when the window shows after the splash.
     void setViewSettingsFolder(const QString &folder) { m_viewSettingsFolder = folder; }
     DataInspector *dataInspector() const { return m_inspector; }
+    ChecksumCommands *checksums() const { return m_checksums; }
+    SelectionCommands *selectionCommands() const { return m_selection; }
 
     // --- File > Open Recent (features/recent) ----------------------------------------------
     // Where the list is kept (the user's configuration folder unless a test says otherwise).
@@ -405,10 +409,18 @@ private:
     // The data inspector's panel beside the panes and its View menu.
     QMenu *viewm = nullptr;
     QAction *dataInspectorm = nullptr;
+    QAction *checksumsm = nullptr; // Tools > Checksums...
+    QAction *selectAllm = nullptr, *selectRangem = nullptr, *fillSelectionm = nullptr, *pasteHexm = nullptr;
+    QAction *saveSelectionm = nullptr;
+    QMenu *copyAsm = nullptr;
     QDockWidget *dataInspectorPanel = nullptr;
     DataInspector *m_inspector = nullptr;
+    ChecksumCommands *m_checksums = nullptr;
+    SelectionCommands *m_selection = nullptr;
     QString m_viewSettingsFolder;
     void buildInspector();
+    void buildTools(); // Tools > Checksums..., after the Tools menu is built
+    void buildSelectionCommands();
     void applyViewSettings();
 
     // Tools > Save Device Image... (features/imaging).

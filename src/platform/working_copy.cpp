@@ -804,3 +804,63 @@ SaveResult saveCopyAs(const WorkingCopy &copy, const QString &targetPath,
     releaseInBackground(std::move(replaced));
     return result;
 }
+
+SaveResult saveBytesAs(const QString &targetPath, qint64 length, const RangeRead &read,
+                       const CopyProgress &progress, const QString &refusedPath)
+{
+    SaveResult result;
+    const QByteArray target = nativePath(targetPath);
+    struct stat existing {};
+    if (::stat(target.constData(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) {
+            result.status = IoStatus::fromErrno(EISDIR);
+            return result;
+        }
+        struct stat refused {};
+        if (!refusedPath.isEmpty() && ::stat(nativePath(refusedPath).constData(), &refused) == 0
+            && refused.st_dev == existing.st_dev && refused.st_ino == existing.st_ino) {
+            result.status = IoStatus::failure(IoStatus::Cause::IsWorkingCopy);
+            return result;
+        }
+    }
+    QByteArray temporary = saveTemporaryTemplate(targetPath);
+    UniqueFd out(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!out.valid()) {
+        result.status = IoStatus::fromErrno(errno);
+        return result;
+    }
+    auto fail = [&](const IoStatus &why) {
+        result.status = why;
+        ::unlink(temporary.constData());
+        return result;
+    };
+    if (::flock(out.get(), LOCK_EX | LOCK_NB) != 0)
+        return fail(IoStatus::fromErrno(errno));
+    const IoStatus attributes = takeAttributes(out.get(), targetPath);
+    if (!attributes.ok())
+        return fail(attributes);
+    constexpr qint64 Piece = 1 << 20;
+    std::vector<char> buffer(size_t(std::min<qint64>(std::max<qint64>(length, 1), Piece)));
+    for (qint64 done = 0; done < length;) {
+        const qint64 n = std::min<qint64>(qint64(buffer.size()), length - done);
+        const ReadResult got = read(done, buffer.data(), n);
+        if (!got.ok())
+            return fail(got.status);
+        if (got.count < n)
+            return fail(IoStatus::failure(IoStatus::Cause::DocumentEndsEarly));
+        const IoStatus written = FdIo::writeFull(out.get(), done, buffer.data(), n);
+        if (!written.ok())
+            return fail(written);
+        done += n;
+        if (progress && !progress(done, length))
+            return fail(IoStatus::failure(IoStatus::Cause::Cancelled));
+    }
+    if (::fsync(out.get()) != 0)
+        return fail(IoStatus::fromErrno(errno));
+    UniqueFd replaced = holdPreviousBackup(target); // a file replaced goes as a backup does
+    if (::rename(temporary.constData(), target.constData()) != 0)
+        return fail(IoStatus::fromErrno(errno));
+    syncFolder(targetPath);
+    releaseInBackground(std::move(replaced));
+    return result;
+}

@@ -133,3 +133,13 @@ SaveResult saveWithBackup(WorkingCopy &copy, const QString &filePath, const QStr
 // working copy itself is refused as a target.
 SaveResult saveCopyAs(const WorkingCopy &copy, const QString &targetPath,
                       const CopyProgress &progress = {});
+
+// Reads up to length bytes at offset (0 to the length saved) into buffer.
+using RangeRead = std::function<ReadResult(qint64 offset, char *buffer, qint64 length)>;
+
+// Save Selection As: length bytes that read gives are written to targetPath the way Save
+// As writes (a temporary file in the target's folder, flushed, that replaces targetPath
+// once complete). refusedPath (the working copy) is refused as a target. A read that
+// fails or ends early fails the save and leaves targetPath as it was.
+SaveResult saveBytesAs(const QString &targetPath, qint64 length, const RangeRead &read,
+                       const CopyProgress &progress = {}, const QString &refusedPath = {});

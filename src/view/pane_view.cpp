@@ -349,6 +349,7 @@ qint64 PaneView::offsetAtText(int q) const
 void PaneView::placeCaret(qint64 row, qint64 offset)
 {
     const int w = view.bytesPerRow;
+    view.wholeDeviceSelected = false;
     view.caretOffset = offset;
     view.selectionLength = 0;
     view.restoreLength = 0;
@@ -375,6 +376,15 @@ void PaneView::showSelected(qint64 row, qint64 offset, qint64 length)
         refreshStatusBar();
     else
         emit caretMoved(caretByte());
+}
+
+void PaneView::selectWholeDocument()
+{
+    const qint64 size = m_session.size();
+    if (size <= 0)
+        return;
+    showSelected(0, 0, size);
+    view.wholeDeviceSelected = m_session.isDevice();
 }
 
 bool PaneView::documentShown() const
@@ -447,6 +457,7 @@ CaretGeometry::SelectionEnds PaneView::selectionEnds() const
 void PaneView::setSelectionEnds(CaretGeometry::SelectionEnds ends)
 {
     const CaretGeometry::SelectionRecord record = CaretGeometry::recordOf(ends);
+    view.wholeDeviceSelected = false;
     view.caretOffset = record.caretOffset;
     view.selectionLength = record.selectionLength;
     view.selectionAnchor = ends.anchor;

@@ -53,6 +53,7 @@ public:
     void relayout() override { m_relayout(); }
     void showSelected(qint64 row, qint64 offset, qint64 length) override;
     void collapseSelection() override;
+    void selectWholeDocument() override;
     qint64 searchStart() const override;
     qint64 selectionStartOffset() const override;
     bool documentShown() const override;

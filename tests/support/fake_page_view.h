@@ -101,6 +101,7 @@ public:
         calls << QStringLiteral("collapseSelection");
         view.selectionLength = 0;
     }
+    void selectWholeDocument() override { calls << QStringLiteral("selectWholeDocument"); }
     qint64 searchStart() const override { return view.caretOffset + view.selectionLength; }
     qint64 selectionStartOffset() const override { return view.caretOffset; }
     bool documentShown() const override { return true; }

@@ -18,6 +18,10 @@ struct ViewState {
     qint64 selectionLength = 0;
     qint64 restoreLength = 0;
     qint64 selectionAnchor = 0; // where the selection was begun: its first or its end offset
+    // Select All on a device: the selection, the whole sector on screen, stands for every
+    // byte of the device (for the commands that read, such as the checksums). Any other
+    // selection or caret move ends it.
+    bool wholeDeviceSelected = false;
     qint64 firstShownByte = 0;  // the first byte shown when the user last scrolled
     bool mouseSelecting = false;
     bool autoScrolling = false;
@@ -58,6 +62,9 @@ public:
     virtual void showSelected(qint64 row, qint64 offset, qint64 length) = 0;
     // No selection in either pane; the caret stays at the selection start.
     virtual void collapseSelection() = 0;
+    // Select All: every byte of the document; for a device the sector on screen is shown
+    // selected and the selection stands for the whole device.
+    virtual void selectWholeDocument() = 0;
     // Where a forward search starts: the first byte after the selection, the caret's byte
     // when nothing is selected.
     virtual qint64 searchStart() const = 0;

@@ -2,13 +2,17 @@
 // Editing in the two panes: the caret and the selection of the two panes, typing in the
 // number pane and in the text pane, the drag timers, the wheel, copy and paste-replace.
 
+#include <QApplication>
+#include <QClipboard>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
 #include <new>
 
 #include "core/page/page_model.h"
+#include "core/selection/byte_text.h"
 #include "view/pane_edit.h"
 #include "view/row_scroll_bar.h"
 #include "core/page/caret_geometry.h"
@@ -663,8 +667,10 @@ void EditingCommands::kopjobClick()
         return;
     copyBuffer.clear();
     const qint64 length = std::max<qint64>(0, m_pane->viewState().selectionLength);
-    if (length == 0)
+    if (length == 0) {
+        publishToClipboard(copyBuffer); // a Copy of nothing leaves nothing to paste
         return;
+    }
     if (!m_session.isOpen())
         return;
     QByteArray bytes;
@@ -681,12 +687,29 @@ void EditingCommands::kopjobClick()
     }
     bytes.resize(got.count);
     copyBuffer = bytes;
+    publishToClipboard(copyBuffer);
+}
+
+// The bytes reach the system clipboard too, so that another program (another Morvanex
+// among them) can paste them: as bytes, and as hex text up to the limit of Copy as.
+void EditingCommands::publishToClipboard(const QByteArray &bytes)
+{
+    auto *data = new QMimeData;
+    data->setData(QStringLiteral("application/octet-stream"), bytes);
+    if (bytes.size() <= ByteText::CopyAsLimit)
+        data->setText(ByteText::format(bytes, ByteText::Form::Hex));
+    QApplication::clipboard()->setMimeData(data);
 }
 
 void EditingCommands::ngjitezavencobClick()
 {
     if (!writable())
         return;
+    // Bytes another program put on the clipboard (another Morvanex) come first; without
+    // them, what this one copied last.
+    const QMimeData *clipboard = QApplication::clipboard()->mimeData();
+    if (clipboard && clipboard->hasFormat(QStringLiteral("application/octet-stream")))
+        copyBuffer = clipboard->data(QStringLiteral("application/octet-stream"));
     const qint64 length = copyBuffer.size();
     if (!fitsAt(m_pane->viewState().caretOffset, length, m_session.size())) {
         m_reporter.services().beep();

@@ -93,6 +93,7 @@ private:
     // modified). A failure is reported; a read-only document takes nothing, silently.
     bool writeDocument(qint64 offset, const char *data, qint64 length, bool typed = false);
     void steerDragTimers(const QMouseEvent *event);
+    void publishToClipboard(const QByteArray &bytes);
     void noteFocusedPane();
 
     PaneEdit *hextek, *teksti;
