@@ -21,6 +21,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -477,6 +478,30 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
     removeSaveLeftovers(sourcePath);
     removeJournal(copyPath); // a fresh copy has no history
     return result;
+}
+
+namespace {
+constexpr char HistoryAttribute[] = "user.morvanex.history";
+} // namespace
+
+std::optional<QByteArray> WorkingCopy::historyTag() const
+{
+    char value[256];
+    const ssize_t length = ::fgetxattr(m_fd, HistoryAttribute, value, sizeof value);
+    if (length < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP))
+        return std::nullopt;
+    return length > 0 ? QByteArray(value, int(length)) : QByteArray();
+}
+
+bool WorkingCopy::keepHistoryTag(const QByteArray &tag)
+{
+    if (::fsetxattr(m_fd, HistoryAttribute, tag.constData(), size_t(tag.size()), 0) == 0)
+        return true;
+    // A tag that cannot be kept leaves no older one behind, which would tie a stale log.
+    if (::fremovexattr(m_fd, HistoryAttribute) != 0) {
+        // None was kept (ENODATA), or the file system keeps no attributes at all.
+    }
+    return false;
 }
 
 ReadResult WorkingCopy::read(qint64 offset, char *buffer, qint64 length) const

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/file_state.h"
 #include "platform/io_status.h"
@@ -91,6 +92,13 @@ public:
     FileState sourceState() const { return m_sourceState; }
     // True when path names this working copy (through links too).
     bool isAt(const QString &path) const;
+
+    // The tag of the history kept beside the copy, held in an extended attribute of the
+    // copy itself (empty when none is held); keepHistoryTag is false where the file
+    // system keeps no such attributes.
+    // nullopt: the file system keeps no extended attributes at all.
+    std::optional<QByteArray> historyTag() const;
+    bool keepHistoryTag(const QByteArray &tag);
 
     // Reads up to length bytes at offset; the count is short only at the end of the file.
     ReadResult read(qint64 offset, char *buffer, qint64 length) const;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
+
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -91,6 +93,15 @@ public:
     // Where the history of the edits (Undo's log) is kept beside the editable bytes, so that
     // it outlives a crash with them; empty: it is kept in memory (a device's sector).
     virtual QString historyPath() const { return {}; }
+    // The tag that ties the history at historyPath to these bytes (empty when none is
+    // kept; nullopt where none can be kept at all, as on a file system without extended
+    // attributes), and keeping a new one (false when it cannot be kept).
+    virtual std::optional<QByteArray> historyTag() const { return QByteArray(); }
+    virtual bool keepHistoryTag(const QByteArray &tag)
+    {
+        Q_UNUSED(tag)
+        return false;
+    }
 
     // Ends the document: a file's working copy is deleted; a device is left as it is.
     virtual void close() = 0;

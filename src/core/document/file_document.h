@@ -50,6 +50,11 @@ public:
     SaveResult saveCopyAs(const QString &targetPath, const CopyProgress &progress) const override;
     // While the copy is made, the history is kept in memory; it moves to disk with the copy.
     QString historyPath() const override { return m_copy ? WorkingCopy::journalPathOf(m_copy->path()) : QString(); }
+    std::optional<QByteArray> historyTag() const override
+    {
+        return m_copy ? m_copy->historyTag() : std::optional<QByteArray>(QByteArray());
+    }
+    bool keepHistoryTag(const QByteArray &tag) override { return m_copy && m_copy->keepHistoryTag(tag); }
     void close() override;
 
     // The working copy is still being made (nothing can be written yet).

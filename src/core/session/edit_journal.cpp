@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/session/edit_journal.h"
+#include "core/session/stop_point.h"
 
 #include <algorithm>
 #include <array>
@@ -7,17 +8,16 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/fd_io.h"
 #include "platform/native_path.h"
 
-namespace {
+#include <QRandomGenerator>
 
-// The log starts with these 8 bytes and the document's size (8 bytes).
-constexpr char FileMagic[8] = {'M', 'V', 'X', 'J', 'R', 'N', 'L', '1'};
-constexpr qint64 FileHeaderSize = 16;
+namespace {
 
 // Every record: a head, then the old and the new bytes (length each, edits only), then
 // the checksum of all that and the record's whole size, so that the log reads backwards.
@@ -373,13 +373,32 @@ qint64 totalSize(Window &window, qint64 position, const RecordHead &head, IoStat
     return SparseOverhead + counts.payload;
 }
 
-// Replays the sparse record at `at` (total bytes, with this head): the bytes around its
-// stretches are read as they are, so that apply sees the whole change. from and to are
-// scratch space.
-IoStatus replaySparse(const char *at, qint64 total, const RecordHead &head, bool backwards,
-                      const EditJournal::Replay &apply, const EditJournal::Reader &read, QByteArray &from,
-                      QByteArray &to)
+// One change of a record as a replay in one direction sees it: the bytes at offset go from
+// `from` to `to`.
+struct Change {
+    qint64 offset = 0;
+    qint64 length = 0;
+    const char *from = nullptr;
+    const char *to = nullptr;
+};
+
+// The change the record at `at` (total bytes) makes, replayed backwards (Undo) or forwards.
+// A sparse record's bytes around its stretches are read as they are, so that the change
+// covers its whole span; from and to are its scratch space.
+IoStatus decode(const char *at, qint64 total, bool backwards, const EditJournal::Reader &read, QByteArray &from,
+                QByteArray &to, Change *change)
 {
+    RecordHead head;
+    std::memcpy(&head, at, sizeof head);
+    change->offset = head.offset;
+    change->length = head.length;
+    if (head.kind != Sparse) {
+        const char *oldBytes = at + sizeof head;
+        const char *newBytes = oldBytes + head.length;
+        change->from = backwards ? newBytes : oldBytes;
+        change->to = backwards ? oldBytes : newBytes;
+        return {};
+    }
     SparseCounts counts;
     std::memcpy(&counts, at + sizeof head, sizeof counts);
     if (SparseOverhead + qint64(counts.payload) != total || !read)
@@ -413,20 +432,72 @@ IoStatus replaySparse(const char *at, qint64 total, const RecordHead &head, bool
         p += 2 * n;
         place += qint64(n);
     }
-    return apply(head.offset, from.constData(), to.constData(), length);
+    change->from = from.constData();
+    change->to = to.constData();
+    return {};
+}
+
+// How the bytes now at a change's place stand against it.
+enum class Holds {
+    To,      // all hold the value they are to get: nothing to write
+    From,    // all hold the value before the change
+    Mixed,   // each holds one of the two (a write cut short)
+    Neither, // some byte holds neither: the history cannot prove what to write
+};
+
+Holds holds(const char *current, const Change &change)
+{
+    const size_t n = size_t(change.length);
+    if (std::memcmp(current, change.to, n) == 0)
+        return Holds::To;
+    if (std::memcmp(current, change.from, n) == 0)
+        return Holds::From;
+    for (size_t i = 0; i < n; ++i) {
+        if (current[i] != change.from[i] && current[i] != change.to[i])
+            return Holds::Neither;
+    }
+    return Holds::Mixed;
+}
+
+void widen(EditJournal::Span *span, const Change &change)
+{
+    if (!span || change.length <= 0)
+        return;
+    span->first = span->first < 0 ? change.offset : std::min(span->first, change.offset);
+    span->last = std::max(span->last, change.offset + change.length - 1);
+}
+
+// Changes up to this size are remembered while a step is checked, so that a later change of
+// the same step over the same bytes (the second digit typed into a byte) is checked
+// against what the first would have written. Larger ones (the pieces of a long write) do
+// not overlap within a step.
+constexpr qint64 SimulatedLength = 4096;
+
+// The log's own header: magic, document size, the tag, the header's checksum.
+constexpr char FileMagic[8] = {'M', 'V', 'X', 'J', 'R', 'N', 'L', '2'};
+constexpr char EarlierMagic[8] = {'M', 'V', 'X', 'J', 'R', 'N', 'L', '1'};
+constexpr qint64 EarlierHeaderSize = 16;
+constexpr qint64 TagSize = 16;
+constexpr qint64 FileHeaderSize = 8 + 8 + TagSize + 8;
+
+// What the document keeps of its log's tie: the tag in hexadecimal and the size.
+QByteArray tieValue(const QByteArray &tag, qint64 size)
+{
+    return tag.toHex() + ' ' + QByteArray::number(size);
 }
 
 } // namespace
 
 std::unique_ptr<EditJournal> EditJournal::inMemory(qint64 documentSize)
 {
-    std::unique_ptr<EditJournal> journal(new EditJournal(std::make_unique<MemoryStore>(), documentSize));
+    std::unique_ptr<EditJournal> journal(new EditJournal(std::make_unique<MemoryStore>(), documentSize, {}));
     if (!journal->writeHeader().ok())
         return nullptr;
     return journal;
 }
 
-std::unique_ptr<EditJournal> EditJournal::openFile(const QString &path, qint64 documentSize, IoStatus *status)
+std::unique_ptr<EditJournal> EditJournal::openFile(const QString &path, qint64 documentSize, const Tie &tie,
+                                                   IoStatus *status)
 {
     const int fd = ::open(nativePath(path).constData(),
                           O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
@@ -434,7 +505,8 @@ std::unique_ptr<EditJournal> EditJournal::openFile(const QString &path, qint64 d
         *status = IoStatus::fromErrno(errno);
         return nullptr;
     }
-    std::unique_ptr<EditJournal> journal(new EditJournal(std::make_unique<FileStore>(path, fd), documentSize));
+    std::unique_ptr<EditJournal> journal(new EditJournal(std::make_unique<FileStore>(path, fd), documentSize, tie));
+    journal->m_notice.logPath = path;
     *status = journal->load();
     if (!status->ok()) {
         journal->discard(); // a log that cannot be read or begun is of no use to anyone
@@ -443,9 +515,10 @@ std::unique_ptr<EditJournal> EditJournal::openFile(const QString &path, qint64 d
     return journal;
 }
 
-EditJournal::EditJournal(std::unique_ptr<Store> store, qint64 documentSize)
+EditJournal::EditJournal(std::unique_ptr<Store> store, qint64 documentSize, Tie tie)
     : m_store(std::move(store))
     , m_documentSize(documentSize)
+    , m_tie(std::move(tie))
 {
 }
 
@@ -456,76 +529,204 @@ QString EditJournal::path() const
     return m_store->path();
 }
 
+// A log begun afresh gets a tag of its own, kept by the document too. Where the document
+// cannot keep it, the log serves this run, and the next one will not take it up.
 IoStatus EditJournal::writeHeader()
 {
     IoStatus done = m_store->truncate(0);
     if (!done.ok())
         return done;
-    char header[FileHeaderSize];
+    QByteArray tag(TagSize, '\0');
+    QRandomGenerator::system()->generate(tag.begin(), tag.end());
+    char header[FileHeaderSize] = {};
     std::memcpy(header, FileMagic, sizeof FileMagic);
     std::memcpy(header + 8, &m_documentSize, 8);
+    std::memcpy(header + 16, tag.constData(), TagSize);
+    const quint32 check = crc32(0, header, FileHeaderSize - 8);
+    std::memcpy(header + FileHeaderSize - 8, &check, 4);
     done = m_store->write(0, header, FileHeaderSize);
-    if (done.ok())
-        m_end = FileHeaderSize;
-    return done;
+    if (!done.ok())
+        return done;
+    m_end = FileHeaderSize;
+    if (m_tie.write && !m_tie.write(tieValue(tag, m_documentSize))) {
+        // Not kept: the history lasts as long as the program runs.
+    }
+    return {};
 }
 
+void EditJournal::forgetSteps()
+{
+    m_steps.clear();
+    m_applied = 0;
+    m_savedAt = -1; // where the document was saved cannot be told any more
+}
+
+namespace {
+
+// Whether a whole, undamaged record of the log starts at position (size: the log's size);
+// its head and whole size when so.
+bool recordAt(Window &window, qint64 position, qint64 size, qint64 documentSize, RecordHead *head, qint64 *total,
+              IoStatus *status)
+{
+    if (position + qint64(sizeof(RecordHead)) + TrailerSize > size)
+        return false;
+    const char *at = window.at(position, sizeof(RecordHead), false, status);
+    if (!at)
+        return false;
+    quint32 magic = 0;
+    std::memcpy(&magic, at, sizeof magic);
+    if (magic != RecordMagic)
+        return false;
+    std::memcpy(head, at, sizeof *head);
+    const bool edit = head->kind == Edit || head->kind == Sparse;
+    if (head->length < 0 || head->length > documentSize || (!edit && head->length != 0)
+        || (edit && (head->offset < 0 || head->offset > documentSize - head->length))
+        || (!edit && head->kind != UndoMark && head->kind != RedoMark && head->kind != SaveMark))
+        return false;
+    *total = totalSize(window, position, *head, status);
+    if (*total < 0 || position + *total > size)
+        return false;
+    at = window.at(position, *total, false, status);
+    if (!at)
+        return false;
+    quint32 trailer[2];
+    std::memcpy(trailer, at + *total - TrailerSize, TrailerSize);
+    return trailer[1] == quint32(*total) && trailer[0] == crc32(0, at, *total - TrailerSize);
+}
+
+} // namespace
+
 // Reads the log from its start: which steps were made, which of them stand, and where the
-// last save left the document. Reading stops at the first record that is cut short or
-// damaged; it and whatever follows are cut off.
+// last save left the document. A log of another document, or one not tied to it, is not
+// taken up: the log starts afresh.
 IoStatus EditJournal::load()
 {
     const qint64 size = m_store->size();
-    char header[FileHeaderSize];
+    char header[FileHeaderSize] = {};
     const ReadResult got = m_store->read(0, header, FileHeaderSize);
     if (!got.ok())
         return got.status;
+    if (got.count >= EarlierHeaderSize && std::memcmp(header, EarlierMagic, sizeof EarlierMagic) == 0) {
+        if (size > EarlierHeaderSize)
+            m_notice.refused = HistoryNotice::Refused::EarlierVersion;
+        return writeHeader();
+    }
+    quint32 headerCheck = 0;
+    std::memcpy(&headerCheck, header + FileHeaderSize - 8, 4);
+    if (got.count < FileHeaderSize || std::memcmp(header, FileMagic, sizeof FileMagic) != 0
+        || headerCheck != crc32(0, header, FileHeaderSize - 8)) {
+        if (size > 0) { // not a log at all, or its header is damaged: nothing can be proven
+            m_notice.damaged = true;
+            m_notice.damagedAt = 0;
+        }
+        return writeHeader();
+    }
     qint64 kept = 0;
     std::memcpy(&kept, header + 8, 8);
-    if (got.count < FileHeaderSize || std::memcmp(header, FileMagic, sizeof FileMagic) != 0
-        || kept != m_documentSize)
-        return writeHeader(); // no log, or another document's: no history
+    const QByteArray tag(header + 16, TagSize);
+    const std::optional<QByteArray> held = m_tie.read ? m_tie.read() : std::optional<QByteArray>(QByteArray());
+    if (kept != m_documentSize || (held && *held != tieValue(tag, m_documentSize))) {
+        if (size > FileHeaderSize) {
+            m_notice.refused = held && held->isEmpty() && kept == m_documentSize ? HistoryNotice::Refused::NotTied
+                                                                                 : HistoryNotice::Refused::OtherDocument;
+        }
+        return writeHeader(); // another document's log, or one that cannot be shown to be this one's
+    }
+    m_savedAt = 0;
+    IoStatus loaded = loadRecords(FileHeaderSize, size);
+    if (!loaded.ok() || held || m_steps.empty())
+        return loaded;
+    // No tag can be kept: the bytes of the last step standing (or of the first, when all
+    // are undone) must be in the document, each its value before or after the step.
+    const Step &last = m_steps[size_t(m_applied > 0 ? m_applied - 1 : 0)];
+    if (check(last, m_applied == 0, m_tie.document, nullptr).ok())
+        return loaded;
+    m_notice = HistoryNotice{m_notice.logPath};
+    m_notice.refused = HistoryNotice::Refused::OtherDocument;
+    m_steps.clear();
+    m_applied = 0;
+    m_savedAt = 0;
+    m_lastMarkMoved = false;
+    return writeHeader();
+}
 
+// The records from position on. A record cut short at the end (the program killed while
+// it wrote) is dropped. A damaged record with whole records after it is passed over: the
+// steps before it can no longer be undone (the damaged one would have to be undone first),
+// and the first step after it may have begun inside it, so the history kept begins after
+// that step. Nothing of the log is removed but a tail cut short.
+IoStatus EditJournal::loadRecords(qint64 position, qint64 size)
+{
     Window window(*m_store);
-    qint64 position = FileHeaderSize;
-    quint64 lastStep = 0; // of the last edit record, 0 after a mark
-    while (position + qint64(sizeof(RecordHead)) + TrailerSize <= size) {
-        IoStatus status;
-        const char *at = window.at(position, sizeof(RecordHead), false, &status);
-        if (!at) {
-            if (!status.ok())
-                return status;
-            break;
-        }
+    quint64 lastStep = 0;    // of the last edit record, 0 after a mark
+    quint64 droppedStep = 0; // a step that may have begun in damaged bytes
+    bool afterDamage = false;
+    bool dropNext = false;   // the next step may have begun in damaged bytes
+    qint64 found = 0;
+    m_lastKind = 0;
+    m_lastMarkMoved = false;
+    while (position < size) {
         RecordHead head;
-        std::memcpy(&head, at, sizeof head);
-        const bool edit = head.kind == Edit || head.kind == Sparse;
-        if (head.magic != RecordMagic || head.length < 0 || head.length > m_documentSize
-            || (!edit && head.length != 0)
-            || (edit && (head.offset < 0 || head.offset > m_documentSize - head.length))
-            || (!edit && head.kind != UndoMark && head.kind != RedoMark && head.kind != SaveMark))
-            break;
-        const qint64 total = totalSize(window, position, head, &status);
-        if (!status.ok())
-            return status;
-        if (total < 0 || position + total > size)
-            break;
-        at = window.at(position, total, false, &status);
-        if (!at) {
+        qint64 total = 0;
+        IoStatus status;
+        if (!recordAt(window, position, size, m_documentSize, &head, &total, &status)) {
             if (!status.ok())
                 return status;
-            break;
+            // Where the next whole record starts, if any does.
+            qint64 next = position + 1;
+            for (; next + qint64(sizeof(RecordHead)) + TrailerSize <= size; ++next) {
+                if (recordAt(window, next, size, m_documentSize, &head, &total, &status))
+                    break;
+                if (!status.ok())
+                    return status;
+            }
+            if (next + qint64(sizeof(RecordHead)) + TrailerSize > size) {
+                // Nothing whole follows: the tail goes. A record begun and cut short by the
+                // end of the run (its head whole, claiming more than the log holds) is
+                // expected: its change never reached the document. Anything else there
+                // was damaged after it was written.
+                bool cutShort = size - position < qint64(sizeof(RecordHead));
+                if (const char *at = window.at(position, sizeof(RecordHead), false, &status)) {
+                    std::memcpy(&head, at, sizeof head);
+                    const qint64 claimed = head.kind == Sparse ? totalSize(window, position, head, &status)
+                                                               : recordSize(head.length);
+                    cutShort = head.magic == RecordMagic && (claimed < 0 || claimed > size - position);
+                }
+                if (!cutShort) {
+                    // Written whole and damaged since; the end of a run leaves a record
+                    // damaged there only when it was killed before the document changed,
+                    // so the steps before it still stand. The user is told.
+                    m_notice.damaged = true;
+                    m_notice.damagedAt = m_notice.damagedAt < 0 ? position : m_notice.damagedAt;
+                    ++found;
+                }
+                break;
+            }
+            m_notice.damaged = true;
+            m_notice.damagedAt = m_notice.damagedAt < 0 ? position : m_notice.damagedAt;
+            ++found; // at least one step lay in the damaged bytes
+            forgetSteps();
+            afterDamage = true;
+            dropNext = true;
+            lastStep = 0;
+            position = next;
+            continue;
         }
-        quint32 trailer[2];
-        std::memcpy(trailer, at + total - TrailerSize, TrailerSize);
-        if (trailer[1] != quint32(total) || trailer[0] != crc32(0, at, total - TrailerSize))
-            break;
-
-        if (edit) {
-            if (head.step != lastStep || m_steps.empty()) {
+        m_lastKind = head.kind;
+        m_lastMarkMoved = false;
+        if (head.kind == Edit || head.kind == Sparse) {
+            if (dropNext) {
+                droppedStep = head.step;
+                dropNext = false;
+                ++found;
+            }
+            if (droppedStep != 0 && head.step == droppedStep) {
+                lastStep = head.step;
+            } else if (head.step != lastStep || m_steps.empty()) {
                 dropUndone();
                 m_steps.push_back({position, position + total});
                 m_applied = qint64(m_steps.size());
+                ++found;
             } else {
                 m_steps.back().end = position + total;
             }
@@ -533,15 +734,24 @@ IoStatus EditJournal::load()
             m_nextStepId = std::max(m_nextStepId, head.step + 1);
         } else {
             lastStep = 0;
-            if (head.kind == UndoMark && m_applied > 0)
+            dropNext = false;
+            droppedStep = 0;
+            if (head.kind == UndoMark && m_applied > 0) {
                 --m_applied;
-            else if (head.kind == RedoMark && m_applied < qint64(m_steps.size()))
+                m_lastMarkMoved = true;
+            } else if (head.kind == RedoMark && m_applied < qint64(m_steps.size())) {
                 ++m_applied;
-            else if (head.kind == SaveMark)
+                m_lastMarkMoved = true;
+            } else if (head.kind == SaveMark) {
                 m_savedAt = m_applied;
+            } else if (afterDamage) {
+                forgetSteps(); // it moved a step that lay before the damage: what stands is unknown
+            }
         }
         position += total;
     }
+    m_notice.stepsFound = found;
+    m_notice.stepsKept = qint64(m_steps.size());
     m_end = position;
     if (position < size)
         return m_store->truncate(position); // the torn tail goes; records follow the last whole one
@@ -606,6 +816,9 @@ IoStatus EditJournal::record(qint64 offset, const char *oldBytes, const char *ne
     std::memcpy(out + total - TrailerSize, trailer, TrailerSize);
     const qint64 position = m_end;
     const IoStatus written = m_store->write(position, out, total);
+    StopPoint::pass();
+    if (!written.ok())
+        m_store->truncate(position); // what a failed write put there (a full disk) goes
     if (written.ok()) {
         m_end = position + total;
         if (!m_stepHasRecords) {
@@ -630,18 +843,18 @@ IoStatus EditJournal::appendMark(char kind)
     const quint32 trailer[2] = {crc32(0, out, sizeof head), quint32(sizeof out)};
     std::memcpy(out + sizeof head, trailer, TrailerSize);
     const IoStatus written = m_store->write(m_end, out, sizeof out);
+    StopPoint::pass();
     if (written.ok())
         m_end += qint64(sizeof out);
+    else
+        m_store->truncate(m_end);
     return written;
 }
 
-// Replays the records of step, forwards or backwards, towards the old bytes (Undo) or
-// the new. When apply fails, what was replayed is turned back, and the failure returned.
-IoStatus EditJournal::replay(const Step &step, bool backwards, const Replay &apply, const Reader &read)
+IoStatus EditJournal::walk(const Step &step, bool backwards, const Visit &visit) const
 {
     Window window(*m_store);
     qint64 position = backwards ? step.end : step.start;
-    IoStatus failed;
     while (backwards ? position > step.start : position < step.end) {
         IoStatus status;
         qint64 start = position;
@@ -664,64 +877,212 @@ IoStatus EditJournal::replay(const Step &step, bool backwards, const Replay &app
             if (total < 0)
                 return status.ok() ? IoStatus::fromErrno(EIO) : status;
         }
+        if (total < qint64(sizeof(RecordHead)) + TrailerSize || start < step.start)
+            return IoStatus::fromErrno(EIO);
         const char *at = window.at(start, total, backwards, &status);
         if (!at)
             return status.ok() ? IoStatus::fromErrno(EIO) : status;
-        RecordHead head;
-        std::memcpy(&head, at, sizeof head);
-        const char *oldBytes = at + sizeof head;
-        const char *newBytes = oldBytes + head.length;
-        IoStatus done;
-        if (head.kind == Sparse)
-            done = replaySparse(at, total, head, backwards, apply, read, m_from, m_to);
-        else
-            done = backwards ? apply(head.offset, newBytes, oldBytes, head.length)
-                             : apply(head.offset, oldBytes, newBytes, head.length);
-        if (!done.ok()) {
-            failed = done;
-            // What was replayed is turned back, the other way round.
-            const Step replayed = backwards ? Step{start + total, step.end} : Step{step.start, start};
-            if (replayed.start < replayed.end)
-                replay(replayed, !backwards, apply, read);
-            return failed;
-        }
+        const IoStatus done = visit(start, at, total);
+        if (!done.ok())
+            return done;
         position = backwards ? start : start + total;
     }
     return {};
 }
 
-IoStatus EditJournal::undo(const Replay &apply, const Reader &read)
+// Reads the changes of the step against the bytes as they are, as if each change before
+// had been written; writes nothing.
+IoStatus EditJournal::check(const Step &step, bool backwards, const Reader &read, Span *span)
+{
+    std::map<qint64, char> written; // what the small changes checked so far would have written
+    const Reader simulated = [&](qint64 offset, char *buffer, qint64 length) {
+        ReadResult got = read(offset, buffer, length);
+        if (got.ok()) {
+            for (auto it = written.lower_bound(offset); it != written.end() && it->first < offset + got.count; ++it)
+                buffer[it->first - offset] = it->second;
+        }
+        return got;
+    };
+    QByteArray current;
+    return walk(step, backwards, [&](qint64, const char *at, qint64 total) -> IoStatus {
+        Change change;
+        const IoStatus decoded = decode(at, total, backwards, simulated, m_from, m_to, &change);
+        if (!decoded.ok())
+            return decoded;
+        widen(span, change);
+        try {
+            current.resize(change.length);
+        } catch (const std::bad_alloc &) {
+            return IoStatus::fromErrno(ENOMEM);
+        }
+        const ReadResult got = simulated(change.offset, current.data(), change.length);
+        if (!got.ok())
+            return got.status;
+        if (got.count != change.length || holds(current.constData(), change) == Holds::Neither)
+            return IoStatus::failure(IoStatus::Cause::HistoryDiffers, QString::number(change.offset));
+        if (change.length <= SimulatedLength) {
+            for (qint64 i = 0; i < change.length; ++i)
+                written[change.offset + i] = change.to[i];
+        }
+        return {};
+    });
+}
+
+// Replays the records of step, forwards or backwards, towards the old bytes (Undo) or
+// the new. Bytes that already hold what a change gives are not written again. When a
+// change cannot be proven or a write fails, exactly what this replay wrote is turned back,
+// latest first, and the failure returned.
+IoStatus EditJournal::apply(const Step &step, bool backwards, const Writer &write, const Reader &read, Span *span,
+                            bool *wrote)
+{
+    struct Written {
+        qint64 position; // of the record in the log
+        qint64 total;
+        qint64 offset;
+        QByteArray before; // what the bytes held when they were not all the change's old value
+    };
+    std::vector<Written> done;
+    QByteArray current;
+    *wrote = false;
+    const IoStatus failed = walk(step, backwards, [&](qint64 position, const char *at, qint64 total) -> IoStatus {
+        Change change;
+        const IoStatus decoded = decode(at, total, backwards, read, m_from, m_to, &change);
+        if (!decoded.ok())
+            return decoded;
+        widen(span, change);
+        try {
+            current.resize(change.length);
+        } catch (const std::bad_alloc &) {
+            return IoStatus::fromErrno(ENOMEM);
+        }
+        const ReadResult got = read(change.offset, current.data(), change.length);
+        if (!got.ok())
+            return got.status;
+        const Holds now = got.count == change.length ? holds(current.constData(), change) : Holds::Neither;
+        if (now == Holds::To)
+            return {};
+        if (now == Holds::Neither)
+            return IoStatus::failure(IoStatus::Cause::HistoryDiffers, QString::number(change.offset));
+        done.push_back({position, total, change.offset, now == Holds::Mixed ? current : QByteArray()});
+        *wrote = true;
+        const IoStatus written = write(change.offset, change.to, change.length);
+        StopPoint::pass();
+        return written;
+    });
+    if (failed.ok())
+        return failed;
+    QByteArray record;
+    for (auto it = done.rbegin(); it != done.rend(); ++it) {
+        if (!it->before.isEmpty()) {
+            write(it->offset, it->before.constData(), it->before.size());
+            continue;
+        }
+        // The bytes held the change's old value whole: the record replayed the other way.
+        try {
+            record.resize(it->total);
+        } catch (const std::bad_alloc &) {
+            break;
+        }
+        const ReadResult got = m_store->read(it->position, record.data(), it->total);
+        Change change;
+        if (got.ok() && got.count == it->total
+            && decode(record.constData(), it->total, !backwards, read, m_from, m_to, &change).ok())
+            write(change.offset, change.to, change.length);
+    }
+    return failed;
+}
+
+IoStatus EditJournal::replay(bool undoing, const Writer &write, const Reader &read, Span *span)
 {
     endStep();
-    if (!canUndo())
-        return IoStatus::failure(IoStatus::Cause::NothingToUndo);
-    IoStatus done = appendMark(UndoMark);
+    if (undoing ? !canUndo() : !canRedo())
+        return IoStatus::failure(undoing ? IoStatus::Cause::NothingToUndo : IoStatus::Cause::NothingToRedo);
+    const Step step = m_steps[size_t(undoing ? m_applied - 1 : m_applied)];
+    // Proven before the mark goes into the log: a replay the log tells of can always be
+    // finished after a crash.
+    IoStatus done = check(step, undoing, read, span);
     if (!done.ok())
         return done;
-    --m_applied;
-    done = replay(m_steps[size_t(m_applied)], true, apply, read);
+    done = appendMark(undoing ? UndoMark : RedoMark);
+    if (!done.ok())
+        return done;
+    m_applied += undoing ? -1 : 1;
+    bool wrote = false;
+    done = apply(step, undoing, write, read, span, &wrote);
     if (!done.ok()) {
-        ++m_applied;
-        appendMark(RedoMark); // the step stands again; should this fail, the log still reads it undone
+        m_applied += undoing ? 1 : -1;
+        appendMark(undoing ? RedoMark : UndoMark); // should this fail, the log still reads it replayed
     }
     return done;
 }
 
-IoStatus EditJournal::redo(const Replay &apply, const Reader &read)
+IoStatus EditJournal::undo(const Writer &write, const Reader &read, Span *span)
 {
-    endStep();
-    if (!canRedo())
-        return IoStatus::failure(IoStatus::Cause::NothingToRedo);
-    IoStatus done = appendMark(RedoMark);
-    if (!done.ok())
-        return done;
-    ++m_applied;
-    done = replay(m_steps[size_t(m_applied - 1)], false, apply, read);
-    if (!done.ok()) {
-        --m_applied;
-        appendMark(UndoMark);
+    return replay(true, write, read, span);
+}
+
+IoStatus EditJournal::redo(const Writer &write, const Reader &read, Span *span)
+{
+    return replay(false, write, read, span);
+}
+
+IoStatus EditJournal::settle(const Writer &write, const Reader &read, Span *span)
+{
+    if (!m_lastMarkMoved)
+        return {};
+    m_lastMarkMoved = false;
+    const bool undoing = m_lastKind == UndoMark;
+    const qint64 index = undoing ? m_applied : m_applied - 1;
+    if (index < 0 || index >= qint64(m_steps.size()))
+        return {};
+    const Step step = m_steps[size_t(index)];
+    m_notice.cutWasUndo = undoing;
+    bool wrote = false;
+    if (check(step, undoing, read, nullptr).ok()) {
+        const IoStatus done = apply(step, undoing, write, read, span, &wrote);
+        if (done.ok()) {
+            if (wrote)
+                m_notice.cut = HistoryNotice::Cut::Finished;
+            return {};
+        }
     }
-    return done;
+    // It cannot be finished: turned back, the step stands as it did before.
+    if (check(step, !undoing, read, nullptr).ok()) {
+        IoStatus done = appendMark(undoing ? RedoMark : UndoMark);
+        if (done.ok()) {
+            m_applied += undoing ? 1 : -1;
+            done = apply(step, !undoing, write, read, span, &wrote);
+            if (done.ok()) {
+                m_notice.cut = HistoryNotice::Cut::RolledBack;
+                return {};
+            }
+            m_applied += undoing ? -1 : 1;
+            appendMark(undoing ? UndoMark : RedoMark);
+        }
+    }
+    m_notice.cut = HistoryNotice::Cut::Left;
+    return {};
+}
+
+IoStatus EditJournal::takeBack(qint64 mark, const Writer &write, const Reader &read)
+{
+    if (mark >= m_end || m_steps.empty() || mark < m_steps.back().start)
+        return {};
+    IoStatus undone;
+    if (write) {
+        bool wrote = false;
+        undone = apply(Step{mark, m_end}, true, write, read, nullptr, &wrote);
+    }
+    const IoStatus cut = m_store->truncate(mark);
+    m_end = mark;
+    if (m_steps.back().start >= mark) {
+        m_steps.pop_back();
+        m_applied = qint64(m_steps.size());
+        m_stepHasRecords = false;
+    } else {
+        m_steps.back().end = mark;
+    }
+    return undone.ok() ? cut : undone;
 }
 
 IoStatus EditJournal::markSaved()

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "core/session/edit_journal.h"
+#include "core/session/stop_point.h"
 
 EditorSession::EditorSession(QObject *parent) : QObject(parent) {}
 
@@ -67,25 +69,36 @@ IoStatus EditorSession::writeAndRecord(qint64 offset, const char *data, qint64 l
     } catch (const std::bad_alloc &) {
         return IoStatus::fromErrno(ENOMEM);
     }
+    // The whole write goes to the history before any of it reaches the document, and a
+    // write that cannot be completed is taken back whole: a run of writes (Replace All)
+    // stopped by a full disk has changed exactly what it says it has.
+    const qint64 mark = m_journal->end();
+    for (qint64 at = 0; at < length && status.ok(); at += Piece) {
+        const qint64 n = std::min(length - at, Piece);
+        const ReadResult got = m_document->read(offset + at, m_oldBytes.data(), n);
+        if (!got.ok())
+            status = got.status;
+        else if (got.count != n)
+            status = IoStatus::failure(IoStatus::Cause::DocumentEndsEarly);
+        if (!status.ok())
+            break;
+        const IoStatus recorded = m_journal->record(offset + at, m_oldBytes.constData(), data + at, n);
+        if (!recorded.ok())
+            status = IoStatus::failure(IoStatus::Cause::HistoryNotWritten, {}, recorded);
+    }
     while (done < length && status.ok()) {
         const qint64 n = std::min(length - done, Piece);
-        const ReadResult got = m_document->read(offset + done, m_oldBytes.data(), n);
-        if (!got.ok()) {
-            status = got.status;
-            break;
-        }
-        if (got.count != n) {
-            status = IoStatus::failure(IoStatus::Cause::DocumentEndsEarly);
-            break;
-        }
-        const IoStatus recorded = m_journal->record(offset + done, m_oldBytes.constData(), data + done, n);
-        if (!recorded.ok()) {
-            status = IoStatus::failure(IoStatus::Cause::HistoryNotWritten, {}, recorded);
-            break;
-        }
         status = m_document->write(offset + done, data + done, n);
+        StopPoint::pass();
         if (status.ok())
             done += n;
+    }
+    if (!status.ok()) {
+        // Each piece is turned back where its bytes prove it; a piece the failed write left
+        // part new, part old, included.
+        const auto plainWrite = [this](qint64 at, const char *bytes, qint64 n) { return m_document->write(at, bytes, n); };
+        m_journal->takeBack(mark, plainWrite, documentReader());
+        done = 0;
     }
     if (m_oldBytes.size() > Piece)
         m_oldBytes.clear();
@@ -102,17 +115,51 @@ void EditorSession::startHistory()
 {
     m_journal.reset();
     m_typedLast = -1;
+    m_historyNotice = {};
     if (m_document && !m_document->isReadOnly()) {
         const QString path = m_document->historyPath();
         IoStatus opened;
-        if (!path.isEmpty())
-            m_journal = EditJournal::openFile(path, m_document->size(), &opened);
+        if (!path.isEmpty()) {
+            Document *document = m_document.get();
+            const EditJournal::Tie tie{[document] { return document->historyTag(); },
+                                       [document](const QByteArray &tag) { return document->keepHistoryTag(tag); },
+                                       documentReader()};
+            m_journal = EditJournal::openFile(path, m_document->size(), tie, &opened);
+        }
+        if (m_journal) {
+            // An Undo or Redo the end of the last run cut short is settled before anything else.
+            EditJournal::Span span;
+            m_journal->settle(documentWriter(), documentReader(), &span);
+            m_historyNotice = m_journal->notice();
+            if (m_historyNotice.cut == HistoryNotice::Cut::Finished || m_historyNotice.cut == HistoryNotice::Cut::RolledBack)
+                markModified();
+        }
         // Where no log can be made on disk the history is kept in memory: Undo works, but it
         // does not outlive the program.
         if (!m_journal)
             m_journal = EditJournal::inMemory(m_document->size());
     }
     emit historyChanged();
+}
+
+EditJournal::Writer EditorSession::documentWriter()
+{
+    return [this](qint64 offset, const char *bytes, qint64 length) {
+        const IoStatus written = m_document->write(offset, bytes, length);
+        if (written.ok())
+            changed(offset, length);
+        return written;
+    };
+}
+
+EditJournal::Reader EditorSession::documentReader() const
+{
+    return [this](qint64 offset, char *buffer, qint64 length) { return m_document->read(offset, buffer, length); };
+}
+
+HistoryNotice EditorSession::takeHistoryNotice()
+{
+    return std::exchange(m_historyNotice, HistoryNotice());
 }
 
 void EditorSession::endHistory(bool keepLog)
@@ -209,35 +256,14 @@ EditorSession::Replayed EditorSession::replay(bool undoing)
         return replayed;
     }
     endStep();
-    QByteArray current;
-    const auto apply = [&](qint64 offset, const char *from, const char *to, qint64 length) -> IoStatus {
-        try {
-            current.resize(length);
-        } catch (const std::bad_alloc &) {
-            return IoStatus::fromErrno(ENOMEM);
-        }
-        const ReadResult got = m_document->read(offset, current.data(), length);
-        if (!got.ok())
-            return got.status;
-        replayed.first = replayed.first < 0 ? offset : std::min(replayed.first, offset);
-        replayed.last = std::max(replayed.last, offset + length - 1);
-        const size_t n = size_t(length);
-        if (got.count == length && std::memcmp(current.constData(), to, n) == 0)
-            return {}; // already so: the write before a crash never reached the document
-        if (got.count != length || std::memcmp(current.constData(), from, n) != 0)
-            return IoStatus::failure(IoStatus::Cause::HistoryDiffers, QString::number(offset));
-        const IoStatus written = m_document->write(offset, to, length);
-        if (written.ok())
-            changed(offset, length);
-        return written;
-    };
-    const EditJournal::Reader read = [this](qint64 offset, char *buffer, qint64 length) {
-        return m_document->read(offset, buffer, length);
-    };
+    EditJournal::Span span;
     {
         const HeldChanges held(*this); // the step's runs are told as one change
-        replayed.status = undoing ? m_journal->undo(apply, read) : m_journal->redo(apply, read);
+        replayed.status = undoing ? m_journal->undo(documentWriter(), documentReader(), &span)
+                                  : m_journal->redo(documentWriter(), documentReader(), &span);
     }
+    replayed.first = span.first;
+    replayed.last = span.last;
     setModifiedMarker(m_journal->atSaved() ? QByteArray(Marker::Unchanged) : QByteArray(Marker::Modified));
     emit historyChanged();
     return replayed;
@@ -280,7 +306,9 @@ SaveResult EditorSession::save(const CopyProgress &progress)
     if (!m_document)
         return {IoStatus::failure(IoStatus::Cause::NoDocument)};
     endStep();
+    StopPoint::pass();
     const SaveResult saved = m_document->save(progress);
+    StopPoint::pass();
     if (saved.ok()) {
         markUnchanged();
         // A device cannot be unwritten: its sector's history ends with the save.

@@ -9,8 +9,8 @@
 
 #include "core/document/document.h"
 #include "core/session/byte_marks.h"
-
-class EditJournal;
+#include "core/session/edit_journal.h"
+#include "core/session/history_notice.h"
 
 // Marker words of the editor state. Markers are compared by exact equality.
 namespace Marker {
@@ -135,6 +135,9 @@ public:
     };
     Replayed undo();
     Replayed redo();
+    // What became of the history a previous run left with the document just opened (a
+    // recovered working copy's): told once, then cleared.
+    HistoryNotice takeHistoryNotice();
 
     // The marks the features put on the document's bytes (bookmarks, bad areas, hits,
     // differences), which the page colours.
@@ -158,6 +161,9 @@ private:
     // Tells of changed bytes now, or when the hold ends.
     void changed(qint64 offset, qint64 length);
     Replayed replay(bool undoing);
+    EditJournal::Writer documentWriter();
+    EditJournal::Reader documentReader() const;
+    HistoryNotice m_historyNotice;
     std::unique_ptr<Document> m_document;
     ByteMarks m_marks;
     std::function<bool()> m_completionWait;

@@ -2,6 +2,8 @@
 #include "features/editing/history_commands.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QStringList>
 #include <algorithm>
 
 #include "platform/user_services.h"
@@ -23,6 +25,7 @@ HistoryCommands::HistoryCommands(const Actions &actions, EditorSession &session,
     connect(m_actions.redoPopup, &QAction::triggered, this, &HistoryCommands::redo);
     connect(&m_session, &EditorSession::historyChanged, this, &HistoryCommands::updateActions);
     connect(&m_session, &EditorSession::documentChanged, this, &HistoryCommands::updateActions);
+    connect(&m_session, &EditorSession::documentChanged, this, &HistoryCommands::tellAboutTakenUpHistory);
     updateActions();
 }
 
@@ -63,4 +66,38 @@ void HistoryCommands::updateActions()
     m_actions.undoPopup->setEnabled(undo);
     m_actions.redo->setEnabled(redo);
     m_actions.redoPopup->setEnabled(redo);
+}
+
+void HistoryCommands::tellAboutTakenUpHistory()
+{
+    const HistoryNotice notice = m_session.takeHistoryNotice();
+    if (!notice.any())
+        return;
+    const QString log = QFileInfo(notice.logPath).fileName();
+    QStringList lines;
+    using Refused = HistoryNotice::Refused;
+    if (notice.refused == Refused::OtherDocument)
+        lines << m_reporter.text("History.otherDocumentText").arg(log);
+    else if (notice.refused == Refused::EarlierVersion)
+        lines << m_reporter.text("History.earlierVersionText").arg(log);
+    else if (notice.refused == Refused::NotTied)
+        lines << m_reporter.text("History.notTiedText").arg(log);
+    if (notice.damaged) {
+        lines << m_reporter.text("History.damagedText")
+                     .arg(log, QString::number(notice.damagedAt), QString::number(notice.stepsKept),
+                          QString::number(notice.stepsFound));
+    }
+    using Cut = HistoryNotice::Cut;
+    const bool undo = notice.cutWasUndo;
+    if (notice.cut == Cut::Finished)
+        lines << m_reporter.text(undo ? "History.undoFinishedText" : "History.redoFinishedText");
+    else if (notice.cut == Cut::RolledBack)
+        lines << m_reporter.text(undo ? "History.undoTurnedBackText" : "History.redoTurnedBackText");
+    else if (notice.cut == Cut::Left)
+        lines << m_reporter.text(undo ? "History.undoLeftText" : "History.redoLeftText");
+    // What was kept is as it should be; what was refused, lost or left is a warning.
+    const bool warn = notice.refused != Refused::No || notice.damaged || notice.cut == Cut::Left;
+    m_reporter.services().message(lines.join(QStringLiteral("\r")), m_reporter.caption(),
+                                  warn ? UserServices::Icon::Warning : UserServices::Icon::Information,
+                                  UserServices::Buttons::Ok, UserServices::Answer::Ok);
 }

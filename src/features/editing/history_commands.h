@@ -10,7 +10,9 @@ class Reporter;
 
 // Edit > Undo and Redo (and the panes' pop-up menu's): they take back and bring back the
 // steps of the session's history, show the bytes they changed selected, and are enabled
-// only when there is something to take back or bring back.
+// only when there is something to take back or bring back. When a recovered working copy's
+// history was refused, found damaged, or ended with an Undo or Redo cut short, the user is
+// told what became of it.
 class HistoryCommands : public QObject
 {
     Q_OBJECT
@@ -30,6 +32,8 @@ public:
 private:
     void replay(bool undoing);
     void updateActions();
+    // Tells what became of the history a previous run left with the document just opened.
+    void tellAboutTakenUpHistory();
     Actions m_actions;
     EditorSession &m_session;
     PageView &m_pane;

@@ -94,7 +94,12 @@ void replaceAll(SearchHost &host, const SearchPattern &pattern, const QByteArray
         host.reporter().failure(result.failedWriting ? Reporter::Action::Write : Reporter::Action::Read,
                                 document.path(), result.status);
     }
-    host.reporter().services().message(QString::number(result.count) + host.reporter().text(texts.replacedCount),
+    // A run a failure stopped after it had replaced some says so: the count is of those
+    // alone, and the occurrences after them are as they were.
+    QString replaced = QString::number(result.count) + host.reporter().text(texts.replacedCount);
+    if (result.failed() && result.count > 0)
+        replaced += QStringLiteral("\r") + host.reporter().text("Form3.endedEarlyText");
+    host.reporter().services().message(replaced,
                                        host.reporter().text(texts.replaceCaption), UserServices::Icon::Information,
                                        UserServices::Buttons::Ok, UserServices::Answer::Ok);
     // A run that ended normally marks the document modified even when it found nothing;

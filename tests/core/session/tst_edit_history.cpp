@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "core/document/file_document.h"
@@ -13,6 +14,7 @@
 #include "core/search/search_engine.h"
 #include "core/session/editor_session.h"
 #include "support/file_helpers.h"
+#include "support/test_mounts.h"
 #include "support/memory_document.h"
 #include "support/english_reason.h"
 
@@ -146,14 +148,15 @@ struct Model {
 class Subject
 {
 public:
-    Subject(const QByteArray &content, bool onDisk) : m_onDisk(onDisk)
+    // folder: where the file goes (a folder of the subject's own when empty).
+    Subject(const QByteArray &content, bool onDisk, const QString &folder = {}) : m_onDisk(onDisk)
     {
         if (!onDisk) {
             m_session.adopt(std::make_unique<MemoryDocument>(content));
             m_session.markUnchanged();
             return;
         }
-        m_file = m_dir.filePath(QStringLiteral("doc.bin"));
+        m_file = (folder.isEmpty() ? m_dir.path() : folder) + QStringLiteral("/doc.bin");
         writeFile(m_file, content);
         openFresh();
     }
@@ -245,6 +248,28 @@ private:
 };
 
 const QByteArray Original("0123456789abcdef-ab-ab-ab-xyzxyz");
+
+// The CRC-32 of zlib, bit by bit: how a forger gives a changed record a checksum that holds.
+quint32 plainCrc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? 0xedb88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return ~crc;
+}
+
+// A record's bytes end with the checksum of all before it and the record's size (both
+// 32-bit, little-endian): the record at [start, end) of log gets a checksum that holds.
+void forgeChecksum(QByteArray &log, qsizetype start, qsizetype end)
+{
+    const quint32 crc = plainCrc32(log.mid(start, end - start - 8));
+    for (int i = 0; i < 4; ++i)
+        log[end - 8 + i] = char(crc >> (8 * i));
+}
+
 
 // Runs the actions against the session and the model alike, comparing what the user sees
 // after every one.
@@ -473,9 +498,10 @@ private slots:
         if (sparse)
             pasted[3] = pasted[15] = '!';
         Subject other(Original, true);
+        const qint64 headerSize = QFileInfo(other.logPath()).size(); // a log with no record yet
         QVERIFY(other.perform(paste(4, pasted.constData())));
         const QByteArray otherLog = readFile(other.logPath());
-        QByteArray record = otherLog.mid(16);
+        QByteArray record = otherLog.mid(headerSize);
         if (damage)
             record[40] = char(record[40] ^ 0x01);
         record.chop(cut);
@@ -517,6 +543,430 @@ private slots:
         QCOMPARE(subject.bytes(), before);
         QVERIFY(subject.session().canUndo());
         QVERIFY(subject.session().isModified());
+    }
+
+    // An Undo that is refused writes nothing at all. Typed "XYZ", undone, then "Q" typed:
+    // the log, cut back to how it stood after the typing (a power cut can lose its tail),
+    // says "XYZ" stands while the working copy holds "Qaa". Undo finds the first byte
+    // holding neither value and leaves every byte as it was; Redo likewise.
+    void refusedUndoWritesNothing()
+    {
+        Subject subject(QByteArray(64, 'a'), true);
+        QVERIFY(subject.perform(type(0, 'X')));
+        QVERIFY(subject.perform(type(1, 'Y')));
+        QVERIFY(subject.perform(type(2, 'Z')));
+        const qint64 afterTyping = QFileInfo(subject.logPath()).size();
+        QVERIFY(subject.perform(undo()));
+        QVERIFY(subject.perform(type(0, 'Q')));
+        const QByteArray typed = QByteArray("Q") + QByteArray(63, 'a');
+        QCOMPARE(subject.bytes(), typed);
+        subject.session().release();
+        QCOMPARE(::truncate(QFile::encodeName(subject.logPath()).constData(), afterTyping), 0);
+
+        QVERIFY(subject.reopen());
+        QCOMPARE(subject.bytes(), typed);
+        QVERIFY(subject.session().canUndo());
+        const EditorSession::Replayed undone = subject.session().undo();
+        QCOMPARE(englishReason(undone.status), QStringLiteral("The bytes at offset 0 are no longer those the history holds"));
+        QCOMPARE(subject.bytes(), typed);
+        QCOMPARE(readFile(subject.copyPath()), typed);
+        QVERIFY(subject.session().canUndo());
+    }
+
+    // The program killed while a long write reached the working copy: the record of the
+    // last piece is whole in the log, but only part of its bytes (a multiple of nothing in
+    // particular) reached the working copy. Every byte holds either the piece's old or its
+    // new value, so Undo can prove what to write and gives back the original bytes. A byte
+    // that holds neither is refused, and nothing is written.
+    void partlyWrittenLastRecord_data()
+    {
+        QTest::addColumn<int>("reached");  // bytes of the last piece that reached the copy
+        QTest::addColumn<bool>("sparse");  // the change keeps only the bytes that changed
+        QTest::addColumn<bool>("foreign"); // one byte past them holds neither value
+        QTest::newRow("none of it") << 0 << false << false;
+        QTest::newRow("65520 bytes") << 65520 << false << false;
+        QTest::newRow("all but one byte") << 256 * 1024 - 1 << false << false;
+        QTest::newRow("all of it") << 256 * 1024 << false << false;
+        QTest::newRow("sparse, 65520 bytes") << 65520 << true << false;
+        QTest::newRow("65520 bytes and a foreign byte") << 65520 << false << true;
+        QTest::newRow("sparse, 65520 bytes and a foreign byte") << 65520 << true << true;
+    }
+    void partlyWrittenLastRecord()
+    {
+        QFETCH(int, reached);
+        QFETCH(bool, sparse);
+        QFETCH(bool, foreign);
+        constexpr qsizetype Piece = 256 * 1024;
+        QByteArray content(2 * Piece + 100, '\0');
+        for (qsizetype i = 0; i < content.size(); ++i)
+            content[i] = char('a' + i % 23);
+        QByteArray changed = content;
+        for (qsizetype i = 10; i < 2 * Piece + 10; i += sparse ? 97 : 1)
+            changed[i] = char(changed[i] ^ 0x20);
+        Subject subject(content, true);
+        QVERIFY(subject.perform(paste(10, changed.mid(10, 2 * Piece).constData()))); // two pieces
+        QCOMPARE(subject.bytes() == changed, true);
+        subject.session().release();
+        // What the kill left: the second piece only partly written.
+        QByteArray left = changed;
+        const qsizetype lastPiece = 10 + Piece;
+        left.replace(lastPiece + reached, Piece - reached, content.mid(lastPiece + reached, Piece - reached));
+        if (foreign) {
+            // On a byte the change changed: of the others, a sparse change keeps nothing.
+            const qsizetype every = sparse ? 97 : 1;
+            qsizetype at = lastPiece + reached + 5;
+            at += (every - (at - 10) % every) % every;
+            left[at] = '#';
+        }
+        writeFile(subject.copyPath(), left);
+
+        QVERIFY(subject.reopen());
+        const EditorSession::Replayed undone = subject.session().undo();
+        if (foreign) {
+            QVERIFY(!undone.status.ok());
+            QCOMPARE(subject.bytes() == left, true);
+            QVERIFY(subject.session().canUndo());
+            return;
+        }
+        QVERIFY2(undone.status.ok(), qPrintable(englishReason(undone.status)));
+        QCOMPARE(subject.bytes() == content, true);
+        QVERIFY(!subject.session().isModified());
+        QVERIFY(subject.session().redo().status.ok());
+        QCOMPARE(subject.bytes() == changed, true);
+    }
+
+    // A log is taken up only with the working copy it was written for: the log of another
+    // file of the same size, one of an earlier version (which tied nothing), or one beside
+    // a copy that keeps no tag is refused, with the reason, and the recovered bytes stay as
+    // they are with a history begun afresh, which is tied again.
+    void logOfAnotherWorkingCopy_data()
+    {
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<int>("refused");
+        QTest::newRow("another file's, same size") << "other" << int(HistoryNotice::Refused::OtherDocument);
+        QTest::newRow("header's size forged") << "size" << int(HistoryNotice::Refused::OtherDocument);
+        QTest::newRow("earlier version") << "earlier" << int(HistoryNotice::Refused::EarlierVersion);
+        QTest::newRow("copy keeps no tag") << "untied" << int(HistoryNotice::Refused::NotTied);
+    }
+    void logOfAnotherWorkingCopy()
+    {
+        QFETCH(QString, log);
+        QFETCH(int, refused);
+        const QByteArray theirs = QByteArray(Original).replace('a', 'A');
+        Subject other(theirs, true);
+        const qint64 headerSize = QFileInfo(other.logPath()).size();
+        QVERIFY(other.perform(paste(0, "QQQQ")));
+        const QByteArray otherLog = readFile(other.logPath());
+        Subject subject(Original, true);
+        QVERIFY(subject.perform(paste(0, "QQQQ")));
+        QVERIFY(subject.perform(paste(10, "WW")));
+        const QByteArray edited = subject.bytes();
+        subject.session().release();
+        QByteArray planted = readFile(subject.logPath());
+        if (log == QLatin1String("other")) {
+            planted = otherLog;
+        } else if (log == QLatin1String("size")) {
+            // The header claims another size; its own checksum made to hold.
+            planted[8] = char(planted[8] + 1);
+            const quint32 crc = plainCrc32(planted.left(headerSize - 8));
+            for (int i = 0; i < 4; ++i)
+                planted[headerSize - 8 + i] = char(crc >> (8 * i));
+        } else if (log == QLatin1String("earlier")) {
+            // The earlier layout: 8 bytes of magic and the size, then the same records.
+            QByteArray earlier("MVXJRNL1");
+            const qint64 size = Original.size();
+            earlier.append(reinterpret_cast<const char *>(&size), 8);
+            planted = earlier + planted.mid(headerSize);
+        } else {
+            QCOMPARE(::removexattr(QFile::encodeName(subject.copyPath()).constData(), "user.morvanex.history"), 0);
+        }
+        writeFile(subject.logPath(), planted);
+
+        QVERIFY(subject.reopen());
+        const HistoryNotice notice = subject.session().takeHistoryNotice();
+        QCOMPARE(int(notice.refused), refused);
+        QCOMPARE(notice.logPath, subject.logPath());
+        QCOMPARE(subject.bytes(), edited);
+        QVERIFY(!subject.session().canUndo());
+        QVERIFY(!subject.session().undo().status.ok());
+        QCOMPARE(subject.bytes(), edited);
+        // The history begun afresh is this copy's own.
+        QVERIFY(subject.perform(type(20, 'n')));
+        QVERIFY(subject.reopen());
+        QVERIFY(!subject.session().takeHistoryNotice().any());
+        QVERIFY(subject.session().undo().status.ok());
+        QCOMPARE(subject.bytes(), edited);
+        QVERIFY(!subject.session().canUndo());
+    }
+
+    // Where the file system keeps no extended attributes (exFAT) the working copy keeps no
+    // tag: the history is taken up when its last step stands in the working copy, and the
+    // log of another file of the same size is refused.
+    void untaggedFileSystem()
+    {
+        QTemporaryDir dir;
+        TestMounts mounts;
+        const QString folder = dir.filePath(QStringLiteral("stick"));
+        if (!mounts.exfat(folder, dir.filePath(QStringLiteral("stick.img")), 32 << 20))
+            QSKIP(qPrintable(mounts.error));
+        {
+            Subject subject(Original, true, folder);
+            QVERIFY(subject.perform(paste(0, "QQQQ")));
+            QVERIFY(subject.perform(paste(8, "WW")));
+            QVERIFY(subject.reopen());
+            QVERIFY(!subject.session().takeHistoryNotice().any());
+            QVERIFY(subject.session().undo().status.ok());
+            QVERIFY(subject.session().undo().status.ok());
+            QCOMPARE(subject.bytes(), Original);
+            QVERIFY(subject.perform(paste(4, "PP")));
+            const QByteArray edited = subject.bytes();
+            subject.session().release();
+            // Another file's log of the same size, whose bytes are all others.
+            QTemporaryDir elsewhere;
+            Subject other(QByteArray(Original.size(), 'k'), true, elsewhere.path());
+            QVERIFY(other.perform(paste(20, "ZZ")));
+            other.session().release();
+            writeFile(subject.logPath(), readFile(other.logPath()));
+            QVERIFY(subject.reopen());
+            QCOMPARE(int(subject.session().takeHistoryNotice().refused), int(HistoryNotice::Refused::OtherDocument));
+            QVERIFY(!subject.session().canUndo());
+            QCOMPARE(subject.bytes(), edited);
+        }
+    }
+
+    // The program killed in the middle of an Undo or a Redo of a step of several records
+    // (a Paste of three pieces): the log tells of it, the working copy holds it half done.
+    // The next start finishes it and says so; a byte that holds neither value leaves the
+    // bytes as they are, and says that.
+    void replayCutShort_data()
+    {
+        QTest::addColumn<bool>("undoing");
+        QTest::addColumn<int>("piecesDone"); // of three, in the order the replay writes them
+        QTest::addColumn<bool>("foreign");
+        QTest::addColumn<int>("cut");
+        QTest::newRow("undo, none written") << true << 0 << false << int(HistoryNotice::Cut::Finished);
+        QTest::newRow("undo, one of three") << true << 1 << false << int(HistoryNotice::Cut::Finished);
+        QTest::newRow("undo, two of three") << true << 2 << false << int(HistoryNotice::Cut::Finished);
+        QTest::newRow("undo, all three") << true << 3 << false << int(HistoryNotice::Cut::No);
+        QTest::newRow("redo, one of three") << false << 1 << false << int(HistoryNotice::Cut::Finished);
+        QTest::newRow("redo, two of three") << false << 2 << false << int(HistoryNotice::Cut::Finished);
+        QTest::newRow("undo, one of three, a foreign byte") << true << 1 << true << int(HistoryNotice::Cut::Left);
+    }
+    void replayCutShort()
+    {
+        QFETCH(bool, undoing);
+        QFETCH(int, piecesDone);
+        QFETCH(bool, foreign);
+        QFETCH(int, cut);
+        constexpr qsizetype Piece = 256 * 1024;
+        // A byte typed first keeps the document modified when the Paste is undone (else the
+        // working copy would go with the program).
+        QByteArray content(1 + 3 * Piece, '\0');
+        for (qsizetype i = 0; i < content.size(); ++i)
+            content[i] = char('a' + i % 19);
+        Subject subject(content, true);
+        QVERIFY(subject.perform(type(0, '!')));
+        content[0] = '!';
+        QByteArray changed = content;
+        for (qsizetype i = 1; i < changed.size(); ++i)
+            changed[i] = char(changed[i] ^ 0x20);
+        QVERIFY(subject.perform(paste(1, changed.mid(1).constData())));
+        QVERIFY(subject.perform(undo()));
+        if (!undoing)
+            QVERIFY(subject.perform(redo()));
+        const QByteArray before = undoing ? changed : content; // what the replay started from
+        const QByteArray after = undoing ? content : changed;
+        QCOMPARE(subject.bytes() == after, true);
+        subject.session().release();
+        // Undo writes the last piece first, Redo the first.
+        QByteArray left = before;
+        for (int k = 0; k < piecesDone; ++k) {
+            const qsizetype piece = undoing ? 2 - k : k;
+            left.replace(1 + piece * Piece, Piece, after.mid(1 + piece * Piece, Piece));
+        }
+        const qsizetype untouched = undoing ? 1 : 1 + 2 * Piece; // a piece not yet replayed
+        if (foreign)
+            left[untouched + 7] = '#';
+        writeFile(subject.copyPath(), left);
+
+        QVERIFY(subject.reopen());
+        const HistoryNotice notice = subject.session().takeHistoryNotice();
+        QCOMPARE(int(notice.cut), cut);
+        QVERIFY(!notice.damaged);
+        if (foreign) {
+            QVERIFY(notice.cutWasUndo);
+            QCOMPARE(subject.bytes() == left, true);
+            return;
+        }
+        if (cut != int(HistoryNotice::Cut::No))
+            QCOMPARE(notice.cutWasUndo, undoing);
+        QCOMPARE(subject.bytes() == after, true);
+        // The history goes on from there: the step can be replayed both ways.
+        QVERIFY(undoing ? subject.session().redo().status.ok() : subject.session().undo().status.ok());
+        QCOMPARE(subject.bytes() == before, true);
+        QVERIFY(undoing ? subject.session().undo().status.ok() : subject.session().redo().status.ok());
+        QCOMPARE(subject.bytes() == after, true);
+        QVERIFY(subject.reopen());
+        QVERIFY(!subject.session().takeHistoryNotice().any()); // settled once
+    }
+
+    // Damaged logs. A log made by a few steps (typing, a Paste, a Replace All, an Undo and
+    // a Redo) is cut at every record boundary and inside every record, as a kill leaves it
+    // (the working copy then holds what the records before the cut wrote), or has a bit
+    // flipped or a record forged with a checksum that holds. Whatever the damage, the bytes
+    // are not changed by taking the log up, every Undo from there either succeeds and gives
+    // a state the user had or refuses and changes nothing, a log cut where a kill cuts is
+    // taken up whole up to the cut without a word, and a damaged one is told of with how
+    // many steps were kept, and left in place.
+    void damagedLogs()
+    {
+        Subject subject(Original, true);
+        const qint64 headerSize = QFileInfo(subject.logPath()).size();
+        const Actions actions{type(0, 'x'), type(1, 'y'), click(), paste(6, "PPP"), replaceAll("ab", "AB"),
+                              undo(), redo(), type(30, 'q')};
+        QList<QByteArray> states{Original}; // every state the user had
+        QList<qint64> boundaries{headerSize};
+        QList<QByteArray> stateAt{Original}; // the bytes once the records up to a boundary were written
+        for (const Action &a : actions) {
+            QVERIFY(subject.perform(a));
+            const qint64 size = QFileInfo(subject.logPath()).size();
+            states.append(subject.bytes());
+            if (size != boundaries.last()) {
+                boundaries.append(size);
+                stateAt.append(subject.bytes());
+            }
+        }
+        subject.session().release();
+        const QByteArray log = readFile(subject.logPath());
+        const QByteArray final = states.last();
+        // The tag the working copy keeps, given back with its bytes to the copy of each case.
+        char tag[256];
+        const ssize_t tagLength = ::getxattr(QFile::encodeName(subject.copyPath()).constData(), "user.morvanex.history",
+                                             tag, sizeof tag);
+        QVERIFY(tagLength > 0);
+
+        struct Case {
+            QString name;
+            QByteArray log;
+            QByteArray bytes; // the working copy
+            bool killed;      // as a kill leaves it: no word, every step up to the cut kept
+        };
+        QList<Case> cases;
+        for (qsizetype b = 0; b < boundaries.size(); ++b) {
+            cases.append({QStringLiteral("cut at boundary %1").arg(b), log.left(boundaries[b]), stateAt[b], true});
+            if (b + 1 < boundaries.size()) {
+                const qint64 next = boundaries[b + 1];
+                for (qint64 inside : {qint64(1), qint64(31), qint64(33), next - boundaries[b] - 1})
+                    cases.append({QStringLiteral("cut %1 into the record after boundary %2").arg(inside).arg(b),
+                                  log.left(boundaries[b] + inside), stateAt[b], true});
+            }
+        }
+        for (qsizetype b = 0; b + 1 < boundaries.size(); ++b) {
+            // The last record damaged is as a kill before its change leaves it: the working
+            // copy without the change.
+            const bool last = b + 2 == boundaries.size();
+            for (qint64 at : {qint64(0), qint64(20), qint64(33), boundaries[b + 1] - boundaries[b] - 3}) {
+                QByteArray flipped = log;
+                flipped[boundaries[b] + at] = char(flipped[boundaries[b] + at] ^ 0x10);
+                cases.append({QStringLiteral("bit flipped at %1 of the record after boundary %2").arg(at).arg(b),
+                              flipped, last ? stateAt[b] : final, false});
+            }
+            // A record's bytes changed and its checksum made to hold: the log's word is taken,
+            // but never over bytes that do not hold what it says.
+            QByteArray forged = log;
+            for (qint64 i = boundaries[b] + 32; i < boundaries[b + 1] - 8; ++i)
+                forged[i] = char(forged[i] ^ 0x01);
+            forgeChecksum(forged, boundaries[b], boundaries[b + 1]);
+            cases.append({QStringLiteral("record after boundary %1 forged").arg(b), forged, final, false});
+        }
+        QByteArray header = log;
+        header[3] = char(header[3] ^ 0x04);
+        cases.append({QStringLiteral("header damaged"), header, final, false});
+
+        for (const Case &c : cases) {
+            subject.session().close();
+            writeFile(subject.logPath(), c.log);
+            writeFile(subject.copyPath(), c.bytes);
+            QCOMPARE(::setxattr(QFile::encodeName(subject.copyPath()).constData(), "user.morvanex.history", tag,
+                                size_t(tagLength), 0),
+                     0);
+            const bool recovered = subject.reopen();
+            if (!recovered) {
+                // Nothing was left to recover: the working copy held the file's bytes.
+                QVERIFY2(c.bytes == Original, qPrintable(c.name));
+                continue;
+            }
+            const HistoryNotice notice = subject.session().takeHistoryNotice();
+            QVERIFY2(subject.bytes() == c.bytes, qPrintable(c.name));
+            if (c.killed) {
+                QVERIFY2(!notice.damaged && notice.refused == HistoryNotice::Refused::No, qPrintable(c.name));
+            } else {
+                QVERIFY2(notice.damaged || notice.refused != HistoryNotice::Refused::No
+                             || c.name.contains(QLatin1String("forged")),
+                         qPrintable(c.name));
+                QVERIFY2(notice.stepsKept <= notice.stepsFound, qPrintable(c.name));
+                if (notice.damaged && notice.damagedAt > headerSize && notice.damagedAt < boundaries[boundaries.size() - 2])
+                    QVERIFY2(readFile(subject.logPath()).size() >= c.log.size(), qPrintable(c.name)); // nothing cut away
+            }
+            for (int n = 0; subject.session().canUndo() && n < 20; ++n) {
+                const QByteArray before = subject.bytes();
+                const EditorSession::Replayed undone = subject.session().undo();
+                if (!undone.status.ok()) {
+                    QVERIFY2(subject.bytes() == before, qPrintable(c.name));
+                    break;
+                }
+                QVERIFY2(states.contains(subject.bytes()), qPrintable(c.name + QStringLiteral(": ") + QString::fromLatin1(subject.bytes())));
+            }
+            if (c.killed)
+                QVERIFY2(subject.bytes() == Original, qPrintable(c.name + QStringLiteral(": ") + QString::fromLatin1(subject.bytes())));
+        }
+    }
+
+    // One bit flipped in the first record of a log of four steps: the records after it are
+    // whole and stay in the log. The step right after the damage may have begun inside it
+    // and goes; the two after that are kept and undo one by one, and the user is told that
+    // 2 of the 4 steps were kept. What is typed next follows them, and survives again.
+    void damagedFirstRecordKeepsTheStepsAfterIt()
+    {
+        Subject subject(Original, true);
+        const qint64 headerSize = QFileInfo(subject.logPath()).size();
+        QVERIFY(subject.perform(type(0, 'x')));
+        QVERIFY(subject.perform(click()));
+        QVERIFY(subject.perform(type(5, 'y')));
+        QVERIFY(subject.perform(click()));
+        QVERIFY(subject.perform(type(9, 'z')));
+        const QByteArray twoSteps = subject.bytes();
+        QVERIFY(subject.perform(paste(12, "PP")));
+        const QByteArray threeSteps = subject.bytes();
+        QVERIFY(subject.perform(type(20, 'w')));
+        const QByteArray edited = subject.bytes();
+        subject.session().release();
+        QByteArray log = readFile(subject.logPath());
+        log[headerSize + 33] = char(log[headerSize + 33] ^ 0x04); // the byte typed first
+        writeFile(subject.logPath(), log);
+
+        QVERIFY(subject.reopen());
+        const HistoryNotice notice = subject.session().takeHistoryNotice();
+        QVERIFY(notice.damaged);
+        QCOMPARE(notice.damagedAt, headerSize);
+        QCOMPARE(notice.stepsFound, qint64(5));
+        QCOMPARE(notice.stepsKept, qint64(3));
+        QCOMPARE(readFile(subject.logPath()), log); // nothing was cut away
+        QCOMPARE(subject.bytes(), edited);
+        QVERIFY(subject.session().undo().status.ok());
+        QCOMPARE(subject.bytes(), threeSteps);
+        QVERIFY(subject.session().undo().status.ok());
+        QCOMPARE(subject.bytes(), twoSteps);
+        QVERIFY(subject.session().undo().status.ok());
+        QCOMPARE(subject.bytes(), QByteArray("x1234y6789abcdef-ab-ab-ab-xyzxyz"));
+        QVERIFY(!subject.session().canUndo());
+        QVERIFY(subject.session().redo().status.ok());
+        QVERIFY(subject.perform(type(25, 'v')));
+        QVERIFY(subject.reopen());
+        QCOMPARE(subject.session().takeHistoryNotice().stepsKept, qint64(2));
+        QVERIFY(subject.session().undo().status.ok());
+        QVERIFY(subject.session().undo().status.ok());
+        QCOMPARE(subject.bytes(), QByteArray("x1234y6789abcdef-ab-ab-ab-xyzxyz"));
     }
 
     // A Replace All over a large file with an occurrence every few bytes: its history

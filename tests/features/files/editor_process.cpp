@@ -5,25 +5,101 @@
 // "F" twice in the number pane, as the user does. With "steps N" after the file it makes N
 // edits, each two digits typed over every second byte from the first on (the Right keys
 // between them end each run of typing), and writes "edited K" and a line break after the
-// K-th. Once that is done (and the working copy is complete) it writes "ready" and a line
+// K-th. With "undo-cut" after the file, the first byte is typed over as with "edit", every
+// byte after it is written with its case turned (one step of several pieces), and Edit >
+// Undo is chosen; once it has written one piece the editor writes "cut" and a line break
+// and waits to be killed. With "random SEED STOP" after the file, it makes ten random
+// changes (typing, Replace All, Undo, Redo, Save), writing "state" and the SHA-1 of the
+// bytes after each, and stops at the STOP-th write to the history or the document (see
+// StopPoint), writing "stopped" and waiting to be killed. Once that is done (and the working copy is complete) it writes "ready" and a line
 // break on its standard output, and runs until it is ended. With "hold" after the file, the
 // working copy holds still once its first piece is copied, and the editor writes "copying"
 // and the first 10 characters of the text pane instead. Any question is answered with its
 // safe choice.
 
+#include <QAction>
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <unistd.h>
 
 #include "app/app_ending.h"
 #include "app/app_windows.h"
 #include "core/program/command_line.h"
 #include "app/tform1.h"
 #include "app/tform8.h"
+#include "core/session/editor_session.h"
+#include "core/search/search_engine.h"
+#include "core/session/stop_point.h"
 #include "platform/background_copy.h"
 #include "support/form1_controls.h"
 #include "support/scripted_user_services.h"
+
+namespace {
+
+QByteArray hashOf(const EditorSession &session)
+{
+    QByteArray bytes(session.size(), '\0');
+    if (!session.document()->read(0, bytes.data(), bytes.size()).ok())
+        std::fputs("the working copy cannot be read\n", stderr);
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
+}
+
+void makeRandomChanges(TForm1 &form, quint32 seed, long stopAt)
+{
+    EditorSession &session = form.session();
+    QRandomGenerator random(seed);
+    StopPoint::arm(stopAt, [] {
+        std::printf("stopped\n");
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    });
+    const char letters[] = "abcd-";
+    for (int k = 0; k < 10; ++k) {
+        switch (random.bounded(5)) {
+        case 0: { // a run of typing
+            const qint64 at = random.bounded(int(session.size() - 8));
+            const int count = 1 + random.bounded(6);
+            for (int i = 0; i < count; ++i)
+                session.typeByte(at + i, letters[random.bounded(5)]);
+            session.endStep();
+            break;
+        }
+        case 1: { // Replace All
+            static const char *const patterns[] = {"ab", "cd", "a-", "db"};
+            static const char *const replacements[] = {"ba", "dc", "-a", "bd"};
+            const int which = random.bounded(4);
+            const SearchPattern pattern{patterns[which], 2, true};
+            const EditStep step(session);
+            const SearchEngine::ChunkWriter write = [&session](qint64 offset, const char *data, qint64 length) {
+                return session.write(offset, data, length);
+            };
+            SearchEngine::replaceAll(session.document()->scanReader(), write, session.size(), pattern,
+                                     QByteArray(replacements[which]));
+            break;
+        }
+        case 2:
+            form.findChild<QAction *>(QStringLiteral("undom"))->trigger();
+            break;
+        case 3:
+            form.findChild<QAction *>(QStringLiteral("redom"))->trigger();
+            break;
+        default:
+            form.majemenbClick();
+            break;
+        }
+        std::printf("state %s\n", hashOf(session).constData());
+        std::fflush(stdout);
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -53,6 +129,8 @@ int main(int argc, char *argv[])
     const bool edit = arguments.value(1) == QLatin1String("edit") || steps;
     const int stepCount = steps ? arguments.value(2).toInt() : 0;
     const bool hold = arguments.value(1) == QLatin1String("hold");
+    const bool undoCut = arguments.value(1) == QLatin1String("undo-cut");
+    const bool randomRun = arguments.value(1) == QLatin1String("random");
     if (hold)
         BackgroundCopy::holdAt(1);
 
@@ -72,6 +150,34 @@ int main(int argc, char *argv[])
         poll.stop();
         if (!form->session().awaitComplete())
             std::fputs("the working copy was not made\n", stderr);
+        if (randomRun) {
+            makeRandomChanges(*form, arguments.value(2).toUInt(), arguments.value(3).toLong());
+            return;
+        }
+        if (undoCut) {
+            EditorSession &session = form->session();
+            QByteArray turned(session.size() - 1, '\0');
+            if (!session.document()->read(1, turned.data(), turned.size()).ok())
+                std::fputs("the working copy cannot be read\n", stderr);
+            for (char &c : turned)
+                c = char(c ^ 0x20);
+            session.typeByte(0, '!');
+            {
+                const EditStep step(session);
+                if (!session.write(1, turned).ok())
+                    std::fputs("the bytes were not written\n", stderr);
+            }
+            // The Undo's mark in the log, then its first piece.
+            StopPoint::arm(2, [] {
+                std::printf("cut\n");
+                std::fflush(stdout);
+                for (;;)
+                    ::pause();
+            });
+            form->findChild<QAction *>(QStringLiteral("undom"))->trigger();
+            std::fputs("the undo was not stopped\n", stderr);
+            return;
+        }
         if (edit) {
             form->activateWindow();
             if (!QTest::qWaitForWindowActive(form))

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
 
 #include <csignal>
@@ -18,6 +21,10 @@
 #include "support/app_fixture.h"
 #include "support/file_helpers.h"
 #include "support/native_files.h"
+#include "core/document/file_document.h"
+#include "core/session/editor_session.h"
+#include "platform/working_copy.h"
+#include "support/english_reason.h"
 
 // How the editor ends when it is not closed by the user: a signal to a real editor process
 // with a file open, then the editor started again on the same file.
@@ -132,6 +139,129 @@ private slots:
         QCOMPARE(again.services.messages.size(), 1);
         QCOMPARE(readFile(file), QByteArray("\xffriginal"));
         QCOMPARE(readFile(file + QStringLiteral(".bak")), QByteArray("original"));
+    }
+
+    // The editor killed in the middle of an Undo of a step of three pieces (a byte typed,
+    // then every byte after it written with its case turned): the working copy holds the
+    // step half undone. Started again and recovered, the Undo is finished and the user is
+    // told so; Redo then brings the step back whole.
+    void undoCutShortIsFinished()
+    {
+        const QString file = dir->filePath(QStringLiteral("doc.bin"));
+        const QString copy = file + QStringLiteral(".temp");
+        QByteArray content(1 + 3 * 256 * 1024, '\0');
+        for (qsizetype i = 0; i < content.size(); ++i)
+            content[i] = char('a' + i % 26);
+        writeFile(file, content);
+        QByteArray turned = content;
+        turned[0] = '!';
+        for (qsizetype i = 1; i < turned.size(); ++i)
+            turned[i] = char(turned[i] ^ 0x20);
+        const QByteArray undone = QByteArray("!") + content.mid(1);
+
+        QProcess editor;
+        editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        editor.start(editorProcess(), {file, QStringLiteral("undo-cut")});
+        QVERIFY2(editor.waitForStarted(), qPrintable(editor.errorString()));
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += editor.readAllStandardOutput()).contains('\n'), 60000);
+        QCOMPARE(said, QByteArray("cut\n"));
+        QCOMPARE(::kill(pid_t(editor.processId()), SIGKILL), 0);
+        QVERIFY(editor.waitForFinished(60000));
+        const QByteArray left = readFile(copy);
+        QVERIFY(left != turned && left != undone); // half undone
+
+        AppFixture again({file});
+        again.services.choices << QStringLiteral("&Recover");
+        QVERIFY(again.start());
+        QCOMPARE(again.services.messages.size(), 2);
+        QCOMPARE(again.services.messages[1].text,
+                 QStringLiteral("The Undo that was cut short when Morvanex last ended has been finished."));
+        QCOMPARE(int(again.services.messages[1].icon), int(UserServices::Icon::Information));
+        QCOMPARE(readFile(copy) == undone, true);
+        QVERIFY(again.form()->documentState().isModified());
+        again.form()->findChild<QAction *>(QStringLiteral("redom"))->trigger();
+        QCOMPARE(again.services.messages.size(), 2);
+        QCOMPARE(readFile(copy) == turned, true);
+    }
+
+    // The editor killed with SIGKILL at random moments of typing, Replace All, Undo, Redo
+    // and Save (at a random one of the writes it makes to the history or the document), a
+    // fixed number of times; the seed is printed, and MORVANEX_KILL_SEED gives it back.
+    // After each kill the file holds a state the user had; the working copy, recovered,
+    // is taken back by Undo to the original bytes, every Undo on the way giving a state the
+    // user had, or an Undo refuses, with its reason, and changes nothing.
+    void randomKills()
+    {
+        bool given = false;
+        const quint32 seed = qEnvironmentVariable("MORVANEX_KILL_SEED").toUInt(&given);
+        const quint32 used = given ? seed : QRandomGenerator::global()->generate();
+        qInfo("seed %u (MORVANEX_KILL_SEED=%u repeats it)", used, used);
+        QRandomGenerator random(used);
+        const QString file = dir->filePath(QStringLiteral("doc.bin"));
+        const QString copy = file + QStringLiteral(".temp");
+        for (int round = 0; round < 30; ++round) {
+            QByteArray original(600 * 1024, '\0');
+            for (char &c : original)
+                c = "abcd-"[random.bounded(5)];
+            writeFile(file, original);
+            QSet<QByteArray> states{QCryptographicHash::hash(original, QCryptographicHash::Sha1).toHex()};
+            const quint32 childSeed = random.generate();
+            const int stopAt = 1 + random.bounded(50);
+            const QString what = QStringLiteral("round %1: editor_process random %2 %3").arg(round).arg(childSeed).arg(stopAt);
+
+            QProcess editor;
+            editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            editor.start(editorProcess(), {file, QStringLiteral("random"), QString::number(childSeed),
+                                           QString::number(stopAt)});
+            QVERIFY2(editor.waitForStarted(), qPrintable(editor.errorString()));
+            QByteArray said;
+            QTRY_VERIFY_WITH_TIMEOUT((said += editor.readAllStandardOutput()).contains("stopped\n")
+                                         || said.contains("ready\n"),
+                                     60000);
+            QCOMPARE(::kill(pid_t(editor.processId()), SIGKILL), 0);
+            QVERIFY(editor.waitForFinished(60000));
+            for (const QByteArray &line : said.split('\n')) {
+                if (line.startsWith("state "))
+                    states << line.mid(6);
+            }
+            auto had = [&states](const QByteArray &bytes) {
+                return states.contains(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+            };
+            QVERIFY2(had(readFile(file)), qPrintable(what + QStringLiteral(": the file")));
+
+            const WorkingCopy::Existing existing = WorkingCopy::existingAt(file, copy);
+            if (existing.kind == WorkingCopy::Existing::Kind::Leftover && !existing.sameAsFile) {
+                FileDocument::Opened made = FileDocument::recover(file, copy);
+                QVERIFY2(made.object, qPrintable(what));
+                EditorSession session;
+                session.adopt(std::move(made.object));
+                session.markModified();
+                QVERIFY2(!session.takeHistoryNotice().damaged, qPrintable(what));
+                auto bytes = [&session] {
+                    QByteArray b(session.size(), '\0');
+                    return session.document()->read(0, b.data(), b.size()).ok() ? b : QByteArray("<unreadable>");
+                };
+                bool refused = false;
+                for (int n = 0; session.canUndo() && n < 100; ++n) {
+                    const QByteArray before = bytes();
+                    const EditorSession::Replayed undone = session.undo();
+                    if (!undone.status.ok()) {
+                        QVERIFY2(!englishReason(undone.status).isEmpty(), qPrintable(what));
+                        QVERIFY2(bytes() == before, qPrintable(what + QStringLiteral(": a refused Undo wrote")));
+                        refused = true;
+                        break;
+                    }
+                    QVERIFY2(had(bytes()), qPrintable(what + QStringLiteral(": Undo %1 gave a state never had").arg(n)));
+                }
+                if (!refused)
+                    QVERIFY2(bytes() == original, qPrintable(what + QStringLiteral(": Undo did not reach the original")));
+                session.close();
+            }
+            QFile::remove(copy);
+            QFile::remove(copy + QStringLiteral(".undo"));
+            QFile::remove(file + QStringLiteral(".bak"));
+        }
     }
 
     // The editor ended while the working copy of its file is half made. A signal it can

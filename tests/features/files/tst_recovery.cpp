@@ -17,6 +17,8 @@
 #include "support/form1_controls.h"
 #include "support/gui_test_case.h"
 #include "support/english_reason.h"
+#include "core/document/file_document.h"
+#include "core/session/editor_session.h"
 
 namespace {
 
@@ -33,6 +35,11 @@ void setModified(const QString &path, qint64 seconds)
     const struct timespec times[2] = {{0, UTIME_NOW}, {time_t(seconds), 0}};
     if (::utimensat(AT_FDCWD, native(path).constData(), times, 0) != 0)
         qFatal("cannot set the time of %s", qPrintable(path));
+}
+
+QAction *undom(const TForm1 *form)
+{
+    return form->findChild<QAction *>(QStringLiteral("undom"));
 }
 
 QString timeText(qint64 seconds)
@@ -179,6 +186,80 @@ private slots:
         QVERIFY(services().messages.isEmpty());
         QCOMPARE(readFile(file), fileAfterSave);
         QCOMPARE(readFile(copy), document);
+    }
+
+    // The working copy and its history as a killed run leaves them, made by a session of
+    // its own that writes each of edits as a step of its own.
+    void leaveEditedCopy(const QString &file, const QList<QPair<qint64, QByteArray>> &edits)
+    {
+        FileDocument::Opened made = FileDocument::open(file, file + QStringLiteral(".temp"), {}, nullptr);
+        QVERIFY2(made.object, qPrintable(englishReason(made.status)));
+        EditorSession session;
+        session.adopt(std::move(made.object));
+        for (const auto &[offset, bytes] : edits) {
+            session.endStep();
+            QVERIFY(session.write(offset, bytes).ok());
+        }
+        session.release(); // as a kill leaves it: the copy and its history stay
+    }
+
+    // A recovered working copy's history that cannot be taken up whole is told of, once
+    // Recover has made the copy the document: another file's log of the same size is
+    // refused (Undo then has nothing to take back), a damaged one keeps the steps it can
+    // prove and says how many.
+    void historyTakenUpWithAWord_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("told");     // %1: the log's first record's place
+        QTest::addColumn<QByteArray>("undone"); // the working copy after one Undo
+        QTest::newRow("another file's log")
+            << "other"
+            << "The history of the edits in doc.bin.temp.undo belongs to another working copy and was not "
+               "taken up: Undo starts from the recovered changes."
+            << QByteArray("ABCDEFGH");
+        QTest::newRow("first record damaged")
+            << "flip" << "The history of the edits in doc.bin.temp.undo is damaged at byte %1: 2 of its 4 steps were kept."
+            << QByteArray("ABCDEFgh");
+    }
+    void historyTakenUpWithAWord()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, told);
+        QFETCH(QByteArray, undone);
+        const QString file = path(QStringLiteral("doc.bin"));
+        const QString log = file + QStringLiteral(".temp.undo");
+        writeFile(file, "abcdefgh");
+        const qint64 headerSize = [&] {
+            // The size of a log with no record yet.
+            const QString probe = path(QStringLiteral("probe.bin"));
+            writeFile(probe, "probe");
+            EditorSession session;
+            session.adopt(FileDocument::open(probe, probe + QStringLiteral(".temp"), {}, nullptr).object);
+            const qint64 size = QFileInfo(probe + QStringLiteral(".temp.undo")).size();
+            session.close();
+            return size;
+        }();
+        leaveEditedCopy(file, {{0, "AB"}, {2, "CD"}, {4, "EF"}, {6, "GH"}});
+        QByteArray planted = readFile(log);
+        if (damage == QLatin1String("other")) {
+            const QString other = path(QStringLiteral("other.bin"));
+            writeFile(other, "12345678");
+            leaveEditedCopy(other, {{0, "ab"}});
+            planted = readFile(other + QStringLiteral(".temp.undo"));
+        } else {
+            planted[headerSize + 32] = char(planted[headerSize + 32] ^ 0x01);
+        }
+        writeFile(log, planted);
+        services().choices << QStringLiteral("&Recover");
+        openCommand(file);
+        QCOMPARE(texts().size(), 2);
+        QCOMPARE(texts()[1], told.contains(QLatin1String("%1")) ? told.arg(headerSize) : told);
+        QCOMPARE(int(services().messages[1].icon), int(UserServices::Icon::Warning));
+        QCOMPARE(readFile(file + QStringLiteral(".temp")), QByteArray("ABCDEFGH"));
+        QCOMPARE(undom(form)->isEnabled(), damage != QLatin1String("other"));
+        undom(form)->trigger();
+        QCOMPARE(readFile(file + QStringLiteral(".temp")), undone);
+        QCOMPARE(texts().size(), 2);
     }
 
     // A leftover that keeps no state of the file (made where the file system keeps no

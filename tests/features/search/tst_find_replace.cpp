@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <fcntl.h>
@@ -26,6 +27,7 @@
 #include "support/form1_controls.h"
 #include "support/gui_helpers.h"
 #include "support/gui_test_case.h"
+#include "support/test_mounts.h"
 
 using EditTest::clickAt;
 
@@ -529,6 +531,49 @@ private slots:
         QCOMPARE(copy.count('B'), count);
         QCOMPARE(copy.left(count), QByteArray(count, 'B'));
         QCOMPARE(form->documentState().modified, QByteArray("undryshu"));
+    }
+
+    // Replace All stopped by a full disk (a small tmpfs of the test's own, which the
+    // history of the run fills): the count is of the occurrences replaced on disk, and the
+    // message says the run ended early. Undo takes the run back whole.
+    void replaceAllOnAFullDisk()
+    {
+        QTemporaryDir dir;
+        TestMounts mounts;
+        const QString folder = dir.filePath(QStringLiteral("small"));
+        constexpr qint64 Size = 8 << 20;
+        if (!mounts.tmpfs(folder, 2 * Size + (3 << 20)))
+            QSKIP(qPrintable(mounts.error));
+        QByteArray content(Size, '\0');
+        for (qsizetype i = 0; i < content.size(); i += 2) {
+            content[i] = 'a';
+            content[i + 1] = 'b';
+        }
+        const QString file = folder + QStringLiteral("/full.bin");
+        writeFile(file, content);
+        app->openExisting(file);
+        openReplace();
+        type(replacer()->ndryshimic, replacer()->hextek1, QStringLiteral("Text String"), QStringLiteral("ab"));
+        QTest::keyClicks(replacer()->hextek2, QStringLiteral("ba"));
+        QTest::mouseClick(replacer()->zavencojtanab, Qt::LeftButton);
+        const QByteArray copy = readFile(file + QStringLiteral(".temp"));
+        qint64 onDisk = 0; // occurrences replaced, as the working copy holds them
+        while (onDisk * 2 < copy.size() && copy.mid(onDisk * 2, 2) == "ba")
+            ++onDisk;
+        QVERIFY2(onDisk > 0 && onDisk < Size / 2, qPrintable(QString::number(onDisk)));
+        QCOMPARE(copy.mid(onDisk * 2) == content.mid(onDisk * 2), true); // the rest as it was
+        QCOMPARE(app->services.messages.size(), 2);
+        QCOMPARE(app->services.messages[0].text,
+                 QStringLiteral("Cannot write ") + file + QStringLiteral(".temp:\nThe history of the edits cannot be "
+                                                                         "written: No space left on device"));
+        QCOMPARE(app->services.messages[1].text,
+                 QString::number(onDisk) + QStringLiteral(" occurences replaced.\rThe run ended early, when a write "
+                                                          "failed: the occurrences after these were not replaced."));
+        QTest::keyClick(replacer()->hextek1, Qt::Key_Escape);
+        form->findChild<QAction *>(QStringLiteral("undom"))->trigger();
+        QCOMPARE(app->services.messages.size(), 2);
+        QCOMPARE(readFile(file + QStringLiteral(".temp")) == content, true);
+        app->openDocument(QStringLiteral("find.bin"), "x"); // off the tmpfs before it goes
     }
 
     // A match of the dialog stays the selection only until the user clicks or types in a

@@ -410,7 +410,10 @@ private slots:
         // Occurrences close together are written in one go; these lie far apart.
         const QByteArray gap(5000, '.');
         row("the disk fills after the first", "A_" + gap + "A" + gap + "A", "Hex", "41", "42", true, -1,
-            gap.size() + 1, "B" + gap + "A" + gap + "A", {WriteFailure, "1 occurences replaced."}, modified);
+            gap.size() + 1, "B" + gap + "A" + gap + "A",
+            {WriteFailure, "1 occurences replaced.\rThe run ended early, when a write failed: the occurrences after "
+                           "these were not replaced."},
+            modified);
         row("the disk is full", "A_.A..A", "Hex", "41", "42", true, -1, 0, "A.A..A", {WriteFailure, none.first()},
             unchanged);
         row("a bad sector", "A_.A..A", "Hex", "41", "42", true, 4, -1, "A.A..A", {ReadFailure, none.first()},
