@@ -12,7 +12,7 @@ MORVANEX_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-d
 # manager for the tests of how windows stack.
 MORVANEX_TEST_PACKAGES=(util-linux e2fsprogs exfatprogs exfat-fuse desktop-file-utils dpkg-dev file
                         lintian appstream man-db groff-base python3 xvfb xauth openbox
-                        pkg-config libfuse3-dev fuse3 gddrescue)
+                        pkg-config libfuse3-dev fuse3 gddrescue binutils)
 
 # ensure_packages [NAME...]: installs the Debian packages of the arrays named (by default
 # MORVANEX_PACKAGES) that are not there yet. As root it runs apt-get; otherwise it prints

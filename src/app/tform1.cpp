@@ -37,6 +37,8 @@
 #include "core/page/status_text.h"
 #include "app/tform8.h"
 #include "features/about/tform4.h"
+#include "features/bookmarks/bookmark_commands.h"
+#include "features/bookmarks/bookmarks_panel.h"
 #include "features/search/tform2.h"
 #include "features/search/tform3.h"
 #include "view/pane_view.h"
@@ -153,6 +155,7 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     buildWebLinks();
     connectPanes();
     buildInspector();
+    buildBookmarks();
     buildSelectionCommands();
     buildRecentMenu();
     buildToolsMenu();
@@ -490,6 +493,7 @@ void TForm1::buildMenus()
     lypm = action(ndryshom, QStringLiteral("lypm"), QStringLiteral("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F), 6);
     lypposhtm = action(ndryshom, QStringLiteral("lypposhtm"), QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3), 8);
     lypnaltm = action(ndryshom, QStringLiteral("lypnaltm"), QStringLiteral("Find Pre&vious"), QKeySequence(Qt::SHIFT | Qt::Key_F3), 7);
+    findAllm = action(ndryshom, QStringLiteral("findAllm"), QStringLiteral("Find A&ll"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     zavencom = action(ndryshom, QStringLiteral("zavencom"), QStringLiteral("&Replace..."), QKeySequence(Qt::CTRL | Qt::Key_H), 9);
     separator(ndryshom, QStringLiteral("N3"));
     shkotem = action(ndryshom, QStringLiteral("shkotem"), QStringLiteral("&Goto..."), QKeySequence(Qt::CTRL | Qt::Key_G), 10);
@@ -742,6 +746,10 @@ void TForm1::setSearchWindows(TForm2 *find, TForm3 *replace)
     connect(lypnaltm, &QAction::triggered, this, &TForm1::lypnaltmClick);
     connect(lypzavencob, &ImageButton::clicked, this, &TForm1::lypzavencobClick);
     connect(zavencom, &QAction::triggered, this, &TForm1::zavencomClick);
+    connect(findAllm, &QAction::triggered, m_searchCommands, &SearchCommands::findAll);
+    stringsm = toolsm->addAction(QStringLiteral("&Strings"));
+    stringsm->setObjectName(QStringLiteral("stringsm"));
+    connect(stringsm, &QAction::triggered, m_searchCommands, &SearchCommands::strings);
 }
 
 
@@ -1021,6 +1029,39 @@ void TForm1::applyViewSettings()
     dataInspectorm->setChecked(ViewSettings(m_viewSettingsFolder).inspectorShown());
     if (TForm6 *progress = m_devices->progressWindow())
         progress->goOnCheck->setChecked(ViewSettings(m_viewSettingsFolder).goOnPastUnreadable());
+}
+
+// --- Bookmarks ------------------------------------------------------------------------------
+
+// Toggle, next and previous stand at the end of the Edit menu; the panel below the panes is
+// hidden until a bookmark is set or View > Bookmarks shows it.
+void TForm1::buildBookmarks()
+{
+    m_bookmarks = new BookmarkCommands(m_session, *m_pane, m_reporter,
+                                       [this](quint64 sector) { return showSector(sector); }, this);
+    bookmarksPanel = new BookmarksPanel(*m_bookmarks, *m_pane, this);
+    addDockWidget(Qt::BottomDockWidgetArea, bookmarksPanel);
+    bookmarksPanel->hide();
+    ndryshom->addSeparator()->setObjectName(QStringLiteral("N9"));
+    auto action = [this](const char *name, const char *caption, const QKeySequence &keys) {
+        auto *a = ndryshom->addAction(QString::fromLatin1(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        return a;
+    };
+    bookmarkm = action("bookmarkm", "Toggle Bookmark", QKeySequence(Qt::CTRL | Qt::Key_B));
+    nextBookmarkm = action("nextBookmarkm", "Next Bookmark", QKeySequence(Qt::Key_F8));
+    previousBookmarkm = action("previousBookmarkm", "Previous Bookmark", QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    connect(bookmarkm, &QAction::triggered, m_bookmarks, &BookmarkCommands::toggle);
+    connect(nextBookmarkm, &QAction::triggered, m_bookmarks, &BookmarkCommands::next);
+    connect(previousBookmarkm, &QAction::triggered, m_bookmarks, &BookmarkCommands::previous);
+    viewm->addAction(bookmarksPanel->toggleViewAction());
+}
+
+void TForm1::setBookmarksFolder(const QString &folder)
+{
+    m_bookmarks->setFolder(folder);
 }
 
 // --- Tools ----------------------------------------------------------------------------------

@@ -30,6 +30,8 @@
 #include "features/files/file_commands.h"
 #include "features/recent/recent_commands.h"
 
+class BookmarkCommands;
+class BookmarksPanel;
 class ImageButton;
 class PaneView;
 class PaneEdit;
@@ -206,6 +208,11 @@ public:
     ChecksumCommands *checksums() const { return m_checksums; }
     SelectionCommands *selectionCommands() const { return m_selection; }
 
+    // --- Bookmarks (features/bookmarks) ---------------------------------------------------
+    // Where they are kept (the user's data folder unless a test says otherwise).
+    void setBookmarksFolder(const QString &folder);
+    BookmarkCommands *bookmarks() const { return m_bookmarks; }
+
     // --- File > Open Recent (features/recent) ----------------------------------------------
     // Where the list is kept (the user's configuration folder unless a test says otherwise).
     void setRecentFolder(const QString &folder) { m_recent->setFolder(folder); }
@@ -272,6 +279,8 @@ private:
     QMenu *skedarim, *ndryshom, *gjuham, *Illyrian1, *facebookm, *donacionblejm;
     QAction *qelem, *qelediskunm, *majemenm, *majemensim, *mshelem;
     QAction *kopjom, *ngjitzavencom, *lypm, *lypposhtm, *lypnaltm, *zavencom;
+    QAction *findAllm = nullptr; // Edit > Find All
+    QAction *stringsm = nullptr; // Tools > Strings
     QAction *shkotem, *shkoteposhtm, *shkotenaltm, *shkotenaltprejfunim, *kalojzerotm, *vetitm;
     QAction *donacionm, *izotim;
     QMenu *PopupMenu1;
@@ -423,6 +432,11 @@ private:
     void buildSelectionCommands();
     void applyViewSettings();
 
+    // Edit > Toggle Bookmark, Next Bookmark, Previous Bookmark; the panel beside the panes.
+    QAction *bookmarkm = nullptr, *nextBookmarkm = nullptr, *previousBookmarkm = nullptr;
+    BookmarkCommands *m_bookmarks = nullptr;
+    BookmarksPanel *bookmarksPanel = nullptr;
+    void buildBookmarks();
     // Tools > Save Device Image... (features/imaging).
     QMenu *toolsm = nullptr;
     ImagingCommands *m_imaging = nullptr;

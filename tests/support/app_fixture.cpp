@@ -26,6 +26,7 @@ AppFixture::AppFixture(const QStringList &extraArguments, const QString &splashP
     // The panels' choices too stay in the test's folder.
     windows->form1->setViewSettingsFolder(dir.path());
     windows->form1->setRecentFolder(dir.path());
+    windows->form1->setBookmarksFolder(dir.filePath(QStringLiteral("bookmarks")));
 }
 
 QString AppFixture::settingsPath() const

@@ -27,6 +27,26 @@ int groupValue(InputType type, const QString &group)
     return -1;
 }
 
+// The bits of a Hex group that are given: 0xff without a wildcard, 0xf0 or 0x0f with one
+// wildcard nibble, 0 for "??".
+uchar givenBits(const QString &group)
+{
+    uchar bits = 0;
+    if (group.size() == 2) {
+        bits |= group[0] == u'?' ? 0 : 0xf0;
+        bits |= group[1] == u'?' ? 0 : 0x0f;
+    }
+    return bits;
+}
+
+// The byte of a Hex group with its wildcard nibbles read as 0.
+int hexGroupValue(const QString &group)
+{
+    QString digits = group;
+    digits.replace(u'?', u'0');
+    return groupValue(InputType::Hex, digits);
+}
+
 } // namespace
 
 QStringList typeNames()
@@ -68,7 +88,7 @@ bool admitsCharacter(InputType type, QChar character)
     case InputType::TextString:
         return true;
     case InputType::Hex:
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '?';
     case InputType::Decimal:
         return c >= '0' && c <= '9';
     case InputType::Octal:
@@ -95,7 +115,7 @@ bool admitsText(InputType type, const QString &text)
     return true;
 }
 
-Validation validate(InputType type, const QString &entry)
+Validation validate(InputType type, const QString &entry, Wildcards wildcards)
 {
     Validation result;
     // Text put into the entry other than by typing or pasting (which the edit refuses)
@@ -110,18 +130,35 @@ Validation validate(InputType type, const QString &entry)
         return result;
     }
     const int width = groupWidth(type);
+    bool given = false; // some bit of some byte
     for (qsizetype at = 0; at < entry.size(); at += width) {
         if (entry.size() - at < width) {
             result.valid = false;
             break;
         }
         const QString group = entry.mid(at, width);
+        if (type == InputType::Hex && group.contains(u'?')) {
+            if (wildcards == Wildcards::Refused) {
+                result.valid = false;
+                result.problem = ReplacementWildcardText;
+                break;
+            }
+            given = given || givenBits(group) != 0;
+            result.echo += u'?';
+            continue;
+        }
+        given = true;
         const int value = groupValue(type, group);
         if (value < 0) {
             result.valid = false;
             break;
         }
         result.echo += value == 0 ? QChar(u'.') : Windows1252::charOf(uchar(value));
+    }
+    // Nothing but "??" would occur at every offset.
+    if (result.valid && !entry.isEmpty() && !given) {
+        result.valid = false;
+        result.problem = OnlyWildcardsText;
     }
     return result;
 }
@@ -138,17 +175,31 @@ SearchPattern build(InputType type, const QString &entry, const QString &echo, b
     } else {
         const int width = groupWidth(type);
         pattern.data.reserve(n);
+        QByteArray mask;
         for (qsizetype i = 0; i < n && (i + 1) * width <= entry.size(); ++i) {
-            const int value = groupValue(type, entry.mid(i * width, width));
+            const QString group = entry.mid(i * width, width);
+            if (type == InputType::Hex && group.contains(u'?')) {
+                // A byte with a wildcard is compared by its given nibble as it stands.
+                const uchar bits = givenBits(group);
+                const int value = hexGroupValue(group);
+                pattern.data.append(char(uchar(value < 0 ? 0 : value) & bits));
+                mask.resize(i, char(0xff));
+                mask.append(char(bits));
+                continue;
+            }
+            const int value = groupValue(type, group);
             const uchar byte = uchar(value < 0 ? 0 : value);
             pattern.data.append(char(matchCase ? byte : fold(byte)));
+            if (!mask.isEmpty())
+                mask.append(char(0xff));
         }
+        pattern.mask = mask;
     }
     pattern.length = pattern.data.size();
     return pattern;
 }
 
-QString shownPattern(const QString &echo, const QByteArray &bytes)
+QString shownPattern(const QString &echo, const QByteArray &bytes, const QByteArray &mask)
 {
     bool printable = true;
     for (const QChar c : echo)
@@ -161,7 +212,15 @@ QString shownPattern(const QString &echo, const QByteArray &bytes)
         // another code page not at all, so those come from the data.
         const int echoed = Windows1252::byteOf(echo[i]);
         const uchar byte = echoed < 0 || bytes[i] == 0 ? uchar(bytes[i]) : uchar(echoed);
-        pairs << QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
+        QString pair = QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
+        if (i < mask.size()) {
+            pair = QStringLiteral("%1").arg(uchar(bytes[i]), 2, 16, QLatin1Char('0'));
+            if (!(uchar(mask[i]) & 0xf0))
+                pair[0] = u'?';
+            if (!(uchar(mask[i]) & 0x0f))
+                pair[1] = u'?';
+        }
+        pairs << pair;
     }
     return pairs.join(QLatin1Char(' '));
 }

@@ -88,10 +88,15 @@ public:
         , m_length(std::min<qsizetype>(pattern.length, pattern.data.size()))
         , m_matchCase(pattern.matchCase)
     {
+        if (pattern.hasWildcards() && pattern.mask.size() >= m_length)
+            m_wild = makeWild(pattern, m_length);
         // With Match Case off a lower-case letter of the pattern stands for two byte
-        // values, so its cost is that of both.
+        // values, so its cost is that of both. A byte with a wildcard nibble stands for
+        // sixteen, a wildcard byte for all: they filter only when no byte is given.
         auto cost = [this](qsizetype k) {
             const uchar b = m_pattern[k];
+            if (m_wild && m_wild->keep[size_t(k)] != 0xff)
+                return m_wild->keep[size_t(k)] == 0 ? 100000 : 1000 + Frequency[b];
             int c = Frequency[b];
             if (!m_matchCase && b >= 'a' && b <= 'z')
                 c += Frequency[b ^ 0x20];
@@ -110,12 +115,14 @@ public:
         m_at[0] = first;
         m_at[1] = second;
         for (int i = 0; i < 2; ++i) {
-            const uchar b = m_length > 0 ? m_pattern[m_at[i]] : 0;
+            const size_t at = size_t(m_at[i]);
+            const uchar b = m_length > 0 ? (m_wild ? m_wild->bytes[at] : m_pattern[at]) : 0;
             m_byte[i] = b;
-            m_mask[i] = (!m_matchCase && b >= 'a' && b <= 'z') ? 0x20 : 0;
+            m_and[i] = m_wild ? m_wild->keep[at] : 0xff;
+            m_mask[i] = m_wild ? m_wild->add[at] : (!m_matchCase && b >= 'a' && b <= 'z') ? 0x20 : 0;
         }
         for (qsizetype k = 0; k < m_length; ++k)
-            m_hasNonZero = m_hasNonZero || m_pattern[k] != 0;
+            m_hasNonZero = m_hasNonZero || (m_wild ? m_wild->bytes[size_t(k)] : m_pattern[k]) != 0;
         // The filter compares a byte as the full comparison does, except for an upper-case
         // letter in a pattern meant to be folded, which the full comparison never matches.
         m_filterIsWhole = m_length <= 2;
@@ -125,7 +132,12 @@ public:
         // only where the stored pattern's end equals its beginning.
         for (qsizetype d = 1; d < m_length && !m_overlapsItself; ++d)
             m_overlapsItself = std::memcmp(m_pattern, m_pattern + d, size_t(m_length - d)) == 0;
-        if (m_length >= 3 && m_length <= 16) {
+        if (m_wild) {
+            // Any candidate's bytes may also be another's: compared in full before anything
+            // is replaced.
+            m_filterIsWhole = false;
+            m_overlapsItself = true;
+        } else if (m_length >= 3 && m_length <= 16) {
             m_word = m_length >= 8 ? 8 : m_length >= 4 ? 4 : 2;
             m_head = word(m_pattern, m_word);
             m_last = word(m_pattern + m_length - m_word, m_word);
@@ -138,6 +150,8 @@ public:
 
     bool matches(Bytes at) const
     {
+        if (m_wild)
+            return matchesWild(at);
         if (m_matchCase) {
             // A pattern of 3 to 16 bytes is compared as two words that may overlap, which
             // costs less than a call where occurrences abound.
@@ -232,6 +246,9 @@ public:
     const char *pattern() const { return reinterpret_cast<const char *>(m_pattern); }
     // Whether two occurrences can overlap (the pattern's end is also its beginning).
     bool overlapsItself() const { return m_overlapsItself; }
+    // Whether the pattern has wildcards, and then the bits of each byte it compares.
+    bool hasWildcards() const { return bool(m_wild); }
+    const uchar *comparedBits() const { return m_wild ? m_wild->keep.data() : nullptr; }
 
     // The last candidate i in [0, count) with an occurrence at b + i, or -1.
     qint64 backward(Bytes b, qint64 count) const
@@ -255,6 +272,35 @@ public:
     }
 
 private:
+    // A pattern with wildcards compares ((byte & keep) | add) with bytes at each position:
+    // keep holds the bits compared, add folds a given letter when Match Case is off.
+    struct Wild {
+        std::vector<uchar> bytes, keep, add;
+    };
+
+    static std::shared_ptr<const Wild> makeWild(const SearchPattern &pattern, qsizetype length)
+    {
+        auto wild = std::make_shared<Wild>();
+        for (qsizetype k = 0; k < length; ++k) {
+            const uchar keep = uchar(pattern.mask[k]);
+            const uchar b = uchar(pattern.data[k]) & keep;
+            wild->keep.push_back(keep);
+            wild->bytes.push_back(b);
+            wild->add.push_back(keep == 0xff && !pattern.matchCase && b >= 'a' && b <= 'z' ? 0x20 : 0);
+        }
+        return wild;
+    }
+
+    bool matchesWild(Bytes at) const
+    {
+        const Wild &w = *m_wild;
+        for (size_t k = 0; k < size_t(m_length); ++k) {
+            if (uchar((at[k] & w.keep[k]) | w.add[k]) != w.bytes[k])
+                return false;
+        }
+        return true;
+    }
+
     // The w (2, 4 or 8) bytes at at as one number.
     static quint64 word(Bytes at, qsizetype w)
     {
@@ -279,79 +325,96 @@ private:
 
     bool candidate(Bytes at) const
     {
-        return uchar(at[m_at[0]] | m_mask[0]) == m_byte[0] && uchar(at[m_at[1]] | m_mask[1]) == m_byte[1];
+        return uchar((at[m_at[0]] & m_and[0]) | m_mask[0]) == m_byte[0]
+            && uchar((at[m_at[1]] & m_and[1]) | m_mask[1]) == m_byte[1];
     }
 
 #ifdef MORVANEX_X86_VECTORS
     static Vectors vectors() { return std::min(widestVectors(), vectorLimit.load(std::memory_order_relaxed)); }
 
     // The candidates among Width from i on whose two filter bytes are right, a bit each.
-    // Folded: a filter byte is a lower-case letter that stands for its upper case too, so
-    // the bytes read are folded first; where none is, that step is left out.
-    template<bool Folded>
+    // Mode Folded: a filter byte is a lower-case letter that stands for its upper case too,
+    // so the bytes read are folded first; Masked: a filter byte has a wildcard nibble, so
+    // only its other bits are compared; Plain: neither step.
+    template<int Mode>
     struct Sse2Filter {
         static constexpr int Width = 16;
         Sse2Filter(const Scanner &s, Bytes b)
             : p0(_mm_set1_epi8(char(s.m_byte[0]))), p1(_mm_set1_epi8(char(s.m_byte[1])))
             , k0(_mm_set1_epi8(char(s.m_mask[0]))), k1(_mm_set1_epi8(char(s.m_mask[1])))
+            , a0(_mm_set1_epi8(char(s.m_and[0]))), a1(_mm_set1_epi8(char(s.m_and[1])))
             , s0(b + s.m_at[0]), s1(b + s.m_at[1])
         {
         }
         unsigned bits(qint64 i) const
         {
-            const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s0 + i));
-            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s1 + i));
-            if constexpr (Folded)
+            __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s0 + i));
+            __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s1 + i));
+            if constexpr (Mode == Masked) {
+                v0 = _mm_and_si128(v0, a0);
+                v1 = _mm_and_si128(v1, a1);
+            }
+            if constexpr (Mode != Plain)
                 return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(v0, k0), p0),
                                                                 _mm_cmpeq_epi8(_mm_or_si128(v1, k1), p1))));
             return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(v0, p0), _mm_cmpeq_epi8(v1, p1))));
         }
-        __m128i p0, p1, k0, k1;
+        __m128i p0, p1, k0, k1, a0, a1;
         Bytes s0, s1;
     };
 
-    template<bool Folded>
+    template<int Mode>
     struct Avx2Filter {
         static constexpr int Width = 32;
         __attribute__((target("avx2"))) Avx2Filter(const Scanner &s, Bytes b)
             : p0(_mm256_set1_epi8(char(s.m_byte[0]))), p1(_mm256_set1_epi8(char(s.m_byte[1])))
             , k0(_mm256_set1_epi8(char(s.m_mask[0]))), k1(_mm256_set1_epi8(char(s.m_mask[1])))
+            , a0(_mm256_set1_epi8(char(s.m_and[0]))), a1(_mm256_set1_epi8(char(s.m_and[1])))
             , s0(b + s.m_at[0]), s1(b + s.m_at[1])
         {
         }
         __attribute__((target("avx2"))) unsigned bits(qint64 i) const
         {
-            const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s0 + i));
-            const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s1 + i));
-            if constexpr (Folded)
+            __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s0 + i));
+            __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s1 + i));
+            if constexpr (Mode == Masked) {
+                v0 = _mm256_and_si256(v0, a0);
+                v1 = _mm256_and_si256(v1, a1);
+            }
+            if constexpr (Mode != Plain)
                 return unsigned(_mm256_movemask_epi8(_mm256_and_si256(
                     _mm256_cmpeq_epi8(_mm256_or_si256(v0, k0), p0), _mm256_cmpeq_epi8(_mm256_or_si256(v1, k1), p1))));
             return unsigned(
                 _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(v0, p0), _mm256_cmpeq_epi8(v1, p1))));
         }
-        __m256i p0, p1, k0, k1;
+        __m256i p0, p1, k0, k1, a0, a1;
         Bytes s0, s1;
     };
 
-    template<bool Folded>
+    template<int Mode>
     struct Avx512Filter {
         static constexpr int Width = 64;
         __attribute__((target("avx512f,avx512bw"))) Avx512Filter(const Scanner &s, Bytes b)
             : p0(_mm512_set1_epi8(char(s.m_byte[0]))), p1(_mm512_set1_epi8(char(s.m_byte[1])))
             , k0(_mm512_set1_epi8(char(s.m_mask[0]))), k1(_mm512_set1_epi8(char(s.m_mask[1])))
+            , a0(_mm512_set1_epi8(char(s.m_and[0]))), a1(_mm512_set1_epi8(char(s.m_and[1])))
             , s0(b + s.m_at[0]), s1(b + s.m_at[1])
         {
         }
         __attribute__((target("avx512f,avx512bw"))) quint64 bits(qint64 i) const
         {
-            const __m512i v0 = _mm512_loadu_si512(s0 + i);
-            const __m512i v1 = _mm512_loadu_si512(s1 + i);
-            if constexpr (Folded)
+            __m512i v0 = _mm512_loadu_si512(s0 + i);
+            __m512i v1 = _mm512_loadu_si512(s1 + i);
+            if constexpr (Mode == Masked) {
+                v0 = _mm512_and_si512(v0, a0);
+                v1 = _mm512_and_si512(v1, a1);
+            }
+            if constexpr (Mode != Plain)
                 return _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(_mm512_or_si512(v0, k0), p0),
                                                    _mm512_or_si512(v1, k1), p1);
             return _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(v0, p0), v1, p1);
         }
-        __m512i p0, p1, k0, k1;
+        __m512i p0, p1, k0, k1, a0, a1;
         Bytes s0, s1;
     };
 
@@ -486,56 +549,89 @@ private:
         return i;
     }
 
-    bool folded() const { return m_mask[0] != 0 || m_mask[1] != 0; }
+    enum FilterMode { Plain, Folded, Masked };
+    FilterMode filterMode() const
+    {
+        if (m_and[0] != 0xff || m_and[1] != 0xff)
+            return Masked;
+        return m_mask[0] != 0 || m_mask[1] != 0 ? Folded : Plain;
+    }
 
     template<typename Visit>
     qint64 forwardSse2(Bytes b, qint64 count, Visit &visit) const
     {
-        return folded() ? forwardWith(Sse2Filter<true>(*this, b), b, count, visit)
-                        : forwardWith(Sse2Filter<false>(*this, b), b, count, visit);
+        switch (filterMode()) {
+        case Masked: return forwardWith(Sse2Filter<Masked>(*this, b), b, count, visit);
+        case Folded: return forwardWith(Sse2Filter<Folded>(*this, b), b, count, visit);
+        default: return forwardWith(Sse2Filter<Plain>(*this, b), b, count, visit);
+        }
     }
     qint64 backwardSse2(Bytes b, qint64 count) const
     {
-        return folded() ? backwardWith(Sse2Filter<true>(*this, b), b, count)
-                        : backwardWith(Sse2Filter<false>(*this, b), b, count);
+        switch (filterMode()) {
+        case Masked: return backwardWith(Sse2Filter<Masked>(*this, b), b, count);
+        case Folded: return backwardWith(Sse2Filter<Folded>(*this, b), b, count);
+        default: return backwardWith(Sse2Filter<Plain>(*this, b), b, count);
+        }
     }
     template<typename Visit>
     __attribute__((target("avx2"))) qint64 forwardAvx2(Bytes b, qint64 count, Visit &visit) const
     {
-        return folded() ? forwardWith(Avx2Filter<true>(*this, b), b, count, visit)
-                        : forwardWith(Avx2Filter<false>(*this, b), b, count, visit);
+        switch (filterMode()) {
+        case Masked: return forwardWith(Avx2Filter<Masked>(*this, b), b, count, visit);
+        case Folded: return forwardWith(Avx2Filter<Folded>(*this, b), b, count, visit);
+        default: return forwardWith(Avx2Filter<Plain>(*this, b), b, count, visit);
+        }
     }
     __attribute__((target("avx2"))) qint64 backwardAvx2(Bytes b, qint64 count) const
     {
-        return folded() ? backwardWith(Avx2Filter<true>(*this, b), b, count)
-                        : backwardWith(Avx2Filter<false>(*this, b), b, count);
+        switch (filterMode()) {
+        case Masked: return backwardWith(Avx2Filter<Masked>(*this, b), b, count);
+        case Folded: return backwardWith(Avx2Filter<Folded>(*this, b), b, count);
+        default: return backwardWith(Avx2Filter<Plain>(*this, b), b, count);
+        }
     }
     template<typename Visit>
     __attribute__((target("avx512f,avx512bw"))) qint64 forwardAvx512(Bytes b, qint64 count, Visit &visit) const
     {
-        return folded() ? forwardWith(Avx512Filter<true>(*this, b), b, count, visit)
-                        : forwardWith(Avx512Filter<false>(*this, b), b, count, visit);
+        switch (filterMode()) {
+        case Masked: return forwardWith(Avx512Filter<Masked>(*this, b), b, count, visit);
+        case Folded: return forwardWith(Avx512Filter<Folded>(*this, b), b, count, visit);
+        default: return forwardWith(Avx512Filter<Plain>(*this, b), b, count, visit);
+        }
     }
     __attribute__((target("avx512f,avx512bw"))) qint64 backwardAvx512(Bytes b, qint64 count) const
     {
-        return folded() ? backwardWith(Avx512Filter<true>(*this, b), b, count)
-                        : backwardWith(Avx512Filter<false>(*this, b), b, count);
+        switch (filterMode()) {
+        case Masked: return backwardWith(Avx512Filter<Masked>(*this, b), b, count);
+        case Folded: return backwardWith(Avx512Filter<Folded>(*this, b), b, count);
+        default: return backwardWith(Avx512Filter<Plain>(*this, b), b, count);
+        }
     }
     qint64 collectSse2(Bytes b, qint64 count, quint32 *out, qint64 &n) const
     {
-        return folded() ? collectWith(Sse2Filter<true>(*this, b), b, count, out, n)
-                        : collectWith(Sse2Filter<false>(*this, b), b, count, out, n);
+        switch (filterMode()) {
+        case Masked: return collectWith(Sse2Filter<Masked>(*this, b), b, count, out, n);
+        case Folded: return collectWith(Sse2Filter<Folded>(*this, b), b, count, out, n);
+        default: return collectWith(Sse2Filter<Plain>(*this, b), b, count, out, n);
+        }
     }
     __attribute__((target("avx2"))) qint64 collectAvx2(Bytes b, qint64 count, quint32 *out, qint64 &n) const
     {
-        return folded() ? collectWith(Avx2Filter<true>(*this, b), b, count, out, n)
-                        : collectWith(Avx2Filter<false>(*this, b), b, count, out, n);
+        switch (filterMode()) {
+        case Masked: return collectWith(Avx2Filter<Masked>(*this, b), b, count, out, n);
+        case Folded: return collectWith(Avx2Filter<Folded>(*this, b), b, count, out, n);
+        default: return collectWith(Avx2Filter<Plain>(*this, b), b, count, out, n);
+        }
     }
     __attribute__((target("avx512f,avx512bw"))) qint64 collectAvx512(Bytes b, qint64 count, quint32 *out,
                                                                      qint64 &n) const
     {
-        return folded() ? collectWith(Avx512Filter<true>(*this, b), b, count, out, n)
-                        : collectWith(Avx512Filter<false>(*this, b), b, count, out, n);
+        switch (filterMode()) {
+        case Masked: return collectWith(Avx512Filter<Masked>(*this, b), b, count, out, n);
+        case Folded: return collectWith(Avx512Filter<Folded>(*this, b), b, count, out, n);
+        default: return collectWith(Avx512Filter<Plain>(*this, b), b, count, out, n);
+        }
     }
 #endif
 
@@ -551,6 +647,8 @@ private:
     qsizetype m_at[2] = {0, 0};
     uchar m_byte[2] = {0, 0};
     uchar m_mask[2] = {0, 0};
+    uchar m_and[2] = {0xff, 0xff};
+    std::shared_ptr<const Wild> m_wild; // shared by copies, which compare the same way
 };
 
 // The pieces of the chunks of a plan: as long as the reads allow, never longer than a chunk.
@@ -642,6 +740,73 @@ Result find(const ChunkReader &read, qint64 size, qint64 start, const SearchPatt
                                         options.progress, &result.status, [&](const Chunk &, const Found &found) {
         result.offset = found.offset;
         return found.offset < 0;
+    });
+    result.cancelled = end == RunEnd::Cancelled;
+    return result;
+}
+
+FindAllResult findAll(const ChunkReader &read, qint64 size, const SearchPattern &pattern, const HitSink &take,
+                      const Options &options)
+{
+    FindAllResult result;
+    const Scanner scanner(pattern);
+    const qsizetype length = scanner.length();
+    if (length <= 0 || size < length || options.chunkLength <= 0)
+        return result;
+    ChunkPlan plan({{0, size - length}}, options.chunkLength, ChunkScan::Direction::Forward);
+    const qsizetype tail = length - 1;
+    const qint64 piece = pieceLength(options, plan);
+    const PieceBuffers buffers(piece, tail);
+    std::unique_ptr<quint32[]> positions[2]; // each worker's
+    for (auto &p : positions)
+        p = std::make_unique_for_overwrite<quint32[]>(size_t(piece + 4));
+    const DataFinder nextData = scanner.hasNonZero() ? options.nextData : DataFinder();
+
+    // A chunk's hits in order; a failed read is handed back as an outcome of its own, so
+    // that the hits of the chunks before it are kept and the failure's place is known.
+    struct Hits {
+        IoStatus status; // always ok: see failure
+        IoStatus failure;
+        qint64 failedAt = -1;
+        std::vector<qint64> offsets;
+    };
+    auto work = [&](const Chunk &chunk, int worker) {
+        Hits hits;
+        if (inHole(nextData, chunk, tail))
+            return hits;
+        quint32 *at = positions[worker].get();
+        const ChunkReader reading = [&](qint64 offset, char *buffer, qint64 count) {
+            const ReadResult got = read(offset, buffer, count);
+            if (!got.ok())
+                hits.failedAt = offset;
+            return got;
+        };
+        hits.failure = forEachPiece(reading, chunk, piece, tail, ChunkScan::Direction::Forward, buffers[worker],
+                                    [&](qint64 first, Bytes bytes, qint64 count) {
+            const qint64 n = scanner.checkedAll(bytes, at, scanner.candidatesAll(bytes, count, at));
+            const size_t had = hits.offsets.size();
+            hits.offsets.resize(had + size_t(n));
+            qint64 *to = hits.offsets.data() + had;
+            for (qint64 k = 0; k < n; ++k)
+                to[k] = first + at[k];
+            return true;
+        });
+        return hits;
+    };
+    IoStatus unused;
+    const RunEnd end = runChunks<Hits>(plan, work, plan.total() > options.chunkLength, ChunkScan::ScanAhead,
+                                       options.progress, &unused, [&](const Chunk &, const Hits &hits) {
+        if (!hits.offsets.empty()) {
+            result.count += qint64(hits.offsets.size());
+            if (take && !take(hits.offsets.data(), qint64(hits.offsets.size())))
+                result.stopped = true;
+        }
+        if (!hits.failure.ok()) {
+            result.status = hits.failure;
+            result.failedAt = hits.failedAt;
+            return false;
+        }
+        return !result.stopped;
     });
     result.cancelled = end == RunEnd::Cancelled;
     return result;
@@ -784,7 +949,24 @@ void replaceCandidates(std::vector<Span> &spans, char *buffer, qint64 first, qui
                        const Scanner &scanner, const Replacement &replacement, qsizetype length)
 {
     const auto put = [replacement](char *to) { replacement.put(to); };
-    if (scanner.filterIsWhole()) {
+    if (scanner.hasWildcards()) {
+        // The bits under a wildcard keep the value the document had when the run started,
+        // also where an earlier occurrence overlapping this one has been replaced.
+        const qint64 kept = scanner.checkedAll(reinterpret_cast<Bytes>(buffer), positions, count);
+        if (kept == 0)
+            return;
+        thread_local std::vector<char> original;
+        original.assign(buffer, buffer + positions[kept - 1] + length);
+        const uchar *keep = scanner.comparedBits();
+        const char *bytes = replacement.bytes();
+        const char *was = original.data();
+        makeSpans<false>(spans, buffer, first, positions, kept, length, nullptr,
+                         [keep, bytes, length, was, buffer](char *to) {
+            const char *from = was + (to - buffer);
+            for (qsizetype k = 0; k < length; ++k)
+                to[k] = char((uchar(from[k]) & ~keep[k]) | (uchar(bytes[k]) & keep[k]));
+        });
+    } else if (scanner.filterIsWhole()) {
         makeSpans<false>(spans, buffer, first, positions, count, length, nullptr, put);
     } else if (scanner.overlapsItself()) {
         const qint64 kept = scanner.checkedAll(reinterpret_cast<Bytes>(buffer), positions, count);

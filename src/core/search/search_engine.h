@@ -68,6 +68,24 @@ struct Result {
 Result find(const ChunkReader &read, qint64 size, qint64 start, const SearchPattern &pattern,
             Direction direction, const Options &options = {});
 
+// Hands over hits in increasing order, a batch at a time, on the caller's thread; false
+// stops the run.
+using HitSink = std::function<bool(const qint64 *offsets, qint64 count)>;
+
+struct FindAllResult {
+    qint64 count = 0;       // hits handed over
+    IoStatus status;        // a failed read ends the run; the hits before it are handed over
+    qint64 failedAt = -1;   // the offset of the read that failed
+    bool cancelled = false; // progress asked to stop
+    bool stopped = false;   // the sink asked to stop
+    bool failed() const { return !status.ok(); }
+};
+
+// Every offset from 0 to the end at which the pattern occurs wholly inside the document,
+// overlapping occurrences included, handed to take as the chunks are done.
+FindAllResult findAll(const ChunkReader &read, qint64 size, const SearchPattern &pattern, const HitSink &take,
+                      const Options &options = {});
+
 struct ReplaceResult {
     qint64 count = 0;          // occurrences replaced (the write of their first bytes succeeded)
     bool wrote = false;        // at least one write succeeded

@@ -63,7 +63,7 @@ DeviceSearch::Outcome DeviceSearch::start(const SearchPattern &pattern, const QS
     m_backwards = direction == SearchEngine::Direction::Backward;
     const qint64 length = std::min<qint64>(pattern.length, pattern.data.size());
     if (length <= 0) {
-        FileSearch::reportNotFound(m_host.reporter(), m_texts, m_echo, m_pattern.data);
+        FileSearch::reportNotFound(m_host.reporter(), m_texts, m_echo, m_pattern.data, m_pattern.mask);
         return Outcome::NotFound;
     }
 
@@ -157,7 +157,7 @@ void DeviceSearch::tick()
     case SliceScan::Step::Kind::End:
         endSlices();
         reportPassedOver(device->path());
-        FileSearch::reportNotFound(m_host.reporter(), m_texts, m_echo, m_pattern.data);
+        FileSearch::reportNotFound(m_host.reporter(), m_texts, m_echo, m_pattern.data, m_pattern.mask);
         end(Outcome::NotFound);
         return;
     case SliceScan::Step::Kind::Failed:

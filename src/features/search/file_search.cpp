@@ -23,9 +23,10 @@ bool hasFile(SearchHost &host)
 
 } // namespace
 
-void reportNotFound(const Reporter &reporter, const Texts &texts, const QString &echo, const QByteArray &bytes)
+void reportNotFound(const Reporter &reporter, const Texts &texts, const QString &echo, const QByteArray &bytes,
+                    const QByteArray &mask)
 {
-    reporter.services().message(reporter.text(texts.cannotFind) + PatternEntry::shownPattern(echo, bytes),
+    reporter.services().message(reporter.text(texts.cannotFind) + PatternEntry::shownPattern(echo, bytes, mask),
                                 reporter.text(texts.findCaption), UserServices::Icon::Information,
                                 UserServices::Buttons::Ok, UserServices::Answer::Ok);
 }
@@ -62,7 +63,7 @@ Outcome find(SearchHost &host, const SearchPattern &pattern, const QString &echo
         return Outcome::Failed;
     }
     if (result.offset < 0) {
-        reportNotFound(host.reporter(), texts, echo, pattern.data);
+        reportNotFound(host.reporter(), texts, echo, pattern.data, pattern.mask);
         return Outcome::NotFound;
     }
     showMatch(host, result.offset, pattern.length);
@@ -108,7 +109,7 @@ void replaceAll(SearchHost &host, const SearchPattern &pattern, const QByteArray
         session.markModified();
 }
 
-void replaceAtCaret(SearchHost &host, const QByteArray &replacement)
+void replaceAtCaret(SearchHost &host, const QByteArray &replacement, const QByteArray &mask)
 {
     EditorSession &session = host.session();
     if (!session.awaitComplete())
@@ -120,7 +121,20 @@ void replaceAtCaret(SearchHost &host, const QByteArray &replacement)
     // written, should the caret have moved since.
     const qint64 caret = host.pageView().viewState().caretOffset;
     const qint64 length = std::clamp<qint64>(document->size() - caret, 0, replacement.size());
-    const IoStatus written = session.write(caret, replacement.constData(), length); // the page follows
+    QByteArray bytes = replacement.left(length);
+    if (!mask.isEmpty()) {
+        QByteArray held(length, Qt::Uninitialized);
+        const ReadResult read = document->read(caret, held.data(), length);
+        if (!read.ok()) {
+            host.reporter().failure(Reporter::Action::Read, document->path(), read.status);
+            return;
+        }
+        for (qint64 k = 0; k < length && k < mask.size(); ++k) {
+            const uchar keep = uchar(mask[k]);
+            bytes[k] = char((uchar(held[k]) & ~keep) | (uchar(bytes[k]) & keep));
+        }
+    }
+    const IoStatus written = session.write(caret, bytes.constData(), length); // the page follows
     if (!written.ok())
         host.reporter().failure(Reporter::Action::Write, document->path(), written);
 }

@@ -39,7 +39,8 @@ void showMatch(SearchHost &host, qint64 offset, qint64 length);
 
 // "Cannot find: " and the pattern as shownPattern names it, caption "Find", an information
 // icon.
-void reportNotFound(const Reporter &reporter, const Texts &texts, const QString &echo, const QByteArray &bytes);
+void reportNotFound(const Reporter &reporter, const Texts &texts, const QString &echo, const QByteArray &bytes,
+                    const QByteArray &mask = {});
 
 // The catalogue keys of Replace All's texts.
 struct ReplaceTexts {
@@ -53,7 +54,8 @@ struct ReplaceTexts {
 void replaceAll(SearchHost &host, const SearchPattern &pattern, const QByteArray &replacement,
                 const ReplaceTexts &texts);
 
-// Writes the replacement over the bytes at the caret (the match the dialog selected).
-void replaceAtCaret(SearchHost &host, const QByteArray &replacement);
+// Writes the replacement over the bytes at the caret (the match the dialog selected); the
+// bits under the find pattern's wildcards (mask, see SearchPattern) keep their value.
+void replaceAtCaret(SearchHost &host, const QByteArray &replacement, const QByteArray &mask = {});
 
 } // namespace FileSearch

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/search/search_commands.h"
 
+#include <QMainWindow>
 #include <QWidget>
 
 #include "core/search/search_engine.h"
+#include "features/search/results_panel.h"
 #include "features/search/search_host.h"
+#include "features/search/strings_panel.h"
 #include "features/search/tform2.h"
 #include "features/search/tform3.h"
 #include "core/session/editor_session.h"
@@ -32,6 +35,35 @@ void SearchCommands::setWindows(TForm2 *find, TForm3 *replace)
     m_replace = replace;
     placeBeside(find, m_main);
     placeBeside(replace, m_main);
+    auto *main = qobject_cast<QMainWindow *>(m_main);
+    if (!main || m_findAll)
+        return;
+    // Hidden until a Find All fills it, so that the window keeps its designed layout.
+    m_findAll = new ResultsPanel(m_host, QStringLiteral("findAll"), "FindAll.titleText", main);
+    main->addDockWidget(Qt::BottomDockWidgetArea, m_findAll);
+    m_findAll->hide();
+    m_strings = new StringsPanel(m_host, main);
+    main->addDockWidget(Qt::BottomDockWidgetArea, m_strings);
+    m_strings->hide();
+    find->findAllRequested = [this](const SearchPattern &pattern) { m_findAll->findAll(pattern, m_find->progressDelay); };
+}
+
+void SearchCommands::strings()
+{
+    if (!m_strings || !m_host.session().isOpen() || !m_host.pageView().documentShown() || m_auxWindowOpen())
+        return;
+    m_strings->run(m_find ? m_find->progressDelay : 500);
+}
+
+void SearchCommands::findAll()
+{
+    if (!m_find || !m_host.session().isOpen())
+        return;
+    const EditorSession &session = m_host.session();
+    if (session.isDevice() && session.isModified() && !m_host.askToSaveChanges())
+        return;
+    if (!m_find->findAllAgain())
+        find();
 }
 
 void SearchCommands::showBeside(QWidget *dialog)

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <functional>
 
+class ResultsPanel;
+class StringsPanel;
 class SearchHost;
 class TForm2;
 class TForm3;
@@ -25,6 +27,18 @@ public:
     void findNext();     // F3
     void findPrevious(); // Shift+F3
     void replace();      // Ctrl+H
+    // Edit > Find All (Ctrl+Shift+F): every occurrence of the Find window's pattern in the
+    // panel; the Find window when it holds none.
+    void findAll();
+
+    // Tools > Strings: the panel of the document's runs of printable characters, listed
+    // with the choices it shows.
+    void strings();
+
+    // The panels of Find All's hits and of Strings, docked in the main window; null before
+    // setWindows.
+    ResultsPanel *findAllPanel() const { return m_findAll; }
+    StringsPanel *stringsPanel() const { return m_strings; }
 
 private:
     void showBeside(QWidget *dialog);
@@ -34,4 +48,6 @@ private:
     std::function<bool()> m_auxWindowOpen;
     TForm2 *m_find = nullptr;
     TForm3 *m_replace = nullptr;
+    ResultsPanel *m_findAll = nullptr;
+    StringsPanel *m_strings = nullptr;
 };

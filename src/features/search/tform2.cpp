@@ -40,6 +40,9 @@ TForm2::TForm2(SearchHost &host, QWidget *parent)
     nalt = radioButton(this, "nalt", "Up", {202, 156, 96, 17});
     posht = radioButton(this, "posht", "Down", {300, 156, 96, 17});
     posht->setChecked(true);
+    findAllButton = button(this, "findAllButton", "Find All", {120, 190, 110, 25});
+    findAllButton->setEnabled(false);
+    findAllButton->setToolTip(QStringLiteral("List every occurrence in a panel beside the panes"));
     Button1 = button(this, "Button1", "OK", {236, 190, 80, 25});
     Button2 = button(this, "Button2", "Cancel", {322, 190, 80, 25});
     Button1->setDefault(true);
@@ -56,6 +59,7 @@ TForm2::TForm2(SearchHost &host, QWidget *parent)
     connect(fjala, &QCheckBox::clicked, this, &TForm2::fjalaClick);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    connect(findAllButton, &QPushButton::clicked, this, &TForm2::findAllButtonClick);
     hextekChange();
 }
 
@@ -65,6 +69,9 @@ void TForm2::hextekChange()
     hextekValidity = v.valid ? QByteArrayLiteral("mire") : QByteArrayLiteral("keq");
     teksti->setText(v.echo);
     Button1->setEnabled(v.valid);
+    findAllButton->setEnabled(v.valid && !hextek->text().isEmpty());
+    // Why a wildcard entry is no pattern, where the entry is pointed at.
+    hextek->setToolTip(v.problem ? m_host.reporter().text(v.problem) : QString());
 }
 
 void TForm2::ndryshimicChange()
@@ -89,6 +96,27 @@ void TForm2::Button1Click()
     m_pattern = PatternEntry::build(hextek->inputType(), hextek->text(), teksti->text(), fjala->isChecked());
     m_patternEcho = teksti->text();
     search(nalt->isChecked() ? SearchEngine::Direction::Backward : SearchEngine::Direction::Forward);
+}
+
+void TForm2::findAllButtonClick()
+{
+    if (!findAllButton->isEnabled())
+        return;
+    m_pattern = PatternEntry::build(hextek->inputType(), hextek->text(), teksti->text(), fjala->isChecked());
+    m_patternEcho = teksti->text();
+    hide();
+    findAllAgain();
+}
+
+bool TForm2::findAllAgain()
+{
+    if (!hasEntry() || !findAllRequested || hextekValidity != QByteArrayLiteral("mire"))
+        return false;
+    if (m_pattern.length <= 0)
+        m_pattern = PatternEntry::build(hextek->inputType(), hextek->text(), teksti->text(), fjala->isChecked());
+    m_deviceSearch->stop();
+    findAllRequested(m_pattern);
+    return true;
 }
 
 void TForm2::Button2Click()

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 #include "core/search/search_engine.h"
 #include "core/search/search_pattern.h"
@@ -40,6 +41,7 @@ public:
     QGroupBox *RadioGroup2;
     QRadioButton *nalt;
     QRadioButton *posht;
+    QPushButton *findAllButton;
     QPushButton *Button1;
     QPushButton *Button2;
     QTimer *Timer1; // device search forward
@@ -52,6 +54,8 @@ public:
     QByteArray hextekValidity = QByteArrayLiteral("mire");
 
     void Button1Click();
+    // Find All: every occurrence listed in the panel beside the panes.
+    void findAllButtonClick();
     void Button2Click();
     void hextekChange();
     void ndryshimicChange();
@@ -62,6 +66,10 @@ public:
     // empty.
     bool hasEntry() const;
     void searchAgain(SearchEngine::Direction direction);
+    // Lists every occurrence of the pattern the entry holds; false when it holds none.
+    bool findAllAgain();
+    // Where Find All lists its hits; set by the one who docks it.
+    std::function<void(const SearchPattern &pattern)> findAllRequested;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -83,11 +83,15 @@ void TForm3::hextekChange()
 {
     const PatternEntry::InputType type = hextek1->inputType();
     const PatternEntry::Validation find = PatternEntry::validate(type, hextek1->text());
-    const PatternEntry::Validation replacement = PatternEntry::validate(type, hextek2->text());
+    const PatternEntry::Validation replacement =
+        PatternEntry::validate(type, hextek2->text(), PatternEntry::Wildcards::Refused);
     hextek1Validity = find.valid ? QByteArrayLiteral("mire") : QByteArrayLiteral("keq");
     hextek2Validity = replacement.valid ? QByteArrayLiteral("mire") : QByteArrayLiteral("keq");
     teksti1->setText(find.echo);
     teksti2->setText(replacement.echo);
+    // Why a wildcard entry is no pattern, where the entry is pointed at.
+    hextek1->setToolTip(find.problem ? m_host.reporter().text(find.problem) : QString());
+    hextek2->setToolTip(replacement.problem ? m_host.reporter().text(replacement.problem) : QString());
     const bool usable = find.valid && replacement.valid && find.echo.size() == replacement.echo.size();
     lypparab->setEnabled(usable);
     // Replace All works on a file's working copy only.
@@ -138,7 +142,7 @@ void TForm3::zavencobClick()
 {
     if (!zavencob->isEnabled() || m_replacement.length != m_find.length)
         return;
-    FileSearch::replaceAtCaret(m_host, m_replacement.data);
+    FileSearch::replaceAtCaret(m_host, m_replacement.data, m_find.mask);
 }
 
 void TForm3::zavencojtanabClick()

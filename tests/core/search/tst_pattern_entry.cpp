@@ -39,6 +39,34 @@ private slots:
         row("binary: seven digits", InputType::Binary, "0100000", false, "");
         row("binary: 00000000", InputType::Binary, "00000000", true, ".");
         row("text: as typed", InputType::TextString, "Ab\u20ac\u0416", true, QString::fromUtf16(u"Ab\u20ac\u0416"));
+        row("hex: a wildcard byte echoes ?", InputType::Hex, "4d??50", true, "M?P");
+        row("hex: wildcard nibbles", InputType::Hex, "4??f", true, "??");
+        row("hex: starts and ends with a wildcard", InputType::Hex, "??41??", true, "?A?");
+        row("hex: a lone ? is half a byte", InputType::Hex, "41?", false, "A");
+        row("hex: wildcards only match everywhere", InputType::Hex, "????", false, "??");
+        row("hex: one given nibble is enough", InputType::Hex, "??4?", true, "??");
+        row("text: ? is a question mark", InputType::TextString, "a?", true, "a?");
+    }
+    // Why a wildcard entry is refused is said; a replacement takes no wildcards.
+    void wildcardProblems_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("replacement");
+        QTest::addColumn<QByteArray>("problem");
+        QTest::newRow("only wildcards") << "????" << false << QByteArray(PatternEntry::OnlyWildcardsText);
+        QTest::newRow("replacement with a wildcard") << "41?1" << true << QByteArray(PatternEntry::ReplacementWildcardText);
+        QTest::newRow("a good pattern") << "41?1" << false << QByteArray();
+        QTest::newRow("a good replacement") << "4141" << true << QByteArray();
+    }
+    void wildcardProblems()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, replacement);
+        QFETCH(QByteArray, problem);
+        const PatternEntry::Validation v = PatternEntry::validate(
+            InputType::Hex, entry, replacement ? PatternEntry::Wildcards::Refused : PatternEntry::Wildcards::Allowed);
+        QCOMPARE(v.valid, problem.isEmpty());
+        QCOMPARE(QByteArray(v.problem), problem);
     }
     void validate()
     {
@@ -74,6 +102,32 @@ private slots:
         row("text: lower-cased by the platform", InputType::TextString, QString::fromUtf16(u"\u00c9"), false, "e9");
         row("text: a dot is a dot", InputType::TextString, ".", true, "2e");
     }
+    // A wildcard gives the bits compared; the given nibble is kept as typed, Match Case or not.
+    void buildWildcards_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("mask");
+        QTest::newRow("none") << "4142" << true << QByteArray::fromHex("4142") << QByteArray();
+        QTest::newRow("any byte") << "4d??" << true << QByteArray::fromHex("4d00") << QByteArray::fromHex("ff00");
+        QTest::newRow("high nibble") << "4?" << false << QByteArray::fromHex("40") << QByteArray::fromHex("f0");
+        QTest::newRow("low nibble") << "?a" << true << QByteArray::fromHex("0a") << QByteArray::fromHex("0f");
+        QTest::newRow("case off folds the given bytes") << "41??5a" << false << QByteArray::fromHex("61007a")
+                                                        << QByteArray::fromHex("ff00ff");
+    }
+    void buildWildcards()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, matchCase);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, mask);
+        const QString echo = PatternEntry::validate(InputType::Hex, entry).echo;
+        const SearchPattern p = PatternEntry::build(InputType::Hex, entry, echo, matchCase);
+        QCOMPARE(p.data.toHex(' '), bytes.toHex(' '));
+        QCOMPARE(p.mask.toHex(' '), mask.toHex(' '));
+        QCOMPARE(p.length, bytes.size());
+    }
     void build()
     {
         QFETCH(InputType, type);
@@ -93,7 +147,7 @@ private slots:
         QTest::addColumn<QString>("admitted");
         QTest::addColumn<QString>("refused");
         QTest::newRow("text") << InputType::TextString << QString::fromUtf16(u"aZ9 .\u20ac\u0416\x16") << QString();
-        QTest::newRow("hex") << InputType::Hex << "0123456789abcdefABCDEF" << "gG -\x16\x03";
+        QTest::newRow("hex") << InputType::Hex << "0123456789abcdefABCDEF?" << "gG -\x16\x03*";
         QTest::newRow("decimal") << InputType::Decimal << "0123456789" << "aA-";
         QTest::newRow("octal") << InputType::Octal << "01234567" << "89a";
         QTest::newRow("binary") << InputType::Binary << "01" << "23a";
@@ -173,6 +227,15 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, shown);
         QCOMPARE(PatternEntry::shownPattern(echo, bytes), shown);
+    }
+    // Wildcards show as typed: as "?" in an echo that shows, as "??" and "4?" among bytes.
+    void shownWildcards()
+    {
+        const QByteArray mask = QByteArray::fromHex("ff00f0");
+        QCOMPARE(PatternEntry::shownPattern(QStringLiteral("A??"), QByteArray("a\0\x40", 3), mask),
+                 QStringLiteral("A??"));
+        QCOMPARE(PatternEntry::shownPattern(QString::fromLatin1("\n??"), QByteArray("\n\0\x40", 3), mask),
+                 QStringLiteral("0a ?? 4?"));
     }
 
     void codePageRoundTrip()

@@ -52,13 +52,40 @@ Markup parse(const QString &text)
     return m;
 }
 
+// "?" in hex stands for a wildcard nibble.
 SearchPattern pattern(const QByteArray &hex, bool matchCase)
 {
     SearchPattern p;
-    p.data = QByteArray::fromHex(hex);
+    QByteArray digits = hex;
+    digits.replace('?', '0');
+    p.data = QByteArray::fromHex(digits);
     p.length = p.data.size();
     p.matchCase = matchCase;
+    if (hex.contains('?')) {
+        for (qsizetype i = 0; i + 1 < hex.size(); i += 2)
+            p.mask += char((hex[i] == '?' ? 0 : 0xf0) | (hex[i + 1] == '?' ? 0 : 0x0f));
+    }
     return p;
+}
+
+// Whether the pattern occurs at doc + i, byte by byte: a byte with a wildcard compares its
+// given bits as they stand, a given byte folds when Match Case is off.
+bool occursAt(const QByteArray &doc, qint64 i, const SearchPattern &p)
+{
+    for (qint64 k = 0; k < p.length; ++k) {
+        uchar b = uchar(doc[i + k]);
+        const uchar keep = k < p.mask.size() ? uchar(p.mask[k]) : 0xff;
+        if (keep != 0xff) {
+            if ((b & keep) != (uchar(p.data[k]) & keep))
+                return false;
+            continue;
+        }
+        if (!p.matchCase && b >= 'A' && b <= 'Z')
+            b |= 0x20;
+        if (b != uchar(p.data[k]))
+            return false;
+    }
+    return true;
 }
 
 // A document in memory: reads as the scans' tests read, and writes that are recorded and
@@ -91,16 +118,7 @@ qint64 referenceFind(const QByteArray &doc, qint64 start, const SearchPattern &p
     const qint64 size = doc.size(), len = p.length;
     if (len == 0 || size < len)
         return -1;
-    auto at = [&](qint64 i) {
-        for (qint64 k = 0; k < len; ++k) {
-            uchar b = uchar(doc[i + k]);
-            if (!p.matchCase && b >= 'A' && b <= 'Z')
-                b |= 0x20;
-            if (b != uchar(p.data[k]))
-                return false;
-        }
-        return true;
-    };
+    auto at = [&](qint64 i) { return occursAt(doc, i, p); };
     if (d == Direction::Forward) {
         qint64 i = size - start < len ? 0 : start;
         for (qint64 n = 0; n <= size - len; ++n, i = (i + 1) % (size - len + 1)) {
@@ -170,6 +188,21 @@ private slots:
         row("case off: Z and z", "|5b [5a 7a]", "7a7a", false, true);
         row("case off: 80-ff only themselves", "|c1 e1 00 [e1 c1]", "e1c1", false, true);
         row("case off up: a letter", "[4D] 00 6e|", "6d", false, false);
+        // Wildcards: ?? any byte, 4? or ?f a byte with that nibble.
+        row("wild: any byte between", "|4d 00 [4d 5a 90 00 50 45]", "4d5a????5045", true, true);
+        row("wild: starts with a wildcard", "|[00 41] 41", "??41", true, true);
+        row("wild: ends with a wildcard", "|00 [41 ff]", "41??", true, true);
+        row("wild: ends with a wildcard, cut by the end", "|00 00 41", "41??", true, true);
+        row("wild: high nibble", "|3f 50 [4e]", "4?", true, true);
+        row("wild: low nibble", "|4e 5e [0f]", "?f", true, true);
+        row("wild: nibbles only", "|51 62 [42 61]", "4?6?", true, true);
+        row("wild: a wildcard nibble is not folded", "|61 [4a]", "4?", false, true);
+        row("wild: given bytes fold, case off", "|00 [4D 7a 5A]", "6d??7a", false, true);
+        row("wild: across a chunk end", "|00 00 [41 99 42] 00", "41??42", true, true, 2);
+        row("wild: at a chunk end, wildcard last", "|00 00 00 [41 99]", "41??", true, true, 1);
+        row("wild: up, across a chunk end", "00 [41 99 42] 00 00|", "41??42", true, false, 2);
+        row("wild: up, wildcard first", "00 [07 41] 00|", "??41", true, false);
+        row("wild: every byte is a wildcard: the first offset", "|[00 11] 22", "????", true, true);
     }
 
     void find()
@@ -367,6 +400,158 @@ private slots:
                  qint64(0));
     }
 
+    // Wildcard patterns on random documents of few byte values, with every vector width:
+    // Find, Find All and Replace All agree with the byte-by-byte walk. The bits under a
+    // wildcard keep their value when replacing.
+    void wildcardsAgreeWithThePlainWalk_data() { agreesWithThePlainWalk_data(); }
+    void wildcardsAgreeWithThePlainWalk()
+    {
+        QFETCH(SearchEngine::Vectors, vectors);
+        if (vectors > SearchEngine::widestVectors())
+            QSKIP("The processor has no such vectors");
+        SearchEngine::limitVectors(vectors);
+        const auto widest = qScopeGuard([] { SearchEngine::limitVectors(SearchEngine::Vectors::Avx512); });
+        QRandomGenerator random(20270104);
+        const char alphabet[] = {'a', 'A', 'Q', 'q', '\0', char(0xe1)};
+        auto randomBytes = [&](int size) {
+            QByteArray bytes(size, '\0');
+            for (char &c : bytes)
+                c = alphabet[random.bounded(0, 6)];
+            return bytes;
+        };
+        const uchar masks[] = {0xff, 0xff, 0x00, 0xf0, 0x0f};
+        for (int round = 0; round < 1500; ++round) {
+            const QByteArray doc = randomBytes(random.bounded(0, round % 2 ? 1200 : 200));
+            const qint64 size = doc.size();
+            const int len = random.bounded(1, round % 4 == 3 ? 40 : 6);
+            const bool matchCase = random.bounded(2);
+            SearchPattern p{randomBytes(len), len, matchCase};
+            for (int k = 0; k < len; ++k) {
+                const uchar keep = masks[random.bounded(0, 5)];
+                p.mask += char(keep);
+                if (keep != 0xff)
+                    p.data[k] = char(uchar(p.data[k]) & keep);
+                else if (!matchCase && p.data[k] >= 'A' && p.data[k] <= 'Z')
+                    p.data[k] = char(p.data[k] | 0x20);
+            }
+            SearchEngine::Options options;
+            options.chunkLength = random.bounded(2) ? random.bounded(1, 70) : SearchEngine::FileChunkLength;
+            options.readLength = random.bounded(2) ? random.bounded(1, 30) : SearchEngine::ReadLength;
+            const QString what = QStringLiteral("doc %1 pattern %2 mask %3 case %4 chunk %5 read %6")
+                                     .arg(QString::fromLatin1(doc.toHex(' ')), QString::fromLatin1(p.data.toHex()),
+                                          QString::fromLatin1(p.mask.toHex()))
+                                     .arg(matchCase).arg(options.chunkLength).arg(options.readLength);
+            QList<qint64> expectedHits;
+            for (qint64 i = 0; i + len <= size; ++i) {
+                if (occursAt(doc, i, p))
+                    expectedHits << i;
+            }
+            MemoryDocument memory{doc};
+            const qint64 start = random.bounded(0, int(size) + 1);
+            const Direction d = random.bounded(2) ? Direction::Forward : Direction::Backward;
+            const qint64 found = SearchEngine::find(memory.reader(), size, start, p, d, options).offset;
+            QVERIFY2(found == referenceFind(doc, start, p, d), qPrintable(what));
+            QList<qint64> hits;
+            const SearchEngine::FindAllResult all = SearchEngine::findAll(
+                memory.reader(), size, p, [&hits](const qint64 *offsets, qint64 n) {
+                    hits.append(QList<qint64>(offsets, offsets + n));
+                    return true;
+                }, options);
+            QVERIFY2(hits == expectedHits, qPrintable(what));
+            QCOMPARE(all.count, qint64(expectedHits.size()));
+            const QByteArray replacement = randomBytes(len);
+            QByteArray expected = doc;
+            for (const qint64 i : expectedHits) {
+                for (int k = 0; k < len; ++k) {
+                    const uchar keep = uchar(p.mask[k]);
+                    expected[i + k] = char((uchar(doc[i + k]) & ~keep) | (uchar(replacement[k]) & keep));
+                }
+            }
+            const SearchEngine::ReplaceResult r =
+                SearchEngine::replaceAll(memory.reader(), memory.writer(), size, p, replacement, options);
+            QVERIFY2(memory.bytes == expected, qPrintable(what + QStringLiteral(" by ") + replacement.toHex()));
+            QCOMPARE(r.count, qint64(expectedHits.size()));
+        }
+    }
+
+    // Find All at the program's own chunk and read lengths: hits planted across the ends
+    // of chunks and reads, overlapping ones and one at the very end, in random bytes, are
+    // exactly the offsets a plain walk over the document finds.
+    void findAllAcrossRealChunkEnds_data()
+    {
+        QTest::addColumn<QByteArray>("hex");
+        QTest::newRow("plain") << QByteArray("504b0304");
+        QTest::newRow("with wildcards") << QByteArray("4d5a????5045");
+        QTest::newRow("self-overlapping") << QByteArray("e7e7e7");
+    }
+    void findAllAcrossRealChunkEnds()
+    {
+        QFETCH(QByteArray, hex);
+        const SearchPattern p = pattern(hex, true);
+        QRandomGenerator random(7);
+        QByteArray doc(2 * SearchEngine::FileChunkLength + 4321, '\0');
+        for (char &c : doc)
+            c = char(random.bounded(0, 256));
+        QByteArray planted = QByteArray::fromHex(QByteArray(hex).replace('?', '1'));
+        const qint64 len = planted.size();
+        QList<qint64> at{0, SearchEngine::ReadLength - 2, SearchEngine::FileChunkLength - 1,
+                         SearchEngine::FileChunkLength - len + 1, 2 * SearchEngine::FileChunkLength - 2,
+                         doc.size() - len};
+        for (int i = 0; i < 2000; ++i)
+            at << random.bounded(qint64(0), doc.size() - len);
+        for (const qint64 i : at)
+            std::memcpy(doc.data() + i, planted.constData(), size_t(len));
+        QList<qint64> expected;
+        for (qint64 i = 0; i + len <= doc.size(); ++i) {
+            if (occursAt(doc, i, p))
+                expected << i;
+        }
+        MemoryDocument memory{doc};
+        QList<qint64> hits;
+        int batches = 0;
+        const SearchEngine::FindAllResult r = SearchEngine::findAll(memory.reader(), doc.size(), p,
+                                                                    [&](const qint64 *offsets, qint64 n) {
+            hits.append(QList<qint64>(offsets, offsets + n));
+            ++batches;
+            return true;
+        });
+        QVERIFY(!r.failed() && !r.cancelled);
+        QCOMPARE(hits.size(), expected.size());
+        QVERIFY(hits == expected);
+        QVERIFY(batches > 1); // the list fills while the run goes on
+    }
+
+    // A read error ends Find All with its reason and place and keeps the hits before it;
+    // Cancel keeps the hits handed over until then.
+    void findAllKeepsWhatItFound()
+    {
+        QByteArray bytes(100, '\0');
+        for (int i = 5; i < 100; i += 10)
+            bytes[i] = 'x';
+        MemoryDocument doc{bytes};
+        doc.failAt = 55;
+        SearchEngine::Options options;
+        options.chunkLength = 10;
+        QList<qint64> hits;
+        const SearchEngine::HitSink take = [&hits](const qint64 *offsets, qint64 n) {
+            hits.append(QList<qint64>(offsets, offsets + n));
+            return true;
+        };
+        SearchEngine::FindAllResult r = SearchEngine::findAll(doc.reader(), 100, pattern("78", true), take, options);
+        QVERIFY(r.failed());
+        QCOMPARE(englishReason(r.status), QStringLiteral("Input/output error"));
+        QCOMPARE(r.failedAt, qint64(50));
+        QCOMPARE(hits, (QList<qint64>{5, 15, 25, 35, 45}));
+
+        doc.failAt = -1;
+        hits.clear();
+        options.progress = [](qint64 done, qint64) { return done < 30; };
+        r = SearchEngine::findAll(doc.reader(), 100, pattern("78", true), take, options);
+        QVERIFY(r.cancelled && !r.failed());
+        QCOMPARE(hits, (QList<qint64>{5, 15, 25}));
+        QCOMPARE(r.count, qint64(3));
+    }
+
     void replaceAll_data()
     {
         QTest::addColumn<QByteArray>("before");
@@ -401,6 +586,12 @@ private slots:
         row("case on: only abc", "41 42 43 00 61 62 63", "616263", "78797a", true, 0, "41 42 43 00 78 79 7a", 1);
         row("replacement with 00", "41 41 00 41 41", "4141", "0000", true, 2, "00 00 00 00 00", 2);
         row("a document of one byte", "41", "41", "42", true, 0, "42", 1);
+        // Under a wildcard the document's bits stay.
+        row("wild: the wildcard byte stays", "4d 00 45 4d 07 45", "4d??45", "6d0065", true, 0, "6d 00 65 6d 07 65", 2);
+        row("wild: a wildcard nibble stays", "41 4f 5f", "4?", "50", true, 0, "51 5f 5f", 2);
+        row("wild: overlapping keeps the bytes as they were", "61 61 61 61", "61??61", "626364", true, 1,
+            "62 62 61 64", 2);
+        row("wild: overlapping, one unit", "61 61 61 61", "61??61", "626364", true, 0, "62 62 61 64", 2);
         // Patterns compared as two words of 2, 4 or 8 bytes, and one compared whole; a
         // near miss differs in the middle only.
         row("3 bytes", "61 62 63 61 78 63 61 62 63", "616263", "414243", true, 0, "41 42 43 61 78 63 41 42 43", 2);

@@ -216,6 +216,9 @@ private slots:
         row("binary seven digits", "Binary", "0100000", "0100000", "", false, 0);
         row("binary 2 beeps", "Binary", "2", "", "", true, 1);
         row("text as typed", "Text String", "AbC 1", "AbC 1", "AbC 1", true, 0);
+        row("hex wildcards", "Hex", "4D??5?", "4d??5?", "M??", true, 0);
+        row("hex wildcards only", "Hex", "????", "????", "??", false, 0);
+        row("decimal ? beeps", "Decimal", "?065", "065", "A", true, 1);
     }
     void entry()
     {
@@ -468,6 +471,34 @@ private slots:
         QCOMPARE(AppFixture::readFile(path).toHex(), QByteArray("0042004200004100"));
     }
 
+    // A wildcard entry that is no pattern says why; a replacement takes no wildcards.
+    void wildcardEntries()
+    {
+        open(QByteArray("MZ..PE"));
+        openFind();
+        type(finder()->ndryshimic, finder()->hextek, QStringLiteral("Hex"), QStringLiteral("????"));
+        QVERIFY(!finder()->Button1->isEnabled());
+        QCOMPARE(finder()->hextek->toolTip(), QStringLiteral("Wildcards alone would match at every offset: give at least one digit"));
+        QTest::keyClick(finder()->hextek, Qt::Key_Escape);
+        openReplace();
+        type(replacer()->ndryshimic, replacer()->hextek1, QStringLiteral("Hex"), QStringLiteral("4d5a"));
+        QTest::keyClicks(replacer()->hextek2, QStringLiteral("6d??"));
+        QVERIFY(!replacer()->lypparab->isEnabled());
+        QCOMPARE(replacer()->hextek2Validity, QByteArray("keq"));
+        QCOMPARE(replacer()->hextek2->toolTip(), QStringLiteral("The replacement takes no wildcards: the bytes under the pattern's wildcards keep their value"));
+        // Replace one occurrence: the byte under the wildcard stays.
+        replacer()->hextek1->clear();
+        replacer()->hextek2->clear();
+        QTest::keyClicks(replacer()->hextek1, QStringLiteral("2e??50"));
+        QTest::keyClicks(replacer()->hextek2, QStringLiteral("2d0070"));
+        putCaret(0, 0);
+        QTest::mouseClick(replacer()->lypparab, Qt::LeftButton);
+        verifySelected(2, 3, 0);
+        QTest::mouseClick(replacer()->zavencob, Qt::LeftButton);
+        QCOMPARE(AppFixture::readFile(path + QStringLiteral(".temp")), QByteArray("MZ-.pE"));
+        QTest::keyClick(replacer()->hextek1, Qt::Key_Escape);
+    }
+
     void replaceAll_data()
     {
         QTest::addColumn<QString>("inputType");
@@ -483,6 +514,8 @@ private slots:
         QTest::newRow("case off") << "Text String" << false << "abc" << "XYZ" << QByteArray("ABC-abc-aBc-abd")
                                   << QByteArray("xyz-xyz-xyz-abd") << 3;
         QTest::newRow("with 00") << "Hex" << true << "4142" << "0000" << QByteArray("-AB-") << QByteArray("-\0\0-", 4) << 1;
+        QTest::newRow("wildcards keep their bytes") << "Hex" << true << "4d????50" << "6d000070" << QByteArray("MxyP-MabP")
+                                                    << QByteArray("mxyp-mabp") << 2;
     }
     void replaceAll()
     {

@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/bookmarks/bookmark_store.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <sys/stat.h>
+
+#include "platform/fd_io.h"
+#include "platform/native_path.h"
+
+namespace {
+
+const QByteArray Header = QByteArrayLiteral("Morvanex bookmarks 1");
+
+// The same file whichever path names it; a device by its path.
+QString identityOf(const QString &path)
+{
+    const QString canonical = canonicalPath(path);
+    return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+}
+
+// A field of a line: every byte but letters, digits and "-._~" as %XX, so that a name or
+// note with spaces, tabs or line breaks stays in its field.
+QByteArray encoded(const QString &text)
+{
+    return text.toUtf8().toPercentEncoding();
+}
+
+} // namespace
+
+BookmarkStore::BookmarkStore(const QString &folder)
+{
+    const QString data = folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : QString();
+    // Without a data folder (no home folder) bookmarks are kept nowhere.
+    m_folder = !folder.isEmpty() ? folder : data.isEmpty() ? QString() : QDir(data).filePath(QStringLiteral("bookmarks"));
+}
+
+QString BookmarkStore::fileOf(const QString &documentPath) const
+{
+    if (m_folder.isEmpty() || documentPath.isEmpty())
+        return {};
+    const QByteArray hash = QCryptographicHash::hash(nativePath(identityOf(documentPath)), QCryptographicHash::Sha256);
+    return QDir(m_folder).filePath(QString::fromLatin1(hash.toHex()) + QStringLiteral(".bookmarks"));
+}
+
+BookmarkStore::Loaded BookmarkStore::load(const QString &documentPath) const
+{
+    Loaded loaded;
+    const QString file = fileOf(documentPath);
+    if (file.isEmpty())
+        return loaded;
+    // Not blocking: a FIFO planted under the name must not hold the program up.
+    const UniqueFd fd(::open(nativePath(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    if (!fd.valid()) {
+        loaded.damaged = errno != ENOENT;
+        return loaded;
+    }
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > MaximumFileSize) {
+        loaded.damaged = true;
+        return loaded;
+    }
+    QByteArray content(qsizetype(status.st_size), Qt::Uninitialized);
+    const ReadResult read = FdIo::readFull(fd.get(), 0, content.data(), content.size());
+    if (!read.ok()) {
+        loaded.damaged = true;
+        return loaded;
+    }
+    content.truncate(qsizetype(read.count));
+    const std::optional<QList<Bookmark>> list = decode(content);
+    loaded.damaged = !list;
+    if (list)
+        loaded.bookmarks = *list;
+    return loaded;
+}
+
+IoStatus BookmarkStore::save(const QString &documentPath, const QList<Bookmark> &bookmarks) const
+{
+    const QString file = fileOf(documentPath);
+    if (file.isEmpty())
+        return IoStatus::fromErrno(ENOENT); // no data folder: nothing is kept
+    const QByteArray target = nativePath(file);
+    if (bookmarks.isEmpty()) {
+        if (::unlink(target.constData()) != 0 && errno != ENOENT)
+            return IoStatus::fromErrno(errno);
+        return {};
+    }
+    if (!QDir().mkpath(m_folder))
+        return IoStatus::worded(QStringLiteral("The folder %1 cannot be made").arg(shownText(m_folder)));
+    QByteArray temporary = target + QByteArrayLiteral(".XXXXXX");
+    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd.valid())
+        return IoStatus::fromErrno(errno);
+    const QByteArray content = encode(identityOf(documentPath), bookmarks);
+    IoStatus status = FdIo::writeFull(fd.get(), 0, content.constData(), content.size());
+    if (status.ok() && ::fsync(fd.get()) != 0)
+        status = IoStatus::fromErrno(errno);
+    if (::close(fd.release()) != 0 && status.ok())
+        status = IoStatus::fromErrno(errno);
+    if (status.ok() && ::rename(temporary.constData(), target.constData()) != 0)
+        status = IoStatus::fromErrno(errno);
+    if (!status.ok())
+        ::unlink(temporary.constData()); // the old list stays as it was
+    return status;
+}
+
+QByteArray BookmarkStore::encode(const QString &documentPath, const QList<Bookmark> &bookmarks)
+{
+    // The document's path is for whoever looks at the file; the name of the file decides.
+    QByteArray content = Header + '\n' + encoded(documentPath) + '\n';
+    for (const Bookmark &b : bookmarks) {
+        content += QByteArray::number(b.offset) + ' ' + QByteArray::number(b.length) + ' ' + encoded(b.name) + ' '
+            + encoded(b.note) + '\n';
+    }
+    return content;
+}
+
+std::optional<QList<Bookmark>> BookmarkStore::decode(const QByteArray &content)
+{
+    QList<QByteArray> lines = content.split('\n');
+    if (lines.size() < 2 || lines.takeFirst() != Header)
+        return std::nullopt;
+    lines.removeFirst(); // the document's path
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast(); // the last line's break
+    QList<Bookmark> list;
+    for (const QByteArray &line : std::as_const(lines)) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() != 4)
+            return std::nullopt;
+        bool offsetOk = false, lengthOk = false;
+        Bookmark b;
+        b.offset = fields[0].toLongLong(&offsetOk);
+        b.length = fields[1].toLongLong(&lengthOk);
+        if (!offsetOk || !lengthOk || b.offset < 0 || b.length < 1 || b.offset > std::numeric_limits<qint64>::max() - b.length)
+            return std::nullopt;
+        b.name = QString::fromUtf8(QByteArray::fromPercentEncoding(fields[2]));
+        b.note = QString::fromUtf8(QByteArray::fromPercentEncoding(fields[3]));
+        list << b;
+    }
+    return list;
+}
