@@ -4,6 +4,7 @@
 // a dropped file opens, the window comes back where it was, the file dialogs start in
 // the document's folder, and Close and Help do what they say.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
@@ -83,7 +84,8 @@ bool partOfAControl(const QWidget *widget)
     for (const QObject *o = widget; o; o = o->parent()) {
         if (o->objectName().startsWith(QLatin1String("qt_")))
             return true;
-        if (o != widget && (qobject_cast<const QComboBox *>(o) || o->inherits("QComboBoxPrivateContainer")))
+        if (o != widget && (qobject_cast<const QComboBox *>(o) || o->inherits("QComboBoxPrivateContainer")
+                            || qobject_cast<const QAbstractItemView *>(o)))
             return true;
         if (qobject_cast<const QMenu *>(o))
             return true;
