@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -50,6 +51,8 @@
 #include "view/tform6.h"
 #include "platform/user_services.h"
 #include "features/inspector/data_inspector.h"
+#include "features/compare/compare_commands.h"
+#include "features/devices/tform5.h"
 #include "features/checksums/checksum_commands.h"
 #include "features/selection/selection_commands.h"
 #include "features/overview/overview_strip.h"
@@ -160,6 +163,7 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     buildRecentMenu();
     buildToolsMenu();
     buildTools();
+    buildCompare(); // after the Tools menu, which it adds to
     buildDesktop();
 
     move(206, 154);
@@ -173,12 +177,17 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
 // a working copy without unsaved changes goes, one with changes stays for the next start.
 TForm1::~TForm1()
 {
+    // The compare reads the document and marks its bytes: it ends
+    // while both are still there.
+    delete m_compare;
+    m_compare = nullptr;
     m_session.release();
 }
 
 void TForm1::setAuxiliaryWindows(TForm6 *progress, TForm8 *splash)
 {
     m_devices->setProgressWindow(progress);
+    m_compare->setProgressWindow(progress);
     m_goto->setProgressWindow(progress, this);
     m_splash = splash;
     // The user's choice to go on past unreadable sectors is kept for the next scans and starts.
@@ -730,6 +739,7 @@ void TForm1::setSectorControls(bool device)
 
 void TForm1::setDriveDialog(TForm5 *drives)
 {
+    m_driveDialog = drives;
     m_devices->setDriveDialog(drives);
 }
 
@@ -1146,6 +1156,34 @@ void TForm1::buildRecentMenu()
             [this](const QString &path) { m_recent->opened({RecentDocument::Kind::File, path}); });
 }
 
+// --- Tools > Compare With... -------------------------------------------------------------
+
+// The second document is chosen with Open's dialog or from a drive list of its own, so that
+// choosing it never opens it as the document; a difference in another sector of a device is
+// shown through the device's own paging.
+void TForm1::buildCompare()
+{
+    m_compare = new CompareCommands(
+        menuBar(), gjuham->menuAction(), m_session, *m_pane, m_reporter, this,
+        [this] {
+            TForm5 drives(m_texts, this);
+            if (m_driveDialog) {
+                // The words of the language in force, as Open Drive's own list shows them.
+                drives.setWindowTitle(m_driveDialog->windowTitle());
+                drives.RadioGroup1->setTitle(m_driveDialog->RadioGroup1->title());
+                drives.RadioGroup2->setTitle(m_driveDialog->RadioGroup2->title());
+                drives.RadioGroup3->setTitle(m_driveDialog->RadioGroup3->title());
+                drives.Button1->setText(m_driveDialog->Button1->text());
+                drives.Button2->setText(m_driveDialog->Button2->text());
+            }
+            QString chosen;
+            connect(&drives, &TForm5::deviceChosen, &drives, [&chosen](const QString &name) { chosen = name; });
+            drives.exec();
+            return chosen;
+        },
+        [this](quint64 sector) { return m_devices->showSector(sector); }, this);
+}
+
 // --- Tools -------------------------------------------------------------------------------
 
 // The Tools menu stands before the Language menu.
@@ -1155,6 +1193,7 @@ void TForm1::buildToolsMenu()
     toolsm->setObjectName(QStringLiteral("toolsm"));
     menuBar()->insertMenu(gjuham->menuAction(), toolsm);
     m_imaging = new ImagingCommands(m_session, m_reporter, toolsm, this, this);
+    m_imaging->setPageView(m_pane);
     m_maps = new MapCommands(m_session, *m_pane, m_reporter, skedarim,
                              skedarim->findChild<QAction *>(QStringLiteral("N5")), ndryshom, this);
 }

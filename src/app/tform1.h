@@ -42,6 +42,7 @@ class TForm4;
 class TForm2;
 class TForm3;
 class TForm5;
+class CompareCommands;
 class TForm6;
 class OverviewStrip;
 class DeviceDocument;
@@ -446,5 +447,12 @@ private:
     QMenu *recentm = nullptr; // File > Open Recent
     RecentCommands *m_recent = nullptr;
     void buildRecentMenu();
+
+    // Tools > Compare With...
+    CompareCommands *m_compare = nullptr;
+    TForm5 *m_driveDialog = nullptr; // whose texts the compare's own drive list takes
+    void buildCompare();
+public:
+    CompareCommands *compareCommands() const { return m_compare; }
 
 };

@@ -11,12 +11,18 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-BlockDevice::Opened BlockDevice::open(const QString &path)
+BlockDevice::Opened BlockDevice::open(const QString &path, Access access)
 {
     const QByteArray native = nativePath(path);
     IoStatus refusal;
-    UniqueFd fd(::open(native.constData(), O_RDWR | O_CLOEXEC));
-    if (!fd.valid() && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    UniqueFd fd;
+    if (access == Access::ReadOnly) {
+        refusal = IoStatus::fromErrno(EBADF); // what a write on a descriptor for reading says
+        fd.reset(::open(native.constData(), O_RDONLY | O_CLOEXEC));
+    } else {
+        fd.reset(::open(native.constData(), O_RDWR | O_CLOEXEC));
+    }
+    if (!fd.valid() && access == Access::ReadWrite && (errno == EACCES || errno == EROFS || errno == EPERM)) {
         refusal = IoStatus::fromErrno(errno);
         fd.reset(::open(native.constData(), O_RDONLY | O_CLOEXEC));
     }

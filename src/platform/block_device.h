@@ -18,8 +18,10 @@ public:
 
     // Opens the device at path for reading and writing; when writing is refused
     // (permission, a read-only medium or device) it opens for reading only and
-    // writeRefusal() says why.
-    static Opened open(const QString &path);
+    // writeRefusal() says why. ReadOnly: for reading alone, whatever it would allow (a
+    // copy that is only looked at).
+    enum class Access { ReadWrite, ReadOnly };
+    static Opened open(const QString &path, Access access = Access::ReadWrite);
 
     QString path() const { return m_path; }
     // The kernel's number of the device, "major:minor".

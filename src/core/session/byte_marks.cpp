@@ -42,3 +42,20 @@ QList<ByteMark> ByteMarks::marksIn(qint64 offset, qint64 length) const
                      [](const ByteMark &a, const ByteMark &b) { return a.offset < b.offset; });
     return found;
 }
+
+qint64 ByteMarks::coveredBytes(std::initializer_list<MarkKind> kinds, qint64 offset, qint64 length) const
+{
+    qint64 covered = 0;
+    qint64 reached = offset; // bytes before this are counted already
+    for (const ByteMark &mark : marksIn(offset, length)) {
+        if (std::find(kinds.begin(), kinds.end(), mark.kind) == kinds.end())
+            continue;
+        const qint64 end = mark.offset + mark.length;
+        const qint64 from = std::max(mark.offset, reached);
+        if (end > from) {
+            covered += end - from;
+            reached = end;
+        }
+    }
+    return covered;
+}

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QObject>
+#include <initializer_list>
 
 // What a marked range of the document is, for the eye: the page and an overview of the whole
 // document colour each kind in a colour of its own.
@@ -42,6 +43,14 @@ public:
     // Every source's marks that touch [offset, offset + length), cut to that span, in the
     // order of their offsets (marks of different kinds may overlap).
     QList<ByteMark> marksIn(qint64 offset, qint64 length) const;
+    // The bytes of [offset, offset + length) that marks of the kinds cover, each byte once.
+    qint64 coveredBytes(std::initializer_list<MarkKind> kinds, qint64 offset, qint64 length) const;
+    // The bytes of [offset, offset + length) a rescue map says were not read from the disk
+    // (unreadable or not tried): in the image they are zeros, not the disk's data.
+    qint64 unreadBytes(qint64 offset, qint64 length) const
+    {
+        return coveredBytes({MarkKind::Unreadable, MarkKind::Untried}, offset, length);
+    }
     // A source's marks changed: who shows them draws them again.
     void sourceChanged() { emit changed(); }
 

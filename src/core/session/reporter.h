@@ -45,6 +45,12 @@ public:
     const MessageCatalogue &texts() const { return m_texts; }
     // One message text by its catalogue key ("Form1.savingText").
     QString text(const char *key) const { return m_texts.text(key); }
+    // The sentence a scan ends with when it went through bytes a rescue map says were not
+    // read from the disk; empty for none.
+    QString unreadNote(qint64 bytes) const
+    {
+        return bytes > 0 ? text("Form1.unreadGoneThroughText").arg(bytes) : QString();
+    }
     // Why status failed, in the language in force.
     QString reason(const IoStatus &status) const { return status.reason(causeTexts(m_texts)); }
 

@@ -102,7 +102,8 @@ bool ChecksumCommands::compute()
     if (!range.whole)
         m_valuesName += QLatin1Char(':') + QString::number(range.offset) + QLatin1Char('+')
             + QString::number(range.length);
-    m_window->showValues(outcome.values, rangeText(), document.kind() == Document::Kind::File && m_session.isModified());
+    m_window->showValues(outcome.values, rangeText(), document.kind() == Document::Kind::File && m_session.isModified(),
+                         m_session.marks().unreadBytes(range.offset, range.length));
     return true;
 }
 

@@ -119,7 +119,8 @@ void ChecksumWindow::setTicked(const QList<ChecksumAlgorithm> &algorithms)
     }
 }
 
-void ChecksumWindow::showValues(const QList<ChecksumRun::Value> &values, const QString &range, bool unsavedEdits)
+void ChecksumWindow::showValues(const QList<ChecksumRun::Value> &values, const QString &range, bool unsavedEdits,
+                                qint64 unreadBytes)
 {
     m_values = values;
     results->clear();
@@ -132,8 +133,9 @@ void ChecksumWindow::showValues(const QList<ChecksumRun::Value> &values, const Q
     if (results->topLevelItemCount() > 0)
         results->setCurrentItem(results->topLevelItem(0));
     rangeLabel->setText(range);
-    noteLabel->setText(m_reporter.text("Checksums.unsavedNoteText"));
-    noteLabel->setVisible(unsavedEdits);
+    m_unsavedEdits = unsavedEdits;
+    m_unreadBytes = unreadBytes;
+    showNote();
     copyButton->setEnabled(!values.isEmpty());
     copyAllButton->setEnabled(!values.isEmpty());
     saveButton->setEnabled(!values.isEmpty());
@@ -191,7 +193,19 @@ void ChecksumWindow::applyTexts()
     verifyLabel->setText(m_reporter.text("Checksums.verifyText"));
     results->setHeaderLabels({m_reporter.text("Checksums.algorithmText"), m_reporter.text("Checksums.valueText"),
                               m_reporter.text("Checksums.verdictText")});
-    if (noteLabel->isVisible())
-        noteLabel->setText(m_reporter.text("Checksums.unsavedNoteText"));
+    showNote();
     showVerdicts();
+}
+
+// What the values include that the user should know: unsaved edits, areas a rescue could
+// not read (zeros in the image).
+void ChecksumWindow::showNote()
+{
+    QStringList notes;
+    if (m_unsavedEdits)
+        notes << m_reporter.text("Checksums.unsavedNoteText");
+    if (m_unreadBytes > 0)
+        notes << m_reporter.unreadNote(m_unreadBytes);
+    noteLabel->setText(notes.join(QLatin1Char('\n')));
+    noteLabel->setVisible(!notes.isEmpty());
 }

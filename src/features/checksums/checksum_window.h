@@ -38,7 +38,9 @@ public:
 
     // The values of a finished run, what they are of, and whether they include unsaved
     // edits; no values: the window shows none (another document, a failed run).
-    void showValues(const QList<ChecksumRun::Value> &values, const QString &range, bool unsavedEdits);
+    // unreadBytes: the bytes of the range a rescue map says were not read from the disk.
+    void showValues(const QList<ChecksumRun::Value> &values, const QString &range, bool unsavedEdits,
+                    qint64 unreadBytes = 0);
     void clearValues();
     const QList<ChecksumRun::Value> &values() const { return m_values; }
 
@@ -57,5 +59,8 @@ private:
 
     const Reporter &m_reporter;
     QList<ChecksumRun::Value> m_values;
+    bool m_unsavedEdits = false;
+    qint64 m_unreadBytes = 0;
+    void showNote();
     QLabel *verifyLabel;
 };

@@ -138,10 +138,26 @@ void GotoCommands::skipZero()
     case SkipZero::Step::Kind::Continue: // a file is looked through whole at once
         m_view.refreshStatusBar();
         m_view.returnFocusToPane();
+        // Around the document, the page in view before the caret left out.
+        tellUnread(m_session.marks().unreadBytes(start, document.size() - start)
+                   + m_session.marks().unreadBytes(0, std::min(pageStart, start)));
         return;
     }
     const GotoRules::Placement at = GotoRules::bringIntoView(scan.editableOffset(found.offset), gotoView());
     m_view.showSelected(at.row, at.target, 0);
+    // Zeros a rescue could not read are skipped as zeros: say how many.
+    tellUnread(found.offset >= start
+                   ? m_session.marks().unreadBytes(start, found.offset - start)
+                   : m_session.marks().unreadBytes(start, document.size() - start)
+                         + m_session.marks().unreadBytes(0, found.offset));
+}
+
+void GotoCommands::tellUnread(qint64 bytes)
+{
+    const QString note = m_reporter.unreadNote(bytes);
+    if (!note.isEmpty())
+        m_reporter.services().message(note, m_reporter.caption(), UserServices::Icon::Information,
+                                      UserServices::Buttons::Ok, UserServices::Answer::Ok);
 }
 
 bool GotoCommands::boxEvent(QEvent *event)

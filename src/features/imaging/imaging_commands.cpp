@@ -10,6 +10,7 @@
 #include "core/document/device_document.h"
 #include "core/program/program_version.h"
 #include "core/session/editor_session.h"
+#include "core/session/page_view.h"
 #include "core/session/reporter.h"
 #include "features/imaging/imaging_window.h"
 #include "platform/native_path.h"
@@ -86,6 +87,17 @@ void ImagingCommands::saveDeviceImage()
         m_reporter.error(refusalText(refusal));
         return;
     }
+    // A selection (within the sector shown, or a range) is copied as the whole sectors
+    // that hold it; the map keeps the rest of the device as it was.
+    m_domainStart = 0;
+    m_domainEnd = -1;
+    if (m_view && m_view->viewState().selectionLength > 0 && !m_view->viewState().wholeDeviceSelected) {
+        const qint64 unit = std::max(1, document->sectorSize());
+        const qint64 first = document->scanOrigin() + m_view->selectionStartOffset();
+        m_domainStart = first / unit * unit;
+        m_domainEnd = std::min(device.object->length(),
+                               (first + m_view->viewState().selectionLength + unit - 1) / unit * unit);
+    }
     ImagingStart start = imagingStart(rescueMapPath(imagePath), device.object->length());
     Opened<UniqueFd> image = RescueFiles::openImage(imagePath, device.object->length(), !start.resumed);
     if (!image) {
@@ -115,6 +127,8 @@ void ImagingCommands::startCopy(const QString &deviceName, const QString &imageP
     setup.sectorSize = m_device->sectorSize();
     setup.mapIntervalMs = std::min(3000, std::max(m_ticker->interval(), 1) * 12);
     setup.retries = [this] { return m_retries.load(); };
+    setup.domainStart = m_domainStart;
+    setup.domainEnd = m_domainEnd;
     m_imager = std::make_unique<DeviceImager>(setup, std::move(start.map));
     m_snapshot = m_imager->snapshot();
     m_triedAtStart = m_snapshot.total - m_snapshot.pending;

@@ -13,6 +13,7 @@
 #include "platform/rescue_io.h"
 
 class EditorSession;
+class PageView;
 class ImagingWindow;
 class QAction;
 class QMenu;
@@ -32,7 +33,10 @@ public:
                     QObject *parent = nullptr);
     ~ImagingCommands() override;
 
+    // Copies the open device into an image; with bytes selected (and not the whole device),
+    // the sectors that hold them alone.
     void saveDeviceImage();
+    void setPageView(const PageView *view) { m_view = view; }
     bool running() const { return m_thread.joinable(); }
     ImagingWindow *window() const { return m_window; }
     // Milliseconds between two updates of the progress window (and at most between two maps).
@@ -70,4 +74,7 @@ private:
     QString m_imagePath;
     qint64 m_triedAtStart = 0;
     QElapsedTimer m_clock;
+    const PageView *m_view = nullptr;
+    qint64 m_domainStart = 0;
+    qint64 m_domainEnd = -1; // -1: to the end of the device
 };

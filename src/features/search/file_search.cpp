@@ -21,12 +21,33 @@ bool hasFile(SearchHost &host)
     return host.session().isFile() && host.session().awaitComplete() && host.session().isFile();
 }
 
+// The bytes a rescue map says were not read from the disk that a find from start went
+// through: up to the end of its match, around the document where it wrapped, all of it
+// when nothing was found.
+qint64 unreadSearched(const EditorSession &session, qint64 size, qint64 start, qint64 found, qint64 length,
+                      SearchEngine::Direction direction)
+{
+    const ByteMarks &marks = session.marks();
+    if (found < 0)
+        return marks.unreadBytes(0, size);
+    if (direction == SearchEngine::Direction::Forward) {
+        const qint64 end = std::min(size, found + length);
+        return end >= start ? marks.unreadBytes(start, end - start)
+                            : marks.unreadBytes(start, size - start) + marks.unreadBytes(0, end);
+    }
+    return found <= start ? marks.unreadBytes(found, start - found)
+                          : marks.unreadBytes(0, start) + marks.unreadBytes(found, size - found);
+}
+
 } // namespace
 
 void reportNotFound(const Reporter &reporter, const Texts &texts, const QString &echo, const QByteArray &bytes,
-                    const QByteArray &mask)
+                    const QByteArray &mask, const QString &note)
 {
-    reporter.services().message(reporter.text(texts.cannotFind) + PatternEntry::shownPattern(echo, bytes, mask),
+    QString text = reporter.text(texts.cannotFind) + PatternEntry::shownPattern(echo, bytes, mask);
+    if (!note.isEmpty())
+        text += QStringLiteral("\r") + note;
+    reporter.services().message(text,
                                 reporter.text(texts.findCaption), UserServices::Icon::Information,
                                 UserServices::Buttons::Ok, UserServices::Answer::Ok);
 }
@@ -47,14 +68,14 @@ Outcome find(SearchHost &host, const SearchPattern &pattern, const QString &echo
         return Outcome::NotFound;
     const Document &document = *host.session().document();
     SearchEngine::Result result;
+    const qint64 start = host.pageView().searchStart();
     {
         LongRun run(host.progressWindow(), host.ownerWindow(), host.reporter().text(texts.searching),
                     texts.progressDelay);
         SearchEngine::Options options;
         options.progress = run.progress();
         options.nextData = document.scanDataFinder();
-        result = SearchEngine::find(document.scanReader(), document.scanSize(), host.pageView().searchStart(), pattern,
-                                    direction, options);
+        result = SearchEngine::find(document.scanReader(), document.scanSize(), start, pattern, direction, options);
     }
     if (result.cancelled)
         return Outcome::Cancelled;
@@ -62,11 +83,17 @@ Outcome find(SearchHost &host, const SearchPattern &pattern, const QString &echo
         host.reporter().failure(Reporter::Action::Read, document.path(), result.status);
         return Outcome::Failed;
     }
+    const QString note = host.reporter().unreadNote(
+        unreadSearched(host.session(), document.scanSize(), start, result.offset, pattern.length, direction));
     if (result.offset < 0) {
-        reportNotFound(host.reporter(), texts, echo, pattern.data, pattern.mask);
+        reportNotFound(host.reporter(), texts, echo, pattern.data, pattern.mask, note);
         return Outcome::NotFound;
     }
     showMatch(host, result.offset, pattern.length);
+    if (!note.isEmpty())
+        host.reporter().services().message(note, host.reporter().text(texts.findCaption),
+                                           UserServices::Icon::Information, UserServices::Buttons::Ok,
+                                           UserServices::Answer::Ok);
     return Outcome::Found;
 }
 

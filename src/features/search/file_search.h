@@ -38,9 +38,9 @@ Outcome find(SearchHost &host, const SearchPattern &pattern, const QString &echo
 void showMatch(SearchHost &host, qint64 offset, qint64 length);
 
 // "Cannot find: " and the pattern as shownPattern names it, caption "Find", an information
-// icon.
+// icon; note, when given, on a line of its own after it.
 void reportNotFound(const Reporter &reporter, const Texts &texts, const QString &echo, const QByteArray &bytes,
-                    const QByteArray &mask = {});
+                    const QByteArray &mask = {}, const QString &note = {});
 
 // The catalogue keys of Replace All's texts.
 struct ReplaceTexts {

@@ -158,7 +158,17 @@ SearchEngine::FindAllResult ResultsPanel::findAll(const SearchPattern &pattern, 
     done(!result.failed() && !result.cancelled);
     if (result.failed())
         reportReadFailure(result.status, result.failedAt);
+    else if (!result.cancelled)
+        tellUnread(session.marks().unreadBytes(0, document.scanSize()));
     return result;
+}
+
+void ResultsPanel::tellUnread(qint64 bytes)
+{
+    const QString note = m_host.reporter().unreadNote(bytes);
+    if (!note.isEmpty())
+        m_host.reporter().services().message(note, windowTitle(), UserServices::Icon::Information,
+                                             UserServices::Buttons::Ok, UserServices::Answer::Ok);
 }
 
 StringsScan::Result ResultsPanel::listStrings(StringsScan::Encoding encoding, int minimum, bool selectionOnly,

@@ -133,6 +133,36 @@ private slots:
         QVERIFY(image.mid(0x10000) == source.mid(0x10000));
     }
 
+    // Bytes selected on the device: the sectors that hold them are copied, the map says the
+    // rest was not tried.
+    void imagesTheSelectedSectors()
+    {
+        const QByteArray source = randomBytes(64 * 1024);
+        const QString device = app->writeFile(QStringLiteral("selected.img"), source);
+        LoopDevice loop;
+        if (!loop.attach(device))
+            QSKIP(qPrintable(loop.error));
+        QVERIFY(form->openDevice(loop.name));
+        // Bytes 100 to 699 of the first sector on screen: sectors 0 and 1.
+        form->pageView().showSelected(0, 100, 600);
+        const QString imagePath = app->dir.filePath(QStringLiteral("part.img"));
+        const ScriptedUserServices::Message summary = run(imagePath);
+        QVERIFY2(summary.text.startsWith(QStringLiteral("The image ")), qPrintable(summary.text));
+        form->pageView().collapseSelection();
+        QVERIFY(AppFixture::readFile(imagePath).left(1024) == source.left(1024));
+        const ToolRun finished = runSystemTool(QStringLiteral("ddrescuelog"),
+                                               {QStringLiteral("-b512"), QStringLiteral("--list-blocks=+"),
+                                                imagePath + QStringLiteral(".map")});
+        if (!finished.installed)
+            QSKIP("ddrescuelog is not installed (package gddrescue)");
+        QVERIFY2(finished.succeeded(), finished.report().constData());
+        QCOMPARE(finished.out, QByteArray("0\n1\n"));
+        const ToolRun untried = runSystemTool(QStringLiteral("ddrescuelog"),
+                                              {QStringLiteral("-b512"), QStringLiteral("--list-blocks=?"),
+                                               imagePath + QStringLiteral(".map")});
+        QCOMPARE(untried.out.count('\n'), 126);
+    }
+
     void refusesToWriteOverWhatItCopies_data()
     {
         QTest::addColumn<QString>("where");

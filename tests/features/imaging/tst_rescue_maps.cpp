@@ -1,10 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 
 #include "app/tform1.h"
+#include "features/checksums/checksum_commands.h"
+#include "features/checksums/checksum_window.h"
+#include "features/search/pattern_edit.h"
+#include "features/search/tform2.h"
+#include "support/form1_controls.h"
+#include "support/gui_helpers.h"
 #include "support/app_fixture.h"
 #include "support/gui_test_case.h"
 #include "support/system_tool.h"
@@ -101,6 +111,73 @@ private slots:
                  notAMap + QStringLiteral(" is not a GNU ddrescue map: line 2 is not one of its lines."));
         QCOMPARE(app->services.messages[0].icon, UserServices::Icon::Error);
         QCOMPARE(marks().size(), 3); // the map shown stays
+    }
+
+    // Over an image with its map, F2, Find, Find All and Checksums say how many of the
+    // bytes they went through the map marks unreadable or untried: zeros in the image, not
+    // the disk's data.
+    void scansSayWhatTheyWentThrough()
+    {
+        QByteArray bytes(0x10000, 'x');
+        bytes.replace(0x1000, 0x200, QByteArray(0x200, '\0')); // unreadable
+        bytes.replace(0x3000, 0x600, QByteArray(0x600, '\0')); // untried
+        bytes.replace(0x5000, 2, "PK");
+        app->writeFile(QStringLiteral("scanned.img.map"), Map);
+        app->openDocument(QStringLiteral("scanned.img"), bytes);
+        auto note = [](int count) {
+            return QStringLiteral("%1 bytes gone through lie in areas the rescue map marks unreadable or not yet "
+                                  "read: in the image they are zeros, not the disk's data.").arg(count);
+        };
+        const int w = form->viewState().bytesPerRow;
+
+        // F2 at the unreadable area's first byte skips it, and says so.
+        form->pageView().showSelected(0x1000 / w, 0x1000, 0);
+        app->services.reset();
+        QTest::mouseClick(kalozerob(form), Qt::LeftButton);
+        QCOMPARE(form->viewState().caretOffset, qint64(0x1200));
+        QCOMPARE(app->services.messages.size(), 1);
+        QCOMPARE(app->services.messages[0].text, note(0x200));
+        // From a byte that is not 0, nothing is gone through, nothing said.
+        app->services.reset();
+        QTest::mouseClick(kalozerob(form), Qt::LeftButton);
+        QCOMPARE(app->services.messages.size(), 0);
+
+        // Find from there goes through the untried areas to the match.
+        TForm2 *finder = app->windows->form2.get();
+        form->activateWindow();
+        QTRY_VERIFY(form->isActiveWindow());
+        QTest::keyClick(teksti(form), Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(finder->isVisible());
+        chooseFromList(finder->ndryshimic, QStringLiteral("Hex"));
+        finder->hextek->clear();
+        QTest::keyClicks(finder->hextek, QStringLiteral("504b"));
+        app->services.reset();
+        QTest::mouseClick(finder->Button1, Qt::LeftButton);
+        QCOMPARE(form->pageView().selectionStartOffset(), qint64(0x5000));
+        QCOMPARE(app->services.messages.size(), 1);
+        QCOMPARE(app->services.messages[0].text, note(0x600));
+
+        // Find All looks at the whole image.
+        if (!finder->isVisible()) {
+            QTest::keyClick(teksti(form), Qt::Key_F, Qt::ControlModifier);
+            QTRY_VERIFY(finder->isVisible());
+        }
+        app->services.reset();
+        QTest::mouseClick(finder->findAllButton, Qt::LeftButton);
+        QCOMPARE(app->services.messages.size(), 1);
+        QCOMPARE(app->services.messages[0].text, note(0x800));
+        finder->hide();
+
+        // Checksums of the whole image note it beside their values.
+        form->pageView().collapseSelection();
+        form->findChild<QAction *>(QStringLiteral("checksumsm"))->trigger();
+        ChecksumWindow *sums = form->checksums()->window();
+        for (QCheckBox *box : sums->algorithmBoxes)
+            box->setChecked(box->objectName() == QStringLiteral("algorithm_crc32"));
+        sums->computeButton->click();
+        QVERIFY(sums->noteLabel->isVisibleTo(sums));
+        QCOMPARE(sums->noteLabel->text(), note(0x800));
+        sums->hide();
     }
 
     // ddrescue's own tool writes a map of the sectors listed; it reads as those sectors.
