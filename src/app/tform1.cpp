@@ -55,6 +55,8 @@
 #include "features/devices/tform5.h"
 #include "features/checksums/checksum_commands.h"
 #include "features/selection/selection_commands.h"
+#include "features/structures/partition_scan_window.h"
+#include "features/structures/structure_panel.h"
 #include "features/overview/overview_strip.h"
 #include "core/document/device_document.h"
 #include "core/inspector/view_settings.h"
@@ -164,6 +166,7 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     buildToolsMenu();
     buildTools();
     buildCompare(); // after the Tools menu, which it adds to
+    buildStructures();
     buildDesktop();
 
     move(206, 154);
@@ -188,6 +191,7 @@ void TForm1::setAuxiliaryWindows(TForm6 *progress, TForm8 *splash)
 {
     m_devices->setProgressWindow(progress);
     m_compare->setProgressWindow(progress);
+    m_partitionScan->setProgressWindow(progress);
     m_goto->setProgressWindow(progress, this);
     m_splash = splash;
     // The user's choice to go on past unreadable sectors is kept for the next scans and starts.
@@ -1032,6 +1036,51 @@ void TForm1::buildInspector()
     // for this run.
     connect(dataInspectorm, &QAction::triggered, this,
             [this](bool shown) { ViewSettings(m_viewSettingsFolder).setInspectorShown(shown); });
+}
+
+// View > Structures shows the disk's partition tables and file system headers in a panel
+// beside the panes, as the data inspector is shown.
+void TForm1::buildStructures()
+{
+    structuresm = viewm->addAction(QStringLiteral("&Structures"));
+    structuresm->setObjectName(QStringLiteral("structuresm"));
+    structuresm->setCheckable(true);
+    structuresPanel = new QDockWidget(this);
+    structuresPanel->setObjectName(QStringLiteral("structures"));
+    structuresPanel->setFeatures(QDockWidget::NoDockWidgetFeatures); // shown from the menu alone
+    m_structures = new StructurePanel(m_session, *m_pane, m_reporter, structuresPanel);
+    m_structures->setObjectName(QStringLiteral("structureFields"));
+    structuresPanel->setWidget(m_structures);
+    addDockWidget(Qt::RightDockWidgetArea, structuresPanel);
+    structuresPanel->hide();
+    // The title is the menu item's text; the headings follow once the language's message
+    // texts are in place.
+    auto title = [this] {
+        structuresPanel->setWindowTitle(structuresm->text().remove(QLatin1Char('&')));
+        QTimer::singleShot(0, m_structures, &StructurePanel::retranslate);
+    };
+    title();
+    connect(structuresm, &QAction::changed, this, title);
+    connect(structuresm, &QAction::toggled, structuresPanel, &QWidget::setVisible);
+    connect(m_structures, &StructurePanel::sectorWanted, this, &TForm1::showScanOffset);
+    // Offsets follow the offset radix (the page has taken it by then: connected first).
+    connect(dhetshja, &QComboBox::activated, m_structures, &StructurePanel::refresh);
+
+    // Tools > Scan for Partitions, after the imaging commands; a row of what it found opens
+    // in the panel.
+    toolsm->addSeparator()->setObjectName(QStringLiteral("scanSeparator"));
+    scanPartitionsm = toolsm->addAction(QStringLiteral("Scan for &Partitions"));
+    scanPartitionsm->setObjectName(QStringLiteral("scanPartitionsm"));
+    m_partitionScan = new PartitionScanWindow(m_session, *m_pane, m_reporter, this);
+    connect(scanPartitionsm, &QAction::triggered, m_partitionScan, &PartitionScanWindow::scanForPartitions);
+    connect(scanPartitionsm, &QAction::changed, this,
+            [this] { QTimer::singleShot(0, m_partitionScan, &PartitionScanWindow::retranslate); });
+    connect(dhetshja, &QComboBox::activated, m_partitionScan, &PartitionScanWindow::retranslate);
+    connect(m_partitionScan, &PartitionScanWindow::openRequested, this, [this](qint64 offset) {
+        showScanOffset(offset);
+        structuresm->setChecked(true);
+        m_structures->showFileSystemAt(offset);
+    });
 }
 
 void TForm1::applyViewSettings()

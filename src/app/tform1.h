@@ -59,6 +59,8 @@ class ChecksumCommands;
 class SelectionCommands;
 class DataInspector;
 class HelpWindow;
+class StructurePanel;
+class PartitionScanWindow;
 class ImagingCommands;
 class MapCommands;
 
@@ -206,6 +208,9 @@ public:
     // test says otherwise); read when the window shows after the splash.
     void setViewSettingsFolder(const QString &folder) { m_viewSettingsFolder = folder; }
     DataInspector *dataInspector() const { return m_inspector; }
+    // --- View > Structures (features/structures) -----------------------------------------
+    StructurePanel *structurePanel() const { return m_structures; }
+    PartitionScanWindow *partitionScan() const { return m_partitionScan; }
     ChecksumCommands *checksums() const { return m_checksums; }
     SelectionCommands *selectionCommands() const { return m_selection; }
 
@@ -433,6 +438,14 @@ private:
     void buildSelectionCommands();
     void applyViewSettings();
 
+    // The structure panel beside the panes, shown from View > Structures.
+    QAction *structuresm = nullptr;
+    QDockWidget *structuresPanel = nullptr;
+    StructurePanel *m_structures = nullptr;
+    // Tools > Scan for Partitions and the window that lists what it found.
+    QAction *scanPartitionsm = nullptr;
+    PartitionScanWindow *m_partitionScan = nullptr;
+    void buildStructures();
     // Edit > Toggle Bookmark, Next Bookmark, Previous Bookmark; the panel beside the panes.
     QAction *bookmarkm = nullptr, *nextBookmarkm = nullptr, *previousBookmarkm = nullptr;
     BookmarkCommands *m_bookmarks = nullptr;

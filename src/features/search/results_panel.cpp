@@ -1,4 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QCheckBox>
+
+#include "core/document/passing_reader.h"
+#include "core/document/slice_scan.h"
+#include "view/tform6.h"
 #include "features/search/results_panel.h"
 
 #include <QHBoxLayout>
@@ -142,25 +147,57 @@ SearchEngine::FindAllResult ResultsPanel::findAll(const SearchPattern &pattern, 
         return result;
     const Document &document = *session.document();
     begin(pattern.length, ResultsModel::TextKind::Bytes);
+    // A device's scan goes on past its bad sectors when the progress window's box says so.
+    TForm6 *progress = m_host.progressWindow();
+    const bool device = document.kind() == Document::Kind::Device;
+    PassingReader passing(document.scanReader(), document.scanUnit(), device && progress && progress->goOnPastUnreadable());
+    QMetaObject::Connection goOn;
+    if (device && progress) {
+        progress->setGoOnOffered(true);
+        goOn = connect(progress->goOnCheck, &QCheckBox::toggled, this, [&passing](bool on) { passing.setGoOn(on); });
+    }
     {
-        LongRun run(m_host.progressWindow(), m_host.ownerWindow(), m_host.reporter().text("FindAll.searchingText"),
-                    progressDelay);
+        LongRun run(progress, m_host.ownerWindow(), m_host.reporter().text("FindAll.searchingText"), progressDelay);
         SearchEngine::Options options;
         options.progress = run.progress();
         options.nextData = document.scanDataFinder();
-        result = SearchEngine::findAll(document.scanReader(), document.scanSize(), pattern,
-                                       [this](const qint64 *offsets, qint64 count) {
-            m_model->append(offsets, count);
+        std::vector<qint64> kept;
+        result = SearchEngine::findAll(passing.reader(), document.scanSize(), pattern,
+                                       [&](const qint64 *offsets, qint64 count) {
+            // The zeros a bad sector reads as hold no hit.
+            kept.clear();
+            for (qint64 i = 0; i < count; ++i) {
+                if (!passing.touchesPassedOver(offsets[i], pattern.length))
+                    kept.push_back(offsets[i]);
+            }
+            m_model->append(kept.data(), qint64(kept.size()));
             updateTitle();
             return true;
         }, options);
     }
+    disconnect(goOn);
+    if (progress)
+        progress->setGoOnOffered(false);
     done(!result.failed() && !result.cancelled);
     if (result.failed())
         reportReadFailure(result.status, result.failedAt);
     else if (!result.cancelled)
         tellUnread(session.marks().unreadBytes(0, document.scanSize()));
+    tellPassedOver(document.path(), passing.passedOver());
     return result;
+}
+
+void ResultsPanel::tellPassedOver(const QString &path, const std::vector<quint64> &sectors)
+{
+    if (sectors.empty())
+        return;
+    const Reporter &reporter = m_host.reporter();
+    reporter.services().message(reporter.text("Form6.passedOverText")
+                                    .arg(path)
+                                    .arg(sectors.size())
+                                    .arg(SliceScan::sectorList(sectors)),
+                                windowTitle(), UserServices::Icon::Information, UserServices::Buttons::Ok,
+                                UserServices::Answer::Ok);
 }
 
 void ResultsPanel::tellUnread(qint64 bytes)

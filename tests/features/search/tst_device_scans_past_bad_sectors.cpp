@@ -1,19 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QRadioButton>
 #include <QTimer>
 #include <QTest>
 
 #include "app/tform1.h"
 #include "core/inspector/view_settings.h"
+#include "features/checksums/checksum_commands.h"
+#include "features/checksums/checksum_window.h"
 #include "features/search/pattern_edit.h"
+#include "features/search/results_model.h"
+#include "features/search/results_panel.h"
 #include "features/search/tform2.h"
 #include "support/app_fixture.h"
 #include "support/failing_disk.h"
 #include "support/form1_controls.h"
 #include "support/gui_test_case.h"
 #include "support/loop_device.h"
+#include "support/system_tool.h"
 #include "view/tform6.h"
 
 namespace {
@@ -108,6 +116,66 @@ private slots:
         QCOMPARE(app->services.messages.size(), 1);
         QVERIFY2(app->services.messages[0].text.startsWith(QStringLiteral("Cannot read sector 5000 of ") + m_disk->loop.path),
                  qPrintable(app->services.messages[0].text));
+    }
+
+    // Find All and Checksums over the whole device go on past the bad sectors when asked:
+    // the hit beyond them is listed, the sum is of the disk with zeros in their place (what
+    // sha256sum says of the disk's backing file, whose bad sectors hold zeros), and the
+    // sectors are listed; by default both stop at the first of them.
+    void findAllAndChecksumsGoOnWhenAsked()
+    {
+        if (!m_skip.isEmpty())
+            QSKIP(qPrintable(m_skip));
+        const QString passed = m_disk->loop.path + QStringLiteral(": 8 sectors could not be read and were passed over: "
+                                                                   "5000, 5001, 5002, 5003, 5004, 5005, 5006, 5007");
+        auto *panel = form->findChild<ResultsPanel *>(QStringLiteral("findAllPanel"));
+        QVERIFY(panel);
+        for (const bool goOn : {true, false}) {
+            QVERIFY(form->openDevice(m_disk->loop.name));
+            progress()->goOnCheck->setChecked(goOn);
+            app->services.reset();
+            form->lypbClick();
+            QTRY_VERIFY(finder()->isVisible());
+            finder()->hextek->setText(QString::fromLatin1(Needle.toHex()));
+            QTest::mouseClick(finder()->findAllButton, Qt::LeftButton);
+            if (goOn) {
+                QCOMPARE(panel->model().count(), qint64(1));
+                QCOMPARE(panel->model().offsetAt(0), NeedleSector * Sector + 100);
+                QCOMPARE(app->services.messages.size(), 1);
+                QCOMPARE(app->services.messages[0].text, passed);
+            } else {
+                QCOMPARE(panel->model().count(), qint64(0));
+                QCOMPARE(app->services.messages.size(), 1);
+                QVERIFY2(app->services.messages[0].text.contains(QStringLiteral("Cannot read")),
+                         qPrintable(app->services.messages[0].text));
+            }
+            finder()->hide();
+        }
+
+        const ToolRun expected = runSystemTool(QStringLiteral("sha256sum"), {m_dir.filePath(QStringLiteral("backing"))});
+        QVERIFY2(expected.succeeded(), expected.report().constData());
+        for (const bool goOn : {true, false}) {
+            QVERIFY(form->openDevice(m_disk->loop.name));
+            form->pageView().collapseSelection();
+            progress()->goOnCheck->setChecked(goOn);
+            app->services.reset();
+            form->findChild<QAction *>(QStringLiteral("checksumsm"))->trigger();
+            ChecksumWindow *sums = form->checksums()->window();
+            for (QCheckBox *box : sums->algorithmBoxes)
+                box->setChecked(box->objectName() == QStringLiteral("algorithm_sha256"));
+            sums->results->clear();
+            sums->computeButton->click();
+            QCOMPARE(app->services.messages.size(), 1);
+            if (goOn) {
+                QCOMPARE(app->services.messages[0].text, passed);
+                QCOMPARE(sums->results->topLevelItemCount(), 1);
+                QCOMPARE(sums->results->topLevelItem(0)->text(1).toLatin1(), expected.out.left(64));
+            } else {
+                QVERIFY2(app->services.messages[0].text.contains(QStringLiteral("Cannot read")),
+                         qPrintable(app->services.messages[0].text));
+            }
+            sums->hide();
+        }
     }
 
     // The choice is kept: the user's click is written where the view settings live, and a
