@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Skip-zero and Find over a whole 1 GiB loop device, through the main window and the Find
 // dialog as the user runs them (one slice per timer tick), next to
 // `dd if=/dev/loopN of=/dev/null bs=4M` over the same device in the same run, each pass

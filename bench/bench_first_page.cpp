@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How soon a file named on the command line shows its first page: the real start-up
 // (the main window, its splash, the command-line open) in a child process on the
 // offscreen platform, for a 100 KB, a 1 GiB and a 4 GiB file. Each run prints the time

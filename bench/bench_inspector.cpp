@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time of the data inspector's update for a caret move (reading the 16 bytes at the caret,
 // decoding every row and filling the panel's boxes), next to reading the 16 bytes alone
 // and decoding them alone, and the update's cost while the panel is hidden.

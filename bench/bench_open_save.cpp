@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Open (making the working copy), Save and a second Save (which replaces the backup the
 // first one made) of a large file, each next to `cp` of the same file on the same file
 // system in the same round (with an fsync of the copy for the saves); and the peak memory

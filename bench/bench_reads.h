@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The baselines of the scans over large files: the time to read (and, for Replace All, to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time of a full page render in each base, for the designed window and for the largest
 // page a 3840 x 2160 screen holds: the renderer and filling the three panes, then the same
 // with the panes painted as the event loop paints them; next to the time of building the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scrolling at the largest page (99 rows of 99 bytes in Hex): the time of a one-row step
 // (the incremental repaint that arrow keys, the wheel and the drag timers use), painted as
 // the event loop paints it, next to a full render of the same page and to painting the

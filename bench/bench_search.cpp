@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Find and Replace All over large files, each figure next to the best read of the same
 // file in the same run (files in the page cache): one thread reading the search's chunks
 // whole or in pieces, and two threads, as many as the search uses, taking the chunks in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Skip-zero (the scan F2 runs over a document) over a file of 1 GiB of zeros whose last
 // byte is not 0, next to the best read
 // of the same file in the same run: one thread reading the scan's chunks whole or in

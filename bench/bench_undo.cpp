@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo's history, each figure next to a baseline measured in the same run (files in the
 // page cache):
 //   - Replace All of 1,000,000 occurrences of a 2-byte pattern over 64 MiB, recorded in

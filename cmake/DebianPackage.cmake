@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `cpack -G DEB` in a build folder writes morvanex_<version>_<arch>.deb
 # with what `cmake --install` installs, under /usr.
 set(CPACK_PACKAGE_NAME morvanex)

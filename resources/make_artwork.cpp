@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the program's pictures that live outside the executable: the splash picture, a
 // PNG with transparency (the build puts "shqip.qlt" beside the executable), and the 48 px
 // application icon that is installed for the desktop. The splash file carries no tagline:

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Fails when the sources under src/ include each other in a circle.
 
 A header and its source file are one unit (src/features/devices/tform5.h and

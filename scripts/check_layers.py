@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Fails when a folder of src/ includes a folder it may not use.
 
 The folders are the layers, lowest first (the list below is the one place they are

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Morvanex and renders the README's pictures offscreen
 # into docs/screenshots (or the folder given). With --languages first, it renders the
 # windows in each of the sixteen interface languages into build/screenshots-languages (or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the program's windows offscreen into PNG files, so that the pictures in the
 // README show the program as it is built: the main window with a file open, the Find
 // dialog and the About box. With --languages it renders instead the main window, the Find

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/app_windows.h"
 
 #include "app/tform1.h"
@@ -10,6 +11,7 @@
 #include "view/tform6.h"
 #include "features/search/tform2.h"
 #include "features/search/tform3.h"
+#include "features/help/help_window.h"
 
 AppWindows::AppWindows(UserServices &services, const QStringList &arguments)
     : form1(std::make_unique<TForm1>(services, arguments))
@@ -20,7 +22,9 @@ AppWindows::AppWindows(UserServices &services, const QStringList &arguments)
     , form6(std::make_unique<TForm6>())
     , form7(std::make_unique<TForm7>())
     , form8(std::make_unique<TForm8>())
+    , help(std::make_unique<HelpWindow>())
 {
+    form1->setHelpWindow(help.get());
     form1->setAuxiliaryWindows(form6.get(), form8.get());
     form1->setAboutBox(form4.get());
     form1->setSearchWindows(form2.get(), form3.get());
@@ -29,7 +33,7 @@ AppWindows::AppWindows(UserServices &services, const QStringList &arguments)
     QObject::connect(form8.get(), &TForm8::finished, form1.get(), &TForm1::splashFinished);
     form1->addAuxiliaryWindow(form7.get());
     languages = std::make_unique<LanguageSwitch>(
-        QList<QWidget *>{form1.get(), form2.get(), form3.get(), form4.get(), form5.get(), form6.get()}, form7.get(), form1->messageTexts(), services);
+        QList<QWidget *>{form1.get(), form2.get(), form3.get(), form4.get(), form5.get(), form6.get(), help.get()}, form7.get(), form1->messageTexts(), services);
     form1->setLanguageSwitch(languages.get());
     QObject::connect(languages.get(), &LanguageSwitch::languageApplied, form1.get(), &TForm1::fitToLanguage);
     QObject::connect(languages.get(), &LanguageSwitch::languageApplied, form4.get(), &TForm4::drawBanner);
@@ -40,6 +44,8 @@ AppWindows::~AppWindows()
 {
     form1->setLanguageSwitch(nullptr);
     languages.reset();
+    form1->setHelpWindow(nullptr);
+    help.reset();
     form8.reset();
     form7.reset();
     form6.reset();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QStringList>
@@ -13,6 +14,7 @@ class TForm6;
 class TForm7;
 class TForm8;
 class LanguageSwitch;
+class HelpWindow;
 
 // The program's eight windows, created once at start-up in their order (the main window
 // first) and destroyed at exit.
@@ -30,6 +32,8 @@ public:
     std::unique_ptr<TForm6> form6;
     std::unique_ptr<TForm7> form7;
     std::unique_ptr<TForm8> form8;
+    // Help (F1): the README.
+    std::unique_ptr<HelpWindow> help;
     // The language routines over the windows above.
     std::unique_ptr<LanguageSwitch> languages;
 };

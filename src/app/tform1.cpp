@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/tform1.h"
 
 #include <QAction>
@@ -182,6 +183,7 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     buildTools();
     buildCompare(); // after the Tools menu, which it adds to
     buildStructures();
+    buildDesktop();
 
     move(206, 154);
     centralArea->setMinimumSize(Layout::MinimumWidth - Layout::FrameWidth,
@@ -280,10 +282,6 @@ void TForm1::buildControls()
         if (header) {
             pane->setEnabled(false);
             pane->setFocusPolicy(Qt::NoFocus);
-            QPalette palette = pane->palette();
-            palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-            palette.setColor(QPalette::Disabled, QPalette::Base, palette.color(QPalette::Button));
-            pane->setPalette(palette);
         }
         return pane;
     };
@@ -294,21 +292,7 @@ void TForm1::buildControls()
     hextek = makePane(QStringLiteral("hextek"), false);
     teksti = makePane(QStringLiteral("teksti"), false);
     RichEdit2->setPaneText(Renderer::offsetHeader());
-    {
-        QPalette palette = hextek->palette();
-        palette.setColor(QPalette::Base, Qt::white);
-        palette.setColor(QPalette::Text, QColor(0, 0, 128));
-        hextek->setPalette(palette);
-    }
-    for (PaneEdit *pane : {hextek, teksti}) {
-        // The selection stays visible when the pane loses the focus.
-        QPalette palette = pane->palette();
-        palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                         palette.color(QPalette::Active, QPalette::Highlight));
-        palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                         palette.color(QPalette::Active, QPalette::HighlightedText));
-        pane->setPalette(palette);
-    }
+    applyPaneColours(); // and again whenever the palette changes (tform1_desktop.cpp)
     RichEdit2->setGeometry(0, 64, 84, 25);
     hexnalt->setGeometry(84, 64, 474, 25);
     teknalt->setGeometry(564, 64, 185, 25);
@@ -416,13 +400,13 @@ void TForm1::buildControls()
     // Each image button names its command and key when the pointer rests on it.
     const std::pair<ImageButton *, const char *> toolTips[] = {
         {qeleskedarb, "Open (Ctrl+O)"}, {qelediskunb, "Open Drive (Ctrl+D)"}, {majemenb, "Save (Ctrl+S)"},
-        {majemensib, "Save As"}, {kopjob, "Copy (Ctrl+C)"}, {ngjitezavencob, "Paste (Replace) (Ctrl+V)"},
+        {majemensib, "Save As (Ctrl+Shift+S)"}, {kopjob, "Copy (Ctrl+C)"}, {ngjitezavencob, "Paste (Replace) (Ctrl+V)"},
         {lypb, "Find (Ctrl+F)"}, {lypmasb, "Find Previous (Shift+F3)"}, {lypparab, "Find Next (F3)"},
         {lypzavencob, "Replace (Ctrl+H)"}, {ngalartposhtb, "Goto (Ctrl+G)"}, {ngagjysaposhtb, "Goto Forwards (F5)"},
         {ngagjysanaltb, "Goto Backwards (Ctrl+F5)"}, {ngaposhtlartb, "Goto Backwards (From end) (Shift+Ctrl+F5)"},
         {kalozerob, "Skip (00 00 00 00) (F2)"}, {facebookb, "Facebook"}, {donacionb, "Donation"},
         {sectorfillimb, "First sector"}, {sectormasb, "Previous sector"}, {sectorparab, "Next sector"},
-        {sectorfunb, "Last sector"}};
+        {sectorfunb, "Last sector"}, {shqiponja, "Home page"}};
     for (const auto &[button, tip] : toolTips)
         button->setToolTip(QString::fromLatin1(tip));
     connect(sectorfillimb, &ImageButton::clicked, this, &TForm1::sectorfillimbClick);
@@ -525,17 +509,17 @@ void TForm1::buildMenus()
     barStyle->setParent(this);
     bar->setStyle(barStyle);
 
-    skedarim = bar->addMenu(QStringLiteral("File"));
+    skedarim = bar->addMenu(QStringLiteral("&File"));
     skedarim->setObjectName(QStringLiteral("skedarim"));
     qelem = action(skedarim, QStringLiteral("qelem"), QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O), 0);
     qelediskunm = action(skedarim, QStringLiteral("qelediskunm"), QStringLiteral("Open &Drive..."), QKeySequence(Qt::CTRL | Qt::Key_D), 1);
     separator(skedarim, QStringLiteral("N5"));
     majemenm = action(skedarim, QStringLiteral("majemenm"), QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), 2);
-    majemensim = action(skedarim, QStringLiteral("majemensim"), QStringLiteral("Save &As..."), {}, 3);
+    majemensim = action(skedarim, QStringLiteral("majemensim"), QStringLiteral("Save &As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), 3);
     separator(skedarim, QStringLiteral("N1"));
-    mshelem = action(skedarim, QStringLiteral("mshelem"), QStringLiteral("E&xit"));
+    mshelem = action(skedarim, QStringLiteral("mshelem"), QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    ndryshom = bar->addMenu(QStringLiteral("Edit"));
+    ndryshom = bar->addMenu(QStringLiteral("&Edit"));
     ndryshom->setObjectName(QStringLiteral("ndryshom"));
     kopjom = action(ndryshom, QStringLiteral("kopjom"), QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), 4);
     ngjitzavencom = action(ndryshom, QStringLiteral("ngjitzavencom"), QStringLiteral("&Paste (Replace)"), QKeySequence(Qt::CTRL | Qt::Key_V), 5);
@@ -553,7 +537,7 @@ void TForm1::buildMenus()
     separator(ndryshom, QStringLiteral("N4"));
     kalojzerotm = action(ndryshom, QStringLiteral("kalojzerotm"), QStringLiteral("&Skip (00 00 00 00)"), QKeySequence(Qt::Key_F2), 13);
     separator(ndryshom, QStringLiteral("N6"));
-    vetitm = action(ndryshom, QStringLiteral("vetitm"), QStringLiteral("Options..."));
+    vetitm = action(ndryshom, QStringLiteral("vetitm"), QStringLiteral("Op&tions..."));
 
     gjuham = bar->addMenu(QStringLiteral("&Language"));
     gjuham->setObjectName(QStringLiteral("gjuham"));
@@ -580,11 +564,11 @@ void TForm1::buildMenus()
     for (const auto &language : languages)
         action(gjuham, language.first, language.second);
 
-    facebookm = bar->addMenu(QStringLiteral("Facebook"));
+    facebookm = bar->addMenu(QStringLiteral("Fa&cebook"));
     facebookm->setObjectName(QStringLiteral("facebookm"));
-    donacionblejm = bar->addMenu(QStringLiteral("Donation/Buy"));
+    donacionblejm = bar->addMenu(QStringLiteral("&Donation/Buy"));
     donacionblejm->setObjectName(QStringLiteral("donacionblejm"));
-    donacionm = action(donacionblejm, QStringLiteral("donacionm"), QStringLiteral("Donation"), {}, 15);
+    donacionm = action(donacionblejm, QStringLiteral("donacionm"), QStringLiteral("Do&nation"), {}, 15);
 
     izotim = new QAction(QStringLiteral("?"), this);
     izotim->setObjectName(QStringLiteral("izotim"));
@@ -858,6 +842,7 @@ void TForm1::secondShowing()
     if (m_languages)
         m_languages->readLanguageCode();
     applyViewSettings();
+    restoreWindowPlaces();
     // A file named on the command line opens once the window is on screen, so that any
     // question about it stands over the window.
     QTimer::singleShot(0, this, [this] {
@@ -968,6 +953,8 @@ void TForm1::FormClose(QCloseEvent *event)
         if (window && window->isVisible())
             window->close();
     }
+    if (event->isAccepted())
+        saveWindowPlaces();
 }
 
 void TForm1::showDocumentTitle(const QString &shownName)
@@ -1033,7 +1020,9 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (comboEditor && event->type() == QEvent::KeyPress) {
         // Typed characters never change the base or the radix.
         auto *key = static_cast<QKeyEvent *>(event);
-        if (!key->text().isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        // Tab and Shift+Tab still move on to the next control.
+        const bool focusKey = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (!focusKey && !key->text().isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
             return true;
     }
     return QMainWindow::eventFilter(watched, event);

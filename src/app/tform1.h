@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QByteArray>
@@ -57,6 +58,7 @@ class QDockWidget;
 class ChecksumCommands;
 class SelectionCommands;
 class DataInspector;
+class HelpWindow;
 class StructurePanel;
 class PartitionScanWindow;
 class ImagingCommands;
@@ -78,6 +80,8 @@ public:
     // The About box that F9 shows; placed beside the main window at once.
     void setAboutBox(TForm4 *about);
     void setDriveDialog(TForm5 *drives);
+    // The window Help (F1) shows.
+    void setHelpWindow(HelpWindow *help) { m_help = help; }
     // A language's texts are in place: the base list, the sector row and the status bar
     // follow them.
     void fitToLanguage();
@@ -233,6 +237,11 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A file dropped on the window opens as Open would (tform1_desktop.cpp).
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    // A new palette (a dark theme chosen while the program runs): the panes follow it.
+    void changeEvent(QEvent *event) override;
 
 private:
     // --- Editor state -----------------------------------------------------------------
@@ -290,6 +299,16 @@ private:
     QTimer *Timer4; // hand-over to the splash
 
     // --- Building ---------------------------------------------------------------------
+    // What a desktop program owes its user (tform1_desktop.cpp): Close, Help and F10, the
+    // accessible names, the window's remembered size and place.
+    void buildDesktop();
+    void restoreWindowPlaces();
+    // The panes' colours from the window's palette: the headers and the offset column in
+    // the buttons' colours, the number pane's digits a blue that reads on its base.
+    void applyPaneColours();
+    void saveWindowPlaces();
+    QAction *closem = nullptr, *helpm = nullptr;
+    HelpWindow *m_help = nullptr;
     void buildControls();
     void buildMenus();
     void showScanOffset(qint64 offset);

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/image_button.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 
 ImageButton::ImageButton(const QString &name, const QPixmap &picture, QWidget *parent)
     : QLabel(parent)
@@ -61,4 +63,17 @@ void ImageButton::changeEvent(QEvent *event)
             setPixmap(faded);
         }
     }
+}
+
+bool ImageButton::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTipChange) {
+        // A picture says nothing to a screen reader: the tooltip's command is its name (the
+        // key in brackets left out), the whole tooltip its description.
+        static const QRegularExpression keyAtEnd(QStringLiteral(" \\(((Ctrl|Shift|Alt)\\+)*(F[0-9]+|[A-Z0-9])\\)$"));
+        const QString tip = toolTip();
+        setAccessibleName(QString(tip).remove(keyAtEnd));
+        setAccessibleDescription(tip);
+    }
+    return QLabel::event(event);
 }

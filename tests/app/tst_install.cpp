@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include "core/i18n/settings_file.h"
 #include "core/program/data_files.h"
 #include "support/file_helpers.h"
 
@@ -69,6 +71,48 @@ private slots:
         const QImage picture(splash, "PNG");
         QVERIFY(!picture.isNull());
         QVERIFY(picture.hasAlphaChannel());
+    }
+
+    // An installed program keeps its settings in the user's configuration folder even
+    // where it could write beside itself (as root): nothing is written into bin/. A file an
+    // older version left there is read, and the language chosen next goes to the
+    // configuration folder. A file "portable" beside the program makes it keep them there.
+    void installedProgramKeepsSettingsInTheConfigFolder()
+    {
+        QTemporaryDir config;
+        const QString bin = installed(QStringLiteral("bin"));
+        const QStringList before = QDir(bin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const SettingsFile settings(bin, config.path());
+        QCOMPARE(settings.path(), config.filePath(QStringLiteral("Morvanex.ini")));
+        QCOMPARE(settings.readLanguageCode(), std::nullopt);
+        QVERIFY(settings.writeLanguageCode("Ger"));
+        QCOMPARE(QDir(bin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+        QCOMPARE(readFile(config.filePath(QStringLiteral("Morvanex.ini"))), QByteArray("Ger"));
+
+        // Left beside the program by an older version: read while the configuration folder
+        // has none, never written.
+        QTemporaryDir fresh;
+        const QString old = installed(QStringLiteral("bin/Morvanex.ini"));
+        writeFile(old, "Fra");
+        const SettingsFile upgraded(bin, fresh.path());
+        QCOMPARE(upgraded.readLanguageCode(), std::optional<QByteArray>("Fra"));
+        QVERIFY(upgraded.writeLanguageCode("Ita"));
+        QCOMPARE(readFile(old), QByteArray("Fra"));
+        QCOMPARE(upgraded.readLanguageCode(), std::optional<QByteArray>("Ita"));
+        QVERIFY(QFile::remove(old));
+
+        const QString portable = installed(QStringLiteral("bin/portable"));
+        writeFile(portable, "");
+        QCOMPARE(SettingsFile(bin, config.path()).path(), installed(QStringLiteral("bin/Morvanex.ini")));
+        QVERIFY(QFile::remove(portable));
+    }
+
+    // Desktop shells match the window to its launcher by the window's class, which is the
+    // program's name.
+    void desktopEntryNamesTheWindowClass()
+    {
+        const QString entry = installed(QStringLiteral("share/applications/" MORVANEX_APP_ID ".desktop"));
+        QCOMPARE(desktopValue(entry, QStringLiteral("StartupWMClass")), QStringLiteral("Morvanex"));
     }
 
     // The desktop entry passes the validator and names the installed program and icon.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -50,8 +51,10 @@ private slots:
         QTest::newRow("open") << "qelem" << "&Open..." << QKeySequence("Ctrl+O");
         QTest::newRow("drive") << "qelediskunm" << "Open &Drive..." << QKeySequence("Ctrl+D");
         QTest::newRow("save") << "majemenm" << "&Save" << QKeySequence("Ctrl+S");
-        QTest::newRow("save as") << "majemensim" << "Save &As..." << QKeySequence();
-        QTest::newRow("exit") << "mshelem" << "E&xit" << QKeySequence();
+        QTest::newRow("save as") << "majemensim" << "Save &As..." << QKeySequence("Ctrl+Shift+S");
+        QTest::newRow("exit") << "mshelem" << "E&xit" << QKeySequence("Ctrl+Q");
+        QTest::newRow("close") << "closem" << "&Close" << QKeySequence("Ctrl+W");
+        QTest::newRow("help") << "helpm" << "&Help" << QKeySequence("F1");
         QTest::newRow("copy") << "kopjom" << "&Copy" << QKeySequence("Ctrl+C");
         QTest::newRow("paste") << "ngjitzavencom" << "&Paste (Replace)" << QKeySequence("Ctrl+V");
         QTest::newRow("find") << "lypm" << "&Find..." << QKeySequence("Ctrl+F");

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The layer check on small trees of its own: each broken rule is reported, a sound
 tree passes."""
 import os

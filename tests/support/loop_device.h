@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QDir>
@@ -6,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
@@ -21,10 +23,21 @@
 //         QSKIP(qPrintable(loop.error));
 // Runs a system tool to its end; false, with what went wrong in *error, when it cannot be
 // started or does not succeed. out, when given, receives what it printed.
+// The path of a system program: on the PATH, or in /usr/sbin or /sbin, where Debian
+// keeps the tools that make file systems and attach devices (not on a user's PATH);
+// the name itself when it is nowhere.
+inline QString systemProgram(const QString &program)
+{
+    QString found = QStandardPaths::findExecutable(program);
+    if (found.isEmpty())
+        found = QStandardPaths::findExecutable(program, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    return found.isEmpty() ? program : found;
+}
+
 inline bool runTool(const QString &program, const QStringList &arguments, QString *error, QString *out = nullptr)
 {
     QProcess process;
-    process.start(program, arguments);
+    process.start(systemProgram(program), arguments);
     if (!process.waitForStarted()) {
         *error = program + QStringLiteral(" cannot be run: ") + process.errorString();
         return false;

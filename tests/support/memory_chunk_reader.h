@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Bytes in memory read through a ChunkReader, for the tests of the scans: every read is

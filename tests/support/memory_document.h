@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A document whose bytes are a QByteArray, for the tests of what works on any document

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Files named by the bytes the system holds, which need not be UTF-8 (a name from a

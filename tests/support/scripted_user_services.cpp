@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/scripted_user_services.h"
 
 #include "platform/native_path.h"
@@ -34,9 +35,10 @@ int ScriptedUserServices::choose(const QString &text, const QString &caption, Ic
     return int(index);
 }
 
-QString ScriptedUserServices::openFileName(const QString &)
+QString ScriptedUserServices::openFileName(const QString &directory)
 {
     ++openDialogs;
+    openFolders << directory;
     return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
 }
 
@@ -63,6 +65,7 @@ void ScriptedUserServices::reset()
     saveAnswers.clear();
     saveFilters.clear();
     saveProposals.clear();
+    openFolders.clear();
     openDialogs = 0;
     saveDialogs = 0;
     beeps = 0;

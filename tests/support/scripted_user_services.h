@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QList>
@@ -48,6 +49,7 @@ public:
     QStringList saveAnswers;       // paths for the next save dialogs ("" = cancel)
     QStringList saveFilters;       // the filter each save dialog was shown with
     QStringList saveProposals;     // the proposed name each save dialog was shown with
+    QStringList openFolders;       // the folder each open dialog started in
     int openDialogs = 0;
     int saveDialogs = 0;
     int beeps = 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QByteArray>
@@ -32,14 +33,18 @@ inline ToolRun runSystemTool(const QString &program, const QStringList &argument
 {
     ToolRun run;
     run.command = program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
-    if (QStandardPaths::findExecutable(program).isEmpty()) {
+    // Debian keeps some tools in /usr/sbin and /sbin, which are not on a user's PATH.
+    QString path = QStandardPaths::findExecutable(program);
+    if (path.isEmpty())
+        path = QStandardPaths::findExecutable(program, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    if (path.isEmpty()) {
         run.installed = false;
         run.problem = QStringLiteral("not installed");
         return run;
     }
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(program, arguments);
+    process.start(path, arguments);
     if (!process.waitForStarted()) {
         run.problem = QStringLiteral("cannot be started: ") + process.errorString();
         return run;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/i18n/settings_file.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/program/system_folders.h"
 #include "platform/fd_io.h"
 #include "platform/small_file.h"
 
@@ -42,15 +44,25 @@ SettingsFile SettingsFile::forApplication()
 
 QString SettingsFile::path() const
 {
-    const QString &folder = folderWritable(m_executableFolder) ? m_executableFolder : m_configFolder;
+    const bool portable = folderWritable(m_executableFolder) && !SystemFolders::isInstallation(m_executableFolder);
+    const QString &folder = portable ? m_executableFolder : m_configFolder;
     if (folder.isEmpty())
         return QString(); // nowhere, rather than the current folder
     return QDir(folder).filePath(FileName);
 }
 
+QString SettingsFile::readPath() const
+{
+    const QString written = path();
+    if (m_executableFolder.isEmpty() || (!written.isEmpty() && QFileInfo::exists(written)))
+        return written;
+    const QString beside = QDir(m_executableFolder).filePath(FileName);
+    return QFileInfo::exists(beside) ? beside : written;
+}
+
 std::optional<QByteArray> SettingsFile::readLanguageCode() const
 {
-    const QString file = path();
+    const QString file = readPath();
     if (file.isEmpty())
         return std::nullopt;
     UniqueFd fd;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QByteArray>
@@ -5,9 +6,11 @@
 #include <optional>
 
 // The one setting the program keeps: the interface language, as the first three bytes of
-// "Morvanex.ini". The file lies beside the executable when that folder is writable, and
-// otherwise in the user's configuration folder; it is read from the same place it is
-// written, so a language chosen once is found again.
+// "Morvanex.ini". A portable copy of the program keeps it beside the executable (a folder
+// it can write that is not an installation's, or any folder with a file "portable" in it);
+// an installed one, root's included, in the user's configuration folder, so that nothing
+// is written under /usr. A file an older version left beside an installed executable is
+// read while the configuration folder has none, and never written again.
 class SettingsFile
 {
 public:
@@ -19,9 +22,12 @@ public:
 
     static constexpr qsizetype CodeLength = 3;
 
-    // The full path of the file under the rule above; empty when the executable's folder
-    // is not writable and there is no configuration folder.
+    // The full path the file is written to under the rule above; empty when the
+    // executable's folder is not the place and there is no configuration folder.
     QString path() const;
+    // The file the language is read from: path(), or the one an older version left
+    // beside an installed executable while path() does not exist yet.
+    QString readPath() const;
 
     // No value when the file does not exist. Otherwise up to three bytes from its start:
     // fewer when the file is shorter, none when it cannot be read.

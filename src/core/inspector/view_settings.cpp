@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/inspector/view_settings.h"
 
 #include <QDir>
@@ -9,6 +10,8 @@
 
 namespace {
 const QString InspectorKey = QStringLiteral("view/dataInspector");
+const QString GeometryKey = QStringLiteral("window/geometry");
+const QString StateKey = QStringLiteral("window/state");
 const QString GoOnKey = QStringLiteral("scans/goOnPastUnreadable");
 // Far more than the few lines of the settings.
 constexpr qint64 MaximumSize = 64 * 1024;
@@ -63,6 +66,33 @@ bool ViewSettings::setInspectorShown(bool shown) const
         return false;
     QSettings settings(m_path, QSettings::IniFormat);
     settings.setValue(InspectorKey, shown);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+QByteArray ViewSettings::windowGeometry() const
+{
+    if (!readable(m_path))
+        return {};
+    const QSettings settings(m_path, QSettings::IniFormat);
+    return settings.value(GeometryKey).toByteArray();
+}
+
+QByteArray ViewSettings::windowState() const
+{
+    if (!readable(m_path))
+        return {};
+    const QSettings settings(m_path, QSettings::IniFormat);
+    return settings.value(StateKey).toByteArray();
+}
+
+bool ViewSettings::setWindowPlaces(const QByteArray &geometry, const QByteArray &state) const
+{
+    if (!writable(m_path))
+        return false;
+    QSettings settings(m_path, QSettings::IniFormat);
+    settings.setValue(GeometryKey, geometry);
+    settings.setValue(StateKey, state);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

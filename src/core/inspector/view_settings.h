@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
-// What the user chose to see beside the panes, kept in a file of its own
+// What the user chose to see beside the panes and where the windows stood, kept in a file of its own
 // (morvanex-view.ini) in the user's configuration folder, apart from Morvanex.ini.
 class ViewSettings
 {
@@ -15,6 +17,12 @@ public:
     bool inspectorShown() const;
     // Records it; false when the file could not be written.
     bool setInspectorShown(bool shown) const;
+    // The main window's size and place and its panels' places, as the window saved them
+    // when it closed last; empty when nothing was recorded.
+    QByteArray windowGeometry() const;
+    QByteArray windowState() const;
+    // Records them; false when the file could not be written.
+    bool setWindowPlaces(const QByteArray &geometry, const QByteArray &state) const;
 
     // Whether the device scans go on past the sectors they cannot read; not when nothing was
     // recorded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/page/status_text.h"
 
 #include "core/i18n/message_catalogue.h"

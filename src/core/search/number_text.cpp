@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/search/number_text.h"
 
 qint64 hexTextToInt(const QByteArray &text)

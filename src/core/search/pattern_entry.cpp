@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/search/pattern_entry.h"
 
 #include "core/search/number_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/web/web_links.h"
 
 #include "morvanex_web_addresses.h"

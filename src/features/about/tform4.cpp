@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/about/tform4.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -52,9 +54,14 @@ TForm4::TForm4(UserServices &services, const MessageCatalogue &texts, QWidget *p
     Label3->setTextFormat(Qt::RichText);
     Label3->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(home.toHtmlEscaped()));
     Label3->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    Label3->installEventFilter(this);
     connect(Label3, &QLabel::linkActivated, this, [this] {
         openPage(WebLinks::addresses().home);
     });
+
+    // The licence the program is free software under.
+    Label4 = makeLabel(QStringLiteral("Label4"), QStringLiteral("Free software under the GNU GPL, version 3 or later"), 194);
+    Label4->setWordWrap(true);
 
     Button2 = new QPushButton(QStringLiteral("Donate with Paypal."), this);
     Button2->setObjectName(QStringLiteral("Button2"));
@@ -93,4 +100,16 @@ void TForm4::hideEvent(QHideEvent *event)
 {
     QDialog::hideEvent(event);
     emit hidden();
+}
+
+bool TForm4::eventFilter(QObject *watched, QEvent *event)
+{
+    // The link label keeps Shift+Tab for its link and so never gives the focus back:
+    // Shift+Tab goes on to the control before it, as Tab goes on to the one after.
+    if (watched == Label3 && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Backtab) {
+        focusNextPrevChild(false);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QDialog>
@@ -23,6 +24,7 @@ public:
     QLabel *Label1; // the program's name and version
     QLabel *Label2; // the rights notice
     QLabel *Label3; // the maker's home page
+    QLabel *Label4; // the licence
     QPushButton *Button1; // "OK"
     QPushButton *Button2; // "Donate with Paypal."
 
@@ -39,6 +41,7 @@ signals:
 
 protected:
     void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Opens address; when no browser starts, says so in the About box's words.

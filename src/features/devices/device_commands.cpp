@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device documents: the Open Drive command, opening a device, the
 // sector controls, the questions before a sector is written, Save As of a sector, and
 // the skip-zero scan of a device.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/devices/tform5.h"
 
 #include <QEvent>
@@ -48,6 +49,8 @@ TForm5::TForm5(const MessageCatalogue &texts, QWidget *parent)
         list->setObjectName(QLatin1String(name));
         list->setFont(font);
         list->setUniformItemSizes(true);
+        // A screen reader names the list as its frame's title does.
+        list->setAccessibleName(static_cast<QGroupBox *>(list->parentWidget())->title());
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         auto *layout = new QVBoxLayout(list->parentWidget());
         layout->setContentsMargins(6, 4, 6, 6);

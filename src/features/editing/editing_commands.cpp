@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editing in the two panes: the caret and the selection of the two panes, typing in the
 // number pane and in the text pane, the drag timers, the wheel, copy and paste-replace.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/editing/history_commands.h"
 
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/files/file_commands.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include "core/program/system_folders.h"
 #include "core/document/device_document.h"
 #include "core/document/file_document.h"
 #include "core/inplace/inplace_document.h"
@@ -193,7 +195,10 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
     if (current && namesFile(resolved, current->sourceState()))
         resolved = current->sourcePath();
     const QString copyName = FileDocument::fileNameOf(resolved) + QStringLiteral(".temp");
-    const bool besideFile = folderWritable(resolved);
+    // In a folder of the system's (/etc, /usr), as root, nothing is put beside the file
+    // either: its copy goes to the cache folder as for a folder that cannot be written.
+    const bool systemFolder = SystemFolders::contains(absoluteFolderOf(resolved));
+    const bool besideFile = folderWritable(resolved) && !systemFolder;
     QString copyPath = FileDocument::workingCopyPathOf(resolved);
     if (!besideFile) {
         // A file the user cannot read is refused for that, before a place for its copy is
@@ -327,6 +332,8 @@ bool FileCommands::openFileDocument(const QString &path, const QString &shownPat
         m_session.markUnchanged(); // changes the user gave up went with the document before
     m_titleName = shownText(shownPath);
     m_titleNote = !besideFile;
+    m_titleSystemNote = systemFolder;
+    m_lastFolder = QFileInfo(resolved).absolutePath();
     retitle();
 
     if (!copying)
@@ -425,17 +432,32 @@ void FileCommands::retitle()
 {
     if (!m_session.documentAs<FileDocument>() && !m_session.documentAs<InPlaceDocument>())
         return; // a device's title is the devices feature's, and nothing open has none
-    emit titleChanged(m_titleName + (m_titleNote ? m_reporter.text("Form1.readOnlyFolderText") : QString()));
+    const char *note = m_titleSystemNote ? "Form1.systemFolderText" : "Form1.readOnlyFolderText";
+    emit titleChanged(m_titleName + (m_titleNote ? m_reporter.text(note) : QString()));
 }
 
 void FileCommands::qeleskedarbClick()
 {
     if (!askToSaveChangesBeforeReplacing())
         return;
-    const QString path = m_reporter.services().openFileName(QString());
+    const QString path = m_reporter.services().openFileName(dialogFolder());
     if (path.isEmpty())
         return;
     openFileDocument(path, path, true);
+}
+
+QString FileCommands::dialogFolder() const
+{
+    if (const auto *file = m_session.documentAs<FileDocument>())
+        return QFileInfo(file->sourcePath()).absolutePath();
+    return m_lastFolder;
+}
+
+void FileCommands::closeDocument()
+{
+    if (!m_session.isOpen() || !askToSaveChanges())
+        return;
+    closeShownDocument();
 }
 
 bool FileCommands::openChosenFile(const QString &path)
@@ -554,7 +576,9 @@ void FileCommands::majemensibClick()
     const QString proposed = device ? QString::number(device->currentSector()) + QStringLiteral(".dmp") : QString();
     QString target;
     for (;;) {
-        target = m_reporter.services().saveFileName(m_reporter.text("Form1.allFilesText"), proposed);
+        // A sector's dump is proposed by its name; a file's copy starts in its folder.
+        target = m_reporter.services().saveFileName(m_reporter.text("Form1.allFilesText"),
+                                                    device ? proposed : dialogFolder());
         if (target.isEmpty())
             return;
         const auto *file = dynamic_cast<const FileDocument *>(m_session.document());
@@ -578,8 +602,10 @@ void FileCommands::majemensibClick()
                                     m_copyProgressDelay, &m_ending);
         saved = m_session.document()->saveCopyAs(target, progress.callback());
     }
-    if (saved.ok())
+    if (saved.ok()) {
+        m_lastFolder = QFileInfo(target).absolutePath();
         emit copySaved(target);
+    }
     else if (!saved.cancelled())
         m_reporter.failure(Reporter::Action::SaveCopy, target, saved.status);
 }
@@ -708,7 +734,7 @@ void FileCommands::beginCommandLineOpen(const QStringList &arguments)
         return;
     // Only where the open asks nothing: the copy beside the file, with nothing at its name.
     const QString copyPath = FileDocument::workingCopyPathOf(resolved);
-    if (!folderWritable(resolved) || nativePath(FileDocument::fileNameOf(copyPath)).size() > NAME_MAX
+    if (!folderWritable(resolved) || SystemFolders::contains(absoluteFolderOf(resolved)) || nativePath(FileDocument::fileNameOf(copyPath)).size() > NAME_MAX
         || WorkingCopy::existingAt(resolved, copyPath).kind != WorkingCopy::Existing::Kind::Nothing)
         return;
     // Nor for a file the open may edit in place: that is asked first.

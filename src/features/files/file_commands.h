@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QObject>
@@ -62,6 +63,13 @@ public:
     // The close of the window: asks about unsaved changes and ends the document; false
     // when the user kept the window open.
     bool mayClose();
+    // Close (Ctrl+W): the save question, then nothing is open; the window stays.
+    void closeDocument();
+    // A file dropped on the window opens as Open would, the save question first.
+    bool openDroppedFile(const QString &path) { return openChosenFile(path); }
+    // Where the Open and Save As dialogs start: the open file's folder, else the folder a
+    // file was last opened from or saved to in this run; empty before either.
+    QString dialogFolder() const;
     // Opens what the command line names: arguments holds the program and at most one path.
     void commandLineOpen(const QStringList &arguments);
     // Starts making the working copy of the file the command line names at once, while the
@@ -116,7 +124,9 @@ private:
     bool m_waitingForCopy = false; // awaitWorkingCopy runs
 
     int m_copyProgressDelay = 500;
+    QString m_lastFolder;       // of the file last opened or saved to, for the dialogs
     QString m_titleName;        // the open file as the caption names it
     bool m_titleNote = false;   // its working copy is in the cache folder, which the caption notes
+    bool m_titleSystemNote = false; // because the file lies in a folder of the system's
     bool m_ending = false; // endWithoutQuestion ran: running copies stop, nothing is asked
 };

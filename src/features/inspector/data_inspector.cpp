@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/inspector/data_inspector.h"
 
 #include <QCheckBox>

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/languages/language_switch.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QTimer>
 #include <QLabel>
 #include <QMenu>
 
@@ -71,7 +73,9 @@ void LanguageSwitch::readLanguageCode()
 {
     const std::optional<QByteArray> code = m_settings.readLanguageCode();
     if (!code) {
-        showPicker();
+        // Once the main window is on its way to the screen, so that the window manager
+        // stacks the picker above it.
+        QTimer::singleShot(0, this, &LanguageSwitch::showPicker);
         return;
     }
     applyLanguage(*code);
@@ -190,6 +194,13 @@ void LanguageSwitch::setControlText(QWidget *window, const QString &name, const 
     if (name.endsWith(QLatin1String(".toolTip"))) {
         if (auto *control = window->findChild<QWidget *>(name.chopped(8)))
             control->setToolTip(text);
+        return;
+    }
+    // "name.accessibleName": what a screen reader calls a control that shows no words of
+    // its own.
+    if (name.endsWith(QLatin1String(".accessibleName"))) {
+        if (auto *control = window->findChild<QWidget *>(name.chopped(15)))
+            control->setAccessibleName(text);
         return;
     }
     QObject *target = window->findChild<QObject *>(name);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/languages/tform7.h"
 
 #include <QComboBox>
@@ -26,7 +27,6 @@ TForm7::TForm7(QWidget *parent)
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(QStringLiteral("Morvanex   (Select Language)"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setModal(false);
     setFixedSize(244, 57);
 
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
@@ -35,6 +35,7 @@ TForm7::TForm7(QWidget *parent)
     gjuhac->setObjectName(QStringLiteral("gjuhac"));
     gjuhac->setGeometry(16, 16, 134, 24);
     gjuhac->setMaxVisibleItems(16);
+    gjuhac->setAccessibleName(QStringLiteral("Language"));
     const Catalogue &catalogue = Catalogue::builtIn();
     for (const Language &language : languages())
         gjuhac->addItem(catalogue.text(PickerNameRow, QString::fromLatin1(language.code)));
@@ -55,7 +56,10 @@ void TForm7::Button1Click()
 
 void TForm7::showBeside(QWidget *owner)
 {
+    setWindowModality(owner ? Qt::WindowModal : Qt::NonModal);
     showBesideOwner(this, owner, QPoint(300, 300));
+    activateWindow();
+    gjuhac->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 bool TForm7::eventFilter(QObject *watched, QEvent *event)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QDialog>
@@ -20,8 +21,9 @@ public:
 
     // OK: asks for the chosen language and hides the picker.
     void Button1Click();
-    // Shows the picker, not modal, 300 pixels right of and below the top-left corner of
-    // owner (its outer frame), above owner.
+    // Shows the picker 300 pixels right of and below the top-left corner of owner (its
+    // outer frame): a dialog of owner's that stays above it and takes the keyboard, and
+    // owner waits for it (modal to owner, so that no command runs behind it unseen).
     void showBeside(QWidget *owner);
 
 signals:

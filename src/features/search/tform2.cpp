@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/search/tform2.h"
 
 #include <QCheckBox>
@@ -32,6 +33,7 @@ TForm2::TForm2(SearchHost &host, QWidget *parent)
     Label2 = label(this, "Label2", "Find", {64, 64, 20, 13}, Qt::AlignRight);
     hextek = entryEdit(this, host.reporter().services(), "hextek", {90, 61, 306, 21});
     hextek->onTooLong = [this](qsizetype bytes) { tellTooLong(bytes); };
+    Label2->setBuddy(hextek); // which names the box for a screen reader
     Label3 = label(this, "Label3", "Text", {62, 96, 22, 13}, Qt::AlignRight);
     teksti = echoEdit(this, "teksti", {90, 93, 306, 21});
     RadioGroup3 = frame(this, "RadioGroup3", "Options", {8, 135, 176, 49});

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/search/tform3.h"
 
 #include <QCheckBox>
@@ -32,11 +33,13 @@ TForm3::TForm3(SearchHost &host, QWidget *parent)
     Label7 = label(this, "Label7", "Find", {64, 63, 20, 13}, Qt::AlignRight);
     hextek1 = entryEdit(this, host.reporter().services(), "hextek1", {90, 59, 317, 21});
     hextek1->onTooLong = [this](qsizetype bytes) { tellTooLong(bytes); };
+    Label7->setBuddy(hextek1); // which names the box for a screen reader
     Label3 = label(this, "Label3", "Text", {62, 89, 22, 13}, Qt::AlignRight);
     teksti1 = echoEdit(this, "teksti1", {90, 86, 317, 21});
     Label4 = label(this, "Label4", "Replace", {46, 123, 38, 13}, Qt::AlignRight);
     hextek2 = entryEdit(this, host.reporter().services(), "hextek2", {90, 120, 317, 21});
     hextek2->onTooLong = [this](qsizetype bytes) { tellTooLong(bytes); };
+    Label4->setBuddy(hextek2);
     Label5 = label(this, "Label5", "Text", {62, 150, 22, 13}, Qt::AlignRight);
     teksti2 = echoEdit(this, "teksti2", {90, 147, 317, 21});
     RadioGroup3 = frame(this, "RadioGroup3", "Options", {8, 191, 187, 49});

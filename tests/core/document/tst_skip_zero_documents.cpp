@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Skip-zero over a file document and over a device document, through the one scan both
 // take: where the byte found lies, whether the device has to show another sector for it
 // (and how many slices that took, each a tick of the progress window), and the read that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QSet>
 #include <algorithm>
 #include <QTest>
@@ -17,31 +18,31 @@ struct EnglishRow
 const EnglishRow EnglishRows[] = {
     {"settings", "Eng"},
     {"Form7.gjuhac", "English"},
-    {"Form1.skedarim", "File"},
-    {"Form1.qelem", "Open..."},
-    {"Form1.qelediskunm", "Open Drive..."},
-    {"Form1.majemenm", "Save"},
-    {"Form1.majemensim", "Save As..."},
-    {"Form1.mshelem", "Exit"},
-    {"Form1.ndryshom", "Edit"},
-    {"Form1.kopjom", "Copy"},
+    {"Form1.skedarim", "&File"},
+    {"Form1.qelem", "&Open..."},
+    {"Form1.qelediskunm", "Open &Drive..."},
+    {"Form1.majemenm", "&Save"},
+    {"Form1.majemensim", "Save &As..."},
+    {"Form1.mshelem", "E&xit"},
+    {"Form1.ndryshom", "&Edit"},
+    {"Form1.kopjom", "&Copy"},
     {"Form1.kopjopm", "Copy"},
     {"Form1.ngjitepm", "Paste (Replace)"},
-    {"Form1.ngjitzavencom", "Paste (Replace)"},
-    {"Form1.lypm", "Find..."},
-    {"Form1.lypposhtm", "Find Next"},
-    {"Form1.lypnaltm", "Find Previous"},
-    {"Form1.zavencom", "Replace..."},
-    {"Form1.shkotem", "Goto..."},
-    {"Form1.shkoteposhtm", "Goto Forwards"},
-    {"Form1.shkotenaltm", "Goto Backwards"},
-    {"Form1.shkotenaltprejfunim", "Goto Backwards (From end)"},
-    {"Form1.kalojzerotm", "Skip (00 00 00 00)"},
+    {"Form1.ngjitzavencom", "&Paste (Replace)"},
+    {"Form1.lypm", "&Find..."},
+    {"Form1.lypposhtm", "Find &Next"},
+    {"Form1.lypnaltm", "Find Pre&vious"},
+    {"Form1.zavencom", "&Replace..."},
+    {"Form1.shkotem", "&Goto..."},
+    {"Form1.shkoteposhtm", "G&oto Forwards"},
+    {"Form1.shkotenaltm", "Goto &Backwards"},
+    {"Form1.shkotenaltprejfunim", "Goto B&ackwards (From end)"},
+    {"Form1.kalojzerotm", "&Skip (00 00 00 00)"},
     {"Form1.kopjopm", "Copy"},
     {"Form1.ngjitepm", "Paste (Replace)"},
-    {"Form1.donacionm", "Donation"},
-    {"Form1.donacionblejm", "Donation/Buy"},
-    {"Form1.vetitm", "Options..."},
+    {"Form1.donacionm", "Do&nation"},
+    {"Form1.donacionblejm", "&Donation/Buy"},
+    {"Form1.vetitm", "Op&tions..."},
     {"Form1.saveChangesText", "Save changes to "},
     {"Form1.replaceExistingText", " already exists.\rDo you want to replace it?"},
     {"Form1.searchingText", "Searching...   "},
@@ -119,7 +120,7 @@ const EnglishRow EnglishRows[] = {
     {"Form5.noAccessText", "no access for this user"},
     {"Form7.windowTitle", "Morvanex   (Select Language)"},
     {"Form7.Button1", "OK"},
-    {"Form1.gjuham", "Language"},
+    {"Form1.gjuham", "&Language"},
     {"Form1.Label1", "Sector:"},
     {"Form1.shkotesektorib", "ok"},
     {"Form1.Label2", "Total sectors:"},
@@ -178,13 +179,13 @@ const EnglishRow EnglishRows[] = {
     {"Form4.taglineText", "raw byte editor"},
     {"Form8.taglineText", "raw byte editor"},
     {"Form1.loopReadOnlyText", "Opened read-only: %1 is a loop device attached read-only. Editing it needs it attached again without -r, for example with \"losetup -d %1\" and then \"losetup %1 %2\"."},
-    {"Form1.undom", "Undo", 200},
-    {"Form1.redom", "Redo", 201},
+    {"Form1.undom", "&Undo", 200},
+    {"Form1.redom", "&Redo", 201},
     {"Form1.undopm", "Undo", 202},
     {"Form1.redopm", "Redo", 203},
     // The data inspector.
-    {"Form1.viewm", "View", 220},
-    {"Form1.dataInspectorm", "Data Inspector"},
+    {"Form1.viewm", "&View", 220},
+    {"Form1.dataInspectorm", "&Data Inspector"},
     {"Form1.inspectorBigEndian", "Big-endian"},
     {"Form1.inspectorBinaryLabel", "Binary"},
     {"Form1.inspectorUnixTime32Label", "Unix time (32)"},
@@ -209,7 +210,7 @@ const EnglishRow ToolTipRows[] = {
     {"Form1.qeleskedarb.toolTip", "Open (Ctrl+O)"},
     {"Form1.qelediskunb.toolTip", "Open Drive (Ctrl+D)"},
     {"Form1.majemenb.toolTip", "Save (Ctrl+S)"},
-    {"Form1.majemensib.toolTip", "Save As"},
+    {"Form1.majemensib.toolTip", "Save As (Ctrl+Shift+S)"},
     {"Form1.kopjob.toolTip", "Copy (Ctrl+C)"},
     {"Form1.ngjitezavencob.toolTip", "Paste (Replace) (Ctrl+V)"},
     {"Form1.lypb.toolTip", "Find (Ctrl+F)"},
@@ -232,7 +233,7 @@ constexpr int ToolTipCount = int(std::size(ToolTipRows));
 // File > Open Recent, from row 301 on.
 constexpr int FirstRecentRow = 301;
 const EnglishRow RecentRows[] = {
-    {"Form1.recentm", "Open Recent"},
+    {"Form1.recentm", "Open &Recent"},
     {"Form1.recentGoneText", "%1 no longer exists; it was removed from the recent documents."},
 };
 constexpr int RecentCount = int(std::size(RecentRows));
@@ -366,7 +367,9 @@ private slots:
         for (int i = 0; i < RecentCount; ++i) {
             const QString text = texts[RowCount + ToolTipCount + i].second;
             const QString english = QString::fromUtf8(RecentRows[i].text);
-            QVERIFY2(!text.trimmed().isEmpty() && !text.contains(QLatin1Char('&')), qPrintable(text));
+            QVERIFY2(!text.trimmed().isEmpty(), qPrintable(text));
+            // The menu's caption has one access letter of its own; the message none.
+            QCOMPARE(text.count(QLatin1Char('&')), english.count(QLatin1Char('&')));
             QVERIFY2(code == QLatin1String("Eng") || text != english, qPrintable(text));
             QCOMPARE(text.count(QLatin1String("%1")), english.count(QLatin1String("%1")));
             if (westernCodePage) {
@@ -396,10 +399,15 @@ private slots:
             const QString text = texts[index].second;
             const QString english = QString::fromUtf8(EnglishRows[index].text);
             QVERIFY2(!text.trimmed().isEmpty(), qPrintable(QStringLiteral("row %1").arg(number)));
-            // No access-letter markers: a relabelled menu shows none. The buttons of the
-            // program's own questions (message texts) keep theirs.
-            if (!QLatin1String(EnglishRows[index].target).endsWith(QLatin1String("Text")))
-                QVERIFY2(!text.contains(QLatin1Char('&')), qPrintable(text));
+            // Access letters: a menu's caption has one in every language, so that the menus
+            // open from the keyboard; the pop-up menu and the windows' labels have none. The
+            // buttons of the program's own questions (message texts) keep theirs.
+            if (!QLatin1String(EnglishRows[index].target).endsWith(QLatin1String("Text"))) {
+                QVERIFY2(text.count(QLatin1Char('&')) == english.count(QLatin1Char('&')), qPrintable(text));
+                QVERIFY2(english.count(QLatin1Char('&')) <= 1, qPrintable(english));
+                if (text.contains(QLatin1Char('&')))
+                    QVERIFY2(text.at(text.indexOf(QLatin1Char('&')) + 1).isLetter(), qPrintable(text));
+            }
             // Spaces that join a message to the name or number beside it are kept.
             QCOMPARE(text.startsWith(QLatin1Char(' ')), english.startsWith(QLatin1Char(' ')));
             QCOMPARE(text.endsWith(QLatin1Char(' ')), english.endsWith(QLatin1Char(' ')));
@@ -461,8 +469,9 @@ private slots:
         QFETCH(int, number);
         QFETCH(QString, dardan);
         QFETCH(QString, alban);
-        QCOMPARE(Catalogue::builtIn().text(number, QStringLiteral("Dar")), dardan);
-        QCOMPARE(Catalogue::builtIn().text(number, QStringLiteral("Alb")), alban);
+        // The words as they stand; a menu's access-letter marker is no part of them.
+        QCOMPARE(Catalogue::builtIn().text(number, QStringLiteral("Dar")).remove(QLatin1Char('&')), dardan);
+        QCOMPARE(Catalogue::builtIn().text(number, QStringLiteral("Alb")).remove(QLatin1Char('&')), alban);
     }
 
     void languageCodes_data()

@@ -1,4 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,6 +80,56 @@ private slots:
         QCOMPARE(readFile(config + QStringLiteral("/Morvanex.ini")), QByteArray("Kor"));
         QCOMPARE(namesIn(program), QStringList());
         QCOMPARE(settings.readLanguageCode(), std::optional<QByteArray>("Kor"));
+    }
+
+    // Where the file lies for an executable in each kind of folder: beside a portable copy,
+    // in the configuration folder for an installed one (a bin/ beside share/morvanex, or
+    // any folder of the system's, even when it can be written, as by root).
+    void placeByKindOfFolder_data()
+    {
+        QTest::addColumn<QString>("layout"); // the executable's folder, under the test's folder
+        QTest::addColumn<QStringList>("beside"); // what else the installation holds there
+        QTest::addColumn<bool>("portable");
+        QTest::newRow("unpacked into a folder") << "Morvanex" << QStringList() << true;
+        QTest::newRow("a build tree's src/") << "build/src" << QStringList() << true;
+        QTest::newRow("installed under a prefix") << "usr/bin" << QStringList{"usr/share/morvanex"} << false;
+        QTest::newRow("installed, marked portable") << "usr/bin" << QStringList{"usr/share/morvanex", "usr/bin/portable"} << true;
+        QTest::newRow("bin/ alone") << "tools/bin" << QStringList() << true;
+    }
+    void placeByKindOfFolder()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QStringList, beside);
+        QFETCH(bool, portable);
+        QTemporaryDir dir;
+        const QString program = dir.filePath(layout);
+        QVERIFY(QDir().mkpath(program));
+        for (const QString &entry : std::as_const(beside)) {
+            if (entry.endsWith(QLatin1String("portable")))
+                writeFile(dir.filePath(entry), "");
+            else
+                QVERIFY(QDir().mkpath(dir.filePath(entry)));
+        }
+        const QString config = dir.filePath(QStringLiteral("config"));
+        const SettingsFile settings(program, config);
+        QCOMPARE(settings.path(), QDir(portable ? program : config).filePath(QStringLiteral("Morvanex.ini")));
+        QVERIFY(settings.writeLanguageCode("Spa"));
+        QCOMPARE(QFileInfo::exists(QDir(program).filePath(QStringLiteral("Morvanex.ini"))), portable);
+    }
+
+    // The system's own folders are never the place, whoever runs the program.
+    void systemFoldersAreNeverThePlace_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("/usr/bin") << "/usr/bin";
+        QTest::newRow("/usr/local/bin") << "/usr/local/bin";
+        QTest::newRow("/opt/morvanex") << "/opt/morvanex";
+    }
+    void systemFoldersAreNeverThePlace()
+    {
+        QFETCH(QString, folder);
+        QTemporaryDir config;
+        QCOMPARE(SettingsFile(folder, config.path()).path(), config.filePath(QStringLiteral("Morvanex.ini")));
     }
 
     // Nowhere to write: the write fails and leaves nothing, so that the next start asks again.

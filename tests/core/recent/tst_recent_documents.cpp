@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list of recent documents: its order, one entry per file whatever path named it, its
 // cap, and the file in the configuration folder that keeps it, damaged or not.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -579,7 +580,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(4 << 20));
         }
         QProcess mkfs;
-        mkfs.start(QStringLiteral("mkfs.ext2"), {QStringLiteral("-q"), QStringLiteral("-F"), fsImage});
+        mkfs.start(systemProgram(QStringLiteral("mkfs.ext2")), {QStringLiteral("-q"), QStringLiteral("-F"), fsImage});
         if (!mkfs.waitForStarted() || !mkfs.waitForFinished() || mkfs.exitCode() != 0)
             QSKIP("mkfs.ext2 (e2fsprogs) is needed to make a file system");
         QFile file(fsImage);

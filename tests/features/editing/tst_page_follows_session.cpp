@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page over a document in memory, with its real panes offscreen but no main window:
 // typing in either pane, Paste, Undo and Redo go through the editing commands and the
 // session, and the panes show the new bytes because the page follows the session's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor in a process of its own, for the tests of how the program ends: the real
 // windows with the program's own ending handlers, started on the file the command line
 // names. With "edit" after the file, the first byte is overwritten with 0xFF by typing

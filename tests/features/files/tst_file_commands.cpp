@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files feature without the main window: Open, Save, Save As, the unsaved-changes
 // question and the close, driven through FileCommands with a page view that only records,
 // scripted answers and real files in a temporary folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMap>
+#include <QSet>
 #include <QMenu>
 #include <QMenuBar>
 #include <QDockWidget>
@@ -37,6 +39,7 @@
 #include "core/i18n/message_catalogue.h"
 #include "features/languages/language_switch.h"
 #include "features/languages/tform7.h"
+#include "features/help/help_window.h"
 #include "features/devices/tform5.h"
 #include "view/tform6.h"
 #include "platform/qt_user_services.h"
@@ -58,7 +61,7 @@ namespace {
 QList<QWidget *> windowsOf(AppWindows &windows)
 {
     return {windows.form1.get(), windows.form2.get(), windows.form3.get(), windows.form4.get(),
-            windows.form5.get(), windows.form6.get(), windows.form7.get()};
+            windows.form5.get(), windows.form6.get(), windows.form7.get(), windows.help.get()};
 }
 
 // The text a control shows: a menu item's, a menu's title, a button's or label's text, a
@@ -94,6 +97,19 @@ void insertTextsOf(QWidget *window, QMap<QString, QString> &texts, Shown which =
             && (which == Shown::All || tipped->isVisibleTo(window)))
             texts.insert(window->objectName() + QLatin1Char('.') + child->objectName() + QStringLiteral(".toolTip"),
                          tipped->toolTip());
+        // What a screen reader says of a control that shows no words of its own, where the
+        // catalogue words it (others word theirs from message texts or tooltips).
+        static const QSet<QString> named = [] {
+            QSet<QString> targets;
+            for (const CatalogueRow &row : Catalogue::builtIn().rows()) {
+                if (row.target.endsWith(QLatin1String(".accessibleName")))
+                    targets << row.target;
+            }
+            return targets;
+        }();
+        const QString nameTarget = window->objectName() + QLatin1Char('.') + child->objectName() + QStringLiteral(".accessibleName");
+        if (tipped && named.contains(nameTarget) && (which == Shown::All || tipped->isVisibleTo(window)))
+            texts.insert(nameTarget, tipped->accessibleName());
         const std::optional<QString> text = shownText(child);
         // Qt's own parts (the menu bar's extension button) carry no text of the program.
         if (!text || child->objectName().isEmpty() || child->objectName().startsWith(QLatin1String("qt_")))
@@ -343,6 +359,9 @@ const SameWord SameWords[] = {
     {"&No", "Ita Spa", "Qt's own No in Italian and Spanish"},
     {"Form1.gjuham>*", "all", "the Language menu names each language the same way in every language"},
     {"Facebook", "all", "the name of the web site"},
+    {"Fa&cebook", "all", "the name of the web site, the heading of its menu"},
+    {"&File", "Ita", "the Italian name of the File menu"},
+    {"&Help", "Dut", "the same word in Dutch"},
     {"Form1.facebookm>*", "all", "the Facebook menu names the maker and its products"},
     {"Form1.recentm>*", "all", "the recent documents are listed by their paths"},
     {"Big-endian", "Dut Ita Pol Por Spa", "the technical term these languages take from English"},
@@ -629,9 +648,9 @@ private slots:
         QCOMPARE(allTexts(windows), withColumn(m_formTexts, QStringLiteral("Eng")));
         QCOMPARE(m_app->services.standardButtonTexts, UserServices::ButtonTexts{});
         QCOMPARE(readFile(m_app->settingsPath()), QByteArray("Eng"));
-        // The form's own captions lose their access letters; their shortcuts stay.
+        // The captions keep access letters in every language; their shortcuts stay.
         QCOMPARE(m_formTexts.value(QStringLiteral("Form1.qelem")), QStringLiteral("&Open..."));
-        QCOMPARE(openItem(form)->text(), QStringLiteral("Open..."));
+        QCOMPARE(openItem(form)->text(), QStringLiteral("&Open..."));
         QCOMPARE(openItem(form)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
     }
 
@@ -893,8 +912,8 @@ private slots:
         QTest::addColumn<QString>("openCaption");
         QTest::addColumn<bool>("picker");
         QTest::newRow("no file") << QByteArray("<missing>") << QStringLiteral("&Open...") << true;
-        QTest::newRow("French and more") << QByteArray("Fra\r\nmore") << QStringLiteral("Ouvrir...") << false;
-        QTest::newRow("Korean") << QByteArray("Kor") << QStringLiteral("열기...") << false;
+        QTest::newRow("French and more") << QByteArray("Fra\r\nmore") << QStringLiteral("&Ouvrir...") << false;
+        QTest::newRow("Korean") << QByteArray("Kor") << QStringLiteral("열기(&O)...") << false;
         QTest::newRow("short") << QByteArray("Fr") << QStringLiteral("&Open...") << false;
         QTest::newRow("empty") << QByteArray() << QStringLiteral("&Open...") << false;
         QTest::newRow("unknown code") << QByteArray("Xyz") << QStringLiteral("&Open...") << false;
@@ -952,7 +971,7 @@ private slots:
         writeFile(app.settingsPath(), "Fra\nwindow=maximized");
         QVERIFY(app.start());
         languageItem(app.form(), QStringLiteral("Ger"))->trigger();
-        QCOMPARE(openItem(app.form())->text(), QStringLiteral("Öffnen..."));
+        QCOMPARE(openItem(app.form())->text(), QStringLiteral("&Öffnen..."));
         QCOMPARE(readFile(app.settingsPath()), QByteArray("Ger\nwindow=maximized"));
     }
 
@@ -970,7 +989,7 @@ private slots:
         QTest::mouseClick(picker->Button1, Qt::LeftButton);
         QVERIFY(!picker->isVisible());
         QVERIFY(!first.form()->isAuxWindowOpen());
-        QCOMPARE(openItem(first.form())->text(), QStringLiteral("Öffnen..."));
+        QCOMPARE(openItem(first.form())->text(), QStringLiteral("&Öffnen..."));
         QCOMPARE(first.windows->form6->Button1->text(), QStringLiteral("Abbrechen"));
         QCOMPARE(readFile(first.settingsPath()), QByteArray("Ger"));
 
@@ -978,7 +997,7 @@ private slots:
         writeFile(next.settingsPath(), readFile(first.settingsPath()));
         QVERIFY(next.start());
         QVERIFY(!next.windows->form7->isVisible());
-        QCOMPARE(openItem(next.form())->text(), QStringLiteral("Öffnen..."));
+        QCOMPARE(openItem(next.form())->text(), QStringLiteral("&Öffnen..."));
         QCOMPARE(next.form()->messageTexts().text("Form1.saveChangesText"), QStringLiteral("Änderungen speichern in "));
     }
 
@@ -989,7 +1008,7 @@ private slots:
         QFile::remove(app.settingsPath());
         QVERIFY(app.start());
         QTest::mouseClick(app.windows->form7->Button1, Qt::LeftButton);
-        QCOMPARE(openItem(app.form())->text(), QStringLiteral("Qele..."));
+        QCOMPARE(openItem(app.form())->text(), QStringLiteral("&Qele..."));
         QCOMPARE(readFile(app.settingsPath()), QByteArray("Dar"));
     }
 
@@ -1005,7 +1024,7 @@ private slots:
         QVERIFY(picker->isVisible());
         chooseFromList(picker->gjuhac, QStringLiteral("Polish"));
         QTest::mouseClick(picker->Button1, Qt::LeftButton);
-        QCOMPARE(openItem(app.form())->text(), QStringLiteral("Otwórz..."));
+        QCOMPARE(openItem(app.form())->text(), QStringLiteral("&Otwórz..."));
         QCOMPARE(app.windows->languages->settingsFile().readLanguageCode(), std::nullopt);
         QCOMPARE(namesIn(app.dir.path()), QStringList());
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File > Open Recent in the running program: what opens joins the list, newest first;
 // an entry opens as Open and Open Drive do (the save question first, nothing while another
 // window is open); a file that is gone is dropped with a message; devices on real loop
