@@ -6,13 +6,13 @@ MORVANEX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # What building and running the program needs (the run command installs these).
 MORVANEX_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev
                    fonts-liberation fonts-noto-core fonts-noto-cjk qt6-translations-l10n
-                   libssl-dev zlib1g-dev libblkid-dev)
+                   libssl-dev zlib1g-dev libblkid-dev pkg-config)
 # What the tests need beside those (the test command installs both): the system's tools
 # that make the images and check the package, and a display server with a small window
 # manager for the tests of how windows stack.
 MORVANEX_TEST_PACKAGES=(util-linux e2fsprogs exfatprogs exfat-fuse desktop-file-utils dpkg-dev file
                         lintian appstream man-db groff-base python3 xvfb xauth openbox
-                        pkg-config libfuse3-dev fuse3 gddrescue binutils
+                        libfuse3-dev fuse3 gddrescue binutils
                         gdisk fdisk dosfstools ntfs-3g xorriso genisoimage)
 
 # ensure_packages [NAME...]: installs the Debian packages of the arrays named (by default

@@ -894,6 +894,10 @@ void TForm1::fitToLanguage()
     m_files->retitle();
     m_checksums->languageChanged();
     m_selection->languageChanged();
+    if (m_searchCommands)
+        m_searchCommands->languageChanged();
+    if (bookmarksPanel)
+        bookmarksPanel->retranslate();
     layoutRoutine();
 }
 

@@ -409,7 +409,7 @@ private:
     TForm8 *m_splash = nullptr;
     LanguageSwitch *m_languages = nullptr;
     AboutCommands *m_aboutCommands;
-    SearchCommands *m_searchCommands;
+    SearchCommands *m_searchCommands = nullptr;
     GotoCommands *m_goto = nullptr;
     OverviewStrip *m_overview = nullptr; // the whole document beside the scroll bar
     bool m_startupDone = false;

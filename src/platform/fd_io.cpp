@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/fd_io.h"
 
+#include "platform/native_path.h"
+
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 void UniqueFd::reset(int fd)
@@ -53,6 +57,39 @@ IoStatus writeFull(int fd, qint64 offset, const char *data, qint64 length)
             return IoStatus::fromErrno(ENOSPC);
         total += n;
     }
+    return {};
+}
+
+IoStatus replaceWhole(const QString &path, const QByteArray &data, mode_t mode)
+{
+    const QByteArray target = nativePath(path);
+    QByteArray temporary = target + ".XXXXXX";
+    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd.valid())
+        return IoStatus::fromErrno(errno);
+    auto fail = [&](int error) {
+        ::unlink(temporary.constData());
+        return IoStatus::fromErrno(error);
+    };
+    if (::fchmod(fd.get(), mode) != 0)
+        return fail(errno);
+    const IoStatus written = FdIo::writeFull(fd.get(), 0, data.constData(), data.size());
+    if (!written.ok()) {
+        ::unlink(temporary.constData());
+        return written;
+    }
+    if (::fsync(fd.get()) != 0)
+        return fail(errno);
+    if (::close(fd.release()) != 0)
+        return fail(errno);
+    if (::rename(temporary.constData(), target.constData()) != 0)
+        return fail(errno);
+    // The rename itself reaches the disk with the folder.
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    const UniqueFd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid() && ::fsync(dir.get()) != 0 && errno != EINVAL)
+        return IoStatus::fromErrno(errno);
     return {};
 }
 

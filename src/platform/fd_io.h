@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
+#include <QString>
 #include <QtGlobal>
+#include <sys/types.h>
 
 #include "platform/io_status.h"
 
@@ -49,5 +52,10 @@ ReadResult readFull(int fd, qint64 offset, char *buffer, qint64 length);
 
 // Writes all length bytes at offset. A write that makes no progress fails with ENOSPC.
 IoStatus writeFull(int fd, qint64 offset, const char *data, qint64 length);
+
+// Replaces the file at path with data so that a crash or a power loss leaves either the old
+// file or the new one whole: written to a temporary file beside it (of the given mode),
+// flushed, renamed over it, and the folder flushed. On a failure the old file stays.
+IoStatus replaceWhole(const QString &path, const QByteArray &data, mode_t mode = 0600);
 
 } // namespace FdIo

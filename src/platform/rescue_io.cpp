@@ -81,35 +81,8 @@ IoStatus syncData(int fd)
 
 IoStatus replaceDurably(const QString &path, const QByteArray &data)
 {
-    const QByteArray target = nativePath(path);
-    QByteArray temporary = target + ".XXXXXX";
-    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd.valid())
-        return IoStatus::fromErrno(errno);
-    auto fail = [&](int error) {
-        ::unlink(temporary.constData());
-        return IoStatus::fromErrno(error);
-    };
-    if (::fchmod(fd.get(), 0644) != 0)
-        return fail(errno);
-    const IoStatus written = FdIo::writeFull(fd.get(), 0, data.constData(), data.size());
-    if (!written.ok()) {
-        ::unlink(temporary.constData());
-        return written;
-    }
-    if (::fsync(fd.get()) != 0)
-        return fail(errno);
-    if (::close(fd.release()) != 0)
-        return fail(errno);
-    if (::rename(temporary.constData(), target.constData()) != 0)
-        return fail(errno);
-    // The rename itself reaches the disk with the folder.
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
-    const UniqueFd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid() && ::fsync(dir.get()) != 0 && errno != EINVAL)
-        return IoStatus::fromErrno(errno);
-    return {};
+    // A map is for other tools to read too.
+    return FdIo::replaceWhole(path, data, 0644);
 }
 
 IoStatus readWhole(const QString &path, QByteArray *data)

@@ -54,6 +54,13 @@ def main():
             env = dict(os.environ, DISPLAY=':' + number, HOME=home, XDG_CONFIG_HOME=os.path.join(home, 'config'),
                        XDG_CACHE_HOME=os.path.join(home, 'cache'), QT_QPA_PLATFORM='xcb')
             env.pop('WAYLAND_DISPLAY', None)
+            # libxkbcommon-x11 hands strndup a keymap name that is not terminated within its
+            # length, which AddressSanitizer's strict string checks take for an overflow: the
+            # X11 platform runs without those checks (the program's own strings keep them in
+            # every other test).
+            if 'ASAN_OPTIONS' in env:
+                options = [o for o in env['ASAN_OPTIONS'].split(':') if o and not o.startswith('strict_string_checks')]
+                env['ASAN_OPTIONS'] = ':'.join(options + ['strict_string_checks=0'])
             # openbox closes the descriptors it inherits: its start-up command writes to a
             # named pipe, which this end holds open for reading and writing (no end of file).
             fifo = os.path.join(home, 'ready')

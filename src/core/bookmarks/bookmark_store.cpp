@@ -95,21 +95,7 @@ IoStatus BookmarkStore::save(const QString &documentPath, const QList<Bookmark> 
     }
     if (!QDir().mkpath(m_folder))
         return IoStatus::worded(QStringLiteral("The folder %1 cannot be made").arg(shownText(m_folder)));
-    QByteArray temporary = target + QByteArrayLiteral(".XXXXXX");
-    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd.valid())
-        return IoStatus::fromErrno(errno);
-    const QByteArray content = encode(identityOf(documentPath), bookmarks);
-    IoStatus status = FdIo::writeFull(fd.get(), 0, content.constData(), content.size());
-    if (status.ok() && ::fsync(fd.get()) != 0)
-        status = IoStatus::fromErrno(errno);
-    if (::close(fd.release()) != 0 && status.ok())
-        status = IoStatus::fromErrno(errno);
-    if (status.ok() && ::rename(temporary.constData(), target.constData()) != 0)
-        status = IoStatus::fromErrno(errno);
-    if (!status.ok())
-        ::unlink(temporary.constData()); // the old list stays as it was
-    return status;
+    return FdIo::replaceWhole(file, encode(identityOf(documentPath), bookmarks));
 }
 
 QByteArray BookmarkStore::encode(const QString &documentPath, const QList<Bookmark> &bookmarks)

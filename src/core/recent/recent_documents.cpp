@@ -77,22 +77,7 @@ IoStatus RecentDocuments::save(const QList<RecentDocument> &list) const
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(folder))
         return IoStatus::worded(QStringLiteral("The folder %1 cannot be made").arg(shownText(folder)));
-    const QByteArray target = nativePath(m_path);
-    QByteArray temporary = target + QByteArrayLiteral(".XXXXXX");
-    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd.valid())
-        return IoStatus::fromErrno(errno);
-    const QByteArray content = encode(list);
-    IoStatus status = FdIo::writeFull(fd.get(), 0, content.constData(), content.size());
-    if (status.ok() && ::fsync(fd.get()) != 0)
-        status = IoStatus::fromErrno(errno);
-    if (::close(fd.release()) != 0 && status.ok())
-        status = IoStatus::fromErrno(errno);
-    if (status.ok() && ::rename(temporary.constData(), target.constData()) != 0)
-        status = IoStatus::fromErrno(errno);
-    if (!status.ok())
-        ::unlink(temporary.constData()); // the old list stays as it was
-    return status;
+    return FdIo::replaceWhole(m_path, encode(list));
 }
 
 QList<RecentDocument> RecentDocuments::withOpened(const QList<RecentDocument> &list,

@@ -80,6 +80,11 @@ BookmarksPanel::BookmarksPanel(BookmarkCommands &commands, PageView &view, QWidg
 void BookmarksPanel::showEvent(QShowEvent *event)
 {
     QDockWidget::showEvent(event);
+    retranslate();
+}
+
+void BookmarksPanel::retranslate()
+{
     setWindowTitle(m_commands.reporter().text("Bookmarks.captionText"));
     m_commands.list().setRadix(m_view.offsetRadix());
     m_commands.list().retranslate();

@@ -23,6 +23,9 @@ public:
     QLineEdit *bookmarkNote;
     QPushButton *bookmarkRemove;
 
+    // The texts in the language shown.
+    void retranslate();
+
 protected:
     void showEvent(QShowEvent *event) override;
 

@@ -114,3 +114,11 @@ void SearchCommands::replace()
         return;
     showBeside(m_replace);
 }
+
+void SearchCommands::languageChanged()
+{
+    if (m_findAll)
+        m_findAll->retranslate();
+    if (m_strings)
+        m_strings->retranslate();
+}

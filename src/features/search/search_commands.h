@@ -30,6 +30,8 @@ public:
     // Edit > Find All (Ctrl+Shift+F): every occurrence of the Find window's pattern in the
     // panel; the Find window when it holds none.
     void findAll();
+    // The panels speak the language put in force.
+    void languageChanged();
 
     // Tools > Strings: the panel of the document's runs of printable characters, listed
     // with the choices it shows.

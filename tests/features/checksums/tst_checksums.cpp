@@ -21,6 +21,7 @@
 #include "platform/user_services.h"
 #include "features/checksums/checksum_commands.h"
 #include "features/checksums/checksum_window.h"
+#include "support/cancel_on_show.h"
 #include "support/app_fixture.h"
 #include "support/gui_test_case.h"
 #include "support/loop_device.h"
@@ -37,29 +38,6 @@ QString toolValue(const QString &tool, const QString &path)
         return tool + QStringLiteral(" failed");
     return QString::fromLatin1(process.readAllStandardOutput()).section(QLatin1Char(' '), 0, 0);
 }
-
-
-// Presses Cancel in the progress window as soon as it shows, the way the user stops a run.
-class CancelOnShow : public QObject
-{
-public:
-    explicit CancelOnShow(TForm6 *window) : m_window(window) { m_window->installEventFilter(this); }
-    ~CancelOnShow() override { m_window->removeEventFilter(this); }
-    int shown = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_window && event->type() == QEvent::Show) {
-            ++shown;
-            m_window->Button1->click();
-        }
-        return false;
-    }
-
-private:
-    TForm6 *m_window;
-};
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTableView>
+#include <QAction>
 #include <QTest>
 #include <QTimer>
 #include <fcntl.h>
@@ -180,6 +181,19 @@ private slots:
         QTest::mouseClick(panel()->exportButton(), Qt::LeftButton);
         QCOMPARE(AppFixture::readFile(csv), QByteArray("offset,length,hex\n1,4,504b0304\n7,4,504b0304\n"));
         QVERIFY(app->services.messages.isEmpty());
+    }
+
+    // The panel speaks the language put in force at once: its title and its headings.
+    void followsTheLanguage()
+    {
+        path = app->openDocument(QStringLiteral("language.bin"), QByteArray("-PK\x03\x04--PK\x03\x04", 12));
+        findAll(QStringLiteral("504b03??"));
+        QCOMPARE(panel()->windowTitle(), QStringLiteral("Find All: 2"));
+        form->findChild<QAction *>(QStringLiteral("German1"))->trigger();
+        QCOMPARE(panel()->windowTitle(), QStringLiteral("Alle suchen: 2"));
+        QCOMPARE(panel()->model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Position"));
+        form->findChild<QAction *>(QStringLiteral("English1"))->trigger();
+        QCOMPARE(panel()->windowTitle(), QStringLiteral("Find All: 2"));
     }
 
     // Cancel keeps the hits of the chunks done, in order, and the title says the list is

@@ -16,37 +16,13 @@
 #include "features/selection/range_dialog.h"
 #include "features/selection/selection_commands.h"
 #include "platform/user_services.h"
+#include "support/cancel_on_show.h"
 #include "support/app_fixture.h"
 #include "support/form1_controls.h"
 #include "support/gui_test_case.h"
 #include "support/loop_device.h"
 #include "view/tform6.h"
 
-namespace {
-
-// Presses Cancel in the progress window as soon as it shows, the way the user stops a run.
-class CancelOnShow : public QObject
-{
-public:
-    explicit CancelOnShow(TForm6 *window) : m_window(window) { m_window->installEventFilter(this); }
-    ~CancelOnShow() override { m_window->removeEventFilter(this); }
-    int shown = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_window && event->type() == QEvent::Show) {
-            ++shown;
-            m_window->Button1->click();
-        }
-        return false;
-    }
-
-private:
-    TForm6 *m_window;
-};
-
-} // namespace
 
 // The selection commands as the user gives them from the Edit and File menus: Select All
 // (Ctrl+A) and Select Range, Fill Selection and Paste Hex Text (bytes in the working copy,

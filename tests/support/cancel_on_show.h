@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QEvent>
+#include <QObject>
+#include <QPushButton>
+
+#include "view/tform6.h"
+
+// Presses Cancel in the progress window as soon as it shows, the way the user stops a run.
+class CancelOnShow : public QObject
+{
+public:
+    explicit CancelOnShow(TForm6 *window) : m_window(window) { m_window->installEventFilter(this); }
+    ~CancelOnShow() override { m_window->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show) {
+            ++shown;
+            m_window->Button1->click();
+        }
+        return false;
+    }
+
+private:
+    TForm6 *m_window;
+};
