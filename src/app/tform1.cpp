@@ -176,6 +176,7 @@ TForm1::TForm1(UserServices &services, const QStringList &arguments, QWidget *pa
     buildWebLinks();
     connectPanes();
     buildInspector();
+    applyHistoryLimit();
     buildBookmarks();
     buildSelectionCommands();
     buildRecentMenu();
@@ -461,6 +462,12 @@ void TForm1::buildControls()
     m_goto = new GotoCommands(shkotetek, m_session, *m_pane, m_reporter, [this] { m_devices->skipZeroOnDevice(); },
                               this);
     m_overview = new OverviewStrip(m_session, m_texts, livriti, [this](qint64 offset) { showScanOffset(offset); });
+}
+
+void TForm1::applyHistoryLimit()
+{
+    const ViewSettings settings(m_viewSettingsFolder);
+    m_session.setHistoryLimit({settings.historySteps(), settings.historyBytes()});
 }
 
 // Shows the byte at offset of the scan space: a file's on its page, a device's in its

@@ -206,7 +206,13 @@ public:
     // --- Data inspector (features/inspector) -----------------------------------------------
     // Where whether the panel is shown is kept (the user's configuration folder unless a
     // test says otherwise); read when the window shows after the splash.
-    void setViewSettingsFolder(const QString &folder) { m_viewSettingsFolder = folder; }
+    void setViewSettingsFolder(const QString &folder)
+    {
+        m_viewSettingsFolder = folder;
+        applyHistoryLimit();
+    }
+    // The undo history a Save keeps, as the view settings say.
+    void applyHistoryLimit();
     DataInspector *dataInspector() const { return m_inspector; }
     // --- View > Structures (features/structures) -----------------------------------------
     StructurePanel *structurePanel() const { return m_structures; }

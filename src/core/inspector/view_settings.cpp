@@ -114,3 +114,26 @@ bool ViewSettings::setGoOnPastUnreadable(bool goOn) const
     settings.sync();
     return settings.status() == QSettings::NoError;
 }
+
+qint64 ViewSettings::historySteps() const
+{
+    constexpr qint64 Default = 100;
+    if (!readable(m_path))
+        return Default;
+    const QSettings settings(m_path, QSettings::IniFormat);
+    bool ok = false;
+    const qint64 steps = settings.value(QStringLiteral("history/steps")).toLongLong(&ok);
+    return ok && steps >= 1 ? steps : Default;
+}
+
+qint64 ViewSettings::historyBytes() const
+{
+    constexpr qint64 Default = qint64(1) << 30;
+    if (!readable(m_path))
+        return Default;
+    const QSettings settings(m_path, QSettings::IniFormat);
+    bool ok = false;
+    const qint64 megabytes = settings.value(QStringLiteral("history/megabytes")).toLongLong(&ok);
+    // Up to a pebibyte: anything beyond is no choice but a typing slip.
+    return ok && megabytes >= 1 && megabytes <= (qint64(1) << 30) ? megabytes << 20 : Default;
+}

@@ -29,6 +29,12 @@ public:
     bool goOnPastUnreadable() const;
     bool setGoOnPastUnreadable(bool goOn) const;
 
+    // How much undo history a Save keeps, as the user set it in the file ("history/steps",
+    // "history/megabytes"): the steps (at least 1) and the bytes of log (at least 1 MiB);
+    // the defaults (100 steps, 1 GiB) where nothing or nothing sound was set.
+    qint64 historySteps() const;
+    qint64 historyBytes() const;
+
     // Whether the file may be handed to QSettings, which would wait for ever on a named
     // pipe: to read, an ordinary file of a sane size; to write, that or nothing yet (its
     // folder is made). Whoever keeps settings of their own in the file asks first.

@@ -338,7 +338,7 @@ SaveResult EditorSession::save(const CopyProgress &progress)
             // The history stays bounded: past its limit the oldest steps go at a Save. A log
             // that cannot be rewritten stays whole, and the history with it.
             qint64 dropped = 0;
-            if (!m_journal->compact(EditJournal::Limit{}, &dropped).ok()) {
+            if (!m_journal->compact(m_historyLimit, &dropped).ok()) {
             }
             m_journal->markSaved();
             if (dropped > 0)

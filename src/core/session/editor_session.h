@@ -122,6 +122,10 @@ public:
     // A typed byte: continues the run of typing open when offset is the byte last typed or
     // the next one (nothing else has ended it), and begins one otherwise.
     IoStatus typeByte(qint64 offset, char value);
+    // How much history a Save keeps (the user's choice; 100 steps or 1 GiB of log unless
+    // set): past it, the oldest steps go.
+    void setHistoryLimit(const EditJournal::Limit &limit) { m_historyLimit = limit; }
+    EditJournal::Limit historyLimit() const { return m_historyLimit; }
     bool canUndo() const;
     bool canRedo() const;
     // Undo writes the old bytes of the last step back, Redo the new ones of the last undone
@@ -177,6 +181,7 @@ private:
     std::function<bool()> m_completionWait;
     QByteArray m_modified;
     std::unique_ptr<EditJournal> m_journal; // null: no history
+    EditJournal::Limit m_historyLimit;
     qint64 m_typedLast = -1; // the byte last typed while a run of typing is open
     QByteArray m_oldBytes;   // what a write replaces, read for the history
     int m_holds = 0;         // holdChanges() not yet released

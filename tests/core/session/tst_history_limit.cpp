@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "core/document/file_document.h"
+#include "core/inspector/view_settings.h"
 #include "core/inplace/inplace_document.h"
 #include "core/session/editor_session.h"
 #include "support/english_reason.h"
@@ -101,6 +102,62 @@ private slots:
             QVERIFY(session.redo().status.ok());
         QCOMPARE(contentOf(session), bytes);
         session.close();
+    }
+
+    // The limit the user set in the view settings: a Save keeps that many steps.
+    void limitTheUserSets()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("morvanex-view.ini")), "[history]\nsteps=3\n");
+        const ViewSettings settings(dir.path());
+        const QString file = dir.filePath(QStringLiteral("doc.bin"));
+        QByteArray bytes(4096, 'a');
+        writeFile(file, bytes);
+        EditorSession session;
+        session.setHistoryLimit({settings.historySteps(), settings.historyBytes()});
+        session.adopt(openDocument(file, false, false));
+        QList<QByteArray> states{bytes};
+        for (int k = 0; k < 10; ++k) {
+            session.endStep();
+            QVERIFY(session.write(k * 10, QByteArray(4, char('A' + k))).ok());
+            bytes.replace(k * 10, 4, QByteArray(4, char('A' + k)));
+            states << bytes;
+        }
+        QVERIFY(session.save({}).ok());
+        for (int k = 1; k <= 3; ++k) {
+            QVERIFY2(session.canUndo(), qPrintable(QStringLiteral("undo %1").arg(k)));
+            QVERIFY(session.undo().status.ok());
+            QCOMPARE(contentOf(session), states[states.size() - 1 - k]);
+        }
+        QVERIFY(!session.canUndo());
+        session.close();
+    }
+
+    void limitRead_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<qint64>("steps");
+        QTest::addColumn<qint64>("bytes");
+        const qint64 GiB = qint64(1) << 30;
+        QTest::newRow("nothing set") << QByteArray() << qint64(100) << GiB;
+        QTest::newRow("both set") << QByteArray("[history]\nsteps=20\nmegabytes=64\n") << qint64(20) << (qint64(64) << 20);
+        QTest::newRow("no steps at all") << QByteArray("[history]\nsteps=0\n") << qint64(100) << GiB;
+        QTest::newRow("not numbers") << QByteArray("[history]\nsteps=many\nmegabytes=-5\n") << qint64(100) << GiB;
+        QTest::newRow("beyond a pebibyte") << QByteArray("[history]\nmegabytes=2000000000\n") << qint64(100) << GiB;
+    }
+    // What the view settings say of the limit: the user's numbers where they are sound,
+    // the defaults elsewhere.
+    void limitRead()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(qint64, steps);
+        QFETCH(qint64, bytes);
+        QTemporaryDir dir;
+        if (!file.isEmpty())
+            writeFile(dir.filePath(QStringLiteral("morvanex-view.ini")), file);
+        const ViewSettings settings(dir.path());
+        QCOMPARE(settings.historySteps(), steps);
+        QCOMPARE(settings.historyBytes(), bytes);
     }
 };
 
