@@ -43,7 +43,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix='morvanex-wm-') as home:
         display_read, display_write = os.pipe()
         server = subprocess.Popen([xvfb, '-displayfd', str(display_write), '-screen', '0', '1280x1024x24',
-                                   '-nolisten', 'tcp', '-noreset'],
+                                   '-nolisten', 'tcp', '-nolisten', 'unix', '-noreset'],
                                   pass_fds=[display_write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(display_write)
         manager = None
