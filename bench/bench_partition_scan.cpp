@@ -27,21 +27,6 @@ namespace {
 constexpr qint64 FileSize = qint64(4) << 30;
 constexpr int Rounds = 3;
 
-bool writeFully(int fd, const char *data, qint64 length)
-{
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, size_t(length));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        length -= n;
-    }
-    return true;
-}
-
 // Pseudo-random bytes with three structures planted: an ext superblock (1 GiB + 1 KiB),
 // a FAT boot sector (2 GiB) and a GPT header (3 GiB).
 bool fillFile(int fd)
@@ -71,7 +56,7 @@ bool fillFile(int fd)
         }
         if (done == qint64(3) << 30)
             std::memcpy(chunk.data(), "EFI PART", 8);
-        if (!writeFully(fd, chunk.data(), qint64(chunk.size())))
+        if (!FdIo::writeFull(fd, done, chunk.data(), qint64(chunk.size())).ok())
             return false;
     }
     return ::fsync(fd) == 0;

@@ -31,21 +31,6 @@ namespace {
 constexpr qint64 FileSize = qint64(1) << 30;
 constexpr int Rounds = 7;
 
-bool writeFully(int fd, const char *data, qint64 length)
-{
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, size_t(length));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        length -= n;
-    }
-    return true;
-}
-
 // Fills the new file fd with FileSize bytes, all 0 but the last; written out, not sparse.
 bool fillFile(int fd, const char *path)
 {
@@ -55,7 +40,7 @@ bool fillFile(int fd, const char *path)
         const qint64 n = std::min<qint64>(qint64(block.size()), FileSize - done);
         if (done + n == FileSize)
             block[size_t(n - 1)] = 1;
-        ok = writeFully(fd, block.data(), n);
+        ok = FdIo::writeFull(fd, done, block.data(), n).ok();
     }
     if (!ok)
         std::fprintf(stderr, "cannot write %s: %s\n", path, std::strerror(errno));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/tform6.h"
 
+#include "core/document/passing_reader.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QProgressBar>
@@ -112,4 +114,23 @@ void TForm6::updateBar()
     // An empty range would make the bar a busy indicator; it shows an empty bar instead.
     ProgressBar1->setRange(0, std::max(1, ProgressScale::barMaximum(m_maximum)));
     ProgressBar1->setValue(ProgressScale::barValue(m_position, m_maximum));
+}
+
+GoOnOffer::GoOnOffer(TForm6 *window, bool device, PassingReader &reader)
+{
+    if (!window || !device)
+        return;
+    m_window = window;
+    reader.setGoOn(window->goOnPastUnreadable());
+    window->setGoOnOffered(true);
+    m_toggled = QObject::connect(window->goOnCheck, &QCheckBox::toggled, window,
+                                 [&reader](bool on) { reader.setGoOn(on); });
+}
+
+GoOnOffer::~GoOnOffer()
+{
+    if (!m_window)
+        return;
+    QObject::disconnect(m_toggled);
+    m_window->setGoOnOffered(false);
 }

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class PassingReader;
 class QCheckBox;
 class QCloseEvent;
 class QProgressBar;
@@ -62,4 +63,20 @@ private:
     void updateBar();
     quint64 m_maximum = 0;
     quint64 m_position = 0;
+};
+
+// While it lives, the progress window offers "Go on past unreadable sectors" to a scan of a
+// device through reader: the reader follows the box from its state now, and a click of the
+// user's during the scan too. For any other document it does nothing.
+class GoOnOffer
+{
+public:
+    GoOnOffer(TForm6 *window, bool device, PassingReader &reader);
+    ~GoOnOffer();
+    GoOnOffer(const GoOnOffer &) = delete;
+    GoOnOffer &operator=(const GoOnOffer &) = delete;
+
+private:
+    TForm6 *m_window = nullptr;
+    QMetaObject::Connection m_toggled;
 };

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QPushButton>
+#include <functional>
 
 #include "view/tform6.h"
 
@@ -28,3 +29,12 @@ protected:
 private:
     TForm6 *m_window;
 };
+
+// Runs start, which begins a long run, with Cancel clicked as soon as the progress window
+// shows: whether it showed, and went with the click.
+inline bool cancelledOnceShown(TForm6 *progress, const std::function<void()> &start)
+{
+    const CancelOnShow cancel(progress);
+    start();
+    return cancel.shown > 0 && !progress->isVisible();
+}

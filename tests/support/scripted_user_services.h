@@ -44,6 +44,14 @@ public:
     QList<Message> messages;
     std::function<void(const Message &)> onMessage; // runs as each message box shows
     QList<Answer> answers;         // answers for the next message boxes, in order
+    // The texts of the messages shown so far, in order.
+    QStringList messageTexts() const
+    {
+        QStringList texts;
+        for (const Message &m : messages)
+            texts << m.text;
+        return texts;
+    }
     QStringList choices;           // the buttons (by text) for the next choices, in order
     QStringList openAnswers;       // paths for the next open dialogs ("" = cancel)
     QStringList saveAnswers;       // paths for the next save dialogs ("" = cancel)

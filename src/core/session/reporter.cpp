@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "core/document/slice_scan.h"
 #include "platform/user_services.h"
 
 namespace {
@@ -84,4 +85,12 @@ void Reporter::error(const QString &text) const
 {
     m_services.message(text, m_caption, UserServices::Icon::Error, UserServices::Buttons::Ok,
                        UserServices::Answer::Ok);
+}
+
+void Reporter::tellPassedOver(const QString &path, const std::vector<quint64> &sectors, const QString &caption) const
+{
+    if (sectors.empty())
+        return;
+    m_services.message(text("Form6.passedOverText").arg(path).arg(sectors.size()).arg(SliceScan::sectorList(sectors)),
+                       caption, UserServices::Icon::Information, UserServices::Buttons::Ok, UserServices::Answer::Ok);
 }

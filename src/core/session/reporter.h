@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <optional>
+#include <vector>
 
 #include "core/i18n/message_catalogue.h"
 #include "platform/io_status.h"
@@ -35,6 +36,9 @@ public:
                  std::optional<quint64> sector = std::nullopt) const;
     // An error box with the program's caption.
     void error(const QString &text) const;
+    // After a device scan that went on past sectors it could not read: their list, under
+    // caption (nothing when there are none).
+    void tellPassedOver(const QString &path, const std::vector<quint64> &sectors, const QString &caption) const;
 
     UserServices &services() const { return m_services; }
     // The caption of every box the program shows about its documents.

@@ -50,7 +50,7 @@ struct GuidName {
 
 struct Layout;
 
-struct FieldSpec {
+struct FieldDefinition {
     const char *name;
     int offset;           // from the start of the structure
     FieldType type;
@@ -71,7 +71,7 @@ struct FieldSpec {
 struct Layout {
     const char *name;
     int size;
-    std::span<const FieldSpec> fields;
+    std::span<const FieldDefinition> fields;
 };
 
 } // namespace Structures

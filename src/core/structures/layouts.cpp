@@ -7,65 +7,65 @@ namespace Structures::Layouts {
 
 namespace {
 
-constexpr FieldSpec number(const char *name, int offset, int width, Shown shown = Shown::Decimal,
+constexpr FieldDefinition number(const char *name, int offset, int width, Shown shown = Shown::Decimal,
                            Unit unit = Unit::None, std::span<const ValueName> names = {})
 {
-    FieldSpec f{name, offset, FieldType::UInt, width};
+    FieldDefinition f{name, offset, FieldType::UInt, width};
     f.shown = shown;
     f.unit = unit;
     f.names = names;
     return f;
 }
 
-constexpr FieldSpec flags(const char *name, int offset, int width, std::span<const ValueName> names)
+constexpr FieldDefinition flags(const char *name, int offset, int width, std::span<const ValueName> names)
 {
-    FieldSpec f{name, offset, FieldType::Flags, width};
+    FieldDefinition f{name, offset, FieldType::Flags, width};
     f.shown = Shown::Hex;
     f.names = names;
     return f;
 }
 
-constexpr FieldSpec signature(const char *name, int offset, int width, quint64 expected)
+constexpr FieldDefinition signature(const char *name, int offset, int width, quint64 expected)
 {
-    FieldSpec f{name, offset, FieldType::UInt, width};
+    FieldDefinition f{name, offset, FieldType::UInt, width};
     f.shown = Shown::Hex;
     f.hasExpected = true;
     f.expected = expected;
     return f;
 }
 
-constexpr FieldSpec bytes(const char *name, int offset, int width)
+constexpr FieldDefinition bytes(const char *name, int offset, int width)
 {
-    return FieldSpec{name, offset, FieldType::Bytes, width};
+    return FieldDefinition{name, offset, FieldType::Bytes, width};
 }
 
-constexpr FieldSpec text(const char *name, int offset, int width)
+constexpr FieldDefinition text(const char *name, int offset, int width)
 {
-    return FieldSpec{name, offset, FieldType::Text, width};
+    return FieldDefinition{name, offset, FieldType::Text, width};
 }
 
-constexpr FieldSpec spaced(const char *name, int offset, int width)
+constexpr FieldDefinition spaced(const char *name, int offset, int width)
 {
-    FieldSpec f{name, offset, FieldType::Text, width};
+    FieldDefinition f{name, offset, FieldType::Text, width};
     f.pad = ' ';
     return f;
 }
 
-constexpr FieldSpec typed(const char *name, int offset, FieldType type, int width)
+constexpr FieldDefinition typed(const char *name, int offset, FieldType type, int width)
 {
-    return FieldSpec{name, offset, type, width};
+    return FieldDefinition{name, offset, type, width};
 }
 
-constexpr FieldSpec guid(const char *name, int offset, std::span<const GuidName> names = {})
+constexpr FieldDefinition guid(const char *name, int offset, std::span<const GuidName> names = {})
 {
-    FieldSpec f{name, offset, FieldType::Guid, 16};
+    FieldDefinition f{name, offset, FieldType::Guid, 16};
     f.guids = names;
     return f;
 }
 
-constexpr FieldSpec group(const char *name, int offset, const Layout &sub, int count)
+constexpr FieldDefinition group(const char *name, int offset, const Layout &sub, int count)
 {
-    FieldSpec f{name, offset, FieldType::Group, sub.size};
+    FieldDefinition f{name, offset, FieldType::Group, sub.size};
     f.count = count;
     f.sub = &sub;
     return f;
@@ -88,7 +88,7 @@ constexpr ValueName MbrTypes[] = {
 
 constexpr ValueName BootIndicator[] = {{0x00, "not active"}, {0x80, "active"}};
 
-constexpr FieldSpec MbrRecordFields[] = {
+constexpr FieldDefinition MbrRecordFields[] = {
     number("BootIndicator", 0, 1, Shown::Hex, Unit::None, BootIndicator),
     bytes("StartingCHS", 1, 3),
     number("OSType", 4, 1, Shown::Hex, Unit::None, MbrTypes),
@@ -98,7 +98,7 @@ constexpr FieldSpec MbrRecordFields[] = {
 };
 constexpr Layout MbrRecord{"Partition record", 16, MbrRecordFields};
 
-constexpr FieldSpec MbrFields[] = {
+constexpr FieldDefinition MbrFields[] = {
     bytes("BootCode", 0, 440),
     number("UniqueMBRDiskSignature", 440, 4, Shown::Hex),
     number("Unknown", 444, 2, Shown::Hex),
@@ -140,7 +140,7 @@ constexpr ValueName GptAttributes[] = {
     {1ull << 63, "Do not automount"},
 };
 
-constexpr FieldSpec GptHeaderFields[] = {
+constexpr FieldDefinition GptHeaderFields[] = {
     text("Signature", 0, 8),
     number("Revision", 8, 4, Shown::Hex),
     number("HeaderSize", 12, 4, Shown::Decimal, Unit::Bytes),
@@ -158,7 +158,7 @@ constexpr FieldSpec GptHeaderFields[] = {
 };
 constexpr Layout GptHeader{"GPT header", 92, GptHeaderFields};
 
-constexpr FieldSpec GptEntryFields[] = {
+constexpr FieldDefinition GptEntryFields[] = {
     guid("PartitionTypeGUID", 0, GptTypes),
     guid("UniquePartitionGUID", 16),
     number("StartingLBA", 32, 8),
@@ -173,7 +173,7 @@ constexpr Layout GptEntry{"GPT partition entry", 128, GptEntryFields};
 constexpr ValueName FatMedia[] = {{0xf0, "removable"}, {0xf8, "fixed"}};
 constexpr ValueName BootSig[] = {{0x29, "volume ID, label and type follow"}, {0x28, "volume ID follows"}};
 
-constexpr FieldSpec FatCommon[] = {
+constexpr FieldDefinition FatCommon[] = {
     bytes("BS_jmpBoot", 0, 3),
     spaced("BS_OEMName", 3, 8),
     number("BPB_BytsPerSec", 11, 2, Shown::Decimal, Unit::Bytes),
@@ -190,7 +190,7 @@ constexpr FieldSpec FatCommon[] = {
     number("BPB_TotSec32", 32, 4, Shown::Decimal, Unit::FatSectors),
 };
 
-constexpr FieldSpec Fat16Fields[] = {
+constexpr FieldDefinition Fat16Fields[] = {
     FatCommon[0], FatCommon[1], FatCommon[2], FatCommon[3], FatCommon[4], FatCommon[5],
     FatCommon[6], FatCommon[7], FatCommon[8], FatCommon[9], FatCommon[10], FatCommon[11],
     FatCommon[12], FatCommon[13],
@@ -206,7 +206,7 @@ constexpr Layout Fat16BootSector{"FAT boot sector", 512, Fat16Fields};
 
 constexpr ValueName FatExtFlags[] = {{0x80, "only one FAT active"}};
 
-constexpr FieldSpec Fat32Fields[] = {
+constexpr FieldDefinition Fat32Fields[] = {
     FatCommon[0], FatCommon[1], FatCommon[2], FatCommon[3], FatCommon[4], FatCommon[5],
     FatCommon[6], FatCommon[7], FatCommon[8], FatCommon[9], FatCommon[10], FatCommon[11],
     FatCommon[12], FatCommon[13],
@@ -227,7 +227,7 @@ constexpr FieldSpec Fat32Fields[] = {
 };
 constexpr Layout Fat32BootSector{"FAT32 boot sector", 512, Fat32Fields};
 
-constexpr FieldSpec FsInfoFields[] = {
+constexpr FieldDefinition FsInfoFields[] = {
     signature("FSI_LeadSig", 0, 4, 0x41615252),
     signature("FSI_StrucSig", 484, 4, 0x61417272),
     number("FSI_Free_Count", 488, 4),
@@ -263,7 +263,7 @@ constexpr ValueName ExtHash[] = {{0, "legacy"}, {1, "half_md4"}, {2, "tea"}, {3,
                                  {4, "half_md4_unsigned"}, {5, "tea_unsigned"}, {6, "siphash"}};
 constexpr ValueName ExtChecksumType[] = {{1, "crc32c"}};
 
-constexpr FieldSpec ExtFields[] = {
+constexpr FieldDefinition ExtFields[] = {
     number("s_inodes_count", 0, 4),
     number("s_blocks_count_lo", 4, 4, Shown::Decimal, Unit::Blocks),
     number("s_r_blocks_count_lo", 8, 4, Shown::Decimal, Unit::Blocks),
@@ -336,14 +336,14 @@ constexpr Layout ExtSuperblock{"ext superblock", 1024, ExtFields};
 constexpr ValueName ExfatFlags[] = {{0x1, "ActiveFat: second FAT"}, {0x2, "VolumeDirty"}, {0x4, "MediaFailure"},
                                     {0x8, "ClearToZero"}};
 
-FieldSpec shifted(const char *name, int offset, Unit unit)
+FieldDefinition shifted(const char *name, int offset, Unit unit)
 {
-    FieldSpec f{name, offset, FieldType::UInt, 1};
+    FieldDefinition f{name, offset, FieldType::UInt, 1};
     f.unit = unit;
     return f;
 }
 
-const FieldSpec ExfatFields[] = {
+const FieldDefinition ExfatFields[] = {
     bytes("JumpBoot", 0, 3),
     text("FileSystemName", 3, 8),
     bytes("MustBeZero", 11, 53),
@@ -368,20 +368,20 @@ const FieldSpec ExfatFields[] = {
 };
 const Layout ExfatBootSector{"exFAT boot sector", 512, ExfatFields};
 
-const FieldSpec ExfatChecksum512[] = {
+const FieldDefinition ExfatChecksum512[] = {
     number("BootChecksum", 0, 4, Shown::Hex),
-    [] { FieldSpec f{"BootChecksum (repeated)", 4, FieldType::UInt, 4}; f.count = 127; f.shown = Shown::Hex; return f; }(),
+    [] { FieldDefinition f{"BootChecksum (repeated)", 4, FieldType::UInt, 4}; f.count = 127; f.shown = Shown::Hex; return f; }(),
 };
-const FieldSpec ExfatChecksum4096[] = {
+const FieldDefinition ExfatChecksum4096[] = {
     number("BootChecksum", 0, 4, Shown::Hex),
-    [] { FieldSpec f{"BootChecksum (repeated)", 4, FieldType::UInt, 4}; f.count = 1023; f.shown = Shown::Hex; return f; }(),
+    [] { FieldDefinition f{"BootChecksum (repeated)", 4, FieldType::UInt, 4}; f.count = 1023; f.shown = Shown::Hex; return f; }(),
 };
 const Layout ExfatChecksumSector512{"exFAT boot checksum", 512, ExfatChecksum512};
 const Layout ExfatChecksumSector4096{"exFAT boot checksum", 4096, ExfatChecksum4096};
 
 // --- NTFS -----------------------------------------------------------------------------
 
-constexpr FieldSpec NtfsFields[] = {
+constexpr FieldDefinition NtfsFields[] = {
     bytes("JumpBoot", 0, 3),
     text("OEMID", 3, 8),
     number("BytesPerSector", 11, 2, Shown::Decimal, Unit::Bytes),
@@ -411,14 +411,14 @@ constexpr Layout NtfsBootSector{"NTFS boot sector", 512, NtfsFields};
 
 // --- ISO 9660 -------------------------------------------------------------------------
 
-constexpr FieldSpec bigEndian(const char *name, int offset, int width)
+constexpr FieldDefinition bigEndian(const char *name, int offset, int width)
 {
-    FieldSpec f{name, offset, FieldType::UInt, width};
+    FieldDefinition f{name, offset, FieldType::UInt, width};
     f.order = ByteOrder::Big;
     return f;
 }
 
-constexpr FieldSpec IsoFields[] = {
+constexpr FieldDefinition IsoFields[] = {
     number("VolumeDescriptorType", 0, 1),
     text("StandardIdentifier", 1, 5),
     number("VolumeDescriptorVersion", 6, 1),

@@ -4,9 +4,9 @@
 #include "core/structures/field_layout.h"
 
 // The tables of the structures the panel decodes, written from the formats' public
-// documentation (the UEFI specification for MBR and GPT, Microsoft's FAT specification,
-// the ext4 disk layout, Microsoft's exFAT specification, the NTFS boot sector as
-// documented for Windows, ECMA-119 for ISO 9660). Field names are those the documents use.
+// documentation (UEFI for MBR and GPT, Microsoft's documents of FAT and exFAT, the ext4
+// disk layout, the NTFS boot sector as documented for Windows, ECMA-119 for ISO 9660).
+// Field names are those the documents use.
 namespace Structures::Layouts {
 
 const Layout &mbr();            // MBR or EBR: boot code, disk signature, four records

@@ -82,41 +82,41 @@ QString sizeMeaning(quint64 value, Unit unit, const Units &units)
     return QString();
 }
 
-Field decodeOne(const FieldSpec &spec, const QByteArray &bytes, qint64 base, const Units &units)
+Field decodeOne(const FieldDefinition &definition, const QByteArray &bytes, qint64 base, const Units &units)
 {
     Field field;
-    field.name = QString::fromLatin1(spec.name);
-    field.offset = base + spec.offset;
-    field.size = qint64(spec.width) * spec.count;
-    field.spec = &spec;
-    field.raw = bytes.mid(spec.offset, field.size);
-    switch (spec.type) {
+    field.name = QString::fromLatin1(definition.name);
+    field.offset = base + definition.offset;
+    field.size = qint64(definition.width) * definition.count;
+    field.definition = &definition;
+    field.raw = bytes.mid(definition.offset, field.size);
+    switch (definition.type) {
     case FieldType::UInt:
     case FieldType::Flags: {
         QStringList values;
-        for (int i = 0; i < spec.count; ++i) {
-            const quint64 value = readNumber(bytes, spec.offset + i * spec.width, spec.width, spec.order);
+        for (int i = 0; i < definition.count; ++i) {
+            const quint64 value = readNumber(bytes, definition.offset + i * definition.width, definition.width, definition.order);
             if (i == 0)
                 field.number = value;
-            values << (spec.shown == Shown::Hex ? hexNumber(value, spec.width) : QString::number(value));
+            values << (definition.shown == Shown::Hex ? hexNumber(value, definition.width) : QString::number(value));
         }
         field.value = values.join(QStringLiteral(", "));
-        if (spec.type == FieldType::Flags) {
-            field.meaning = flagNames(field.number, spec.names);
+        if (definition.type == FieldType::Flags) {
+            field.meaning = flagNames(field.number, definition.names);
         } else {
-            for (const ValueName &name : spec.names) {
+            for (const ValueName &name : definition.names) {
                 if (name.value == field.number)
                     field.meaning = QString::fromLatin1(name.name);
             }
             if (field.meaning.isEmpty())
-                field.meaning = sizeMeaning(field.number, spec.unit, units);
+                field.meaning = sizeMeaning(field.number, definition.unit, units);
         }
-        if (spec.hasExpected && field.number != spec.expected)
-            field.problems.append({Problem::Kind::WrongSignature, hexNumber(spec.expected, spec.width)});
+        if (definition.hasExpected && field.number != definition.expected)
+            field.problems.append({Problem::Kind::WrongSignature, hexNumber(definition.expected, definition.width)});
         break;
     }
     case FieldType::UnixTime:
-        field.number = readNumber(bytes, spec.offset, spec.width, spec.order);
+        field.number = readNumber(bytes, definition.offset, definition.width, definition.order);
         field.value = QString::number(field.number);
         if (field.number != 0)
             field.meaning = QDateTime::fromSecsSinceEpoch(qint64(field.number), QTimeZone::utc())
@@ -126,7 +126,7 @@ Field decodeOne(const FieldSpec &spec, const QByteArray &bytes, qint64 base, con
         break;
     case FieldType::Guid:
         field.value = guidText(field.raw);
-        for (const GuidName &name : spec.guids) {
+        for (const GuidName &name : definition.guids) {
             if (field.value == QLatin1String(name.guid))
                 field.meaning = QString::fromLatin1(name.name);
         }
@@ -141,13 +141,13 @@ Field decodeOne(const FieldSpec &spec, const QByteArray &bytes, qint64 base, con
         field.value = utf16Text(field.raw);
         break;
     case FieldType::Group:
-        for (int i = 0; i < spec.count; ++i) {
+        for (int i = 0; i < definition.count; ++i) {
             Field record;
             record.name = field.name + QStringLiteral("[%1]").arg(i);
-            record.offset = field.offset + qint64(i) * spec.width;
-            record.size = spec.width;
-            record.raw = bytes.mid(spec.offset + i * spec.width, spec.width);
-            record.children = decode(*spec.sub, record.raw, record.offset, units);
+            record.offset = field.offset + qint64(i) * definition.width;
+            record.size = definition.width;
+            record.raw = bytes.mid(definition.offset + i * definition.width, definition.width);
+            record.children = decode(*definition.sub, record.raw, record.offset, units);
             field.children.append(record);
         }
         break;
@@ -239,11 +239,11 @@ QString guidText(const QByteArray &raw)
 QList<Field> decode(const Layout &layout, const QByteArray &bytes, qint64 base, const Units &units)
 {
     QList<Field> fields;
-    for (const FieldSpec &spec : layout.fields) {
-        const qint64 size = qint64(spec.width) * spec.count;
-        if (spec.offset + size > bytes.size())
+    for (const FieldDefinition &definition : layout.fields) {
+        const qint64 size = qint64(definition.width) * definition.count;
+        if (definition.offset + size > bytes.size())
             continue;
-        fields.append(decodeOne(spec, bytes, base, units));
+        fields.append(decodeOne(definition, bytes, base, units));
     }
     return fields;
 }
@@ -260,27 +260,27 @@ Encoded encodeBytes(const Field &field, const QString &typed)
 
 Encoded encodeValue(const Field &field, const QString &typed)
 {
-    if (!field.spec || field.isRecord())
+    if (!field.definition || field.isRecord())
         return {{}, Refusal::NotEditable};
-    const FieldSpec &spec = *field.spec;
-    switch (spec.type) {
+    const FieldDefinition &definition = *field.definition;
+    switch (definition.type) {
     case FieldType::UInt:
     case FieldType::Flags:
     case FieldType::UnixTime: {
-        if (spec.count != 1)
+        if (definition.count != 1)
             return {{}, Refusal::NotEditable};
         std::optional<quint64> value = parseNumber(typed);
-        if (!value && spec.type == FieldType::UInt) {
-            for (const ValueName &name : spec.names) {
+        if (!value && definition.type == FieldType::UInt) {
+            for (const ValueName &name : definition.names) {
                 if (typed.trimmed().compare(QLatin1String(name.name), Qt::CaseInsensitive) == 0)
                     value = name.value;
             }
         }
         if (!value)
             return {{}, Refusal::NotParsed};
-        if (spec.width < 8 && *value >> (8 * spec.width))
+        if (definition.width < 8 && *value >> (8 * definition.width))
             return {{}, Refusal::DoesNotFit};
-        return {numberBytes(*value, spec.width, spec.order), Refusal::None};
+        return {numberBytes(*value, definition.width, definition.order), Refusal::None};
     }
     case FieldType::Guid:
     case FieldType::Uuid: {
@@ -288,7 +288,7 @@ Encoded encodeValue(const Field &field, const QString &typed)
         if (!digits || digits->size() != 16)
             return {{}, Refusal::NotParsed};
         QByteArray bytes = *digits;
-        if (spec.type == FieldType::Guid) {
+        if (definition.type == FieldType::Guid) {
             std::reverse(bytes.begin(), bytes.begin() + 4);
             std::reverse(bytes.begin() + 4, bytes.begin() + 6);
             std::reverse(bytes.begin() + 6, bytes.begin() + 8);
@@ -302,9 +302,9 @@ Encoded encodeValue(const Field &field, const QString &typed)
                 return {{}, Refusal::NotParsed};
             bytes += char(c.unicode());
         }
-        if (bytes.size() > spec.width)
+        if (bytes.size() > definition.width)
             return {{}, Refusal::DoesNotFit};
-        bytes.append(spec.width - bytes.size(), spec.pad);
+        bytes.append(definition.width - bytes.size(), definition.pad);
         return {bytes, Refusal::None};
     }
     case FieldType::Utf16: {
@@ -313,9 +313,9 @@ Encoded encodeValue(const Field &field, const QString &typed)
             bytes += char(c.unicode() & 0xff);
             bytes += char(c.unicode() >> 8);
         }
-        if (bytes.size() > spec.width)
+        if (bytes.size() > definition.width)
             return {{}, Refusal::DoesNotFit};
-        bytes.append(spec.width - bytes.size(), '\0');
+        bytes.append(definition.width - bytes.size(), '\0');
         return {bytes, Refusal::None};
     }
     case FieldType::Bytes:

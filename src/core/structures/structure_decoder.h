@@ -40,11 +40,11 @@ struct Field {
     QString value;   // as the format writes it: a number, a text, a GUID
     QString meaning; // the value's name, the flags' names, a size in bytes, a date
     quint64 number = 0; // the value of a number field
-    const FieldSpec *spec = nullptr; // null for a record
+    const FieldDefinition *definition = nullptr; // null for a record
     QList<Problem> problems;
     QList<Field> children;
 
-    bool isRecord() const { return spec == nullptr || spec->type == FieldType::Group; }
+    bool isRecord() const { return definition == nullptr || definition->type == FieldType::Group; }
     // The field named name among the children (records searched too), or nullptr.
     const Field *find(const QString &name) const;
     Field *find(const QString &name);

@@ -9,7 +9,6 @@
 #include "core/checksum/checksum_file.h"
 #include "core/checksum/checksum_run.h"
 #include "core/document/passing_reader.h"
-#include "core/document/slice_scan.h"
 #include "core/session/editor_session.h"
 #include "core/session/page_view.h"
 #include "core/session/reporter.h"
@@ -89,29 +88,13 @@ bool ChecksumCommands::compute()
     // A device's bytes are read past its bad sectors when the progress window's box says so
     // (as zeros, listed at the end).
     TForm6 *progress = m_host.progressWindow ? m_host.progressWindow() : nullptr;
-    const bool device = document.kind() == Document::Kind::Device;
-    PassingReader passing(range.read, document.scanUnit(), device && progress && progress->goOnPastUnreadable());
-    QMetaObject::Connection goOn;
-    if (device && progress) {
-        progress->setGoOnOffered(true);
-        goOn = connect(progress->goOnCheck, &QCheckBox::toggled, this, [&passing](bool on) { passing.setGoOn(on); });
-    }
+    PassingReader passing(range.read, document.scanUnit(), false);
     {
+        const GoOnOffer offer(progress, document.kind() == Document::Kind::Device, passing);
         LongRun run(progress, m_owner, m_reporter.text("Checksums.computingText"), m_progressDelay);
         outcome = ChecksumRun::compute(passing.reader(), range.offset, range.length, algorithms, run.progress());
     }
-    disconnect(goOn);
-    if (progress)
-        progress->setGoOnOffered(false);
-    const std::vector<quint64> passedOver = passing.passedOver();
-    if (!passedOver.empty()) {
-        m_reporter.services().message(m_reporter.text("Form6.passedOverText")
-                                          .arg(document.path())
-                                          .arg(passedOver.size())
-                                          .arg(SliceScan::sectorList(passedOver)),
-                                      m_window->windowTitle(), UserServices::Icon::Information,
-                                      UserServices::Buttons::Ok, UserServices::Answer::Ok);
-    }
+    m_reporter.tellPassedOver(document.path(), passing.passedOver(), m_window->windowTitle());
     if (outcome.end == ChecksumRun::Outcome::End::Cancelled)
         return false;
     if (!outcome.finished()) {

@@ -336,14 +336,7 @@ void DeviceCommands::Timer3Timer()
         reportSectorReadFailure(quint64(step.failedAt) / quint64(device->sectorSize()), step.status);
         return;
     }
-    if (!passedOver.empty()) {
-        m_reporter.services().message(m_reporter.text("Form6.passedOverText")
-                                          .arg(device->path())
-                                          .arg(passedOver.size())
-                                          .arg(SliceScan::sectorList(passedOver)),
-                                      m_reporter.caption(), UserServices::Icon::Information, UserServices::Buttons::Ok,
-                                      UserServices::Answer::Ok);
-    }
+    m_reporter.tellPassedOver(device->path(), passedOver, m_reporter.caption());
     if (step.kind != SkipZero::Step::Kind::Found)
         return; // nothing but zeros to the end of the device
     if (!showSector(quint64(step.offset) / quint64(device->sectorSize())))

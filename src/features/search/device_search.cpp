@@ -170,15 +170,7 @@ void DeviceSearch::tick()
 
 void DeviceSearch::reportPassedOver(const QString &path) const
 {
-    if (m_passedOver.empty())
-        return;
-    const Reporter &reporter = m_host.reporter();
-    reporter.services().message(reporter.text("Form6.passedOverText")
-                                    .arg(path)
-                                    .arg(m_passedOver.size())
-                                    .arg(SliceScan::sectorList(m_passedOver)),
-                                reporter.caption(), UserServices::Icon::Information, UserServices::Buttons::Ok,
-                                UserServices::Answer::Ok);
+    m_host.reporter().tellPassedOver(path, m_passedOver, m_host.reporter().caption());
 }
 
 void DeviceSearch::endSlices()

@@ -1,8 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <QCheckBox>
-
 #include "core/document/passing_reader.h"
-#include "core/document/slice_scan.h"
 #include "view/tform6.h"
 #include "features/search/results_panel.h"
 
@@ -149,14 +146,9 @@ SearchEngine::FindAllResult ResultsPanel::findAll(const SearchPattern &pattern, 
     begin(pattern.length, ResultsModel::TextKind::Bytes);
     // A device's scan goes on past its bad sectors when the progress window's box says so.
     TForm6 *progress = m_host.progressWindow();
-    const bool device = document.kind() == Document::Kind::Device;
-    PassingReader passing(document.scanReader(), document.scanUnit(), device && progress && progress->goOnPastUnreadable());
-    QMetaObject::Connection goOn;
-    if (device && progress) {
-        progress->setGoOnOffered(true);
-        goOn = connect(progress->goOnCheck, &QCheckBox::toggled, this, [&passing](bool on) { passing.setGoOn(on); });
-    }
+    PassingReader passing(document.scanReader(), document.scanUnit(), false);
     {
+        const GoOnOffer offer(progress, document.kind() == Document::Kind::Device, passing);
         LongRun run(progress, m_host.ownerWindow(), m_host.reporter().text("FindAll.searchingText"), progressDelay);
         SearchEngine::Options options;
         options.progress = run.progress();
@@ -175,29 +167,13 @@ SearchEngine::FindAllResult ResultsPanel::findAll(const SearchPattern &pattern, 
             return true;
         }, options);
     }
-    disconnect(goOn);
-    if (progress)
-        progress->setGoOnOffered(false);
     done(!result.failed() && !result.cancelled);
     if (result.failed())
         reportReadFailure(result.status, result.failedAt);
     else if (!result.cancelled)
         tellUnread(session.marks().unreadBytes(0, document.scanSize()));
-    tellPassedOver(document.path(), passing.passedOver());
+    m_host.reporter().tellPassedOver(document.path(), passing.passedOver(), windowTitle());
     return result;
-}
-
-void ResultsPanel::tellPassedOver(const QString &path, const std::vector<quint64> &sectors)
-{
-    if (sectors.empty())
-        return;
-    const Reporter &reporter = m_host.reporter();
-    reporter.services().message(reporter.text("Form6.passedOverText")
-                                    .arg(path)
-                                    .arg(sectors.size())
-                                    .arg(SliceScan::sectorList(sectors)),
-                                windowTitle(), UserServices::Icon::Information, UserServices::Buttons::Ok,
-                                UserServices::Answer::Ok);
 }
 
 void ResultsPanel::tellUnread(qint64 bytes)

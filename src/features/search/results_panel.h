@@ -56,8 +56,6 @@ protected:
     void reportReadFailure(const IoStatus &status, qint64 offset);
     // Says how many bytes of the scan a rescue map says were not read from the disk.
     void tellUnread(qint64 bytes);
-    // Lists the bad sectors of a device the scan went on past.
-    void tellPassedOver(const QString &path, const std::vector<quint64> &sectors);
 
 private:
     void updateTitle();

@@ -61,13 +61,7 @@ private:
     std::unique_ptr<QTemporaryDir> dir;
     ScriptedUserServices &services() { return app->services; }
     QString path(const QString &name) const { return dir->filePath(name); }
-    QStringList texts() const
-    {
-        QStringList t;
-        for (const ScriptedUserServices::Message &m : app->services.messages)
-            t << m.text;
-        return t;
-    }
+    QStringList texts() const { return app->services.messageTexts(); }
     void openCommand(const QString &p)
     {
         services().openAnswers << p;

@@ -91,13 +91,7 @@ private:
         setModified(copy, 1700000000);
     }
 
-    QStringList texts() const
-    {
-        QStringList t;
-        for (const ScriptedUserServices::Message &m : app->services.messages)
-            t << m.text;
-        return t;
-    }
+    QStringList texts() const { return app->services.messageTexts(); }
 
 private slots:
     void init()

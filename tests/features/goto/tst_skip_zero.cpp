@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
-#include <QTimer>
 
 #include "view/image_button.h"
 #include "view/pane_edit.h"
@@ -13,6 +12,7 @@
 #include "support/form1_controls.h"
 #include "support/app_fixture.h"
 #include "support/gui_helpers.h"
+#include "support/cancel_on_show.h"
 #include "support/gui_test_case.h"
 
 namespace {
@@ -147,20 +147,8 @@ private slots:
         app->openExisting(makeFile(QStringLiteral("long.bin"), size, {size - 1}));
         form->setSkipZeroProgressDelay(0);
         TForm6 *progress = app->windows->form6.get();
-        bool shown = false;
-        QTimer cancel;
-        connect(&cancel, &QTimer::timeout, this, [&] {
-            if (progress->isVisible() && !shown) {
-                shown = true;
-                QTest::mouseClick(progress->Button1, Qt::LeftButton);
-            }
-        });
-        cancel.start(0);
         putCaret(0, 0);
-        QTest::mouseClick(kalozerob(form), Qt::LeftButton);
-        cancel.stop();
-        QVERIFY(shown);
-        QVERIFY(!progress->isVisible());
+        QVERIFY(cancelledOnceShown(progress, [this] { QTest::mouseClick(kalozerob(form), Qt::LeftButton); }));
         verifyCaretOn(form, 0, 0);
 
         QTest::mouseClick(kalozerob(form), Qt::LeftButton);

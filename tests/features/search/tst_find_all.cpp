@@ -16,6 +16,7 @@
 #include "features/search/pattern_edit.h"
 #include "features/search/results_panel.h"
 #include "features/search/tform2.h"
+#include "support/cancel_on_show.h"
 #include "support/app_fixture.h"
 #include "support/file_helpers.h"
 #include "support/form1_controls.h"
@@ -105,21 +106,6 @@ private:
         return bytes;
     }
 
-    bool cancelledOnceShown(const std::function<void()> &start)
-    {
-        TForm6 *progress = app->windows->form6.get();
-        bool shown = false;
-        QTimer cancel;
-        connect(&cancel, &QTimer::timeout, this, [&] {
-            if (progress->isVisible()) {
-                shown = true;
-                QTest::mouseClick(progress->Button1, Qt::LeftButton);
-            }
-        });
-        cancel.start(0);
-        start();
-        return shown && !progress->isVisible();
-    }
 
 private slots:
     void init()
@@ -205,7 +191,7 @@ private slots:
             bytes[i] = 'A';
         path = app->openDocument(QStringLiteral("long.bin"), bytes);
         finder()->progressDelay = 0;
-        QVERIFY(cancelledOnceShown([this] { findAll(QStringLiteral("41")); }));
+        QVERIFY(cancelledOnceShown(app->windows->form6.get(), [this] { findAll(QStringLiteral("41")); }));
         const QList<qint64> rows = rowsOf(panel());
         const QList<qint64> all = plainScan(bytes, QStringLiteral("41"));
         QVERIFY(!rows.isEmpty());

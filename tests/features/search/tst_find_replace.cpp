@@ -16,6 +16,7 @@
 
 #include "view/pane_edit.h"
 #include "app/tform1.h"
+#include "support/cancel_on_show.h"
 #include "support/edit_test_support.h"
 #include "core/i18n/catalogue.h"
 #include "view/tform6.h"
@@ -112,23 +113,6 @@ private:
     }
     void restoreWorkingCopy() { breakWorkingCopy(O_RDWR); }
 
-    // Starts a long run, and clicks Cancel in the progress window as soon as it shows.
-    // Whether it showed, and went with the click.
-    bool cancelledOnceShown(const std::function<void()> &start)
-    {
-        TForm6 *progress = app->windows->form6.get();
-        bool shown = false;
-        QTimer cancel;
-        connect(&cancel, &QTimer::timeout, this, [&] {
-            if (progress->isVisible()) {
-                shown = true;
-                QTest::mouseClick(progress->Button1, Qt::LeftButton);
-            }
-        });
-        cancel.start(0);
-        start();
-        return shown && !progress->isVisible();
-    }
 
 private slots:
     void init()
@@ -418,7 +402,7 @@ private slots:
         openFind();
         type(finder()->ndryshimic, finder()->hextek, QStringLiteral("Hex"), QStringLiteral("41"));
         finder()->progressDelay = 0;
-        QVERIFY(cancelledOnceShown([this] { QTest::keyClick(finder()->hextek, Qt::Key_Return); }));
+        QVERIFY(cancelledOnceShown(app->windows->form6.get(), [this] { QTest::keyClick(finder()->hextek, Qt::Key_Return); }));
         finder()->progressDelay = 500;
         QVERIFY(app->services.messages.isEmpty());
         QVERIFY(finder()->isVisible());
@@ -559,7 +543,7 @@ private slots:
         type(replacer()->ndryshimic, replacer()->hextek1, QStringLiteral("Hex"), QStringLiteral("41"));
         QTest::keyClicks(replacer()->hextek2, QStringLiteral("42"));
         replacer()->progressDelay = 0;
-        QVERIFY(cancelledOnceShown([this] { QTest::mouseClick(replacer()->zavencojtanab, Qt::LeftButton); }));
+        QVERIFY(cancelledOnceShown(app->windows->form6.get(), [this] { QTest::mouseClick(replacer()->zavencojtanab, Qt::LeftButton); }));
         replacer()->progressDelay = 500;
         QCOMPARE(app->services.messages.size(), 1);
         const QString text = app->services.messages.first().text;
