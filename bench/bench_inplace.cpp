@@ -1,24 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A file edited in place, next to what the same run measures of the alternatives:
-//  - open and first edit in place of a 16 GiB file, beside the working copy of 1 GiB of
-//    it (the open of a file through its working copy costs the copy);
+//  - open and first edit in place of a 16 GiB file of data, beside its open through a
+//    working copy (which costs the copy);
 //  - Save of 3 changed ranges of the 16 GiB file in place, beside two fsyncs of that file
 //    alone (the least any durable Save can cost);
 //  - Find over the document with 10,000 changed ranges, beside the same Find over the
 //    plain file's bytes;
+//  - the memory an in-place change of 512 MiB takes, edited and then saved, beside the
+//    bytes changed (what holding them in memory would take);
 //  - the undo log after 100 Replace All runs (each saved) over a 64 MiB file of random
 //    bytes through its working copy, beside the file's size (the default limit holds).
-// The 16 GiB file holds 1 GiB of data and a hole for the rest (the machine's disk may not
-// hold 16 GiB twice): nothing here reads the whole file but the Find, which runs over the
-// 1 GiB one.
+// The folder needs about 35 GiB free (the 16 GiB file, its working copy, a 1 GiB file and
+// the journals); with --sparse the 16 GiB file holds 1 GiB of data and a hole for the rest,
+// and its working copy baseline is taken of the 1 GiB file instead.
 //
-// Usage: bench_inplace [folder]   (default /tmp; the files are deleted at the end)
+// Usage: bench_inplace [--sparse] [folder]   (default /tmp; the files are deleted at the end)
 
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
 #include <QRandomGenerator>
 #include <QString>
+#include <QStringList>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,6 +38,26 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The process's peak resident size, in bytes, and its reset (Linux's clear_refs "5").
+qint64 peakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+void resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
 template <class Work>
 double timed(Work work)
 {
@@ -47,11 +70,15 @@ double timed(Work work)
 
 int main(int argc, char *argv[])
 {
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp");
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const bool sparse = arguments.removeAll(QStringLiteral("--sparse")) > 0;
+    const QString folder = arguments.value(0, QStringLiteral("/tmp"));
     const QString big = folder + QStringLiteral("/bench_inplace_16g.img");
     const QString dense = folder + QStringLiteral("/bench_inplace_1g.img");
     constexpr qint64 GiB = qint64(1) << 30;
-    if (!writePseudoRandomFile(big, GiB, 16 * GiB) || !writePseudoRandomFile(dense, GiB, GiB)) {
+    if (!writePseudoRandomFile(big, sparse ? GiB : 16 * GiB, 16 * GiB) || !writePseudoRandomFile(dense, GiB, GiB)) {
         std::fprintf(stderr, "cannot write the files in %s\n", qPrintable(folder));
         return 1;
     }
@@ -68,10 +95,12 @@ int main(int argc, char *argv[])
                 opened.object->close();
         }));
     }
+    // The working copy of the 16 GiB file is made once: it takes seconds and as much room.
+    const QString copiedFile = sparse ? dense : big;
     std::vector<double> copied;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < (sparse ? 3 : 1); ++round) {
         copied.push_back(timed([&] {
-            auto opened = FileDocument::open(dense, FileDocument::workingCopyPathOf(dense), {}, nullptr);
+            auto opened = FileDocument::open(copiedFile, FileDocument::workingCopyPathOf(copiedFile), {}, nullptr);
             if (!opened || !opened.object->write(12345, "x", 1).ok())
                 status = 1;
             else
@@ -79,7 +108,7 @@ int main(int argc, char *argv[])
         }));
     }
     std::printf("open and first edit, 16 GiB in place:     %8.4f s\n", median(inPlace));
-    std::printf("  baseline: working copy of 1 GiB:        %8.4f s\n", median(copied));
+    std::printf("  baseline: through a working copy (%s):  %8.4f s\n", sparse ? "1 GiB" : "16 GiB", median(copied));
 
     // Save of 3 ranges.
     std::vector<double> saves;
@@ -114,16 +143,19 @@ int main(int argc, char *argv[])
     std::printf("Save of 3 changed ranges, 16 GiB in place: %8.4f s\n", median(saves));
     std::printf("  baseline: two fsyncs of that file:      %8.4f s\n", median(fsyncs));
 
-    // Find over 10,000 changed ranges.
-    {
+    // Find over 10,000 changed ranges: of 8 bytes (kept in memory) and of 64 (read from
+    // the journal).
+    for (const qint64 rangeLength : {8, 64}) {
+        QFile::remove(InPlaceDocument::journalPathOf(dense));
         auto opened = InPlaceDocument::open(dense, InPlaceDocument::journalPathOf(dense));
         if (!opened)
             return 1;
         InPlaceDocument &document = *opened.object;
         QRandomGenerator random(1);
         for (int k = 0; k < 10000; ++k) {
-            const qint64 at = qint64(random.bounded(quint64(GiB - 16)));
-            if (!document.write(at, "@@@@@@@@", 8).ok())
+            const qint64 at = qint64(random.bounded(quint64(GiB - rangeLength)));
+            const QByteArray bytes(rangeLength, '@');
+            if (!document.write(at, bytes.constData(), rangeLength).ok())
                 status = 1;
         }
         const int fd = ::open(QFile::encodeName(dense).constData(), O_RDONLY | O_CLOEXEC);
@@ -149,11 +181,44 @@ int main(int argc, char *argv[])
                     status = 1;
             }));
         }
-        std::printf("Find over 1 GiB in place, %5lld ranges:   %8.4f s (%.2fx)\n",
-                    (long long)document.changedRanges(), median(overlay), median(overlay) / median(file));
+        std::printf("Find over 1 GiB in place, %5lld ranges of %2lld bytes: %8.4f s (%.2fx)\n",
+                    (long long)document.changedRanges(), (long long)rangeLength, median(overlay),
+                    median(overlay) / median(file));
         std::printf("  baseline: the same Find on the file:    %8.4f s (%.1f GiB read a run)\n", median(file),
                     double(readBytes.load()) / 5 / double(GiB));
         ::close(fd);
+        document.close();
+    }
+    // The memory of a change of 512 MiB in place: 8,192 writes of 64 KiB, every other
+    // 64 KiB of the 1 GiB file, then saved. The peak resident size is set back first.
+    {
+        constexpr qint64 Piece = 64 * 1024;
+        constexpr qint64 Changed = GiB / 2;
+        QFile::remove(InPlaceDocument::journalPathOf(dense));
+        auto opened = InPlaceDocument::open(dense, InPlaceDocument::journalPathOf(dense));
+        if (!opened)
+            return 1;
+        InPlaceDocument &document = *opened.object;
+        const QByteArray bytes(Piece, 'M');
+        resetPeakMemory();
+        const qint64 before = peakMemory();
+        const double edits = timed([&] {
+            for (qint64 at = 0; at < 2 * Changed; at += 2 * Piece) {
+                if (!document.write(at, bytes.constData(), Piece).ok())
+                    status = 1;
+            }
+        });
+        const qint64 edited = peakMemory();
+        const double saved = timed([&] {
+            if (!document.save({}).ok())
+                status = 1;
+        });
+        const qint64 afterSave = peakMemory();
+        std::printf("a change of 512 MiB in place, %lld writes:  %8.2f s; peak memory +%.1f MiB\n",
+                    (long long)(Changed / Piece), edits, double(edited - before) / (1 << 20));
+        std::printf("  its Save:                               %8.2f s; peak memory +%.1f MiB\n", saved,
+                    double(afterSave - before) / (1 << 20));
+        std::printf("  baseline: the bytes changed:            %8.1f MiB\n", double(Changed) / (1 << 20));
         document.close();
     }
     // The log after 100 Replace All runs.
@@ -194,6 +259,7 @@ int main(int argc, char *argv[])
     }
     QFile::remove(big);
     QFile::remove(dense);
+    QFile::remove(FileDocument::workingCopyPathOf(big));
     QFile::remove(InPlaceDocument::backupPathOf(big));
     QFile::remove(InPlaceDocument::backupPathOf(dense));
     if (status != 0)

@@ -4,103 +4,135 @@
 #include <algorithm>
 #include <cstring>
 
-void ChangeOverlay::put(qint64 offset, const char *data, qint64 length)
+#include "platform/fd_io.h"
+
+namespace {
+
+// Pieces whose bytes follow each other closely in the journal (a run of typing, a Replace
+// All: records one after the other) are read with one call, at most GatherGap bytes from
+// one piece's to the next and GatherUpTo in all; any other piece is read straight into
+// the caller's buffer.
+constexpr qint64 GatherGap = 4096;
+constexpr qint64 GatherUpTo = 256 * 1024;
+
+} // namespace
+
+ChangeOverlay::Piece ChangeOverlay::Piece::part(qint64 from, qint64 to) const
+{
+    Piece p{from, to - from, isKept() ? -1 : at + (from - offset), {}};
+    if (isKept())
+        std::memcpy(p.kept, kept + (from - offset), size_t(to - from));
+    return p;
+}
+
+void ChangeOverlay::put(qint64 offset, qint64 length, qint64 at, const char *bytes)
 {
     if (length <= 0)
         return;
     const qint64 end = offset + length;
-    // The ranges that overlap or touch [offset, end).
-    auto first = std::lower_bound(m_ranges.begin(), m_ranges.end(), offset,
-                                  [](const Range &r, qint64 at) { return r.end() < at; });
-    auto last = std::upper_bound(first, m_ranges.end(), end, [](qint64 at, const Range &r) { return at < r.offset; });
-    if (first == last) {
-        const qint64 at = qint64(m_arena.size());
-        m_arena.insert(m_arena.end(), data, data + length);
-        m_ranges.insert(first, Range{offset, length, at});
-        return;
+    // The pieces that overlap [offset, end).
+    auto first = std::upper_bound(m_pieces.begin(), m_pieces.end(), offset,
+                                  [](qint64 from, const Piece &p) { return from < p.end(); });
+    auto last = std::lower_bound(first, m_pieces.end(), end, [](const Piece &p, qint64 to) { return p.offset < to; });
+    Piece replacement[3];
+    int count = 0;
+    if (first != last && first->offset < offset)
+        replacement[count++] = first->part(first->offset, offset);
+    Piece &added = replacement[count++];
+    added = Piece{offset, length, at, {}};
+    if (bytes && length <= KeptUpTo) {
+        added.at = -1;
+        std::memcpy(added.kept, bytes, size_t(length));
     }
-    Range &r = *first;
-    if (last - first == 1 && r.offset <= offset) {
-        if (end <= r.end()) { // within the range: its bytes change in place
-            std::memcpy(m_arena.data() + r.at + (offset - r.offset), data, size_t(length));
-            return;
-        }
-        if (r.at + r.length == qint64(m_arena.size())) { // the range at the arena's end grows
-            m_arena.resize(size_t(r.at + (end - r.offset)));
-            std::memcpy(m_arena.data() + r.at + (offset - r.offset), data, size_t(length));
-            r.length = end - r.offset;
-            return;
-        }
+    if (first != last && (last - 1)->end() > end)
+        replacement[count++] = (last - 1)->part(end, (last - 1)->end());
+    // The overlapped pieces give way to what is left of them around the new one.
+    const auto overlapped = last - first;
+    if (overlapped >= count) {
+        std::copy(replacement, replacement + count, first);
+        m_pieces.erase(first + count, last);
+    } else {
+        std::copy(replacement, replacement + overlapped, first);
+        m_pieces.insert(last, replacement + overlapped, replacement + count);
     }
-    const qint64 start = std::min(offset, first->offset);
-    const qint64 stop = std::max(end, (last - 1)->end());
-    const qint64 at = qint64(m_arena.size());
-    m_arena.resize(size_t(at + (stop - start)));
-    for (auto it = first; it != last; ++it) {
-        std::memcpy(m_arena.data() + at + (it->offset - start), m_arena.data() + it->at, size_t(it->length));
-        m_unused += it->length;
-    }
-    std::memcpy(m_arena.data() + at + (offset - start), data, size_t(length));
-    const auto kept = m_ranges.erase(first + 1, last);
-    *(kept - 1) = Range{start, stop - start, at};
-    compactIfWasteful();
 }
 
-void ChangeOverlay::layOver(qint64 offset, char *buffer, qint64 length) const
+IoStatus ChangeOverlay::layOver(int journalFd, qint64 offset, char *buffer, qint64 length) const
 {
     const qint64 end = offset + length;
-    auto it = std::upper_bound(m_ranges.begin(), m_ranges.end(), offset,
-                               [](qint64 at, const Range &r) { return at < r.end(); });
-    for (; it != m_ranges.end() && it->offset < end; ++it) {
-        const qint64 from = std::max(offset, it->offset);
-        const qint64 to = std::min(end, it->end());
-        std::memcpy(buffer + (from - offset), m_arena.data() + it->at + (from - it->offset), size_t(to - from));
+    auto it = std::upper_bound(m_pieces.begin(), m_pieces.end(), offset,
+                               [](qint64 from, const Piece &p) { return from < p.end(); });
+    thread_local std::vector<char> gathered;
+    while (it != m_pieces.end() && it->offset < end) {
+        if (it->isKept()) {
+            const qint64 into = std::max(offset, it->offset);
+            std::memcpy(buffer + (into - offset), it->kept + (into - it->offset), size_t(std::min(end, it->end()) - into));
+            ++it;
+            continue;
+        }
+        // The pieces from it on whose bytes follow each other in the journal, close together.
+        auto stop = it;
+        const qint64 from = it->at + (std::max(offset, it->offset) - it->offset);
+        qint64 to = from;
+        while (stop != m_pieces.end() && stop->offset < end && !stop->isKept()) {
+            const qint64 pieceFrom = stop->at + (std::max(offset, stop->offset) - stop->offset);
+            const qint64 pieceTo = stop->at + (std::min(end, stop->end()) - stop->offset);
+            if (stop != it && (pieceFrom < to || pieceFrom - to > GatherGap || pieceTo - from > GatherUpTo))
+                break;
+            to = pieceTo;
+            ++stop;
+        }
+        if (stop - it == 1) {
+            const qint64 into = std::max(offset, it->offset);
+            const ReadResult got = FdIo::readFull(journalFd, from, buffer + (into - offset), to - from);
+            if (!got.ok())
+                return got.status;
+            if (got.count < to - from)
+                return IoStatus::failure(IoStatus::Cause::DocumentEndsEarly);
+        } else {
+            gathered.resize(size_t(to - from));
+            const ReadResult got = FdIo::readFull(journalFd, from, gathered.data(), to - from);
+            if (!got.ok())
+                return got.status;
+            if (got.count < to - from)
+                return IoStatus::failure(IoStatus::Cause::DocumentEndsEarly);
+            for (auto p = it; p != stop; ++p) {
+                const qint64 into = std::max(offset, p->offset);
+                const qint64 n = std::min(end, p->end()) - into;
+                std::memcpy(buffer + (into - offset), gathered.data() + (p->at + (into - p->offset) - from), size_t(n));
+            }
+        }
+        it = stop;
     }
+    return {};
 }
 
 qint64 ChangeOverlay::nextChange(qint64 offset) const
 {
-    auto it = std::upper_bound(m_ranges.begin(), m_ranges.end(), offset,
-                               [](qint64 at, const Range &r) { return at < r.end(); });
-    return it == m_ranges.end() ? -1 : std::max(offset, it->offset);
-}
-
-qint64 ChangeOverlay::changedBytes() const
-{
-    qint64 total = 0;
-    for (const Range &r : m_ranges)
-        total += r.length;
-    return total;
+    auto it = std::upper_bound(m_pieces.begin(), m_pieces.end(), offset,
+                               [](qint64 from, const Piece &p) { return from < p.end(); });
+    return it == m_pieces.end() ? -1 : std::max(offset, it->offset);
 }
 
 void ChangeOverlay::clear()
 {
-    m_ranges.clear();
-    m_arena.clear();
-    m_arena.shrink_to_fit();
-    m_unused = 0;
+    m_pieces.clear();
+    m_pieces.shrink_to_fit();
 }
 
-void ChangeOverlay::forEach(const std::function<void(qint64, const char *, qint64)> &visit) const
+void ChangeOverlay::forEach(const std::function<void(qint64, qint64, qint64, const char *)> &visit) const
 {
-    for (const Range &r : m_ranges)
-        visit(r.offset, m_arena.data() + r.at, r.length);
+    for (const Piece &p : m_pieces)
+        visit(p.offset, p.length, p.at, p.isKept() ? p.kept : nullptr);
 }
 
-// Merged ranges leave their old bytes behind in the arena; once they are most of it and
-// worth the copy, the arena is rebuilt from the ranges alone.
-void ChangeOverlay::compactIfWasteful()
+void ChangeOverlay::forEachRange(const std::function<void(qint64, qint64)> &visit) const
 {
-    constexpr qint64 Worth = 16 * 1024 * 1024;
-    if (m_unused < Worth || m_unused * 2 < qint64(m_arena.size()))
-        return;
-    std::vector<char> arena;
-    arena.reserve(m_arena.size() - size_t(m_unused));
-    for (Range &r : m_ranges) {
-        const qint64 at = qint64(arena.size());
-        arena.insert(arena.end(), m_arena.begin() + r.at, m_arena.begin() + r.at + r.length);
-        r.at = at;
+    for (auto it = m_pieces.begin(); it != m_pieces.end();) {
+        const qint64 start = it->offset;
+        qint64 stop = it->end();
+        for (++it; it != m_pieces.end() && it->offset == stop; ++it)
+            stop = it->end();
+        visit(start, stop - start);
     }
-    m_arena = std::move(arena);
-    m_unused = 0;
 }

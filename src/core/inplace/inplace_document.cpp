@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "core/session/stop_point.h"
 #include "platform/lock_holder.h"
@@ -84,122 +86,118 @@ InPlaceDocument::Opened InPlaceDocument::open(const QString &path, const QString
 IoStatus InPlaceDocument::takeUp(Unsaved unsaved)
 {
     using Kind = WriteAheadJournal::Kind;
-    std::vector<WriteAheadJournal::Record> records;
-    if (const IoStatus read = WriteAheadJournal::read(m_journal.get(), m_size, &records); !read)
+    struct Edit {
+        WriteAheadJournal::Change change;
+        qint64 recordAt;
+    };
+    std::vector<Edit> edits; // 40 bytes each: the bytes stay in the journal
+    std::optional<WriteAheadJournal::Record> save;
+    bool applied = false;
+    const IoStatus read = WriteAheadJournal::read(m_journal.get(), m_size, [&](const WriteAheadJournal::Record &r) {
+        if (r.kind == Kind::Save) {
+            save = r;
+            applied = false;
+        } else if (r.kind == Kind::Applied) {
+            applied = save.has_value();
+        } else if (!save && !r.changes.empty()) { // edits are written only before a Save
+            edits.push_back({r.changes.front(), r.at});
+        }
+        return true;
+    });
+    if (!read)
         return read;
-    if (records.empty())
-        return {};
-    auto lastSave = std::find_if(records.rbegin(), records.rend(), [](const auto &r) { return r.kind == Kind::Save; });
-    auto unsavedFrom = records.begin();
-    auto unsavedTo = records.end();
-    if (lastSave != records.rend()) {
-        const auto save = std::prev(lastSave.base());
-        const bool applied = std::next(save) != records.end() && std::next(save)->kind == Kind::Applied;
-        IoStatus finished = applied ? IoStatus() : writeChanges(save->changes, true);
+    if (save) {
+        IoStatus finished = applied ? IoStatus() : writeChanges(*save, true);
         if (finished)
             finished = flushed(m_file.get());
         if (finished) {
+            // Its edits are in the file; its backup and the emptied journal are what the
+            // Save would have left.
             m_saveFound = SaveFound::Finished;
-            // Its backup and the emptied journal are what the Save would have left.
-            if (const IoStatus kept = finishSave(*save); !kept)
-                return kept;
-            unsavedFrom = std::next(save, applied ? 2 : 1);
-        } else {
-            m_saveFound = SaveFound::Undone;
-            m_undoneBecause = finished;
-            if (const IoStatus back = writeChanges(save->changes, false); !back)
-                return back;
-            if (const IoStatus back = flushed(m_file.get()); !back)
-                return back;
-            unsavedTo = save;
+            return finishSave(*save);
         }
+        m_saveFound = SaveFound::Undone;
+        m_undoneBecause = finished;
+        if (const IoStatus back = writeChanges(*save, false); !back)
+            return back;
+        if (const IoStatus back = flushed(m_file.get()); !back)
+            return back;
+        if (const IoStatus cut = WriteAheadJournal::cutAt(m_journal.get(), save->at); !cut)
+            return cut;
     }
-    if (unsaved == Unsaved::Keep) {
-        std::vector<char> now;
-        for (auto it = unsavedFrom; it != unsavedTo; ++it) {
-            if (it->kind != Kind::Edit)
-                continue;
-            const WriteAheadJournal::Change &change = it->changes.front();
-            // A change whose bytes before are not what the document holds there (the file
-            // was changed by another program meanwhile) ends what is taken up.
-            now.resize(size_t(change.before.size()));
-            if (change.offset + change.before.size() > m_size
-                || read(change.offset, now.data(), change.before.size()).count != change.before.size()
-                || !std::equal(now.begin(), now.end(), change.before.begin()))
-                break;
-            m_overlay.put(change.offset, change.after.constData(), change.after.size());
-            ++m_recovered;
-        }
+    if (unsaved == Unsaved::Discard)
+        return WriteAheadJournal::restart(m_journal.get(), m_size);
+    for (const Edit &edit : edits) {
+        // A change whose bytes before are not what the document holds there (the file was
+        // changed by another program meanwhile) ends what is taken up, and the journal
+        // with it.
+        if (!holdsBefore(edit.change))
+            return WriteAheadJournal::cutAt(m_journal.get(), edit.recordAt);
+        // A short change is kept in the overlay as the edit kept it.
+        char few[ChangeOverlay::KeptUpTo];
+        const bool keep = edit.change.length <= ChangeOverlay::KeptUpTo
+            && FdIo::readFull(m_journal.get(), edit.change.afterAt, few, edit.change.length).count == edit.change.length;
+        m_overlay.put(edit.change.offset, edit.change.length, edit.change.afterAt, keep ? few : nullptr);
+        ++m_recovered;
     }
-    return rewriteJournal();
+    return {};
 }
 
-IoStatus InPlaceDocument::writeChanges(const std::vector<WriteAheadJournal::Change> &changes, bool after)
+bool InPlaceDocument::holdsBefore(const WriteAheadJournal::Change &change) const
 {
-    for (const WriteAheadJournal::Change &c : changes) {
-        const QByteArray &bytes = after ? c.after : c.before;
-        if (c.offset + bytes.size() > m_size)
+    constexpr qint64 Chunk = 1 << 20;
+    std::vector<char> recorded(size_t(std::min(change.length, Chunk)));
+    std::vector<char> now(recorded.size());
+    for (qint64 done = 0; done < change.length;) {
+        const qint64 n = std::min(change.length - done, Chunk);
+        const ReadResult a = FdIo::readFull(m_journal.get(), change.beforeAt + done, recorded.data(), n);
+        const ReadResult b = read(change.offset + done, now.data(), n);
+        if (!a.ok() || !b.ok() || a.count != n || b.count != n || !std::equal(now.begin(), now.begin() + n, recorded.begin()))
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+IoStatus InPlaceDocument::writeChanges(const WriteAheadJournal::Record &save, bool after)
+{
+    constexpr qint64 Chunk = 1 << 20;
+    std::vector<char> bytes;
+    std::vector<char> now;
+    for (const WriteAheadJournal::Change &c : save.changes) {
+        if (c.offset > m_size - c.length)
             return IoStatus::failure(IoStatus::Cause::DocumentEndsEarly);
-        // A range that already holds its bytes is left alone: undoing a Save whose first
-        // write failed writes nothing, even on a disk that has no block left to give.
-        QByteArray now(bytes.size(), '\0');
-        const ReadResult got = FdIo::readFull(m_file.get(), c.offset, now.data(), now.size());
-        const bool holds = got.ok() && got.count == now.size() && now == bytes;
-        if (holds) {
-            if (after)
-                StopPoint::pass(); // SaveStep::RangeWritten
-            continue;
+        const qint64 from = after ? c.afterAt : c.beforeAt;
+        for (qint64 done = 0; done < c.length;) {
+            const qint64 n = std::min(c.length - done, Chunk);
+            bytes.resize(size_t(n));
+            now.resize(size_t(n));
+            const ReadResult got = FdIo::readFull(m_journal.get(), from + done, bytes.data(), n);
+            if (!got.ok())
+                return got.status;
+            if (got.count < n)
+                return IoStatus::failure(IoStatus::Cause::DocumentEndsEarly);
+            // Bytes that already hold what they should are left alone: undoing a Save whose
+            // first write failed writes nothing, even on a disk that has no block left to give.
+            const ReadResult held = FdIo::readFull(m_file.get(), c.offset + done, now.data(), n);
+            if (!held.ok() || held.count != n || now != bytes) {
+                if (const IoStatus written = FdIo::writeFull(m_file.get(), c.offset + done, bytes.data(), n); !written)
+                    return written;
+            }
+            done += n;
         }
-        if (const IoStatus written = FdIo::writeFull(m_file.get(), c.offset, bytes.constData(), bytes.size());
-            !written)
-            return written;
         if (after)
             StopPoint::pass(); // SaveStep::RangeWritten
     }
     return {};
 }
 
-// The journal afresh, holding the changes not saved as one record per changed range.
-IoStatus InPlaceDocument::rewriteJournal()
-{
-    if (const IoStatus restarted = WriteAheadJournal::restart(m_journal.get(), m_size); !restarted)
-        return restarted;
-    const WriteAheadJournal::Record save = pendingSave();
-    for (const WriteAheadJournal::Change &c : save.changes) {
-        WriteAheadJournal::Record edit;
-        edit.changes.push_back(c);
-        if (const IoStatus appended = WriteAheadJournal::append(m_journal.get(), edit); !appended)
-            return appended;
-    }
-    return {};
-}
-
-// Every changed range with the file's bytes there and the new ones.
-WriteAheadJournal::Record InPlaceDocument::pendingSave() const
-{
-    WriteAheadJournal::Record save;
-    save.kind = WriteAheadJournal::Kind::Save;
-    const std::shared_lock lock(m_guard);
-    m_overlay.forEach([&](qint64 offset, const char *bytes, qint64 length) {
-        WriteAheadJournal::Change c;
-        c.offset = offset;
-        c.before = QByteArray(length, '\0');
-        c.after = QByteArray(bytes, length);
-        const ReadResult r = FdIo::readFull(m_file.get(), offset, c.before.data(), length);
-        if (!r.ok() || r.count != length)
-            c.before.clear(); // told by the caller
-        save.changes.push_back(std::move(c));
-    });
-    return save;
-}
-
 // What a Save leaves once its bytes are in the file and flushed: the journal marked
 // applied, the old bytes as the backup, the journal emptied.
 IoStatus InPlaceDocument::finishSave(const WriteAheadJournal::Record &save)
 {
-    WriteAheadJournal::Record applied;
-    applied.kind = WriteAheadJournal::Kind::Applied;
-    if (const IoStatus marked = WriteAheadJournal::append(m_journal.get(), applied); !marked)
+    if (const IoStatus marked = WriteAheadJournal::append(m_journal.get(), WriteAheadJournal::Kind::Applied, {}, {}, {});
+        !marked)
         return marked;
     if (::fdatasync(m_journal.get()) != 0)
         return IoStatus::fromErrno(errno);
@@ -210,7 +208,8 @@ IoStatus InPlaceDocument::finishSave(const WriteAheadJournal::Record &save)
     const QByteArray buildingNative = nativePath(building);
     ::unlink(buildingNative.constData());
     UniqueFd out(::open(buildingNative.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    IoStatus kept = out.valid() ? WriteAheadJournal::writeWhole(out.get(), m_size, save) : IoStatus::fromErrno(errno);
+    IoStatus kept = out.valid() ? WriteAheadJournal::writeWhole(m_journal.get(), save, out.get(), m_size)
+                                : IoStatus::fromErrno(errno);
     if (kept && ::rename(buildingNative.constData(), nativePath(backup).constData()) != 0)
         kept = IoStatus::fromErrno(errno);
     if (!kept) {
@@ -235,23 +234,6 @@ bool InPlaceDocument::journalHoldsChanges(const QString &journalPath)
     return fd.valid() && WriteAheadJournal::holdsUnsaved(fd.get());
 }
 
-IoStatus InPlaceDocument::readBackup(const QString &backupPath, qint64 fileSize,
-                                     std::vector<WriteAheadJournal::Change> *changes)
-{
-    changes->clear();
-    UniqueFd fd(::open(nativePath(backupPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.valid())
-        return IoStatus::fromErrno(errno);
-    std::vector<WriteAheadJournal::Record> records;
-    if (const IoStatus read = WriteAheadJournal::read(fd.get(), fileSize, &records, false); !read)
-        return read;
-    for (const auto &r : records) {
-        if (r.kind == WriteAheadJournal::Kind::Save)
-            *changes = r.changes;
-    }
-    return changes->empty() ? IoStatus::failure(IoStatus::Cause::NothingToUndo) : IoStatus();
-}
-
 QString InPlaceDocument::displayName() const
 {
     const qsizetype slash = m_path.lastIndexOf(QLatin1Char('/'));
@@ -261,7 +243,7 @@ QString InPlaceDocument::displayName() const
 qsizetype InPlaceDocument::changedRanges() const
 {
     const std::shared_lock lock(m_guard);
-    return m_overlay.rangeCount();
+    return m_overlay.pieceCount();
 }
 
 ReadResult InPlaceDocument::read(qint64 offset, char *buffer, qint64 length) const
@@ -275,7 +257,8 @@ ReadResult InPlaceDocument::read(qint64 offset, char *buffer, qint64 length) con
     if (got.count < length) // the file became shorter under another program: its end reads as zeros
         std::fill(buffer + got.count, buffer + length, '\0');
     const std::shared_lock lock(m_guard);
-    m_overlay.layOver(offset, buffer, length);
+    if (const IoStatus laid = m_overlay.layOver(m_journal.get(), offset, buffer, length); !laid)
+        return {0, laid};
     return {length, {}};
 }
 
@@ -283,18 +266,22 @@ IoStatus InPlaceDocument::write(qint64 offset, const char *data, qint64 length)
 {
     if (offset < 0 || length < 0 || offset > m_size || length > m_size - offset)
         return IoStatus::fromErrno(EINVAL);
+    // The bytes before are streamed from the document into the journal, never held whole.
+    const auto before = [this](qint64 at, char *buffer, qint64 n) {
+        const ReadResult got = read(at, buffer, n);
+        return !got.ok() ? got.status : got.count == n ? IoStatus() : IoStatus::failure(IoStatus::Cause::DocumentEndsEarly);
+    };
+    const auto after = [data, offset](qint64 at, char *buffer, qint64 n) {
+        std::memcpy(buffer, data + (at - offset), size_t(n));
+        return IoStatus();
+    };
     WriteAheadJournal::Record edit;
-    WriteAheadJournal::Change change;
-    change.offset = offset;
-    change.before = QByteArray(length, '\0');
-    change.after = QByteArray(data, length);
-    if (const ReadResult before = read(offset, change.before.data(), length); !before.ok())
-        return before.status;
-    edit.changes.push_back(std::move(change));
-    if (const IoStatus journaled = WriteAheadJournal::append(m_journal.get(), edit); !journaled)
+    if (const IoStatus journaled = WriteAheadJournal::append(m_journal.get(), WriteAheadJournal::Kind::Edit,
+                                                             {{offset, length}}, before, after, &edit);
+        !journaled)
         return IoStatus::failure(IoStatus::Cause::HistoryNotWritten, {}, journaled);
     const std::unique_lock lock(m_guard);
-    m_overlay.put(offset, data, length);
+    m_overlay.put(offset, length, edit.changes.front().afterAt, data);
     return {};
 }
 
@@ -312,34 +299,43 @@ SaveResult InPlaceDocument::save(const CopyProgress &progress)
 {
     if (progress && !progress(0, 1))
         return {IoStatus::failure(IoStatus::Cause::Cancelled)};
+    std::vector<WriteAheadJournal::Span> ranges;
     {
         const std::shared_lock lock(m_guard);
-        if (m_overlay.empty())
-            return {};
+        m_overlay.forEachRange([&](qint64 offset, qint64 length) { ranges.push_back({offset, length}); });
     }
-    const WriteAheadJournal::Record save = pendingSave();
-    for (const WriteAheadJournal::Change &c : save.changes) {
-        if (c.before.size() != c.after.size())
-            return {IoStatus::failure(IoStatus::Cause::DocumentEndsEarly)};
-    }
+    if (ranges.empty())
+        return {};
     // Nothing reaches the file before the journal holds, durably, both the old and the new
-    // bytes of every range: from then on a Save cut short can be finished or undone.
-    if (const IoStatus appended = WriteAheadJournal::append(m_journal.get(), save); !appended)
+    // bytes of every range: from then on a Save cut short can be finished or undone. The
+    // bytes are streamed, the file's own and the document's, a piece at a time.
+    const auto before = [this](qint64 at, char *buffer, qint64 n) {
+        const ReadResult got = FdIo::readFull(m_file.get(), at, buffer, n);
+        return !got.ok() ? got.status : got.count == n ? IoStatus() : IoStatus::failure(IoStatus::Cause::DocumentEndsEarly);
+    };
+    const auto after = [this](qint64 at, char *buffer, qint64 n) {
+        const ReadResult got = read(at, buffer, n);
+        return !got.ok() ? got.status : got.count == n ? IoStatus() : IoStatus::failure(IoStatus::Cause::DocumentEndsEarly);
+    };
+    WriteAheadJournal::Record save;
+    if (const IoStatus appended = WriteAheadJournal::append(m_journal.get(), WriteAheadJournal::Kind::Save, ranges,
+                                                            before, after, &save);
+        !appended)
         return {appended};
     if (::fdatasync(m_journal.get()) != 0) {
         const IoStatus why = IoStatus::fromErrno(errno);
-        rewriteJournal();
+        WriteAheadJournal::cutAt(m_journal.get(), save.at);
         return {why};
     }
     StopPoint::pass(); // SaveStep::JournalDurable
-    IoStatus written = writeChanges(save.changes, true);
+    IoStatus written = writeChanges(save, true);
     if (written)
         written = flushed(m_file.get());
     if (!written) {
         // The file goes back to its old bytes; the changes stay in the journal, not saved.
-        writeChanges(save.changes, false);
+        writeChanges(save, false);
         ::fsync(m_file.get());
-        rewriteJournal();
+        WriteAheadJournal::cutAt(m_journal.get(), save.at);
         return {written};
     }
     StopPoint::pass(); // SaveStep::FileFlushed

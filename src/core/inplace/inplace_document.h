@@ -48,11 +48,6 @@ public:
     static constexpr qint64 InPlaceFrom = 2LL << 30;
     // Whether the journal at journalPath holds changes a run that did not end left there.
     static bool journalHoldsChanges(const QString &journalPath);
-    // The ranges the last in-place Save changed, with the bytes they held before, from the
-    // backup at backupPath (made for a file of fileSize bytes); writing each change's
-    // `before` back restores the file as it was.
-    static IoStatus readBackup(const QString &backupPath, qint64 fileSize,
-                               std::vector<WriteAheadJournal::Change> *changes);
 
     ~InPlaceDocument() override;
 
@@ -93,10 +88,11 @@ public:
 private:
     InPlaceDocument(QString path, QString journalPath, UniqueFd file, UniqueFd journal, qint64 size);
     IoStatus takeUp(Unsaved unsaved);
-    IoStatus writeChanges(const std::vector<WriteAheadJournal::Change> &changes, bool after);
+    // Writes each range's bytes after (or before) from the journal into the file.
+    IoStatus writeChanges(const WriteAheadJournal::Record &save, bool after);
+    // Whether the document holds the change's bytes before where it would be taken up.
+    bool holdsBefore(const WriteAheadJournal::Change &change) const;
     IoStatus finishSave(const WriteAheadJournal::Record &save);
-    IoStatus rewriteJournal();
-    WriteAheadJournal::Record pendingSave() const;
 
     QString m_path;
     QString m_journalPath;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/inplace/write_ahead_journal.h"
 
+#include <QByteArray>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -13,15 +15,17 @@ namespace {
 
 constexpr char Magic[8] = {'M', 'V', 'X', 'W', 'A', 'J', '1', '\n'};
 constexpr qint64 HeaderSize = 8 + 8 + 4;
+// Records are read, and their bytes copied, this much at a time.
+constexpr qint64 Chunk = 1 << 20;
 
 // A record: kind, payload length, CRC-32C of kind, length and payload; then the payload.
 // An Edit's and a Save's payload is its changes, each offset, length, bytes before and after.
-constexpr qint64 RecordHead = 4 + 8 + 4;
+using Journal = WriteAheadJournal;
 
-void putNumber(QByteArray *out, quint64 value, int bytes)
+void putNumber(char *out, quint64 value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
-        out->append(char((value >> (8 * i)) & 0xFF));
+        out[i] = char((value >> (8 * i)) & 0xFF);
 }
 
 quint64 number(const char *in, int bytes)
@@ -32,55 +36,18 @@ quint64 number(const char *in, int bytes)
     return value;
 }
 
-quint32 crcOf(const QByteArray &bytes)
+quint32 crcOf(quint32 crc, const char *bytes, qint64 length)
 {
-    return Crc32c::update(0, reinterpret_cast<const uchar *>(bytes.constData()), bytes.size());
+    return Crc32c::update(crc, reinterpret_cast<const uchar *>(bytes), length);
 }
 
 QByteArray header(qint64 fileSize)
 {
-    QByteArray out(Magic, sizeof Magic);
-    putNumber(&out, quint64(fileSize), 8);
-    putNumber(&out, crcOf(out), 4);
+    QByteArray out(HeaderSize, '\0');
+    std::memcpy(out.data(), Magic, sizeof Magic);
+    putNumber(out.data() + 8, quint64(fileSize), 8);
+    putNumber(out.data() + 16, crcOf(0, out.constData(), 16), 4);
     return out;
-}
-
-QByteArray encode(const WriteAheadJournal::Record &record)
-{
-    QByteArray payload;
-    for (const WriteAheadJournal::Change &c : record.changes) {
-        putNumber(&payload, quint64(c.offset), 8);
-        putNumber(&payload, quint64(c.after.size()), 8);
-        payload += c.before;
-        payload += c.after;
-    }
-    QByteArray head;
-    putNumber(&head, quint32(record.kind), 4);
-    putNumber(&head, quint64(payload.size()), 8);
-    const quint32 crc = Crc32c::update(crcOf(head), reinterpret_cast<const uchar *>(payload.constData()),
-                                       payload.size());
-    putNumber(&head, crc, 4);
-    return head + payload;
-}
-
-bool decodeChanges(const QByteArray &payload, std::vector<WriteAheadJournal::Change> *changes)
-{
-    qint64 at = 0;
-    while (at < payload.size()) {
-        if (payload.size() - at < 16)
-            return false;
-        WriteAheadJournal::Change c;
-        c.offset = qint64(number(payload.constData() + at, 8));
-        const qint64 length = qint64(number(payload.constData() + at + 8, 8));
-        at += 16;
-        if (length < 0 || c.offset < 0 || (payload.size() - at) / 2 < length)
-            return false;
-        c.before = payload.mid(at, length);
-        c.after = payload.mid(at + length, length);
-        at += 2 * length;
-        changes->push_back(std::move(c));
-    }
-    return true;
 }
 
 qint64 endOf(int fd)
@@ -89,11 +56,105 @@ qint64 endOf(int fd)
     return ::fstat(fd, &st) == 0 ? qint64(st.st_size) : -1;
 }
 
+// Bytes written one after the other from a position on, through a buffer, under a CRC.
+class Stream
+{
+public:
+    Stream(int fd, qint64 at, quint32 crc) : m_fd(fd), m_at(at), m_crc(crc) { m_buffer.reserve(Chunk); }
+    // Room for up to length bytes at the buffer's end (flushing it first when full).
+    IoStatus room(qint64 length, char **at, qint64 *got)
+    {
+        if (qint64(m_buffer.size()) == Chunk) {
+            if (const IoStatus flushed = flush(); !flushed)
+                return flushed;
+        }
+        *got = std::min(length, Chunk - qint64(m_buffer.size()));
+        const size_t from = m_buffer.size();
+        m_buffer.resize(from + size_t(*got));
+        *at = m_buffer.data() + from;
+        return {};
+    }
+    IoStatus put(const char *bytes, qint64 length)
+    {
+        while (length > 0) {
+            char *to = nullptr;
+            qint64 n = 0;
+            if (const IoStatus made = room(length, &to, &n); !made)
+                return made;
+            std::memcpy(to, bytes, size_t(n));
+            bytes += n;
+            length -= n;
+        }
+        return {};
+    }
+    IoStatus flush()
+    {
+        m_crc = crcOf(m_crc, m_buffer.data(), qint64(m_buffer.size()));
+        const IoStatus written = FdIo::writeFull(m_fd, m_at, m_buffer.data(), qint64(m_buffer.size()));
+        m_at += qint64(m_buffer.size());
+        m_buffer.clear();
+        return written;
+    }
+    quint32 crc() const { return m_crc; }
+
+private:
+    int m_fd;
+    qint64 m_at;
+    quint32 m_crc;
+    std::vector<char> m_buffer;
+};
+
+// The bytes of one side of a span into the stream, a buffer's room at a time.
+IoStatus streamSide(Stream *stream, const Journal::Span &span, const Journal::Bytes &bytes)
+{
+    for (qint64 done = 0; done < span.length;) {
+        char *to = nullptr;
+        qint64 n = 0;
+        if (const IoStatus made = stream->room(span.length - done, &to, &n); !made)
+            return made;
+        if (const IoStatus got = bytes(span.offset + done, to, n); !got)
+            return got;
+        done += n;
+    }
+    return {};
+}
+
+// The changes of a payload at `at` in the journal, from its bytes (whole, or, for a long
+// one, through its change heads read one by one); false when they do not add up.
+bool parseChanges(int fd, qint64 at, qint64 length, const char *whole, qint64 fileSize,
+                  std::vector<Journal::Change> *changes)
+{
+    qint64 p = 0;
+    while (p < length) {
+        if (length - p < Journal::ChangeHead)
+            return false;
+        char head[Journal::ChangeHead];
+        if (whole) {
+            std::memcpy(head, whole + p, sizeof head);
+        } else {
+            const ReadResult r = FdIo::readFull(fd, at + p, head, sizeof head);
+            if (!r.ok() || r.count < qint64(sizeof head))
+                return false;
+        }
+        Journal::Change c;
+        c.offset = qint64(number(head, 8));
+        c.length = qint64(number(head + 8, 8));
+        p += Journal::ChangeHead;
+        if (c.length < 0 || c.offset < 0 || (length - p) / 2 < c.length || c.offset > fileSize - c.length)
+            return false;
+        c.beforeAt = at + p;
+        c.afterAt = at + p + c.length;
+        p += 2 * c.length;
+        changes->push_back(c);
+    }
+    return true;
+}
+
 } // namespace
 
-IoStatus WriteAheadJournal::read(int fd, qint64 fileSize, std::vector<Record> *records, bool repair)
+IoStatus WriteAheadJournal::read(int fd, qint64 fileSize, const std::function<bool(const Record &)> &visit,
+                                 bool repair)
 {
-    records->clear();
     const qint64 end = endOf(fd);
     if (end < 0)
         return IoStatus::fromErrno(errno);
@@ -103,6 +164,7 @@ IoStatus WriteAheadJournal::read(int fd, qint64 fileSize, std::vector<Record> *r
         return got.status;
     if (got.count < HeaderSize || head != header(fileSize))
         return repair ? restart(fd, fileSize) : IoStatus::failure(IoStatus::Cause::HistoryDiffers);
+    std::vector<char> buffer;
     qint64 at = HeaderSize;
     while (end - at >= RecordHead) {
         char raw[RecordHead];
@@ -113,24 +175,34 @@ IoStatus WriteAheadJournal::read(int fd, qint64 fileSize, std::vector<Record> *r
         const qint64 length = qint64(number(raw + 4, 8));
         if (kind < 1 || kind > 3 || length < 0 || length > end - at - RecordHead)
             break; // cut short
-        QByteArray payload(length, '\0');
-        const ReadResult p = FdIo::readFull(fd, at + RecordHead, payload.data(), length);
-        if (!p.ok())
-            return p.status;
-        const quint32 crc = Crc32c::update(Crc32c::update(0, reinterpret_cast<const uchar *>(raw), 12),
-                                           reinterpret_cast<const uchar *>(payload.constData()), length);
-        if (p.count < length || crc != quint32(number(raw + 12, 4)))
-            break; // damaged
+        const qint64 payloadAt = at + RecordHead;
+        quint32 crc = crcOf(0, raw, 12);
+        const bool small = length <= Chunk;
+        bool whole = true;
+        for (qint64 done = 0; done < length && whole;) {
+            const qint64 n = std::min(length - done, Chunk);
+            buffer.resize(size_t(n));
+            const ReadResult p = FdIo::readFull(fd, payloadAt + done, buffer.data(), n);
+            if (!p.ok())
+                return p.status;
+            whole = p.count == n;
+            crc = crcOf(crc, buffer.data(), n);
+            done += n;
+        }
         Record record;
         record.kind = Kind(kind);
-        if (!decodeChanges(payload, &record.changes))
-            break;
-        records->push_back(std::move(record));
-        at += RecordHead + length;
+        record.at = at;
+        record.end = payloadAt + length;
+        if (!whole || crc != quint32(number(raw + 12, 4))
+            || !parseChanges(fd, payloadAt, length, small ? buffer.data() : nullptr, fileSize, &record.changes))
+            break; // damaged
+        if (!visit(record))
+            return {};
+        at = record.end;
     }
     // What follows the last whole record goes, so that the next record follows it.
-    if (repair && at < end && ::ftruncate(fd, at) != 0)
-        return IoStatus::fromErrno(errno);
+    if (repair && at < end)
+        return cutAt(fd, at);
     return {};
 }
 
@@ -146,29 +218,91 @@ IoStatus WriteAheadJournal::restart(int fd, qint64 fileSize)
     return {};
 }
 
-IoStatus WriteAheadJournal::append(int fd, const Record &record)
+IoStatus WriteAheadJournal::cutAt(int fd, qint64 at)
+{
+    return ::ftruncate(fd, at) == 0 ? IoStatus() : IoStatus::fromErrno(errno);
+}
+
+IoStatus WriteAheadJournal::append(int fd, Kind kind, const std::vector<Span> &spans, const Bytes &before,
+                                   const Bytes &after, Record *written)
 {
     const qint64 end = endOf(fd);
     if (end < 0)
         return IoStatus::fromErrno(errno);
-    const QByteArray bytes = encode(record);
-    const IoStatus written = FdIo::writeFull(fd, end, bytes.constData(), bytes.size());
-    if (!written) {
-        // A part written stays out of what is read: it is cut away.
-        if (::ftruncate(fd, end) != 0) {
-        }
+    Record record;
+    record.kind = kind;
+    record.at = end;
+    qint64 length = 0;
+    for (const Span &s : spans) {
+        record.changes.push_back({s.offset, s.length, end + RecordHead + length + ChangeHead,
+                                  end + RecordHead + length + ChangeHead + s.length});
+        length += ChangeHead + 2 * s.length;
     }
-    return written;
+    record.end = end + RecordHead + length;
+    char raw[RecordHead];
+    putNumber(raw, quint32(kind), 4);
+    putNumber(raw + 4, quint64(length), 8);
+    // The payload first and the head last: a record cut short reads as none (its head is
+    // not there, or its CRC does not match), and is cut away by the next read.
+    Stream stream(fd, end + RecordHead, crcOf(0, raw, 12));
+    IoStatus status;
+    for (const Span &s : spans) {
+        if (!status)
+            break;
+        char head[ChangeHead];
+        putNumber(head, quint64(s.offset), 8);
+        putNumber(head + 8, quint64(s.length), 8);
+        status = stream.put(head, ChangeHead);
+        if (status)
+            status = streamSide(&stream, s, before);
+        if (status)
+            status = streamSide(&stream, s, after);
+    }
+    if (status)
+        status = stream.flush();
+    if (status) {
+        putNumber(raw + 12, stream.crc(), 4);
+        status = FdIo::writeFull(fd, end, raw, RecordHead);
+    }
+    if (!status) {
+        if (::ftruncate(fd, end) != 0) {
+            // The next read cuts it away: its CRC does not match.
+        }
+        return status;
+    }
+    if (written)
+        *written = std::move(record);
+    return {};
 }
 
-IoStatus WriteAheadJournal::writeWhole(int fd, qint64 fileSize, const Record &record)
+IoStatus WriteAheadJournal::copyBytes(int fd, qint64 at, int out, qint64 to, qint64 length)
 {
-    const QByteArray bytes = header(fileSize) + encode(record);
-    if (::ftruncate(fd, 0) != 0)
+    std::vector<char> buffer(size_t(std::min(length, Chunk)));
+    for (qint64 done = 0; done < length;) {
+        const qint64 n = std::min(length - done, Chunk);
+        const ReadResult got = FdIo::readFull(fd, at + done, buffer.data(), n);
+        if (!got.ok())
+            return got.status;
+        if (got.count < n)
+            return IoStatus::failure(IoStatus::Cause::DocumentEndsEarly);
+        if (const IoStatus written = FdIo::writeFull(out, to + done, buffer.data(), n); !written)
+            return written;
+        done += n;
+    }
+    return {};
+}
+
+IoStatus WriteAheadJournal::writeWhole(int fd, const Record &record, int backupFd, qint64 fileSize)
+{
+    const QByteArray head = header(fileSize);
+    if (::ftruncate(backupFd, 0) != 0)
         return IoStatus::fromErrno(errno);
-    if (const IoStatus written = FdIo::writeFull(fd, 0, bytes.constData(), bytes.size()); !written)
+    if (const IoStatus written = FdIo::writeFull(backupFd, 0, head.constData(), head.size()); !written)
         return written;
-    if (::fsync(fd) != 0)
+    // A record's bytes say nothing of where they lie: they are copied as they stand.
+    if (const IoStatus copied = copyBytes(fd, record.at, backupFd, HeaderSize, record.end - record.at); !copied)
+        return copied;
+    if (::fsync(backupFd) != 0)
         return IoStatus::fromErrno(errno);
     return {};
 }

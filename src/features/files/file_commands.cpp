@@ -19,6 +19,7 @@
 #include "core/program/system_folders.h"
 #include "core/document/device_document.h"
 #include "core/document/file_document.h"
+#include "core/inplace/inplace_backup.h"
 #include "core/inplace/inplace_document.h"
 #include "platform/background_copy.h"
 #include "platform/file_state.h"
@@ -615,31 +616,52 @@ void FileCommands::restoreInPlaceBackup()
     if (!m_session.isOpen())
         return;
     auto *document = m_session.documentAs<InPlaceDocument>();
-    std::vector<WriteAheadJournal::Change> changes;
+    InPlaceBackup backup;
     const QString name = m_session.document()->displayName();
     auto tell = [this](const QString &text) {
         m_reporter.services().message(text, m_reporter.caption(), UserServices::Icon::Warning,
                                       UserServices::Buttons::Ok, UserServices::Answer::Ok);
     };
-    if (!document || !InPlaceDocument::readBackup(document->backupPath(), document->size(), &changes).ok()) {
+    if (!document || !backup.open(document->backupPath(), document->size()).ok()) {
         tell(m_reporter.text("Form1.noInPlaceBackupText").arg(name));
         return;
     }
+    // The backup is read a piece at a time: a Save of gigabytes is restored in little memory.
+    constexpr qint64 Piece = 1 << 20;
+    QByteArray kept;
+    QByteArray now;
     // Only over the bytes that Save wrote: a change made since is never overwritten.
-    for (const WriteAheadJournal::Change &c : changes) {
-        QByteArray now(c.after.size(), '\0');
-        const ReadResult got = document->read(c.offset, now.data(), now.size());
-        if (!got.ok() || now != c.after) {
-            tell(m_reporter.text("Form1.backupDiffersText").arg(name).arg(c.offset));
-            return;
+    for (const WriteAheadJournal::Change &c : backup.changes()) {
+        for (qint64 done = 0; done < c.length; done += Piece) {
+            const qint64 n = std::min(Piece, c.length - done);
+            kept.resize(n);
+            now.resize(n);
+            const IoStatus read = backup.read(c, true, done, kept.data(), n);
+            const ReadResult got = document->read(c.offset + done, now.data(), n);
+            if (!read) {
+                m_reporter.failure(Reporter::Action::Read, document->backupPath(), read);
+                return;
+            }
+            if (!got.ok() || got.count != n || now != kept) {
+                tell(m_reporter.text("Form1.backupDiffersText").arg(name).arg(c.offset + done));
+                return;
+            }
         }
     }
     {
         const EditStep step(m_session);
-        for (const WriteAheadJournal::Change &c : changes) {
-            if (const IoStatus written = m_session.write(c.offset, c.before); !written) {
-                m_reporter.failure(Reporter::Action::Write, document->path(), written);
-                break;
+        for (const WriteAheadJournal::Change &c : backup.changes()) {
+            for (qint64 done = 0; done < c.length; done += Piece) {
+                const qint64 n = std::min(Piece, c.length - done);
+                kept.resize(n);
+                IoStatus written = backup.read(c, false, done, kept.data(), n);
+                if (written)
+                    written = m_session.write(c.offset + done, kept);
+                if (!written) {
+                    m_reporter.failure(Reporter::Action::Write, document->path(), written);
+                    m_session.markModified();
+                    return;
+                }
             }
         }
     }

@@ -11,6 +11,7 @@
 
 #include "core/document/file_document.h"
 #include "core/inplace/change_overlay.h"
+#include "core/inplace/inplace_backup.h"
 #include "core/inplace/inplace_document.h"
 #include "core/search/search_engine.h"
 #include "core/session/stop_point.h"
@@ -93,6 +94,7 @@ class TestInPlaceDocument : public QObject
 private slots:
     void overlayEqualsModel_data();
     void overlayEqualsModel();
+    void documentEqualsModelAcrossReopenAndSave_data();
     void documentEqualsModelAcrossReopenAndSave();
     void searchesOverChangesEqualPlainCopy();
     void secondEditorRefused();
@@ -111,20 +113,26 @@ void TestInPlaceDocument::overlayEqualsModel_data()
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("maxLength");
     QTest::newRow("short changes") << 1u << 8;
-    QTest::newRow("long changes merging") << 2u << 700;
+    QTest::newRow("long changes cutting each other") << 2u << 700;
     QTest::newRow("typing runs") << 3u << 1;
 }
 
-// Random changes, overlapping, touching, inside and around each other: every read at any
-// offset and length gives what a plain copy written the same way holds.
+// Random changes, overlapping, touching, inside and around each other, their bytes in a
+// journal file: every read at any offset and length gives what a plain copy written the
+// same way holds.
 void TestInPlaceDocument::overlayEqualsModel()
 {
     QFETCH(quint32, seed);
     QFETCH(int, maxLength);
     QRandomGenerator random(seed);
+    QTemporaryDir dir;
+    QFile journal(dir.filePath(QStringLiteral("journal")));
+    QVERIFY(journal.open(QIODevice::ReadWrite));
+    const int fd = journal.handle();
     const qint64 size = 4096;
     const QByteArray base = randomBytes(random, size);
     QByteArray model = base;
+    QByteArray written(size, '\0'); // which bytes a change has covered
     ChangeOverlay overlay;
     qint64 at = 0;
     for (int k = 0; k < 3000; ++k) {
@@ -133,45 +141,77 @@ void TestInPlaceDocument::overlayEqualsModel()
         at = random.bounded(3) == 0 ? at : random.bounded(int(size - length));
         at = std::min(at, size - length);
         const QByteArray bytes = randomBytes(random, length);
-        overlay.put(at, bytes.constData(), length);
+        // Each change's bytes after a gap in the journal, as a record's head leaves one.
+        const qint64 where = journal.size() + random.bounded(40);
+        QVERIFY(journal.seek(where) && journal.write(bytes) == length && journal.flush());
+        // Half the short changes keep their bytes in the overlay, as the document's edits do.
+        overlay.put(at, length, where, random.bounded(2) ? bytes.constData() : nullptr);
         model.replace(at, length, bytes);
+        written.replace(at, length, QByteArray(length, '\1'));
         at += length;
-        if (k % 100 == 0) {
+        if (k % 50 == 0) {
             const qint64 from = random.bounded(int(size));
             const qint64 span = random.bounded(int(size - from)) + 1;
             QByteArray seen = base.mid(from, span);
-            overlay.layOver(from, seen.data(), span);
+            QVERIFY(overlay.layOver(fd, from, seen.data(), span).ok());
             QCOMPARE(seen, model.mid(from, span));
         }
     }
     QByteArray whole = base;
-    overlay.layOver(0, whole.data(), size);
+    QVERIFY(overlay.layOver(fd, 0, whole.data(), size).ok());
     QCOMPARE(whole, model);
-    // The ranges never overlap or touch, and cover exactly the bytes that differ or were written.
-    qint64 previousEnd = -1;
-    overlay.forEach([&](qint64 offset, const char *bytes, qint64 length) {
-        QVERIFY(offset > previousEnd);
-        QCOMPARE(QByteArray(bytes, length), model.mid(offset, length));
+    // The pieces never overlap, hold the bytes written last, and cover exactly the bytes written.
+    qint64 previousEnd = 0;
+    QByteArray covered(size, '\0');
+    overlay.forEach([&](qint64 offset, qint64 length, qint64 where, const char *kept) {
+        QVERIFY(offset >= previousEnd);
+        if (kept) {
+            QCOMPARE(QByteArray(kept, length), model.mid(offset, length));
+        } else {
+            QVERIFY(journal.seek(where));
+            QCOMPARE(journal.read(length), model.mid(offset, length));
+        }
+        covered.replace(offset, length, QByteArray(length, '\1'));
         previousEnd = offset + length;
     });
+    QCOMPARE(covered, written);
+    // A journal cut short under the overlay is an error, not old bytes shown as new.
+    if (maxLength > ChangeOverlay::KeptUpTo) {
+        QVERIFY(journal.resize(0));
+        QVERIFY(!overlay.layOver(fd, 0, whole.data(), size).ok());
+    }
+}
+
+void TestInPlaceDocument::documentEqualsModelAcrossReopenAndSave_data()
+{
+    QTest::addColumn<int>("fileSize");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<int>("writes");
+    QTest::newRow("short changes") << (1 << 16) << 200 << 200;
+    // Longer than the journal's bytes are read, copied and compared at a time (1 MiB).
+    QTest::newRow("changes of megabytes") << (12 << 20) << (3 << 20) << 6;
 }
 
 // The document through random writes, reads, Saves and reopens: what it reads is what a
-// plain copy holds, and what Save leaves in the file too.
+// plain copy holds, and what Save leaves in the file too; the backup of each Save holds
+// the bytes it replaced.
 void TestInPlaceDocument::documentEqualsModelAcrossReopenAndSave()
 {
+    QFETCH(int, fileSize);
+    QFETCH(int, maxLength);
+    QFETCH(int, writes);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("image.bin"));
     QRandomGenerator random(7);
-    QByteArray model = randomBytes(random, 1 << 16);
+    QByteArray model = randomBytes(random, fileSize);
     writeFile(path, model);
     QByteArray saved = model;
     auto opened = openInPlace(path);
     QVERIFY(opened);
     std::unique_ptr<InPlaceDocument> document = std::move(opened.object);
     for (int round = 0; round < 6; ++round) {
-        for (int k = 0; k < 200; ++k) {
-            const qint64 length = 1 + random.bounded(200);
+        for (int k = 0; k < writes; ++k) {
+            const qint64 length = 1 + random.bounded(maxLength);
             const qint64 at = random.bounded(int(model.size() - length));
             const QByteArray bytes = randomBytes(random, length);
             QVERIFY(document->write(at, bytes.constData(), length).ok());
@@ -181,6 +221,15 @@ void TestInPlaceDocument::documentEqualsModelAcrossReopenAndSave()
         QCOMPARE(readFile(path), saved); // nothing reaches the file before Save
         if (round % 2 == 0) {
             QVERIFY(document->save({}).ok());
+            QByteArray restored = model;
+            InPlaceBackup backup;
+            QVERIFY(backup.open(document->backupPath(), model.size()).ok());
+            for (const WriteAheadJournal::Change &c : backup.changes()) {
+                QByteArray before(c.length, '\0');
+                QVERIFY(backup.read(c, false, 0, before.data(), c.length).ok());
+                restored.replace(c.offset, c.length, before);
+            }
+            QCOMPARE(restored, saved);
             saved = model;
             QCOMPARE(readFile(path), saved);
             QCOMPARE(document->changedRanges(), 0);
@@ -352,9 +401,9 @@ void TestInPlaceDocument::killAtEveryStepOfSave()
         QCOMPARE(opened.object->changedRanges(), 0);
         opened.object->close();
         QCOMPARE(readFile(path), changed);
-        std::vector<WriteAheadJournal::Change> backup;
-        QVERIFY(InPlaceDocument::readBackup(InPlaceDocument::backupPathOf(path), old.size(), &backup).ok());
-        QCOMPARE(int(backup.size()), 3);
+        InPlaceBackup backup;
+        QVERIFY(backup.open(InPlaceDocument::backupPathOf(path), old.size()).ok());
+        QCOMPARE(int(backup.changes().size()), 3);
     }
     // One range per stop, then the flush, the mark, the backup and the emptied journal.
     QCOMPARE(step, 9);
@@ -448,11 +497,14 @@ void TestInPlaceDocument::backupRestoresOldBytes()
         QVERIFY(document.write(at, "0123456789", 10).ok());
     QVERIFY(document.save({}).ok());
     QVERIFY(readFile(path) != old);
-    std::vector<WriteAheadJournal::Change> backup;
-    QVERIFY(InPlaceDocument::readBackup(document.backupPath(), old.size(), &backup).ok());
-    QCOMPARE(int(backup.size()), 3);
-    for (const auto &c : backup)
-        QVERIFY(document.write(c.offset, c.before.constData(), c.before.size()).ok());
+    InPlaceBackup backup;
+    QVERIFY(backup.open(document.backupPath(), old.size()).ok());
+    QCOMPARE(int(backup.changes().size()), 3);
+    for (const auto &c : backup.changes()) {
+        QByteArray before(c.length, '\0');
+        QVERIFY(backup.read(c, false, 0, before.data(), c.length).ok());
+        QVERIFY(document.write(c.offset, before.constData(), before.size()).ok());
+    }
     QVERIFY(document.save({}).ok());
     QCOMPARE(readFile(path), old);
     document.close();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/tform1.h"
+#include "core/inplace/inplace_backup.h"
 #include "core/inplace/inplace_document.h"
 #include "core/session/editor_session.h"
 #include "core/session/stop_point.h"
@@ -99,6 +101,7 @@ private slots:
     {
         QTest::addColumn<QString>("choice");
         QTest::newRow("in place") << "Edit in place, with a journal";
+        QTest::newRow("working copy") << "Working copy";
         QTest::newRow("cancel") << "Cancel";
     }
     void largeFileOfferedInPlace()
@@ -122,6 +125,23 @@ private slots:
             QCOMPARE(namesIn(dir->path()), QStringList({"blank", "blank.temp", "blank.temp.undo", "disk.img"}));
             return;
         }
+        if (choice == QLatin1String("Working copy")) {
+            // The whole file is copied beside it (its holes stay holes), and Save goes
+            // through the copy with the backup of a working copy, as for any smaller file.
+            QVERIFY(!openedInPlace(file));
+            QVERIFY(form->session().write(Big - 3, "xyz", 3).ok());
+            QCOMPARE(QFileInfo(file + QStringLiteral(".temp")).size(), Big);
+            QVERIFY(!exists(file + QStringLiteral(".journal")));
+            QCOMPARE(bytesAt(file, Big - 5, 5), QByteArray("ABCDE"));
+            form->setModifiedMarker("undryshu");
+            services().reset();
+            form->majemenbClick();
+            QCOMPARE(texts(), QStringList());
+            QCOMPARE(bytesAt(file, Big - 5, 5), QByteArray("ABxyz"));
+            QCOMPARE(bytesAt(file + QStringLiteral(".bak"), Big - 5, 5), QByteArray("ABCDE"));
+            QVERIFY(!exists(file + QStringLiteral(".bak.journal")));
+            return;
+        }
         QVERIFY(openedInPlace(file));
         QCOMPARE(form->documentState().size(), Big);
         QVERIFY(!exists(file + QStringLiteral(".temp")));
@@ -135,9 +155,9 @@ private slots:
         QCOMPARE(bytesAt(file, Big - 5, 5), QByteArray("ABxyz"));
         QCOMPARE(bytesAt(file, 4, 6), QByteArray("\0head\0", 6));
         QVERIFY(!exists(file + QStringLiteral(".bak")));
-        std::vector<WriteAheadJournal::Change> backup;
-        QVERIFY(InPlaceDocument::readBackup(file + QStringLiteral(".bak.journal"), Big, &backup).ok());
-        QCOMPARE(int(backup.size()), 2);
+        InPlaceBackup backup;
+        QVERIFY(backup.open(file + QStringLiteral(".bak.journal"), Big).ok());
+        QCOMPARE(int(backup.changes().size()), 2);
         form->session().close();
         QVERIFY(!exists(file + QStringLiteral(".journal")));
     }
