@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -105,6 +106,7 @@ private slots:
     void unsavedChangesRecoveredOrDropped();
     void backupRestoresOldBytes();
     void saveThatCannotWriteLeavesFileOld();
+    void editThatCannotBeJournaledChangesNothing();
     void saveThatCannotBeFinishedIsUndoneAtOpen();
 };
 
@@ -538,6 +540,48 @@ void TestInPlaceDocument::saveThatCannotWriteLeavesFileOld()
     QCOMPARE(readFile(path), QByteArray(1 << 20, '\0'));
     QCOMPARE(contentOf(document).mid(100, 3), QByteArray("one"));
     document.close();
+}
+
+// A change the journal has no room for (its disk is full) is refused with the system's
+// reason and shows nowhere: not in the document, not in what the next open takes up from
+// the journal, which keeps no part of it.
+void TestInPlaceDocument::editThatCannotBeJournaledChangesNothing()
+{
+    QTemporaryDir dir;
+    const QString small = dir.filePath(QStringLiteral("small"));
+    TestMounts mounts;
+    if (!mounts.tmpfs(small, 256 * 1024))
+        QSKIP(qPrintable(mounts.error));
+    const QString path = dir.filePath(QStringLiteral("image.bin"));
+    const QString journal = small + QStringLiteral("/image.bin.journal");
+    QRandomGenerator random(11);
+    const QByteArray old = randomBytes(random, 1 << 20);
+    writeFile(path, old);
+    qint64 journalSize = 0;
+    {
+        auto opened = InPlaceDocument::open(path, journal);
+        QVERIFY(opened);
+        QVERIFY(opened.object->write(100, "one", 3).ok());
+        fillUp(small);
+        journalSize = QFileInfo(journal).size();
+        const QByteArray big = randomBytes(random, 300 * 1024);
+        const IoStatus refused = opened.object->write(5000, big.constData(), big.size());
+        QVERIFY(!refused.ok());
+        QCOMPARE(englishReason(refused), QStringLiteral("The history of the edits cannot be written: No space left on device"));
+        QByteArray expected = old;
+        expected.replace(100, 3, "one");
+        QCOMPARE(contentOf(*opened.object), expected);
+        QCOMPARE(QFileInfo(journal).size(), journalSize);
+        // Dropped without close(), as a crash leaves it.
+    }
+    QFile::remove(small + QStringLiteral("/filler"));
+    auto reopened = InPlaceDocument::open(path, journal);
+    QVERIFY(reopened);
+    QCOMPARE(reopened.object->changesRecovered(), 1);
+    QCOMPARE(contentOf(*reopened.object).mid(100, 3), QByteArray("one"));
+    QCOMPARE(contentOf(*reopened.object).mid(5000, 1000), old.mid(5000, 1000));
+    QCOMPARE(readFile(path), old);
+    reopened.object->close();
 }
 
 // A Save cut short once its journal is durable, whose ranges cannot be written at the next
