@@ -64,3 +64,26 @@ IoStatus copyExtendedAttributes(int from, int to)
     }
     return {};
 }
+
+namespace {
+constexpr char HistoryAttribute[] = "user.morvanex.history";
+} // namespace
+
+std::optional<QByteArray> historyTagOf(int fd)
+{
+    char value[256];
+    const ssize_t length = ::fgetxattr(fd, HistoryAttribute, value, sizeof value);
+    if (length < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP))
+        return std::nullopt;
+    return length > 0 ? QByteArray(value, int(length)) : QByteArray();
+}
+
+bool keepHistoryTagOn(int fd, const QByteArray &tag)
+{
+    if (::fsetxattr(fd, HistoryAttribute, tag.constData(), size_t(tag.size()), 0) == 0)
+        return true;
+    if (::fremovexattr(fd, HistoryAttribute) != 0) {
+        // None was kept (ENODATA), or the file system keeps no attributes at all.
+    }
+    return false;
+}

@@ -15,6 +15,30 @@ void UniqueFd::reset(int fd)
     m_fd = fd;
 }
 
+bool sameFile(const QByteArray &path, int fd)
+{
+    struct stat named {};
+    struct stat open {};
+    return ::lstat(path.constData(), &named) == 0 && ::fstat(fd, &open) == 0
+        && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+void unlinkIfSame(const QByteArray &path, int fd)
+{
+    if (sameFile(path, fd))
+        ::unlink(path.constData()); // best effort: the file is being abandoned anyway
+}
+
+IoStatus stillNamed(int fd, const QString &path, IoStatus::Cause gone)
+{
+    struct stat open {};
+    if (fd < 0 || ::fstat(fd, &open) != 0)
+        return IoStatus::fromErrno(fd < 0 ? EBADF : errno);
+    if (open.st_nlink > 0 && sameFile(nativePath(path), fd))
+        return {};
+    return IoStatus::failure(gone, path);
+}
+
 namespace FdIo {
 
 ReadResult readFull(int fd, qint64 offset, char *buffer, qint64 length)

@@ -45,6 +45,15 @@ private:
     int m_fd = -1;
 };
 
+// True when path (not following a symbolic link) names the file open as fd.
+bool sameFile(const QByteArray &path, int fd);
+// Removes path only when it still names the file open as fd, so that a file someone
+// else has put there meanwhile is never removed.
+void unlinkIfSame(const QByteArray &path, int fd);
+// ok while the file open as fd still stands at path; otherwise gone (with path), or the
+// system's reason.
+IoStatus stillNamed(int fd, const QString &path, IoStatus::Cause gone);
+
 namespace FdIo {
 
 // Reads up to length bytes at offset; the count is short only at the end of the file.

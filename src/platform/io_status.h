@@ -108,6 +108,12 @@ struct ReadResult {
     qint64 count = 0;
     IoStatus status;
     bool ok() const { return status.ok(); }
+    // The outcome of a read that had to fill all of length bytes: one cut short is a
+    // document that ends early.
+    IoStatus whole(qint64 length) const
+    {
+        return !ok() ? status : count == length ? IoStatus() : IoStatus::failure(IoStatus::Cause::DocumentEndsEarly);
+    }
 };
 
 // The outcome of Save and Save As; a cancel (the progress callback asked to stop) changed

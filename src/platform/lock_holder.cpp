@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QList>
 
+#include <cerrno>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -62,4 +64,11 @@ IoStatus::Cause heldElsewhereCause(int fd)
         }
     }
     return IoStatus::Cause::HeldByAnotherProgram;
+}
+
+IoStatus lockOrRefuse(int fd)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+        return {};
+    return IoStatus::failure(heldElsewhereCause(fd));
 }

@@ -8,3 +8,8 @@
 // process running the same executable or one named morvanex), by another program
 // otherwise. fd is any descriptor of the locked file.
 IoStatus::Cause heldElsewhereCause(int fd);
+
+// Takes the advisory lock of the file open as fd without waiting; refused, with the cause
+// above, when another open file description holds it. A file system that keeps no locks
+// leaves the file unlocked and the take succeeds.
+IoStatus lockOrRefuse(int fd);

@@ -8,10 +8,13 @@
 
 #include "platform/native_path.h"
 
-IoStatus openSmallFile(const QString &path, qint64 maximumSize, UniqueFd *fd)
+namespace {
+
+IoStatus openChecked(const QString &path, qint64 maximumSize, Links links, UniqueFd *fd, qint64 *size)
 {
     // O_NONBLOCK: the open of a named pipe returns at once instead of waiting for a writer.
-    UniqueFd opened(::open(nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0);
+    UniqueFd opened(::open(nativePath(path).constData(), flags));
     if (!opened.valid())
         return IoStatus::fromErrno(errno);
     struct stat st {};
@@ -21,8 +24,31 @@ IoStatus openSmallFile(const QString &path, qint64 maximumSize, UniqueFd *fd)
         return IoStatus::failure(IoStatus::Cause::NotOrdinaryFile);
     if (st.st_size > maximumSize)
         return IoStatus::fromErrno(EFBIG);
+    *size = qint64(st.st_size);
     if (fd)
         *fd = std::move(opened);
+    return {};
+}
+
+} // namespace
+
+IoStatus openSmallFile(const QString &path, qint64 maximumSize, UniqueFd *fd, Links links)
+{
+    qint64 size = 0;
+    return openChecked(path, maximumSize, links, fd, &size);
+}
+
+IoStatus readSmallFile(const QString &path, qint64 maximumSize, QByteArray *content, Links links)
+{
+    UniqueFd fd;
+    qint64 size = 0;
+    if (const IoStatus opened = openChecked(path, maximumSize, links, &fd, &size); !opened)
+        return opened;
+    content->resize(qsizetype(size));
+    const ReadResult read = FdIo::readFull(fd.get(), 0, content->data(), size);
+    if (!read.ok())
+        return read.status;
+    content->truncate(qsizetype(read.count));
     return {};
 }
 

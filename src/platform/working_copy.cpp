@@ -49,23 +49,6 @@ IoStatus heldElsewhere(int fd)
     return IoStatus::failure(heldElsewhereCause(fd));
 }
 
-// True when path (not following a symbolic link) names the file open as fd.
-bool sameFile(const QByteArray &path, int fd)
-{
-    struct stat named {};
-    struct stat open {};
-    return ::lstat(path.constData(), &named) == 0 && ::fstat(fd, &open) == 0
-        && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
-}
-
-// Removes path only when it still names the file open as fd, so that a file someone
-// else has put there meanwhile is never removed.
-void unlinkIfSame(const QByteArray &path, int fd)
-{
-    if (sameFile(path, fd))
-        ::unlink(path.constData()); // best effort: the file is being abandoned anyway
-}
-
 // Copies size bytes from the start of `from` to the start of `to`, which is empty: a
 // reflink clone where the file system offers one, the kernel's own copy otherwise, plain
 // reads and writes as the last resort. Offsets are explicit, so neither descriptor's
@@ -253,10 +236,8 @@ bool openSource(const QByteArray &source, UniqueFd *in, struct stat *st, Working
 // lock still guards its own name.
 bool lockSource(int fd, WorkingCopy::Result *result)
 {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
-        return true;
-    result->status = heldElsewhere(fd);
-    return false;
+    result->status = lockOrRefuse(fd);
+    return result->status.ok();
 }
 
 // What tells another program's write to the file open as fd while it is copied: its
@@ -535,12 +516,7 @@ bool WorkingCopy::isAt(const QString &path) const
 
 IoStatus WorkingCopy::stillInPlace() const
 {
-    struct stat open {};
-    if (m_fd < 0 || ::fstat(m_fd, &open) != 0)
-        return IoStatus::fromErrno(m_fd < 0 ? EBADF : errno);
-    if (open.st_nlink > 0 && sameFile(nativePath(m_path), m_fd))
-        return {};
-    return IoStatus::failure(IoStatus::Cause::WorkingCopyRemoved, m_path);
+    return stillNamed(m_fd, m_path, IoStatus::Cause::WorkingCopyRemoved);
 }
 
 WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString &copyPath,
@@ -665,28 +641,14 @@ WorkingCopy::Result WorkingCopy::create(const QString &sourcePath, const QString
     return result;
 }
 
-namespace {
-constexpr char HistoryAttribute[] = "user.morvanex.history";
-} // namespace
-
 std::optional<QByteArray> WorkingCopy::historyTag() const
 {
-    char value[256];
-    const ssize_t length = ::fgetxattr(m_fd, HistoryAttribute, value, sizeof value);
-    if (length < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP))
-        return std::nullopt;
-    return length > 0 ? QByteArray(value, int(length)) : QByteArray();
+    return historyTagOf(m_fd);
 }
 
 bool WorkingCopy::keepHistoryTag(const QByteArray &tag)
 {
-    if (::fsetxattr(m_fd, HistoryAttribute, tag.constData(), size_t(tag.size()), 0) == 0)
-        return true;
-    // A tag that cannot be kept leaves no older one behind, which would tie a stale log.
-    if (::fremovexattr(m_fd, HistoryAttribute) != 0) {
-        // None was kept (ENODATA), or the file system keeps no attributes at all.
-    }
-    return false;
+    return keepHistoryTagOn(m_fd, tag);
 }
 
 ReadResult WorkingCopy::read(qint64 offset, char *buffer, qint64 length) const

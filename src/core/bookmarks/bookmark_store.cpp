@@ -15,6 +15,7 @@
 
 #include "platform/fd_io.h"
 #include "platform/native_path.h"
+#include "platform/small_file.h"
 
 namespace {
 
@@ -57,24 +58,12 @@ BookmarkStore::Loaded BookmarkStore::load(const QString &documentPath) const
     const QString file = fileOf(documentPath);
     if (file.isEmpty())
         return loaded;
-    // Not blocking: a FIFO planted under the name must not hold the program up.
-    const UniqueFd fd(::open(nativePath(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
-    if (!fd.valid()) {
-        loaded.damaged = errno != ENOENT;
+    // A link at the name is not followed: it counts as a damaged file.
+    QByteArray content;
+    if (const IoStatus read = readSmallFile(file, MaximumFileSize, &content, Links::Refuse); !read) {
+        loaded.damaged = read.error() != ENOENT;
         return loaded;
     }
-    struct stat status {};
-    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > MaximumFileSize) {
-        loaded.damaged = true;
-        return loaded;
-    }
-    QByteArray content(qsizetype(status.st_size), Qt::Uninitialized);
-    const ReadResult read = FdIo::readFull(fd.get(), 0, content.data(), content.size());
-    if (!read.ok()) {
-        loaded.damaged = true;
-        return loaded;
-    }
-    content.truncate(qsizetype(read.count));
     const std::optional<QList<Bookmark>> list = decode(content);
     loaded.damaged = !list;
     if (list)

@@ -415,7 +415,7 @@ Outcome compute(const ChunkReader &read, qint64 offset, qint64 length, const QLi
             const ReadResult got = read(at, reinterpret_cast<char *>(buffer), n);
             if (!got.ok() || got.count < n) {
                 outcome.end = Outcome::End::Failed;
-                outcome.status = got.ok() ? IoStatus::failure(IoStatus::Cause::DocumentEndsEarly) : got.status;
+                outcome.status = got.whole(n);
                 outcome.failedOffset = got.ok() ? at + got.count : at;
                 pipeline.finish(true);
                 return outcome;

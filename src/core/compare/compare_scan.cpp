@@ -95,8 +95,8 @@ std::vector<DifferenceRange> CompareScan::compareSpan(const Setup &setup, qint64
         ReadResult got = setup.first.read(at, a.data(), n);
         if (got.ok() && got.count == n)
             got = setup.second.read(at + setup.shift, b.data(), n);
-        if (!got.ok() || got.count < n) {
-            *status = got.ok() ? IoStatus::failure(IoStatus::Cause::DocumentEndsEarly) : got.status;
+        if (const IoStatus whole = got.whole(n); !whole) {
+            *status = whole;
             return runs;
         }
         ByteCompare::forEachDifferingRun(reinterpret_cast<const uchar *>(a.data()),

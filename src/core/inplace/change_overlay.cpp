@@ -84,18 +84,13 @@ IoStatus ChangeOverlay::layOver(int journalFd, qint64 offset, char *buffer, qint
         }
         if (stop - it == 1) {
             const qint64 into = std::max(offset, it->offset);
-            const ReadResult got = FdIo::readFull(journalFd, from, buffer + (into - offset), to - from);
-            if (!got.ok())
-                return got.status;
-            if (got.count < to - from)
-                return IoStatus::failure(IoStatus::Cause::DocumentEndsEarly);
+            if (const IoStatus got = FdIo::readFull(journalFd, from, buffer + (into - offset), to - from).whole(to - from);
+                !got)
+                return got;
         } else {
             gathered.resize(size_t(to - from));
-            const ReadResult got = FdIo::readFull(journalFd, from, gathered.data(), to - from);
-            if (!got.ok())
-                return got.status;
-            if (got.count < to - from)
-                return IoStatus::failure(IoStatus::Cause::DocumentEndsEarly);
+            if (const IoStatus got = FdIo::readFull(journalFd, from, gathered.data(), to - from).whole(to - from); !got)
+                return got;
             for (auto p = it; p != stop; ++p) {
                 const qint64 into = std::max(offset, p->offset);
                 const qint64 n = std::min(end, p->end()) - into;

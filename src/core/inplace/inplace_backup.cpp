@@ -31,8 +31,5 @@ IoStatus InPlaceBackup::read(const WriteAheadJournal::Change &change, bool after
 {
     if (from < 0 || length < 0 || from > change.length - length)
         return IoStatus::fromErrno(EINVAL);
-    const ReadResult got = FdIo::readFull(m_fd.get(), (after ? change.afterAt : change.beforeAt) + from, buffer, length);
-    if (!got.ok())
-        return got.status;
-    return got.count == length ? IoStatus() : IoStatus::failure(IoStatus::Cause::DocumentEndsEarly);
+    return FdIo::readFull(m_fd.get(), (after ? change.afterAt : change.beforeAt) + from, buffer, length).whole(length);
 }

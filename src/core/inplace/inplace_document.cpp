@@ -7,28 +7,19 @@
 #include <mutex>
 #include <optional>
 
+#include "core/document/file_document.h"
 #include "core/session/stop_point.h"
+#include "platform/extended_attributes.h"
 #include "platform/lock_holder.h"
 #include "platform/native_path.h"
 #include "platform/sparse_file.h"
 #include "platform/working_copy.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
-
-constexpr char HistoryAttribute[] = "user.morvanex.history";
-
-IoStatus lockOrRefuse(int fd)
-{
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
-        return {};
-    return IoStatus::failure(heldElsewhereCause(fd));
-}
 
 IoStatus flushed(int fd)
 {
@@ -172,11 +163,8 @@ IoStatus InPlaceDocument::writeChanges(const WriteAheadJournal::Record &save, bo
             const qint64 n = std::min(c.length - done, Chunk);
             bytes.resize(size_t(n));
             now.resize(size_t(n));
-            const ReadResult got = FdIo::readFull(m_journal.get(), from + done, bytes.data(), n);
-            if (!got.ok())
-                return got.status;
-            if (got.count < n)
-                return IoStatus::failure(IoStatus::Cause::DocumentEndsEarly);
+            if (const IoStatus got = FdIo::readFull(m_journal.get(), from + done, bytes.data(), n).whole(n); !got)
+                return got;
             // Bytes that already hold what they should are left alone: undoing a Save whose
             // first write failed writes nothing, even on a disk that has no block left to give.
             const ReadResult held = FdIo::readFull(m_file.get(), c.offset + done, now.data(), n);
@@ -236,8 +224,7 @@ bool InPlaceDocument::journalHoldsChanges(const QString &journalPath)
 
 QString InPlaceDocument::displayName() const
 {
-    const qsizetype slash = m_path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? m_path : m_path.mid(slash + 1);
+    return FileDocument::fileNameOf(m_path);
 }
 
 qsizetype InPlaceDocument::changedRanges() const
@@ -268,8 +255,7 @@ IoStatus InPlaceDocument::write(qint64 offset, const char *data, qint64 length)
         return IoStatus::fromErrno(EINVAL);
     // The bytes before are streamed from the document into the journal, never held whole.
     const auto before = [this](qint64 at, char *buffer, qint64 n) {
-        const ReadResult got = read(at, buffer, n);
-        return !got.ok() ? got.status : got.count == n ? IoStatus() : IoStatus::failure(IoStatus::Cause::DocumentEndsEarly);
+        return read(at, buffer, n).whole(n);
     };
     const auto after = [data, offset](qint64 at, char *buffer, qint64 n) {
         std::memcpy(buffer, data + (at - offset), size_t(n));
@@ -310,12 +296,10 @@ SaveResult InPlaceDocument::save(const CopyProgress &progress)
     // bytes of every range: from then on a Save cut short can be finished or undone. The
     // bytes are streamed, the file's own and the document's, a piece at a time.
     const auto before = [this](qint64 at, char *buffer, qint64 n) {
-        const ReadResult got = FdIo::readFull(m_file.get(), at, buffer, n);
-        return !got.ok() ? got.status : got.count == n ? IoStatus() : IoStatus::failure(IoStatus::Cause::DocumentEndsEarly);
+        return FdIo::readFull(m_file.get(), at, buffer, n).whole(n);
     };
     const auto after = [this](qint64 at, char *buffer, qint64 n) {
-        const ReadResult got = read(at, buffer, n);
-        return !got.ok() ? got.status : got.count == n ? IoStatus() : IoStatus::failure(IoStatus::Cause::DocumentEndsEarly);
+        return read(at, buffer, n).whole(n);
     };
     WriteAheadJournal::Record save;
     if (const IoStatus appended = WriteAheadJournal::append(m_journal.get(), WriteAheadJournal::Kind::Save, ranges,
@@ -351,33 +335,17 @@ SaveResult InPlaceDocument::saveCopyAs(const QString &targetPath, const CopyProg
 
 IoStatus InPlaceDocument::stillInPlace() const
 {
-    struct stat held {};
-    struct stat named {};
-    if (!m_journal.valid() || ::fstat(m_journal.get(), &held) != 0)
-        return IoStatus::fromErrno(m_journal.valid() ? errno : EBADF);
-    if (held.st_nlink > 0 && ::lstat(nativePath(m_journalPath).constData(), &named) == 0
-        && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-        return {};
-    return IoStatus::failure(IoStatus::Cause::JournalRemoved, m_journalPath);
+    return stillNamed(m_journal.get(), m_journalPath, IoStatus::Cause::JournalRemoved);
 }
 
 std::optional<QByteArray> InPlaceDocument::historyTag() const
 {
-    char value[256];
-    const ssize_t length = ::fgetxattr(m_journal.get(), HistoryAttribute, value, sizeof value);
-    if (length < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP))
-        return std::nullopt;
-    return length > 0 ? QByteArray(value, int(length)) : QByteArray();
+    return historyTagOf(m_journal.get());
 }
 
 bool InPlaceDocument::keepHistoryTag(const QByteArray &tag)
 {
-    if (::fsetxattr(m_journal.get(), HistoryAttribute, tag.constData(), size_t(tag.size()), 0) == 0)
-        return true;
-    if (::fremovexattr(m_journal.get(), HistoryAttribute) != 0) {
-        // None was kept, or the file system keeps no attributes at all.
-    }
-    return false;
+    return keepHistoryTagOn(m_journal.get(), tag);
 }
 
 // The changes not saved go with the journal and its history; the file is as last saved.
@@ -385,12 +353,8 @@ void InPlaceDocument::close()
 {
     if (!m_journal.valid())
         return;
-    const QByteArray journal = nativePath(m_journalPath);
-    struct stat named {};
-    struct stat held {};
-    if (::lstat(journal.constData(), &named) == 0 && ::fstat(m_journal.get(), &held) == 0
-        && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
-        ::unlink(journal.constData());
+    if (sameFile(nativePath(m_journalPath), m_journal.get())) {
+        ::unlink(nativePath(m_journalPath).constData());
         ::unlink(nativePath(historyPath()).constData());
     }
     m_journal.reset();

@@ -280,11 +280,8 @@ IoStatus WriteAheadJournal::copyBytes(int fd, qint64 at, int out, qint64 to, qin
     std::vector<char> buffer(size_t(std::min(length, Chunk)));
     for (qint64 done = 0; done < length;) {
         const qint64 n = std::min(length - done, Chunk);
-        const ReadResult got = FdIo::readFull(fd, at + done, buffer.data(), n);
-        if (!got.ok())
-            return got.status;
-        if (got.count < n)
-            return IoStatus::failure(IoStatus::Cause::DocumentEndsEarly);
+        if (const IoStatus got = FdIo::readFull(fd, at + done, buffer.data(), n).whole(n); !got)
+            return got;
         if (const IoStatus written = FdIo::writeFull(out, to + done, buffer.data(), n); !written)
             return written;
         done += n;

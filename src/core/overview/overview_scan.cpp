@@ -2,13 +2,14 @@
 #include "core/overview/overview_scan.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "core/document/zero_scan.h"
+#include "platform/fd_io.h"
+#include "platform/sparse_file.h"
 
 namespace OverviewScan {
 
@@ -37,16 +38,6 @@ void count(const unsigned char *data, qint64 length, quint64 histogram[256])
         ++tables[0][data[i]];
     for (int v = 0; v < 256; ++v)
         histogram[v] += quint64(tables[0][v]) + tables[1][v] + tables[2][v] + tables[3][v];
-}
-
-// The first offset at or after offset that holds data (SEEK_DATA), size when only a hole
-// follows, offset itself when the file system cannot tell.
-qint64 nextData(int fd, qint64 offset, qint64 size)
-{
-    const off_t data = lseek(fd, off_t(offset), SEEK_DATA);
-    if (data < 0)
-        return errno == ENXIO ? size : offset;
-    return std::min<qint64>(qint64(data), size);
 }
 
 } // namespace
@@ -119,16 +110,15 @@ void scan(int fd, qint64 size, const std::atomic<bool> &stop,
             if (stop.load(std::memory_order_relaxed))
                 return;
             if (dataAt <= at)
-                dataAt = nextData(fd, at, size);
+                dataAt = nextDataOffset(fd, at, size);
             if (dataAt >= end)
                 break; // a hole to the slice's end
             if (dataAt > at)
                 at = dataAt;
             const qint64 want = std::min<qint64>(qint64(buffer.size()), end - at);
-            const ssize_t got = pread(fd, buffer.data(), std::size_t(want), off_t(at));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
+            const ReadResult read = FdIo::readFull(fd, at, buffer.data(), want);
+            const qint64 got = read.count;
+            if (!read.ok() || got == 0)
                 return; // unreadable or ended early: the rest stays unknown
             if (zeros && ZeroScan::firstNonZero(buffer.data(), got) >= 0)
                 zeros = false;

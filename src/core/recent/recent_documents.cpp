@@ -55,17 +55,9 @@ QList<RecentDocument> RecentDocuments::load() const
 {
     if (m_path.isEmpty())
         return {};
-    UniqueFd fd;
-    if (!openSmallFile(m_path, MaximumFileSize, &fd).ok())
+    QByteArray content;
+    if (!readSmallFile(m_path, MaximumFileSize, &content).ok())
         return {};
-    struct stat status {};
-    if (::fstat(fd.get(), &status) != 0)
-        return {};
-    QByteArray content(qsizetype(status.st_size), Qt::Uninitialized);
-    const ReadResult read = FdIo::readFull(fd.get(), 0, content.data(), content.size());
-    if (!read.ok())
-        return {};
-    content.truncate(qsizetype(read.count));
     return decode(content);
 }
 

@@ -77,11 +77,7 @@ IoStatus EditorSession::writeAndRecord(qint64 offset, const char *data, qint64 l
     const qint64 mark = m_journal->end();
     for (qint64 at = 0; at < length && status.ok(); at += Piece) {
         const qint64 n = std::min(length - at, Piece);
-        const ReadResult got = m_document->read(offset + at, m_oldBytes.data(), n);
-        if (!got.ok())
-            status = got.status;
-        else if (got.count != n)
-            status = IoStatus::failure(IoStatus::Cause::DocumentEndsEarly);
+        status = m_document->read(offset + at, m_oldBytes.data(), n).whole(n);
         if (!status.ok())
             break;
         const IoStatus recorded = m_journal->record(offset + at, m_oldBytes.constData(), data + at, n);
