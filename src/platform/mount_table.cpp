@@ -3,19 +3,30 @@
 
 #include <QFile>
 
-std::optional<MountedFileSystem> findMount(const QStringList &deviceNumbers, const QString &mountInfo)
+QList<MountEntry> readMountTable(const QString &mountInfo)
 {
+    QList<MountEntry> mounts;
     QFile file(mountInfo);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // Each line: id, parent id, major:minor, root, mount point, options, ...
+        return mounts;
+    // Each line: id, parent id, major:minor, root, mount point, options, optional fields,
+    // "-", file system type, source, super options.
     for (const QByteArray &line : file.readAll().split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
         if (fields.size() < 5)
             continue;
-        const QString number = QString::fromLatin1(fields[2]);
-        if (deviceNumbers.contains(number))
-            return MountedFileSystem{number, decodeMountPath(fields[4])};
+        const qsizetype dash = fields.indexOf("-");
+        const QString source = dash >= 0 && dash + 2 < fields.size() ? decodeMountPath(fields[dash + 2]) : QString();
+        mounts.append({QString::fromLatin1(fields[2]), decodeMountPath(fields[4]), source});
+    }
+    return mounts;
+}
+
+std::optional<MountedFileSystem> findMount(const QStringList &deviceNumbers, const QString &mountInfo)
+{
+    for (const MountEntry &mount : readMountTable(mountInfo)) {
+        if (deviceNumbers.contains(mount.number))
+            return MountedFileSystem{mount.number, mount.mountPoint};
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -10,6 +11,16 @@ struct MountedFileSystem {
     QString number;     // the device's number, "major:minor"
     QString mountPoint;
 };
+
+// A line of a mount table (mountinfo format).
+struct MountEntry {
+    QString number;     // of the device the file system says it is on, "major:minor"
+    QString mountPoint;
+    QString source;     // what it was mounted from, as the mount names it ("/dev/sdb1")
+};
+// The mounts of the table at mountInfo, in its order; none when it cannot be read. (The
+// kernel's tables say they are empty to stat: they are read to their end.)
+QList<MountEntry> readMountTable(const QString &mountInfo = QStringLiteral("/proc/self/mountinfo"));
 
 // The first mount, in the mount table of this process (mountinfo format), of a file system
 // on one of the devices numbered deviceNumbers ("major:minor"). Nothing when none of them

@@ -133,22 +133,15 @@ QString wholeDiskNumber(const QString &number, const QString &sysRoot)
 // its own, so the folder's own device does not tell): that of the mount holding folder.
 QString mountSourceNumber(const QByteArray &folder, const QString &mountInfo)
 {
-    QByteArray table;
-    if (!RescueFiles::readWhole(mountInfo, &table).ok())
-        return {};
     QByteArray bestPoint;
     QByteArray bestSource;
-    for (const QByteArray &line : table.split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        const qsizetype dash = fields.indexOf("-");
-        if (fields.size() < 5 || dash < 0 || dash + 2 >= fields.size())
-            continue;
-        const QByteArray point = nativePath(decodeMountPath(fields[4]));
+    for (const MountEntry &mount : readMountTable(mountInfo)) {
+        const QByteArray point = nativePath(mount.mountPoint);
         const bool holds = folder == point || point == "/"
             || (folder.startsWith(point) && folder.size() > point.size() && folder[point.size()] == '/');
         if (holds && point.size() >= bestPoint.size()) {
             bestPoint = point;
-            bestSource = nativePath(decodeMountPath(fields[dash + 2]));
+            bestSource = nativePath(mount.source);
         }
     }
     struct stat info {};

@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QSpinBox>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include <sys/mount.h>
@@ -176,6 +178,13 @@ private slots:
             << QStringLiteral("mounted")
             << QStringLiteral("The image cannot be written to a file system on the disk it copies: choose a folder on "
                               "another disk.");
+        // A FUSE file system mounted by a user (exFAT, NTFS) has a device number of its own:
+        // only the mount table, which names the disk as its source, tells that it lives
+        // there. A tmpfs mounted with the disk as its source stands in for it.
+        QTest::newRow("a file system naming the disk as its source")
+            << QStringLiteral("source")
+            << QStringLiteral("The image cannot be written to a file system on the disk it copies: choose a folder on "
+                              "another disk.");
     }
 
     void refusesToWriteOverWhatItCopies()
@@ -205,6 +214,13 @@ private slots:
             QVERIFY2(runTool(QStringLiteral("mkfs.ext2"), {QStringLiteral("-q"), loop.path}, &error), qPrintable(error));
             QVERIFY(QDir().mkpath(mountPoint));
             QVERIFY2(runTool(QStringLiteral("mount"), {loop.path, mountPoint}, &error), qPrintable(error));
+            mounted = true;
+            target = mountPoint + QStringLiteral("/copy.img");
+        } else if (where == QLatin1String("source")) {
+            QVERIFY(QDir().mkpath(mountPoint));
+            QVERIFY2(::mount(QFile::encodeName(loop.path).constData(), QFile::encodeName(mountPoint).constData(),
+                             "tmpfs", 0, "size=1m") == 0,
+                     std::strerror(errno));
             mounted = true;
             target = mountPoint + QStringLiteral("/copy.img");
         }
