@@ -11,6 +11,26 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+QString deviceNumberText(dev_t device)
+{
+    return QString::number(major(device)) + QLatin1Char(':') + QString::number(minor(device));
+}
+
+IoStatus probeBlockDevice(int fd, BlockGeometry *geometry)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return IoStatus::fromErrno(errno);
+    if (!S_ISBLK(info.st_mode))
+        return IoStatus::fromErrno(ENOTBLK);
+    int sectorSize = 0;
+    quint64 length = 0;
+    if (::ioctl(fd, BLKSSZGET, &sectorSize) != 0 || ::ioctl(fd, BLKGETSIZE64, &length) != 0)
+        return IoStatus::fromErrno(errno);
+    *geometry = {deviceNumberText(info.st_rdev), sectorSize, length};
+    return {};
+}
+
 BlockDevice::Opened BlockDevice::open(const QString &path, Access access)
 {
     const QByteArray native = nativePath(path);
@@ -28,27 +48,21 @@ BlockDevice::Opened BlockDevice::open(const QString &path, Access access)
     }
     if (!fd.valid())
         return IoStatus::fromErrno(errno);
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        return IoStatus::fromErrno(errno);
-    if (!S_ISBLK(info.st_mode))
-        return IoStatus::fromErrno(ENOTBLK);
-    int sectorSize = 0;
-    quint64 length = 0;
+    BlockGeometry geometry;
+    if (const IoStatus probed = probeBlockDevice(fd.get(), &geometry); !probed)
+        return probed;
     int readOnly = 0;
-    if (::ioctl(fd.get(), BLKSSZGET, &sectorSize) != 0 || ::ioctl(fd.get(), BLKGETSIZE64, &length) != 0
-        || ::ioctl(fd.get(), BLKROGET, &readOnly) != 0)
+    if (::ioctl(fd.get(), BLKROGET, &readOnly) != 0)
         return IoStatus::fromErrno(errno);
     if (refusal.ok() && readOnly)
         refusal = IoStatus::failure(IoStatus::Cause::KernelReadOnly);
 
     std::unique_ptr<BlockDevice> device(new BlockDevice);
     device->m_path = path;
-    device->m_number = QString::number(major(info.st_rdev)) + QLatin1Char(':')
-        + QString::number(minor(info.st_rdev));
+    device->m_number = geometry.number;
     device->m_fd = std::move(fd);
-    device->m_sectorSize = sectorSize;
-    device->m_length = length;
+    device->m_sectorSize = geometry.sectorSize;
+    device->m_length = geometry.length;
     device->m_writeRefusal = refusal;
     device->m_kernelReadOnly = readOnly != 0;
     return device;

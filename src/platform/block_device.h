@@ -8,6 +8,17 @@
 #include "platform/fd_io.h"
 #include "platform/io_status.h"
 
+// What the kernel says of the block device open as fd.
+struct BlockGeometry {
+    QString number;     // "major:minor"
+    int sectorSize = 0; // logical; 0 when the kernel gives none
+    quint64 length = 0;
+};
+// ENOTBLK for anything but a block device, or the system's reason.
+IoStatus probeBlockDevice(int fd, BlockGeometry *geometry);
+// A device's number as the kernel writes it, "major:minor".
+QString deviceNumberText(dev_t device);
+
 // A raw block device (/dev/sda, /dev/loop0, /dev/sr0), open for reading and, where the
 // system allows it, for writing. Its logical sector size and length are the kernel's.
 // Every failure keeps the system's reason.

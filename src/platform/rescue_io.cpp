@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/rescue_io.h"
 
+#include "platform/block_device.h"
 #include "platform/mount_table.h"
 #include "platform/native_path.h"
 
@@ -25,21 +26,15 @@ DirectDeviceReader::Opened DirectDeviceReader::open(const QString &path)
         fd.reset(::open(native.constData(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid())
         return IoStatus::fromErrno(errno);
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        return IoStatus::fromErrno(errno);
-    if (!S_ISBLK(info.st_mode))
-        return IoStatus::fromErrno(ENOTBLK);
-    int sectorSize = 0;
-    quint64 length = 0;
-    if (::ioctl(fd.get(), BLKSSZGET, &sectorSize) != 0 || ::ioctl(fd.get(), BLKGETSIZE64, &length) != 0)
-        return IoStatus::fromErrno(errno);
+    BlockGeometry geometry;
+    if (const IoStatus probed = probeBlockDevice(fd.get(), &geometry); !probed)
+        return probed;
     std::unique_ptr<DirectDeviceReader> reader(new DirectDeviceReader);
     reader->m_path = path;
-    reader->m_number = QString::number(major(info.st_rdev)) + QLatin1Char(':') + QString::number(minor(info.st_rdev));
+    reader->m_number = geometry.number;
     reader->m_fd = std::move(fd);
-    reader->m_sectorSize = sectorSize > 0 ? sectorSize : 512;
-    reader->m_length = qint64(length);
+    reader->m_sectorSize = geometry.sectorSize > 0 ? geometry.sectorSize : 512;
+    reader->m_length = qint64(geometry.length);
     return reader;
 }
 
@@ -107,11 +102,6 @@ IoStatus readWhole(const QString &path, QByteArray *data)
 
 namespace {
 
-QString numberOf(dev_t device)
-{
-    return QString::number(major(device)) + QLatin1Char(':') + QString::number(minor(device));
-}
-
 // The number of the whole disk that the device numbered `number` belongs to (itself when it
 // is a whole disk).
 QString wholeDiskNumber(const QString &number, const QString &sysRoot)
@@ -147,7 +137,7 @@ QString mountSourceNumber(const QByteArray &folder, const QString &mountInfo)
     struct stat info {};
     if (!bestSource.startsWith("/dev/") || ::stat(bestSource.constData(), &info) != 0 || !S_ISBLK(info.st_mode))
         return {};
-    return numberOf(info.st_rdev);
+    return deviceNumberText(info.st_rdev);
 }
 
 } // namespace
@@ -160,7 +150,7 @@ TargetRefusal imageTargetRefusal(const QString &deviceNumber, const QString &tar
     const QString disk = wholeDiskNumber(deviceNumber, sysRoot);
     struct stat info {};
     if (::stat(nativePath(targetPath).constData(), &info) == 0 && S_ISBLK(info.st_mode)) {
-        const QString number = numberOf(info.st_rdev);
+        const QString number = deviceNumberText(info.st_rdev);
         if (number == deviceNumber)
             return TargetRefusal::TheDevice;
         if (wholeDiskNumber(number, sysRoot) == disk)
@@ -168,7 +158,7 @@ TargetRefusal imageTargetRefusal(const QString &deviceNumber, const QString &tar
         return TargetRefusal::None;
     }
     const QByteArray folder = nativePath(canonicalPath(absoluteFolderOf(targetPath)));
-    if (::stat(folder.constData(), &info) == 0 && wholeDiskNumber(numberOf(info.st_dev), sysRoot) == disk)
+    if (::stat(folder.constData(), &info) == 0 && wholeDiskNumber(deviceNumberText(info.st_dev), sysRoot) == disk)
         return TargetRefusal::OnTheDisk;
     const QString source = mountSourceNumber(folder, mountInfo);
     if (!source.isEmpty() && wholeDiskNumber(source, sysRoot) == disk)

@@ -30,6 +30,23 @@ CompareScan::CompareScan(Setup setup)
 
 CompareScan::~CompareScan() = default;
 
+namespace {
+
+// The runs where the n bytes of a and b, which lie at `at`, differ, added to runs: one that
+// goes on from the last run joins it.
+void addDifferingRuns(const char *a, const char *b, qint64 n, qint64 at, std::vector<DifferenceRange> *runs)
+{
+    ByteCompare::forEachDifferingRun(reinterpret_cast<const uchar *>(a), reinterpret_cast<const uchar *>(b), n,
+                                     [&](qint64 index, qint64 length) {
+                                         if (!runs->empty() && runs->back().end() == at + index)
+                                             runs->back().length += length;
+                                         else
+                                             runs->push_back({at + index, length});
+                                     });
+}
+
+} // namespace
+
 CompareScan::Outcome CompareScan::compareChunk(qint64 first, qint64 count, int worker)
 {
     Outcome outcome;
@@ -54,14 +71,7 @@ CompareScan::Outcome CompareScan::compareChunk(qint64 first, qint64 count, int w
             outcome.failure.status = outcome.status;
             return outcome;
         }
-        ByteCompare::forEachDifferingRun(reinterpret_cast<const uchar *>(a), reinterpret_cast<const uchar *>(b), n,
-                                         [&](qint64 index, qint64 length) {
-                                             const qint64 offset = at + index;
-                                             if (!outcome.runs.empty() && outcome.runs.back().end() == offset)
-                                                 outcome.runs.back().length += length;
-                                             else
-                                                 outcome.runs.push_back({offset, length});
-                                         });
+        addDifferingRuns(a, b, n, at, &outcome.runs);
     }
     return outcome;
 }
@@ -99,14 +109,7 @@ std::vector<DifferenceRange> CompareScan::compareSpan(const Setup &setup, qint64
             *status = whole;
             return runs;
         }
-        ByteCompare::forEachDifferingRun(reinterpret_cast<const uchar *>(a.data()),
-                                         reinterpret_cast<const uchar *>(b.data()), n,
-                                         [&](qint64 index, qint64 count) {
-                                             if (!runs.empty() && runs.back().end() == at + index)
-                                                 runs.back().length += count;
-                                             else
-                                                 runs.push_back({at + index, count});
-                                         });
+        addDifferingRuns(a.data(), b.data(), n, at, &runs);
     }
     return runs;
 }

@@ -491,6 +491,22 @@ Holds holds(const char *current, const Change &change)
     return Holds::Mixed;
 }
 
+// Reads the bytes now at the change's place into current, and how they stand against it
+// (Neither when fewer are there).
+IoStatus readHolds(const EditJournal::Reader &read, const Change &change, QByteArray &current, Holds *now)
+{
+    try {
+        current.resize(change.length);
+    } catch (const std::bad_alloc &) {
+        return IoStatus::fromErrno(ENOMEM);
+    }
+    const ReadResult got = read(change.offset, current.data(), change.length);
+    if (!got.ok())
+        return got.status;
+    *now = got.count == change.length ? holds(current.constData(), change) : Holds::Neither;
+    return {};
+}
+
 void widen(EditJournal::Span *span, const Change &change)
 {
     if (!span || change.length <= 0)
@@ -948,15 +964,10 @@ IoStatus EditJournal::check(const Step &step, bool backwards, const Reader &read
         if (!decoded.ok())
             return decoded;
         widen(span, change);
-        try {
-            current.resize(change.length);
-        } catch (const std::bad_alloc &) {
-            return IoStatus::fromErrno(ENOMEM);
-        }
-        const ReadResult got = simulated(change.offset, current.data(), change.length);
-        if (!got.ok())
-            return got.status;
-        if (got.count != change.length || holds(current.constData(), change) == Holds::Neither)
+        Holds now = Holds::Neither;
+        if (const IoStatus read = readHolds(simulated, change, current, &now); !read.ok())
+            return read;
+        if (now == Holds::Neither)
             return IoStatus::failure(IoStatus::Cause::HistoryDiffers, QString::number(change.offset));
         if (change.length <= SimulatedLength) {
             for (qint64 i = 0; i < change.length; ++i)
@@ -988,15 +999,9 @@ IoStatus EditJournal::apply(const Step &step, bool backwards, const Writer &writ
         if (!decoded.ok())
             return decoded;
         widen(span, change);
-        try {
-            current.resize(change.length);
-        } catch (const std::bad_alloc &) {
-            return IoStatus::fromErrno(ENOMEM);
-        }
-        const ReadResult got = read(change.offset, current.data(), change.length);
-        if (!got.ok())
-            return got.status;
-        const Holds now = got.count == change.length ? holds(current.constData(), change) : Holds::Neither;
+        Holds now = Holds::Neither;
+        if (const IoStatus status = readHolds(read, change, current, &now); !status.ok())
+            return status;
         if (now == Holds::To)
             return {};
         if (now == Holds::Neither)
