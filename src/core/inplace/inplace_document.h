@@ -46,6 +46,16 @@ public:
     static QString backupPathOf(const QString &path) { return path + QStringLiteral(".bak.journal"); }
     // Files from this size up open in place unless the user asks for a working copy.
     static constexpr qint64 InPlaceFrom = 2LL << 30;
+    // Whether the open offers a file of size bytes in place, its folder having room bytes
+    // free (-1: not known): from InPlaceFrom up, or when its working copy would not fit.
+    // A file under 64 MiB whose copy does not fit is told so plainly instead: its copy
+    // fails for a few bytes, and the disk is better given room than the file edited
+    // without a copy.
+    static bool offeredInPlace(qint64 size, qint64 room)
+    {
+        constexpr qint64 SmallestOfferedForRoom = 64LL << 20;
+        return size >= InPlaceFrom || (room >= 0 && size >= room && size >= SmallestOfferedForRoom);
+    }
     // Whether the journal at journalPath holds changes a run that did not end left there.
     static bool journalHoldsChanges(const QString &journalPath);
 

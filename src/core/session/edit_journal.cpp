@@ -3,7 +3,6 @@
 #include "core/session/stop_point.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include "platform/fd_io.h"
 #include "platform/file_trust.h"
@@ -47,40 +47,10 @@ constexpr char SaveMark = 'S';
 // How much of the log is read at a time when it is walked.
 constexpr qint64 WindowSize = qint64(1) << 20;
 
-// The CRC-32 of zlib and PNG, eight bytes a step: table k gives the checksum's change for
-// a byte followed by k zero bytes, so the eight lookups of a step are independent.
-quint32 crc32(quint32 crc, const char *data, qint64 length)
+// The CRC-32 of zlib and PNG over a record.
+quint32 crc32Of(const char *data, qint64 length)
 {
-    using Tables = std::array<std::array<quint32, 256>, 8>;
-    static const Tables table = [] {
-        Tables t{};
-        for (quint32 i = 0; i < 256; ++i) {
-            quint32 c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-            t[0][i] = c;
-        }
-        for (size_t k = 1; k < 8; ++k) {
-            for (size_t i = 0; i < 256; ++i)
-                t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xff];
-        }
-        return t;
-    }();
-    const auto *bytes = reinterpret_cast<const quint8 *>(data);
-    crc = ~crc;
-    qint64 i = 0;
-    for (; i + 8 <= length; i += 8) {
-        const quint32 low = crc ^ (quint32(bytes[i]) | quint32(bytes[i + 1]) << 8 | quint32(bytes[i + 2]) << 16
-                                   | quint32(bytes[i + 3]) << 24);
-        const quint32 high = quint32(bytes[i + 4]) | quint32(bytes[i + 5]) << 8 | quint32(bytes[i + 6]) << 16
-            | quint32(bytes[i + 7]) << 24;
-        crc = table[7][low & 0xff] ^ table[6][(low >> 8) & 0xff] ^ table[5][(low >> 16) & 0xff]
-            ^ table[4][low >> 24] ^ table[3][high & 0xff] ^ table[2][(high >> 8) & 0xff]
-            ^ table[1][(high >> 16) & 0xff] ^ table[0][high >> 24];
-    }
-    for (; i < length; ++i)
-        crc = table[0][(crc ^ bytes[i]) & 0xff] ^ (crc >> 8);
-    return ~crc;
+    return quint32(::crc32_z(0, reinterpret_cast<const Bytef *>(data), size_t(length)));
 }
 
 qint64 recordSize(qint64 length)
@@ -596,7 +566,7 @@ IoStatus EditJournal::writeHeader()
     std::memcpy(header, FileMagic, sizeof FileMagic);
     std::memcpy(header + 8, &m_documentSize, 8);
     std::memcpy(header + 16, tag.constData(), TagSize);
-    const quint32 check = crc32(0, header, FileHeaderSize - 8);
+    const quint32 check = crc32Of(header, FileHeaderSize - 8);
     std::memcpy(header + FileHeaderSize - 8, &check, 4);
     done = m_store->write(0, header, FileHeaderSize);
     if (!done.ok())
@@ -645,7 +615,7 @@ bool recordAt(Window &window, qint64 position, qint64 size, qint64 documentSize,
         return false;
     quint32 trailer[2];
     std::memcpy(trailer, at + *total - TrailerSize, TrailerSize);
-    return trailer[1] == quint32(*total) && trailer[0] == crc32(0, at, *total - TrailerSize);
+    return trailer[1] == quint32(*total) && trailer[0] == crc32Of(at, *total - TrailerSize);
 }
 
 } // namespace
@@ -668,7 +638,7 @@ IoStatus EditJournal::load()
     quint32 headerCheck = 0;
     std::memcpy(&headerCheck, header + FileHeaderSize - 8, 4);
     if (got.count < FileHeaderSize || std::memcmp(header, FileMagic, sizeof FileMagic) != 0
-        || headerCheck != crc32(0, header, FileHeaderSize - 8)) {
+        || headerCheck != crc32Of(header, FileHeaderSize - 8)) {
         if (size > 0) { // not a log at all, or its header is damaged: nothing can be proven
             m_notice.damaged = true;
             m_notice.damagedAt = 0;
@@ -866,7 +836,7 @@ IoStatus EditJournal::record(qint64 offset, const char *oldBytes, const char *ne
         std::memcpy(out + sizeof head, oldBytes, size_t(length));
         std::memcpy(out + sizeof head + length, newBytes, size_t(length));
     }
-    const quint32 trailer[2] = {crc32(0, out, total - TrailerSize), quint32(total)};
+    const quint32 trailer[2] = {crc32Of(out, total - TrailerSize), quint32(total)};
     std::memcpy(out + total - TrailerSize, trailer, TrailerSize);
     const qint64 position = m_end;
     const IoStatus written = m_store->write(position, out, total);
@@ -894,7 +864,7 @@ IoStatus EditJournal::appendMark(char kind)
     char out[recordSize(0)];
     RecordHead head{RecordMagic, kind, {0, 0, 0}, 0, 0, 0};
     std::memcpy(out, &head, sizeof head);
-    const quint32 trailer[2] = {crc32(0, out, sizeof head), quint32(sizeof out)};
+    const quint32 trailer[2] = {crc32Of(out, sizeof head), quint32(sizeof out)};
     std::memcpy(out + sizeof head, trailer, TrailerSize);
     const IoStatus written = m_store->write(m_end, out, sizeof out);
     StopPoint::pass();
@@ -1185,7 +1155,7 @@ IoStatus EditJournal::compact(const Limit &limit, qint64 *dropped)
             char out[recordSize(0)];
             RecordHead head{RecordMagic, kind, {0, 0, 0}, 0, 0, 0};
             std::memcpy(out, &head, sizeof head);
-            const quint32 trailer[2] = {crc32(0, out, sizeof head), quint32(sizeof out)};
+            const quint32 trailer[2] = {crc32Of(out, sizeof head), quint32(sizeof out)};
             std::memcpy(out + sizeof head, trailer, TrailerSize);
             if (done.ok())
                 done = fresh.write(at, out, sizeof out);

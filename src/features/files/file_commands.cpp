@@ -69,16 +69,13 @@ QString mebibytes(qint64 bytes)
     return QString::number((std::max<qint64>(bytes, 0) + (1 << 20) - 1) >> 20) + QStringLiteral(" MiB");
 }
 
-// Below this size a file whose folder lacks room for its copy is not offered in place.
-constexpr qint64 SmallestOfferedForRoom = 64LL << 20;
-
 // Where the journal of a file edited in place lies: beside it, or in the cache folder.
 QString inPlaceJournalPath(const QString &resolved, bool besideFile)
 {
     if (besideFile)
         return InPlaceDocument::journalPathOf(resolved);
     const QString cached = WorkingCopy::cachePathFor(resolved);
-    return cached.isEmpty() ? QString() : cached + QStringLiteral(".journal");
+    return cached.isEmpty() ? QString() : InPlaceDocument::journalPathOf(cached);
 }
 
 // The progress of one copy of open or save. A copy that runs longer than the delay shows
@@ -374,10 +371,7 @@ FileCommands::Way FileCommands::chooseWay(const QString &resolved, const QString
         return Way::WorkingCopy; // the working copy's open says what is wrong
     const qint64 size = qint64(st.st_size);
     const qint64 room = roomBeside(copyPath);
-    // A small file whose copy does not fit is told so plainly: its copy would fail for a
-    // few bytes, and the disk is better given room than the file edited without a copy.
-    const bool lacksRoom = room >= 0 && size >= room && size >= SmallestOfferedForRoom;
-    if (size < InPlaceDocument::InPlaceFrom && !lacksRoom)
+    if (!InPlaceDocument::offeredInPlace(size, room))
         return Way::WorkingCopy;
     const int choice = m_reporter.services().choose(
         m_reporter.text("Form1.inPlaceQuestionText")
@@ -626,44 +620,22 @@ void FileCommands::restoreInPlaceBackup()
         tell(m_reporter.text("Form1.noInPlaceBackupText").arg(name));
         return;
     }
-    // The backup is read a piece at a time: a Save of gigabytes is restored in little memory.
-    constexpr qint64 Piece = 1 << 20;
-    QByteArray kept;
-    QByteArray now;
     // Only over the bytes that Save wrote: a change made since is never overwritten.
-    for (const WriteAheadJournal::Change &c : backup.changes()) {
-        for (qint64 done = 0; done < c.length; done += Piece) {
-            const qint64 n = std::min(Piece, c.length - done);
-            kept.resize(n);
-            now.resize(n);
-            const IoStatus read = backup.read(c, true, done, kept.data(), n);
-            const ReadResult got = document->read(c.offset + done, now.data(), n);
-            if (!read) {
-                m_reporter.failure(Reporter::Action::Read, document->backupPath(), read);
-                return;
-            }
-            if (!got.ok() || got.count != n || now != kept) {
-                tell(m_reporter.text("Form1.backupDiffersText").arg(name).arg(c.offset + done));
-                return;
-            }
-        }
+    IoStatus unread;
+    if (const qint64 changed = backup.changedSince(*document, &unread); changed >= 0) {
+        tell(m_reporter.text("Form1.backupDiffersText").arg(name).arg(changed));
+        return;
+    }
+    if (!unread) {
+        m_reporter.failure(Reporter::Action::Read, document->backupPath(), unread);
+        return;
     }
     {
         const EditStep step(m_session);
-        for (const WriteAheadJournal::Change &c : backup.changes()) {
-            for (qint64 done = 0; done < c.length; done += Piece) {
-                const qint64 n = std::min(Piece, c.length - done);
-                kept.resize(n);
-                IoStatus written = backup.read(c, false, done, kept.data(), n);
-                if (written)
-                    written = m_session.write(c.offset + done, kept);
-                if (!written) {
-                    m_reporter.failure(Reporter::Action::Write, document->path(), written);
-                    m_session.markModified();
-                    return;
-                }
-            }
-        }
+        const IoStatus written = backup.writeBack(
+            [this](qint64 offset, const QByteArray &bytes) { return m_session.write(offset, bytes); });
+        if (!written)
+            m_reporter.failure(Reporter::Action::Write, document->path(), written);
     }
     m_session.markModified();
 }
@@ -761,8 +733,7 @@ void FileCommands::beginCommandLineOpen(const QStringList &arguments)
         return;
     // Nor for a file the open may edit in place: that is asked first.
     const qint64 room = roomBeside(copyPath);
-    if (qint64(status.st_size) >= InPlaceDocument::InPlaceFrom
-        || (room >= 0 && qint64(status.st_size) >= room && qint64(status.st_size) >= SmallestOfferedForRoom)
+    if (InPlaceDocument::offeredInPlace(qint64(status.st_size), room)
         || InPlaceDocument::journalHoldsChanges(InPlaceDocument::journalPathOf(resolved)))
         return;
     m_earlyCopy = newCopy(resolved, copyPath);
