@@ -69,19 +69,6 @@ namespace {
 constexpr int DesignedWidth = 872;
 constexpr int DesignedHeight = 516;
 
-QFont paneFont()
-{
-    QFont font(QStringLiteral("Courier New"));
-    font.setPixelSize(15);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setKerning(false);
-    // Plain ASCII in a fixed-pitch font needs no shaping; skipping it halves the time of
-    // filling a large page.
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    return font;
-}
-
 const QStringList &baseNames()
 {
     static const QStringList names = {baseText(Base::Hex), baseText(Base::Decimal),

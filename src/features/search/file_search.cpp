@@ -83,17 +83,14 @@ Outcome find(SearchHost &host, const SearchPattern &pattern, const QString &echo
         host.reporter().failure(Reporter::Action::Read, document.path(), result.status);
         return Outcome::Failed;
     }
-    const QString note = host.reporter().unreadNote(
-        unreadSearched(host.session(), document.scanSize(), start, result.offset, pattern.length, direction));
+    const qint64 unread =
+        unreadSearched(host.session(), document.scanSize(), start, result.offset, pattern.length, direction);
     if (result.offset < 0) {
-        reportNotFound(host.reporter(), texts, echo, pattern.data, pattern.mask, note);
+        reportNotFound(host.reporter(), texts, echo, pattern.data, pattern.mask, host.reporter().unreadNote(unread));
         return Outcome::NotFound;
     }
     showMatch(host, result.offset, pattern.length);
-    if (!note.isEmpty())
-        host.reporter().services().message(note, host.reporter().text(texts.findCaption),
-                                           UserServices::Icon::Information, UserServices::Buttons::Ok,
-                                           UserServices::Answer::Ok);
+    host.reporter().tellUnread(unread, host.reporter().text(texts.findCaption));
     return Outcome::Found;
 }
 

@@ -171,17 +171,9 @@ SearchEngine::FindAllResult ResultsPanel::findAll(const SearchPattern &pattern, 
     if (result.failed())
         reportReadFailure(result.status, result.failedAt);
     else if (!result.cancelled)
-        tellUnread(session.marks().unreadBytes(0, document.scanSize()));
+        m_host.reporter().tellUnread(session.marks().unreadBytes(0, document.scanSize()), windowTitle());
     m_host.reporter().tellPassedOver(document.path(), passing.passedOver(), windowTitle());
     return result;
-}
-
-void ResultsPanel::tellUnread(qint64 bytes)
-{
-    const QString note = m_host.reporter().unreadNote(bytes);
-    if (!note.isEmpty())
-        m_host.reporter().services().message(note, windowTitle(), UserServices::Icon::Information,
-                                             UserServices::Buttons::Ok, UserServices::Answer::Ok);
 }
 
 StringsScan::Result ResultsPanel::listStrings(StringsScan::Encoding encoding, int minimum, bool selectionOnly,

@@ -55,7 +55,6 @@ protected:
     // Reports a failed read at offset of the document.
     void reportReadFailure(const IoStatus &status, qint64 offset);
     // Says how many bytes of the scan a rescue map says were not read from the disk.
-    void tellUnread(qint64 bytes);
 
 private:
     void updateTitle();
