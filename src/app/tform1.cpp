@@ -468,10 +468,8 @@ void TForm1::showScanOffset(qint64 offset)
             return;
         offset -= qint64(device->sectorOffset());
     }
-    const int bytesPerRow = m_pane->viewState().bytesPerRow;
-    if (!m_session.isOpen() || bytesPerRow <= 0 || offset < 0 || offset >= m_session.size())
+    if (!m_session.isOpen() || offset < 0 || offset >= m_session.size() || !m_pane->showBytes(offset, 0))
         return;
-    m_pane->showSelected(std::min(offset / bytesPerRow, m_pane->scrollMaximum()), offset, 0);
     m_pane->returnFocusToPane();
 }
 

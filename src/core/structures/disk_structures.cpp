@@ -560,6 +560,12 @@ void readFileSystem(const ChunkReader &read, qint64 size, qint64 offset, qint64 
         readExt(read, size, offset, owner, superblock, map);
 }
 
+DiskMap readDisk(const Document &document)
+{
+    return readDisk(document.scanReader(), document.scanSize(),
+                    document.kind() == Document::Kind::Device ? document.scanUnit() : 0);
+}
+
 DiskMap readDisk(const ChunkReader &read, qint64 size, int sectorSize)
 {
     DiskMap map;

@@ -110,10 +110,8 @@ bool BookmarkCommands::goTo(int row)
     if (row < 0 || row >= m_list->rowCount())
         return false;
     const Bookmark &b = m_list->bookmarks()[row];
-    const PageView &view = m_view;
-    const int w = view.viewState().bytesPerRow;
-    if (w <= 0)
-        return false;
+    if (m_view.viewState().bytesPerRow <= 0)
+        return false; // before the page is laid out, not even the sector changes
     qint64 at = b.offset;
     qint64 length = b.length;
     if (const DeviceDocument *device = m_session.documentAs<DeviceDocument>()) {
@@ -124,8 +122,7 @@ bool BookmarkCommands::goTo(int row)
         at = b.offset % sectorSize;
         length = std::min(length, sectorSize - at); // only the part in the sector
     }
-    m_view.showSelected(std::min(at / w, m_view.scrollMaximum()), at, length);
-    return true;
+    return m_view.showBytes(at, length);
 }
 
 void BookmarkCommands::next()

@@ -431,8 +431,7 @@ void CompareCommands::choose(qsizetype index)
     m_window->redraw();
     // In the main page too, where the open document holds the range's first byte.
     const Document *document = m_session.document();
-    const qint64 bpr = m_view.viewState().bytesPerRow;
-    if (!document || bpr <= 0 || r.offset >= document->scanSize())
+    if (!document || m_view.viewState().bytesPerRow <= 0 || r.offset >= document->scanSize())
         return;
     qint64 editable = r.offset - origin();
     if ((editable < 0 || editable >= document->size()) && document->scanUnit() > 1 && m_showSector) {
@@ -443,7 +442,7 @@ void CompareCommands::choose(qsizetype index)
     if (editable < 0 || editable >= document->size())
         return;
     const qint64 length = std::min(r.length, document->size() - editable);
-    m_view.showSelected(std::min(editable / bpr, m_view.scrollMaximum()), editable, length);
+    m_view.showBytes(editable, length);
 }
 
 void CompareCommands::nextDifference()

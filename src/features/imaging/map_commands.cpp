@@ -102,13 +102,12 @@ void MapCommands::loadMapmClick()
 void MapCommands::select(const RescueMap::Area &area)
 {
     const Document *document = m_session.document();
-    const int w = m_view.viewState().bytesPerRow;
-    if (!document || w <= 0 || area.pos >= document->size()) {
+    if (!document || m_view.viewState().bytesPerRow <= 0 || area.pos >= document->size()) {
         m_reporter.services().beep();
         return;
     }
     const qint64 length = std::min(area.size, document->size() - area.pos);
-    m_view.showSelected(std::min(area.pos / w, m_view.scrollMaximum()), area.pos, length);
+    m_view.showBytes(area.pos, length);
     m_view.returnFocusToPane();
 }
 

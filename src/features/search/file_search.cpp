@@ -54,11 +54,7 @@ void reportNotFound(const Reporter &reporter, const Texts &texts, const QString 
 
 void showMatch(SearchHost &host, qint64 offset, qint64 length)
 {
-    PageView &view = host.pageView();
-    const int w = view.viewState().bytesPerRow;
-    if (w <= 0)
-        return;
-    view.showSelected(std::min(offset / w, view.scrollMaximum()), offset, length);
+    host.pageView().showBytes(offset, length);
 }
 
 Outcome find(SearchHost &host, const SearchPattern &pattern, const QString &echo,
