@@ -103,7 +103,7 @@ CompareCommands::CompareCommands(QMenuBar *bar, QAction *before, EditorSession &
     m_timer->setInterval(0);
     connect(m_timer, &QTimer::timeout, this, &CompareCommands::step);
 
-    m_session.marks().addSource(&m_marks);
+    m_marksShown.hold(m_session.marks(), &m_marks);
     connect(&m_session, &EditorSession::documentChanged, this, &CompareCommands::closeCompare);
     connect(&m_session, &EditorSession::bytesChanged, this, &CompareCommands::bytesChanged);
     connect(&m_session, &EditorSession::documentChanged, this, &CompareCommands::updateCommands);
@@ -118,7 +118,6 @@ CompareCommands::~CompareCommands()
     m_timer->stop();
     delete m_window; // it draws from the compare
     m_scan.reset();  // its reads end before the documents go
-    m_session.marks().removeSource(&m_marks);
 }
 
 void CompareCommands::setProgressWindow(TForm6 *progress)

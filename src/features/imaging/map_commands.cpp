@@ -42,15 +42,10 @@ MapCommands::MapCommands(EditorSession &session, PageView &view, const Reporter 
     connect(nextBadAream, &QAction::triggered, this, &MapCommands::nextBadAreamClick);
     connect(previousBadAream, &QAction::triggered, this, &MapCommands::previousBadAreamClick);
     connect(&m_session, &EditorSession::documentChanged, this, &MapCommands::documentChanged);
-    m_markSet = &m_session.marks();
-    m_markSet->addSource(&m_marks);
+    m_marksShown.hold(m_session.marks(), &m_marks);
 }
 
-MapCommands::~MapCommands()
-{
-    if (m_markSet)
-        m_markSet->removeSource(&m_marks);
-}
+MapCommands::~MapCommands() = default;
 
 void MapCommands::documentChanged()
 {

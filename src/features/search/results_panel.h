@@ -66,5 +66,5 @@ private:
     QTableView *m_list;
     QPushButton *m_export;
     bool m_complete = true;
-    bool m_marksShown = false; // the model is a source of the session's marks
+    MarkSourceHold m_marksShown; // the model is a source of the session's marks
 };
