@@ -109,9 +109,12 @@ IoStatus replaceWhole(const QString &path, const QByteArray &data, mode_t mode)
     if (::rename(temporary.constData(), target.constData()) != 0)
         return fail(errno);
     // The rename itself reaches the disk with the folder.
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
-    const UniqueFd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return syncFolderOf(path);
+}
+
+IoStatus syncFolderOf(const QString &path)
+{
+    const UniqueFd dir(::open(nativePath(absoluteFolderOf(path)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.valid() && ::fsync(dir.get()) != 0 && errno != EINVAL)
         return IoStatus::fromErrno(errno);
     return {};

@@ -67,4 +67,8 @@ IoStatus writeFull(int fd, qint64 offset, const char *data, qint64 length);
 // flushed, renamed over it, and the folder flushed. On a failure the old file stays.
 IoStatus replaceWhole(const QString &path, const QByteArray &data, mode_t mode = 0600);
 
+// Makes the renames in the folder that holds path durable. A file system that cannot flush
+// a folder (some refuse with EINVAL) counts as done: it still has them.
+IoStatus syncFolderOf(const QString &path);
+
 } // namespace FdIo

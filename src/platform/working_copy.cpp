@@ -38,11 +38,6 @@ constexpr qint64 CopyChunk = 16LL * 1024 * 1024;
 // The buffer of the plain read-and-write copy, used where the kernel cannot copy.
 constexpr qint64 BufferLength = 4LL * 1024 * 1024;
 
-QByteArray nativeFolderOf(const QString &path)
-{
-    return nativePath(absoluteFolderOf(path));
-}
-
 // Another program holds the lock of the file open as fd.
 IoStatus heldElsewhere(int fd)
 {
@@ -716,12 +711,16 @@ IoStatus takeAttributes(int out, const QString &targetPath)
     return {};
 }
 
-// Writes `size` bytes of `from` into a new temporary file made from the template, flushed,
-// with the attributes of the file at attributesOf. The temporary file stays open in *out
-// under an exclusive lock, so that no one takes it for a leftover while it is in use.
-// Returns its path; empty on failure or cancel, with nothing left behind.
-QByteArray writeTemporary(int from, qint64 size, QByteArray temporary, const QString &attributesOf,
-                          UniqueFd *out, SaveResult *result, const CopyProgress &progress)
+// Writes the bytes of a save into the temporary file open as out; *cancelled when the
+// user's Cancel stopped it.
+using Fill = std::function<IoStatus(int out, bool *cancelled)>;
+
+// Writes what fill gives into a new temporary file made from the template, flushed, with
+// the attributes of the file at attributesOf. The temporary file stays open in *out under
+// an exclusive lock, so that no one takes it for a leftover while it is in use. Returns
+// its path; empty on failure or cancel, with nothing left behind.
+QByteArray writeTemporaryWith(const Fill &fill, QByteArray temporary, const QString &attributesOf, UniqueFd *out,
+                              SaveResult *result)
 {
     out->reset(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!out->valid()) {
@@ -740,7 +739,7 @@ QByteArray writeTemporary(int from, qint64 size, QByteArray temporary, const QSt
     if (!attributes.ok())
         return fail(attributes);
     bool cancelled = false;
-    const IoStatus copied = copyContents(from, out->get(), size, progress, &cancelled);
+    const IoStatus copied = fill(out->get(), &cancelled);
     if (cancelled)
         return fail(IoStatus::failure(IoStatus::Cause::Cancelled));
     if (!copied.ok())
@@ -750,12 +749,18 @@ QByteArray writeTemporary(int from, qint64 size, QByteArray temporary, const QSt
     return temporary;
 }
 
-// Makes the renames in a folder durable. The files themselves were flushed before; a
-// file system that cannot flush a folder (some refuse with EINVAL) still has them.
+// The same of `size` bytes of the file open as from.
+QByteArray writeTemporary(int from, qint64 size, QByteArray temporary, const QString &attributesOf,
+                          UniqueFd *out, SaveResult *result, const CopyProgress &progress)
+{
+    return writeTemporaryWith([&](int to, bool *cancelled) { return copyContents(from, to, size, progress, cancelled); },
+                              std::move(temporary), attributesOf, out, result);
+}
+
+// Makes the renames in a folder durable (the files themselves were flushed before).
 void syncFolder(const QString &path)
 {
-    UniqueFd dir(::open(nativeFolderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0 && ::fsync(dir.get()) != 0) {
+    if (!FdIo::syncFolderOf(path).ok()) {
         // Nothing to undo: the renames are done, only their flush could not be forced.
     }
 }
@@ -944,6 +949,25 @@ SaveResult saveWithBackup(WorkingCopy &copy, const QString &filePath, const QStr
     return result;
 }
 
+namespace {
+
+// A temporary file written whole takes the target's name (a file replaced there goes as a
+// backup does), and the rename is made durable.
+void renameIntoPlace(const QByteArray &temporary, const QString &targetPath, SaveResult *result)
+{
+    const QByteArray target = nativePath(targetPath);
+    UniqueFd replaced = holdPreviousBackup(target);
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        result->status = IoStatus::fromErrno(errno);
+        ::unlink(temporary.constData());
+        return;
+    }
+    syncFolder(targetPath);
+    releaseInBackground(std::move(replaced));
+}
+
+} // namespace
+
 SaveResult saveCopyAs(const WorkingCopy &copy, const QString &targetPath,
                       const CopyProgress &progress)
 {
@@ -964,16 +988,8 @@ SaveResult saveCopyAs(const WorkingCopy &copy, const QString &targetPath,
     const QByteArray temporary = writeTemporary(copy.descriptor(), copy.size(),
                                                 saveTemporaryTemplate(targetPath), targetPath,
                                                 &out, &result, progress);
-    if (temporary.isEmpty())
-        return result;
-    UniqueFd replaced = holdPreviousBackup(target); // a file replaced goes as a backup does
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        result.status = IoStatus::fromErrno(errno);
-        ::unlink(temporary.constData());
-        return result;
-    }
-    syncFolder(targetPath);
-    releaseInBackground(std::move(replaced));
+    if (!temporary.isEmpty())
+        renameIntoPlace(temporary, targetPath, &result);
     return result;
 }
 
@@ -995,44 +1011,26 @@ SaveResult saveBytesAs(const QString &targetPath, qint64 length, const RangeRead
             return result;
         }
     }
-    QByteArray temporary = saveTemporaryTemplate(targetPath);
-    UniqueFd out(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!out.valid()) {
-        result.status = IoStatus::fromErrno(errno);
-        return result;
-    }
-    auto fail = [&](const IoStatus &why) {
-        result.status = why;
-        ::unlink(temporary.constData());
-        return result;
+    const auto fill = [&](int out, bool *cancelled) {
+        constexpr qint64 Piece = 1 << 20;
+        std::vector<char> buffer(size_t(std::min<qint64>(std::max<qint64>(length, 1), Piece)));
+        for (qint64 done = 0; done < length;) {
+            const qint64 n = std::min<qint64>(qint64(buffer.size()), length - done);
+            if (const IoStatus got = read(done, buffer.data(), n).whole(n); !got.ok())
+                return got;
+            if (const IoStatus written = FdIo::writeFull(out, done, buffer.data(), n); !written.ok())
+                return written;
+            done += n;
+            if (progress && !progress(done, length)) {
+                *cancelled = true;
+                return IoStatus();
+            }
+        }
+        return IoStatus();
     };
-    if (::flock(out.get(), LOCK_EX | LOCK_NB) != 0)
-        return fail(IoStatus::fromErrno(errno));
-    const IoStatus attributes = takeAttributes(out.get(), targetPath);
-    if (!attributes.ok())
-        return fail(attributes);
-    constexpr qint64 Piece = 1 << 20;
-    std::vector<char> buffer(size_t(std::min<qint64>(std::max<qint64>(length, 1), Piece)));
-    for (qint64 done = 0; done < length;) {
-        const qint64 n = std::min<qint64>(qint64(buffer.size()), length - done);
-        const ReadResult got = read(done, buffer.data(), n);
-        if (!got.ok())
-            return fail(got.status);
-        if (got.count < n)
-            return fail(IoStatus::failure(IoStatus::Cause::DocumentEndsEarly));
-        const IoStatus written = FdIo::writeFull(out.get(), done, buffer.data(), n);
-        if (!written.ok())
-            return fail(written);
-        done += n;
-        if (progress && !progress(done, length))
-            return fail(IoStatus::failure(IoStatus::Cause::Cancelled));
-    }
-    if (::fsync(out.get()) != 0)
-        return fail(IoStatus::fromErrno(errno));
-    UniqueFd replaced = holdPreviousBackup(target); // a file replaced goes as a backup does
-    if (::rename(temporary.constData(), target.constData()) != 0)
-        return fail(IoStatus::fromErrno(errno));
-    syncFolder(targetPath);
-    releaseInBackground(std::move(replaced));
+    UniqueFd out;
+    const QByteArray temporary = writeTemporaryWith(fill, saveTemporaryTemplate(targetPath), targetPath, &out, &result);
+    if (!temporary.isEmpty())
+        renameIntoPlace(temporary, targetPath, &result);
     return result;
 }
