@@ -1241,7 +1241,7 @@ void TForm1::buildRecentMenu()
 void TForm1::buildCompare()
 {
     m_compare = new CompareCommands(
-        menuBar(), gjuham->menuAction(), m_session, *m_pane, m_reporter, this,
+        toolsm, m_session, *m_pane, m_reporter, this,
         [this] {
             TForm5 drives(m_texts, this);
             if (m_driveDialog) {

@@ -4,8 +4,23 @@
 #include <limits>
 
 #include "core/search/number_text.h"
+#include "core/session/page_view.h"
 
 namespace GotoRules {
+
+View viewOf(const PageView &page, qint64 size)
+{
+    const ViewState &state = page.viewState();
+    View v;
+    v.size = size;
+    v.bytesPerRow = state.bytesPerRow;
+    v.pageSize = state.pageSize;
+    v.scrollMaximum = page.scrollMaximum();
+    v.position = page.position();
+    v.caretOffset = state.caretOffset;
+    v.linesShown = page.linesShown();
+    return v;
+}
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include "core/page/view_options.h"
 #include "core/i18n/message_catalogue.h"
 
+class PageView;
+
 // The arithmetic of the goto commands: reading the offset typed into the goto box, and
 // where each command scrolls and puts the caret. Offsets are 64-bit; a number too large
 // for 64 bits is reported as such and never wrapped into another offset.
@@ -54,6 +56,8 @@ struct View {
     qint64 caretOffset = 0;
     qint64 linesShown = 0;    // lines of the text pane on the page in view
 };
+// The view as the page shows a document of size bytes now.
+View viewOf(const PageView &page, qint64 size);
 
 // Where a command leaves the view: scrolled to row, the caret at pageIndex of that page.
 struct Placement {

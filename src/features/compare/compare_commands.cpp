@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
@@ -47,7 +46,7 @@ QAction *makeAction(QMenu *menu, QWidget *window, const char *name, const QStrin
 
 } // namespace
 
-CompareCommands::CompareCommands(QMenuBar *bar, QAction *before, EditorSession &session, PaneView &view,
+CompareCommands::CompareCommands(QMenu *tools, EditorSession &session, PaneView &view,
                                  const Reporter &reporter, QWidget *window, std::function<QString()> chooseDrive,
                                  std::function<bool(quint64)> showSector, QObject *parent)
     : QObject(parent)
@@ -58,14 +57,8 @@ CompareCommands::CompareCommands(QMenuBar *bar, QAction *before, EditorSession &
     , m_chooseDrive(std::move(chooseDrive))
     , m_showSector(std::move(showSector))
 {
-    // The Tools menu is shared with the other tools: whichever comes first makes it.
-    m_menu = window->findChild<QMenu *>(QStringLiteral("toolsm"));
-    if (!m_menu) {
-        m_menu = new QMenu(QStringLiteral("&Tools"), window);
-        m_menu->setObjectName(QStringLiteral("toolsm"));
-        bar->insertMenu(before, m_menu);
-    }
-    toolsMenu = m_menu->menuAction();
+    // The Tools menu is shared with the other tools.
+    m_menu = tools;
     if (!m_menu->isEmpty())
         m_menu->addSeparator()->setObjectName(QStringLiteral("compareSeparator"));
     compareWithm = makeAction(m_menu, window, "compareWithm", QStringLiteral("&Compare With..."), {});

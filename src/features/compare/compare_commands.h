@@ -18,7 +18,6 @@ class EditorSession;
 class PaneView;
 class QAction;
 class QMenu;
-class QMenuBar;
 class QTimer;
 class QWidget;
 class Reporter;
@@ -35,9 +34,10 @@ class CompareCommands : public QObject
 {
     Q_OBJECT
 public:
-    // chooseDrive: the drive list; the kernel name of the device chosen, empty when none.
-    // showSector: a device's sector with that number brought into memory and shown.
-    CompareCommands(QMenuBar *bar, QAction *before, EditorSession &session, PaneView &view, const Reporter &reporter,
+    // tools: the Tools menu, which the commands join. chooseDrive: the drive list; the
+    // kernel name of the device chosen, empty when none. showSector: a device's sector with
+    // that number brought into memory and shown.
+    CompareCommands(QMenu *tools, EditorSession &session, PaneView &view, const Reporter &reporter,
                     QWidget *window, std::function<QString()> chooseDrive,
                     std::function<bool(quint64 sector)> showSector, QObject *parent = nullptr);
     ~CompareCommands() override;
@@ -63,7 +63,6 @@ public:
     const CompareScan *scan() const { return m_scan.get(); }
     bool running() const;
 
-    QAction *toolsMenu; // the Tools menu's own action
     QAction *compareWithm;
     QAction *compareWithDrivem;
     QAction *nextDifferencem;

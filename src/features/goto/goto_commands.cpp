@@ -44,16 +44,7 @@ GotoCommands::GotoCommands(QLineEdit *gotoBox, EditorSession &session, PageView 
 
 GotoRules::View GotoCommands::gotoView() const
 {
-    const ViewState &state = m_view.viewState();
-    GotoRules::View v;
-    v.size = m_session.size();
-    v.bytesPerRow = state.bytesPerRow;
-    v.pageSize = state.pageSize;
-    v.scrollMaximum = m_view.scrollMaximum();
-    v.position = m_view.position();
-    v.caretOffset = state.caretOffset;
-    v.linesShown = m_view.linesShown();
-    return v;
+    return GotoRules::viewOf(m_view, m_session.size());
 }
 
 void GotoCommands::refuse()

@@ -79,16 +79,7 @@ bool SelectionCommands::selectRange(const SelectionRange::Typed &typed)
         m_reporter.error(SelectionRange::faultText(typed, checked, size, m_reporter.texts()));
         return false;
     }
-    const ViewState &state = m_view.viewState();
-    GotoRules::View view;
-    view.size = size;
-    view.bytesPerRow = state.bytesPerRow;
-    view.pageSize = state.pageSize;
-    view.scrollMaximum = m_view.scrollMaximum();
-    view.position = m_view.position();
-    view.caretOffset = state.caretOffset;
-    view.linesShown = m_view.linesShown();
-    const GotoRules::Placement placed = GotoRules::bringIntoView(checked.start, view);
+    const GotoRules::Placement placed = GotoRules::bringIntoView(checked.start, GotoRules::viewOf(m_view, size));
     m_view.showSelected(placed.row, checked.start, checked.length);
     return true;
 }
