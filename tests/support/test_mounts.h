@@ -82,13 +82,10 @@ public:
             error = QStringLiteral("no FUSE device (/dev/fuse is missing)");
             return false;
         }
-        QFile file(image);
-        if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || !file.resize(bytes)) {
+        if (!QDir().mkpath(folder) || !writeSparseImage(image, bytes, {})) {
             error = QStringLiteral("cannot make ") + image;
             return false;
         }
-        file.close();
         auto loop = std::make_unique<LoopDevice>();
         if (!loop->attach(image)) {
             error = loop->error;

@@ -637,9 +637,7 @@ private slots:
         if (!mounts.tmpfs(small, 256 * 1024))
             QSKIP(qPrintable(mounts.error));
         {
-            const QString sparse = small + QStringLiteral("/device.img");
-            QFile file(sparse);
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(1 << 20));
+            QVERIFY(writeSparseImage(small + QStringLiteral("/device.img"), 1 << 20, {}));
             QFile filler(small + QStringLiteral("/filler"));
             QVERIFY(filler.open(QIODevice::WriteOnly));
             const QByteArray block(4096, 'f');

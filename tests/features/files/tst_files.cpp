@@ -828,13 +828,7 @@ private slots:
     {
         const QString file = path(QStringLiteral("big.img"));
         const qint64 size = 0x80000000LL + 5;
-        {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            QVERIFY(f.resize(size)); // sparse
-            QVERIFY(f.seek(size - 5));
-            QCOMPARE(f.write("ABCDE"), qint64(5));
-        }
+        QVERIFY(writeSparseImage(file, size, {{size - 5, QByteArray("ABCDE")}}));
         QVERIFY(form->openFileDocument(file, file));
         QCOMPARE(form->documentState().size(), size);
         QCOMPARE(form->statusPanelText(),

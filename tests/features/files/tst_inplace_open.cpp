@@ -31,8 +31,7 @@ using Answer = UserServices::Answer;
 // A sparse file of size bytes ending in tail, quick to make and to hold.
 void makeSparse(const QString &path, qint64 size, const QByteArray &tail)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || !f.resize(size) || !f.seek(size - tail.size()) || f.write(tail) != tail.size())
+    if (!writeSparseImage(path, size, {{size - tail.size(), tail}}))
         qFatal("cannot make %s", qPrintable(path));
 }
 
