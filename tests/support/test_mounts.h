@@ -99,6 +99,26 @@ public:
         return true;
     }
 
+    // An ext2 file system made on device and mounted on folder (made when missing). The
+    // device stays the caller's, to be detached after this object has unmounted it.
+    bool ext2(const LoopDevice &device, const QString &folder)
+    {
+        if (!runTool(QStringLiteral("mkfs.ext2"), {QStringLiteral("-q"), QStringLiteral("-F"), device.path}, &error))
+            return false;
+        if (!QDir().mkpath(folder)) {
+            error = QStringLiteral("cannot make ") + folder;
+            return false;
+        }
+        if (::mount(QFile::encodeName(device.path).constData(), QFile::encodeName(folder).constData(), "ext2", 0,
+                    nullptr)
+            != 0) {
+            error = QStringLiteral("cannot mount ext2: ") + QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        m_mounted << folder;
+        return true;
+    }
+
     QString error;
 
 private:

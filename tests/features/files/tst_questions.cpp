@@ -2,14 +2,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
-
-#include <cerrno>
-#include <cstring>
-#include <sys/mount.h>
 
 #include "support/test_mounts.h"
 #include "app/tform1.h"
@@ -65,7 +60,6 @@ private:
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<LoopDevice> loop;
     std::unique_ptr<TestMounts> mounts;
-    QByteArray unmountPath;
     QString skipReason;
 
     ScriptedUserServices &services() { return app->services; }
@@ -112,30 +106,18 @@ private:
     bool openEditedMountedDevice()
     {
         const QString fsImage = path(QStringLiteral("fs.img"));
-        {
-            QFile file(fsImage);
-            if (!file.open(QIODevice::WriteOnly) || !file.resize(4 << 20))
-                return false;
-        }
-        QString error;
-        if (!runTool(QStringLiteral("mkfs.ext2"), {QStringLiteral("-q"), QStringLiteral("-F"), fsImage}, &error)) {
-            skipReason = error;
+        if (!writeSparseImage(fsImage, 4 << 20, {}))
             return false;
-        }
         loop = std::make_unique<LoopDevice>();
         if (!loop->attach(fsImage)) {
             skipReason = loop->error;
             return false;
         }
-        const QString mountPoint = path(QStringLiteral("mnt"));
-        QDir().mkpath(mountPoint);
-        if (::mount(QFile::encodeName(loop->path).constData(), QFile::encodeName(mountPoint).constData(), "ext2", 0,
-                    nullptr)
-            != 0) {
-            skipReason = QStringLiteral("cannot mount ext2: ") + QString::fromLocal8Bit(std::strerror(errno));
+        mounts = std::make_unique<TestMounts>();
+        if (!mounts->ext2(*loop, path(QStringLiteral("mnt")))) {
+            skipReason = mounts->error;
             return false;
         }
-        unmountPath = QFile::encodeName(mountPoint);
         return openAttachedDevice();
     }
 
@@ -218,11 +200,8 @@ private slots:
         // Whatever is open goes without its edits before its device or folder does.
         form->setModifiedMarker("kurgjo");
         app->openExisting(path(QStringLiteral("blank")));
-        if (!unmountPath.isEmpty())
-            ::umount2(unmountPath.constData(), MNT_DETACH);
-        unmountPath.clear();
-        loop.reset();
         mounts.reset();
+        loop.reset();
         dir.reset();
     }
 
