@@ -37,11 +37,6 @@ void setModified(const QString &path, qint64 seconds)
         qFatal("cannot set the time of %s", qPrintable(path));
 }
 
-QAction *undom(const TForm1 *form)
-{
-    return form->findChild<QAction *>(QStringLiteral("undom"));
-}
-
 QString timeText(qint64 seconds)
 {
     return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));

@@ -339,12 +339,7 @@ private slots:
     // caption speak the language, Chinese too.
     void languageWhileOpen()
     {
-        const auto chooseLanguage = [this](const char *code) {
-            for (const Language &language : languages()) {
-                if (qstrcmp(language.code, code) == 0)
-                    form->findChild<QAction *>(QString::fromLatin1(language.menuItem))->trigger();
-            }
-        };
+        const auto chooseLanguage = [this](const char *code) { languageItem(form, QLatin1String(code))->trigger(); };
         open(QByteArray(100, 'x'));
         openFind();
         type(finder()->ndryshimic, finder()->hextek, QStringLiteral("Hex"), QStringLiteral("4142"));
