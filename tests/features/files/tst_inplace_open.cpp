@@ -21,6 +21,7 @@
 #include "support/byte_reading.h"
 #include "support/english_reason.h"
 #include "support/file_helpers.h"
+#include "support/file_test_case.h"
 #include "support/form1_controls.h"
 #include "support/gui_test_case.h"
 
@@ -52,17 +53,10 @@ struct Stopped : std::runtime_error {
 
 // Large files edited in place behind a journal, as the user opens them: the question in
 // the open, the file itself written only by Save, the journal of a run that did not end.
-class TestInPlaceOpen : public GuiTestCase
+class TestInPlaceOpen : public FileTestCase
 {
     Q_OBJECT
-public:
-    TestInPlaceOpen() : GuiTestCase(Activation::None) { QApplication::setQuitOnLastWindowClosed(false); }
-
 private:
-    std::unique_ptr<QTemporaryDir> dir;
-    ScriptedUserServices &services() { return app->services; }
-    QString path(const QString &name) const { return dir->filePath(name); }
-    QStringList texts() const { return app->services.messageTexts(); }
     void openCommand(const QString &p)
     {
         services().openAnswers << p;

@@ -10,6 +10,7 @@
 #include "app/tform1.h"
 #include "support/app_fixture.h"
 #include "support/file_helpers.h"
+#include "support/file_test_case.h"
 #include "support/form1_controls.h"
 #include "support/gui_test_case.h"
 #include "support/loop_device.h"
@@ -50,26 +51,13 @@ QString defaultOf(const ScriptedUserServices::Message &m)
 // Every question the program asks, provoked the way the user meets it, with the button
 // Enter presses: where Yes can destroy data (write over a file or a device, throw away
 // changes) Enter gives the safe answer.
-class TestQuestions : public GuiTestCase
+class TestQuestions : public FileTestCase
 {
     Q_OBJECT
-public:
-    TestQuestions() : GuiTestCase(Activation::None) { QApplication::setQuitOnLastWindowClosed(false); }
-
 private:
-    std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<LoopDevice> loop;
     std::unique_ptr<TestMounts> mounts;
     QString skipReason;
-
-    ScriptedUserServices &services() { return app->services; }
-    QString path(const QString &name) const { return dir->filePath(name); }
-
-    void editFile(qint64 offset, const QByteArray &bytes)
-    {
-        QVERIFY(form->session().write(offset, bytes.constData(), bytes.size()).ok());
-        form->setModifiedMarker("undryshu");
-    }
 
     void openCommand(const QString &p)
     {
@@ -140,7 +128,7 @@ private:
             openCommand(file);
         } else if (question == QLatin1String("save changes to a file")) {
             app->openExisting(file);
-            editFile(0, "E");
+            edit(0, "E");
             openCommand(path(QStringLiteral("blank")));
         } else if (question == QLatin1String("save changes to a device")) {
             QByteArray image(16 * 512, '\0');
@@ -149,7 +137,7 @@ private:
             QTest::mouseClick(sectorparab(form), Qt::LeftButton);
         } else if (question == QLatin1String("file changed on disk")) {
             app->openExisting(file);
-            editFile(0, "E");
+            edit(0, "E");
             writeFile(file, "theirs!!!");
             form->majemenbClick();
         } else if (question == QLatin1String("file may have changed")) {
@@ -167,7 +155,7 @@ private:
                 return false;
             }
             openCommand(folder + QStringLiteral("/system.bin"));
-            editFile(0, "R");
+            edit(0, "R");
             form->majemenbClick();
         } else if (question == QLatin1String("Save As over a file")) {
             app->openExisting(file);
