@@ -28,15 +28,6 @@
 
 namespace {
 
-QAction *languageItem(TForm1 *form, const QString &code)
-{
-    for (const Language &language : languages()) {
-        if (code == QLatin1String(language.code))
-            return form->findChild<QAction *>(QString::fromLatin1(language.menuItem));
-    }
-    return nullptr;
-}
-
 // The menus of the menu bar, in its order.
 QList<QMenu *> headings(TForm1 *form)
 {

@@ -10,6 +10,7 @@
 #include "features/search/tform2.h"
 #include "support/app_fixture.h"
 #include "support/form1_controls.h"
+#include "support/gui_helpers.h"
 #include "support/gui_test_case.h"
 
 // What the program's windows do together: the Undo and Redo keys act on the document's
@@ -32,13 +33,6 @@ private:
     }
     QByteArray workingCopy() const { return AppFixture::readFile(path + QStringLiteral(".temp")); }
 
-    void mainKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-    {
-        form->activateWindow();
-        QTRY_VERIFY(form->isActiveWindow());
-        QTest::keyClick(teksti(form), key, modifiers);
-    }
-
 private slots:
     void init()
     {
@@ -55,7 +49,7 @@ private slots:
     void undoInAnInspectorRow()
     {
         if (!panel()->isVisible())
-            mainKey(Qt::Key_I, Qt::ControlModifier);
+            mainKey(form, Qt::Key_I, Qt::ControlModifier);
         QTRY_VERIFY(panel()->isVisible());
         QLineEdit *box = row("UInt8");
         QTRY_COMPARE(box->text(), QStringLiteral("88")); // "X"
@@ -73,14 +67,14 @@ private slots:
         QCOMPARE(box->text(), QStringLiteral("88"));
         QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(workingCopy(), QByteArray("Xbcdefgh")); // nothing more to bring back
-        mainKey(Qt::Key_I, Qt::ControlModifier);
+        mainKey(form, Qt::Key_I, Qt::ControlModifier);
         QTRY_VERIFY(!panel()->isVisible());
     }
 
     // The same in the Find window's pattern: the pattern keeps what was typed.
     void undoInTheFindWindow()
     {
-        mainKey(Qt::Key_F, Qt::ControlModifier);
+        mainKey(form, Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(finder()->isVisible());
         finder()->activateWindow();
         QTRY_VERIFY(finder()->isActiveWindow());
@@ -100,7 +94,7 @@ private slots:
     // program stays, so the program ends.
     void closingTheMainWindowClosesTheOthers()
     {
-        mainKey(Qt::Key_F, Qt::ControlModifier);
+        mainKey(form, Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(finder()->isVisible());
         form->setModifiedMarker("kurgjo");
         QVERIFY(form->close());

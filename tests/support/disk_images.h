@@ -9,14 +9,14 @@
 #include <QStringList>
 #include <QTest>
 
+#include "support/sparse_image.h"
 #include "support/system_tool.h"
 
 namespace DiskImages {
 
 inline bool makeFile(const QString &path, qint64 size)
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.resize(size);
+    return writeSparseImage(path, size, {});
 }
 
 // Runs a tool; a tool that is not installed skips the test, one that fails fails it.

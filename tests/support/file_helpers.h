@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/sparse_image.h"
+
 // Writes bytes to path, replacing what is there; a file that cannot be written ends the
 // test program.
 inline void writeFile(const QString &path, const QByteArray &bytes)

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "core/i18n/catalogue.h"
 #include "view/image_button.h"
 #include "view/pane_edit.h"
 #include "view/row_scroll_bar.h"
@@ -77,3 +78,15 @@ inline QLabel *Label3(const TForm1 *form) { return child<QLabel>(form, "Label3")
 inline QLineEdit *Edit2(const TForm1 *form) { return child<QLineEdit>(form, "Edit2"); }
 inline QPushButton *shkotesektorib(const TForm1 *form) { return child<QPushButton>(form, "shkotesektorib"); }
 inline QAction *zavencom(const TForm1 *form) { return child<QAction>(form, "zavencom"); }
+inline QAction *undom(const TForm1 *form) { return child<QAction>(form, "undom"); }
+inline QAction *redom(const TForm1 *form) { return child<QAction>(form, "redom"); }
+
+// The Language menu's item of the language whose code (as the settings file holds it) is
+// code; null for a code that is no language's.
+inline QAction *languageItem(const TForm1 *form, const QString &code)
+{
+    const int index = languageIndex(code.toLatin1());
+    if (index < 0)
+        return nullptr;
+    return form->findChild<QAction *>(QString::fromLatin1(languages()[size_t(index)].menuItem));
+}

@@ -73,3 +73,10 @@ void verifyCaretOn(TForm1 *form, qint64 target, qint64 row)
     QCOMPARE(form->statusPanelText(), expectedStatusText(target, form->documentState().size()));
     QCOMPARE(form->focusWidget(), teksti(form));
 }
+
+void mainKey(TForm1 *form, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    form->activateWindow();
+    QTRY_VERIFY(form->isActiveWindow());
+    QTest::keyClick(teksti(form), key, modifiers);
+}

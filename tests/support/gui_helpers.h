@@ -34,3 +34,7 @@ int numberPos(int k, int bytesPerRow, int cellWidth);
 // The caret stands on byte target of the page that starts at row, in both panes (Hex
 // cells), with nothing selected, the status bar reading it and the text pane focused.
 void verifyCaretOn(TForm1 *form, qint64 target, qint64 row);
+
+// A key pressed in the main window's text pane, as the user does once the main window is
+// the active window.
+void mainKey(TForm1 *form, Qt::Key key, Qt::KeyboardModifiers modifiers = {});

@@ -13,31 +13,16 @@
 
 #include <unistd.h>
 
-// A real loop block device made by a test from an image file, detached when the object
-// goes, whether the test passed or not. Making one needs root, the loop driver and
-// losetup; when any of them is missing, attach() says why in `error`, and the test skips
-// with that reason:
-//
-//     LoopDevice loop;
-//     if (!loop.attach(image))
-//         QSKIP(qPrintable(loop.error));
+#include "support/sparse_image.h"
+#include "support/system_tool.h"
+
 // Runs a system tool to its end; false, with what went wrong in *error, when it cannot be
 // started or does not succeed. out, when given, receives what it printed.
-// The path of a system program: on the PATH, or in /usr/sbin or /sbin, where Debian
-// keeps the tools that make file systems and attach devices (not on a user's PATH);
-// the name itself when it is nowhere.
-inline QString systemProgram(const QString &program)
-{
-    QString found = QStandardPaths::findExecutable(program);
-    if (found.isEmpty())
-        found = QStandardPaths::findExecutable(program, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-    return found.isEmpty() ? program : found;
-}
-
 inline bool runTool(const QString &program, const QStringList &arguments, QString *error, QString *out = nullptr)
 {
     QProcess process;
-    process.start(systemProgram(program), arguments);
+    const QString found = findSystemProgram(program);
+    process.start(found.isEmpty() ? program : found, arguments);
     if (!process.waitForStarted()) {
         *error = program + QStringLiteral(" cannot be run: ") + process.errorString();
         return false;
@@ -50,19 +35,6 @@ inline bool runTool(const QString &program, const QStringList &arguments, QStrin
     }
     if (out)
         *out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    return true;
-}
-
-// Writes a sparse image of size bytes: zeros but for the given bytes at their offsets.
-inline bool writeSparseImage(const QString &path, qint64 size, const QList<QPair<qint64, QByteArray>> &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !file.resize(size))
-        return false;
-    for (const auto &[at, data] : bytes) {
-        if (!file.seek(at) || file.write(data) != data.size())
-            return false;
-    }
     return true;
 }
 
@@ -86,6 +58,14 @@ struct LoopOptions {
     bool partitions = false; // the partitions of the image's partition table show
 };
 
+// A real loop block device made by a test from an image file, detached when the object
+// goes, whether the test passed or not. Making one needs root, the loop driver and
+// losetup; when any of them is missing, attach() says why in `error`, and the test skips
+// with that reason:
+//
+//     LoopDevice loop;
+//     if (!loop.attach(image))
+//         QSKIP(qPrintable(loop.error));
 class LoopDevice
 {
 public:

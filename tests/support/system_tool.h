@@ -28,15 +28,23 @@ struct ToolRun
     }
 };
 
+// The path of a system program: on the PATH, or in /usr/sbin or /sbin, where Debian keeps
+// the tools that make file systems and attach devices (not on a user's PATH); empty when
+// it is nowhere.
+inline QString findSystemProgram(const QString &program)
+{
+    const QString found = QStandardPaths::findExecutable(program);
+    return found.isEmpty()
+        ? QStandardPaths::findExecutable(program, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
+        : found;
+}
+
 inline ToolRun runSystemTool(const QString &program, const QStringList &arguments, int timeoutMs = 60000,
                              const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     ToolRun run;
     run.command = program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
-    // Debian keeps some tools in /usr/sbin and /sbin, which are not on a user's PATH.
-    QString path = QStandardPaths::findExecutable(program);
-    if (path.isEmpty())
-        path = QStandardPaths::findExecutable(program, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    const QString path = findSystemProgram(program);
     if (path.isEmpty()) {
         run.installed = false;
         run.problem = QStringLiteral("not installed");

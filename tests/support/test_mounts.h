@@ -82,13 +82,10 @@ public:
             error = QStringLiteral("no FUSE device (/dev/fuse is missing)");
             return false;
         }
-        QFile file(image);
-        if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || !file.resize(bytes)) {
+        if (!QDir().mkpath(folder) || !writeSparseImage(image, bytes, {})) {
             error = QStringLiteral("cannot make ") + image;
             return false;
         }
-        file.close();
         auto loop = std::make_unique<LoopDevice>();
         if (!loop->attach(image)) {
             error = loop->error;
@@ -99,6 +96,26 @@ public:
             return false;
         m_mounted << folder;
         m_loops.push_back(std::move(loop));
+        return true;
+    }
+
+    // An ext2 file system made on device and mounted on folder (made when missing). The
+    // device stays the caller's, to be detached after this object has unmounted it.
+    bool ext2(const LoopDevice &device, const QString &folder)
+    {
+        if (!runTool(QStringLiteral("mkfs.ext2"), {QStringLiteral("-q"), QStringLiteral("-F"), device.path}, &error))
+            return false;
+        if (!QDir().mkpath(folder)) {
+            error = QStringLiteral("cannot make ") + folder;
+            return false;
+        }
+        if (::mount(QFile::encodeName(device.path).constData(), QFile::encodeName(folder).constData(), "ext2", 0,
+                    nullptr)
+            != 0) {
+            error = QStringLiteral("cannot mount ext2: ") + QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        m_mounted << folder;
         return true;
     }
 

@@ -27,13 +27,6 @@ private:
     BookmarksPanel *panel() const { return form->findChild<BookmarksPanel *>(QStringLiteral("bookmarksPanel")); }
     BookmarkStore store() const { return BookmarkStore(app->dir.filePath(QStringLiteral("bookmarks"))); }
 
-    void mainKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-    {
-        form->activateWindow();
-        QTRY_VERIFY(form->isActiveWindow());
-        QTest::keyClick(teksti(form), key, modifiers);
-    }
-
     // Opens path as the user does, keeping the messages the opening shows.
     void reopen(const QString &path)
     {
@@ -71,7 +64,7 @@ private slots:
         const QString path = app->writeFile(QStringLiteral("keep me.bin"), AppFixture::counting(300));
         reopen(path);
         select(10, 4);
-        mainKey(Qt::Key_B, Qt::ControlModifier);
+        mainKey(form, Qt::Key_B, Qt::ControlModifier);
         QVERIFY(panel()->isVisible());
         QCOMPARE(offsets(), QList<qint64>{10});
         QCOMPARE(form->bookmarks()->list().bookmarks().first().length, qint64(4));
@@ -84,7 +77,7 @@ private slots:
         QTest::keyClicks(panel()->bookmarkNote, QStringLiteral("the magic, 4 bytes"));
         QTest::keyClick(panel()->bookmarkNote, Qt::Key_Return);
         select(40, 0);
-        mainKey(Qt::Key_B, Qt::ControlModifier);
+        mainKey(form, Qt::Key_B, Qt::ControlModifier);
         QCOMPARE(offsets(), (QList<qint64>{10, 40}));
         const QList<Bookmark> expected{{10, 4, QStringLiteral("header"), QStringLiteral("the magic, 4 bytes")},
                                        {40, 1, QString(), QString()}};
@@ -93,7 +86,7 @@ private slots:
         // An edit and Save: the bookmarks stay, on screen and on disk.
         select(0, 0);
         QTest::keyClicks(teksti(form), QStringLiteral("Z"));
-        mainKey(Qt::Key_S, Qt::ControlModifier);
+        mainKey(form, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(AppFixture::readFile(path).left(1), QByteArray("Z"));
         QCOMPARE(form->bookmarks()->list().bookmarks(), expected);
 
@@ -106,16 +99,16 @@ private slots:
 
         // F8 and Shift+F8 go round them; Ctrl+B where one starts takes it away.
         select(0, 0);
-        mainKey(Qt::Key_F8);
+        mainKey(form, Qt::Key_F8);
         QCOMPARE(form->viewState().caretOffset, qint64(10));
         QCOMPARE(form->viewState().selectionLength, qint64(4));
-        mainKey(Qt::Key_F8);
+        mainKey(form, Qt::Key_F8);
         QCOMPARE(form->viewState().caretOffset, qint64(40));
-        mainKey(Qt::Key_F8);
+        mainKey(form, Qt::Key_F8);
         QCOMPARE(form->viewState().caretOffset, qint64(10));
-        mainKey(Qt::Key_F8, Qt::ShiftModifier);
+        mainKey(form, Qt::Key_F8, Qt::ShiftModifier);
         QCOMPARE(form->viewState().caretOffset, qint64(40));
-        mainKey(Qt::Key_B, Qt::ControlModifier);
+        mainKey(form, Qt::Key_B, Qt::ControlModifier);
         QCOMPARE(offsets(), QList<qint64>{10});
         QCOMPARE(store().load(path).bookmarks.size(), 1);
         // Remove in the panel takes the last one away, and the file with it.

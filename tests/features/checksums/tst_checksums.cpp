@@ -25,6 +25,7 @@
 #include "support/app_fixture.h"
 #include "support/gui_test_case.h"
 #include "support/loop_device.h"
+#include "support/system_tool.h"
 #include "view/tform6.h"
 
 namespace {
@@ -32,11 +33,10 @@ namespace {
 // What a coreutils tool prints for the bytes of path: its first word.
 QString toolValue(const QString &tool, const QString &path)
 {
-    QProcess process;
-    process.start(tool, {path});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+    const ToolRun run = runSystemTool(tool, {path});
+    if (!run.succeeded())
         return tool + QStringLiteral(" failed");
-    return QString::fromLatin1(process.readAllStandardOutput()).section(QLatin1Char(' '), 0, 0);
+    return QString::fromLatin1(run.out).section(QLatin1Char(' '), 0, 0);
 }
 
 } // namespace

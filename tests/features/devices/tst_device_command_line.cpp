@@ -24,11 +24,7 @@ private slots:
         QFETCH(bool, throughLink);
         QTemporaryDir dir;
         const QString image = dir.filePath(QStringLiteral("disk.img"));
-        {
-            QFile file(image);
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(64 * 512));
-            QVERIFY(file.seek(0) && file.write("BOOT", 4) == 4);
-        }
+        QVERIFY(writeSparseImage(image, 64 * 512, {{0, QByteArray("BOOT")}}));
         LoopDevice loop;
         if (!loop.attach(image))
             QSKIP(qPrintable(loop.error));

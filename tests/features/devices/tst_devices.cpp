@@ -7,15 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTextCursor>
 #include <memory>
 
-#include <cerrno>
-#include <cstring>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -574,28 +570,12 @@ private slots:
     void mountedFileSystemIsWarnedOf()
     {
         QTemporaryDir work;
-        const QString fsImage = work.filePath(QStringLiteral("fs.img"));
-        {
-            QFile file(fsImage);
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(4 << 20));
-        }
-        QProcess mkfs;
-        mkfs.start(systemProgram(QStringLiteral("mkfs.ext2")), {QStringLiteral("-q"), QStringLiteral("-F"), fsImage});
-        if (!mkfs.waitForStarted() || !mkfs.waitForFinished() || mkfs.exitCode() != 0)
-            QSKIP("mkfs.ext2 (e2fsprogs) is needed to make a file system");
-        QFile file(fsImage);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        if (!attach(file.readAll()))
+        if (!attachSparse((4 << 20) / Sector, {}))
             QSKIP(qPrintable(loop->error));
         const QString mountPoint = work.filePath(QStringLiteral("mnt"));
-        QDir().mkpath(mountPoint);
-        if (::mount(QFile::encodeName(loop->path).constData(), QFile::encodeName(mountPoint).constData(),
-                    "ext2", 0, nullptr) != 0)
-            QSKIP(qPrintable(QStringLiteral("cannot mount ext2: ") + QString::fromLocal8Bit(std::strerror(errno))));
-        struct Unmount {
-            QByteArray path;
-            ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-        } unmount{QFile::encodeName(mountPoint)};
+        TestMounts mounts;
+        if (!mounts.ext2(*loop, mountPoint))
+            QSKIP(qPrintable(mounts.error));
 
         QVERIFY(openLoop());
         const QByteArray sectorBefore = imageBytes().left(Sector);
@@ -637,9 +617,7 @@ private slots:
         if (!mounts.tmpfs(small, 256 * 1024))
             QSKIP(qPrintable(mounts.error));
         {
-            const QString sparse = small + QStringLiteral("/device.img");
-            QFile file(sparse);
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(1 << 20));
+            QVERIFY(writeSparseImage(small + QStringLiteral("/device.img"), 1 << 20, {}));
             QFile filler(small + QStringLiteral("/filler"));
             QVERIFY(filler.open(QIODevice::WriteOnly));
             const QByteArray block(4096, 'f');

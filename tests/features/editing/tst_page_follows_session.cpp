@@ -18,6 +18,7 @@
 #include "core/session/reporter.h"
 #include "features/editing/editing_commands.h"
 #include "features/editing/history_commands.h"
+#include "support/edit_test_support.h"
 #include "support/memory_document.h"
 #include "support/scripted_user_services.h"
 #include "view/pane_edit.h"
@@ -27,30 +28,6 @@
 namespace {
 
 const QByteArray Content("The quick brown fox jumps over the lazy dog; pack my box with five dozen liquor jugs.");
-
-// The panes' texts of a whole page of bytes in Hex with offsets in radix 16, written out
-// here independently of the program's renderer.
-struct PanesText {
-    QString numbers, text, offsets;
-};
-
-PanesText expectedPanes(const QByteArray &bytes, int bytesPerRow)
-{
-    PanesText out;
-    for (qsizetype k = 0; k < bytes.size(); ++k) {
-        if (k % bytesPerRow == 0 && k > 0) {
-            out.numbers += QLatin1Char('\n');
-            out.text += QLatin1Char('\n');
-            out.offsets += QLatin1Char('\n');
-        }
-        if (k % bytesPerRow == 0)
-            out.offsets += QString::number(k, 16).rightJustified(8, QLatin1Char('0'));
-        const uchar v = uchar(bytes.at(k));
-        out.numbers += QString::number(v, 16).rightJustified(2, QLatin1Char('0')) + QLatin1Char(' ');
-        out.text += (v >= 0x20 && v < 0x7f) ? QChar(v) : QChar(u'.');
-    }
-    return out;
-}
 
 // The page's controls and the editing and history commands over one session, wired as the
 // main window wires them, without the main window.
@@ -120,7 +97,9 @@ private:
     void checkPage(const QByteArray &expected)
     {
         QCOMPARE(page->document->bytes, expected);
-        const PanesText shown = expectedPanes(expected, page->view->viewState().bytesPerRow);
+        const int w = page->view->viewState().bytesPerRow;
+        const EditTest::PanesText shown =
+            EditTest::expectedPanes(expected, 0, expected.size(), w, QStringLiteral("Hex"), QStringLiteral("16"));
         QCOMPARE(page->hextek->toPlainText(), shown.numbers);
         QCOMPARE(page->teksti->toPlainText(), shown.text);
         QCOMPARE(page->anashtek->toPlainText(), shown.offsets);

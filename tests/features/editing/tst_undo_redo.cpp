@@ -10,8 +10,6 @@ using namespace EditTest;
 
 namespace {
 
-QAction *undom(const TForm1 *form) { return child<QAction>(form, "undom"); }
-QAction *redom(const TForm1 *form) { return child<QAction>(form, "redom"); }
 QAction *undopm(const TForm1 *form) { return child<QAction>(form, "undopm"); }
 QAction *redopm(const TForm1 *form) { return child<QAction>(form, "redopm"); }
 

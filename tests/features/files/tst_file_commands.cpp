@@ -39,13 +39,6 @@ class TestFileCommands : public QObject
     QStringList deviceCalls; // what the files feature asked of the devices feature
 
     QString path(const QString &name) const { return dir->filePath(name); }
-    QStringList texts() const
-    {
-        QStringList shown;
-        for (const auto &message : services->messages)
-            shown << message.text;
-        return shown;
-    }
 
     // A file of the given bytes, opened as the document and edited at offset 0.
     void openEdited(const QString &name, const QByteArray &original, const QByteArray &edit)
@@ -144,7 +137,7 @@ private slots:
         messageTexts.setLanguage(QStringLiteral("Alb")); // the question speaks the language in force
         services->answers = {Answer(answer)};
         QCOMPARE(files->mayClose(), closes);
-        QCOMPARE(texts(), QStringList{QStringLiteral("Të ruhen ndryshimet në a.bin ?")});
+        QCOMPARE(services->messageTexts(), QStringList{QStringLiteral("Të ruhen ndryshimet në a.bin ?")});
         QCOMPARE(services->messages[0].buttons, UserServices::Buttons::YesNoCancel);
         QCOMPARE(services->messages[0].caption, QStringLiteral("Morvanex"));
         QCOMPARE(readFile(path("a.bin")), file);
@@ -183,7 +176,7 @@ private slots:
         // After No the dialog asks again; the empty answer is its Cancel.
         services->saveAnswers = {path("copy.bin"), QString()};
         files->majemensibClick();
-        QCOMPARE(texts(), messages);
+        QCOMPARE(services->messageTexts(), messages);
         QCOMPARE(readFile(path("copy.bin")), target);
         QCOMPARE(readFile(path("a.bin")), QByteArray("original"));
         QCOMPARE(session->modifiedMarker(), QByteArray("undryshu"));
@@ -195,7 +188,7 @@ private slots:
         openEdited(QStringLiteral("a.bin"), "original", "EDIT");
         titles.clear();
         QVERIFY(!files->openFileDocument(path("missing.bin"), path("missing.bin")));
-        QCOMPARE(texts(), QStringList{QStringLiteral("Cannot open ") + path("missing.bin")
+        QCOMPARE(services->messageTexts(), QStringList{QStringLiteral("Cannot open ") + path("missing.bin")
                                       + QStringLiteral(":\nNo such file or directory")});
         QVERIFY(titles.isEmpty());
         QCOMPARE(session->document()->sourcePath(), path("a.bin"));

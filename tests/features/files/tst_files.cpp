@@ -29,6 +29,7 @@
 #include "support/byte_reading.h"
 #include "support/app_fixture.h"
 #include "support/file_helpers.h"
+#include "support/file_test_case.h"
 #include "support/gui_helpers.h"
 #include "support/gui_test_case.h"
 #include "support/english_reason.h"
@@ -62,30 +63,14 @@ void whenShown(const std::function<void(W *)> &act)
 
 } // namespace
 
-class TestFiles : public GuiTestCase
+class TestFiles : public FileTestCase
 {
     Q_OBJECT
-public:
-    // Closing the main window, as the tests of closing do, must not end the run.
-    TestFiles() : GuiTestCase(Activation::None) { QApplication::setQuitOnLastWindowClosed(false); }
-
 private:
-    std::unique_ptr<QTemporaryDir> dir;
-
-    ScriptedUserServices &services() { return app->services; }
-    QString path(const QString &name) const { return dir->filePath(name); }
-
     // Writes a file in the test's folder and opens it as the document.
     QString open(const QString &name, const QByteArray &bytes)
     {
         return app->openDocumentAt(path(name), bytes);
-    }
-
-    // An edit of the document, as the editing commands make it.
-    void edit(qint64 offset, const QByteArray &bytes)
-    {
-        QVERIFY(form->session().write(offset, bytes.constData(), bytes.size()).ok());
-        form->setModifiedMarker("undryshu");
     }
 
     void activate()
@@ -828,13 +813,7 @@ private slots:
     {
         const QString file = path(QStringLiteral("big.img"));
         const qint64 size = 0x80000000LL + 5;
-        {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            QVERIFY(f.resize(size)); // sparse
-            QVERIFY(f.seek(size - 5));
-            QCOMPARE(f.write("ABCDE"), qint64(5));
-        }
+        QVERIFY(writeSparseImage(file, size, {{size - 5, QByteArray("ABCDE")}}));
         QVERIFY(form->openFileDocument(file, file));
         QCOMPARE(form->documentState().size(), size);
         QCOMPARE(form->statusPanelText(),

@@ -21,6 +21,7 @@
 #include "support/byte_reading.h"
 #include "support/english_reason.h"
 #include "support/file_helpers.h"
+#include "support/file_test_case.h"
 #include "support/form1_controls.h"
 #include "support/gui_test_case.h"
 
@@ -31,8 +32,7 @@ using Answer = UserServices::Answer;
 // A sparse file of size bytes ending in tail, quick to make and to hold.
 void makeSparse(const QString &path, qint64 size, const QByteArray &tail)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || !f.resize(size) || !f.seek(size - tail.size()) || f.write(tail) != tail.size())
+    if (!writeSparseImage(path, size, {{size - tail.size(), tail}}))
         qFatal("cannot make %s", qPrintable(path));
 }
 
@@ -53,17 +53,10 @@ struct Stopped : std::runtime_error {
 
 // Large files edited in place behind a journal, as the user opens them: the question in
 // the open, the file itself written only by Save, the journal of a run that did not end.
-class TestInPlaceOpen : public GuiTestCase
+class TestInPlaceOpen : public FileTestCase
 {
     Q_OBJECT
-public:
-    TestInPlaceOpen() : GuiTestCase(Activation::None) { QApplication::setQuitOnLastWindowClosed(false); }
-
 private:
-    std::unique_ptr<QTemporaryDir> dir;
-    ScriptedUserServices &services() { return app->services; }
-    QString path(const QString &name) const { return dir->filePath(name); }
-    QStringList texts() const { return app->services.messageTexts(); }
     void openCommand(const QString &p)
     {
         services().openAnswers << p;

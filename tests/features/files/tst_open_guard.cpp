@@ -20,6 +20,7 @@
 #include "support/app_fixture.h"
 #include "support/english_reason.h"
 #include "support/file_helpers.h"
+#include "support/file_test_case.h"
 #include "support/form1_controls.h"
 #include "support/gui_test_case.h"
 
@@ -97,20 +98,10 @@ bool plantAsNobody(const QString &path, const QByteArray &bytes, const QString &
 // or written into, and the user is told whose it is. A copy of the file that another
 // program writes into while it is made is made again. A working copy removed under the
 // running editor is told of, and Save As keeps what the document holds.
-class TestOpenGuard : public GuiTestCase
+class TestOpenGuard : public FileTestCase
 {
     Q_OBJECT
-public:
-    TestOpenGuard() : GuiTestCase(Activation::None) { QApplication::setQuitOnLastWindowClosed(false); }
-
 private:
-    std::unique_ptr<QTemporaryDir> dir;
-
-    ScriptedUserServices &services() { return app->services; }
-    QString path(const QString &name) const { return dir->filePath(name); }
-
-    QStringList texts() const { return app->services.messageTexts(); }
-
     void openCommand(const QString &p)
     {
         if (form->documentState().isModified())

@@ -2,19 +2,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
-
-#include <cerrno>
-#include <cstring>
-#include <sys/mount.h>
 
 #include "support/test_mounts.h"
 #include "app/tform1.h"
 #include "support/app_fixture.h"
 #include "support/file_helpers.h"
+#include "support/file_test_case.h"
 #include "support/form1_controls.h"
 #include "support/gui_test_case.h"
 #include "support/loop_device.h"
@@ -55,27 +51,13 @@ QString defaultOf(const ScriptedUserServices::Message &m)
 // Every question the program asks, provoked the way the user meets it, with the button
 // Enter presses: where Yes can destroy data (write over a file or a device, throw away
 // changes) Enter gives the safe answer.
-class TestQuestions : public GuiTestCase
+class TestQuestions : public FileTestCase
 {
     Q_OBJECT
-public:
-    TestQuestions() : GuiTestCase(Activation::None) { QApplication::setQuitOnLastWindowClosed(false); }
-
 private:
-    std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<LoopDevice> loop;
     std::unique_ptr<TestMounts> mounts;
-    QByteArray unmountPath;
     QString skipReason;
-
-    ScriptedUserServices &services() { return app->services; }
-    QString path(const QString &name) const { return dir->filePath(name); }
-
-    void editFile(qint64 offset, const QByteArray &bytes)
-    {
-        QVERIFY(form->session().write(offset, bytes.constData(), bytes.size()).ok());
-        form->setModifiedMarker("undryshu");
-    }
 
     void openCommand(const QString &p)
     {
@@ -112,30 +94,18 @@ private:
     bool openEditedMountedDevice()
     {
         const QString fsImage = path(QStringLiteral("fs.img"));
-        {
-            QFile file(fsImage);
-            if (!file.open(QIODevice::WriteOnly) || !file.resize(4 << 20))
-                return false;
-        }
-        QString error;
-        if (!runTool(QStringLiteral("mkfs.ext2"), {QStringLiteral("-q"), QStringLiteral("-F"), fsImage}, &error)) {
-            skipReason = error;
+        if (!writeSparseImage(fsImage, 4 << 20, {}))
             return false;
-        }
         loop = std::make_unique<LoopDevice>();
         if (!loop->attach(fsImage)) {
             skipReason = loop->error;
             return false;
         }
-        const QString mountPoint = path(QStringLiteral("mnt"));
-        QDir().mkpath(mountPoint);
-        if (::mount(QFile::encodeName(loop->path).constData(), QFile::encodeName(mountPoint).constData(), "ext2", 0,
-                    nullptr)
-            != 0) {
-            skipReason = QStringLiteral("cannot mount ext2: ") + QString::fromLocal8Bit(std::strerror(errno));
+        mounts = std::make_unique<TestMounts>();
+        if (!mounts->ext2(*loop, path(QStringLiteral("mnt")))) {
+            skipReason = mounts->error;
             return false;
         }
-        unmountPath = QFile::encodeName(mountPoint);
         return openAttachedDevice();
     }
 
@@ -158,7 +128,7 @@ private:
             openCommand(file);
         } else if (question == QLatin1String("save changes to a file")) {
             app->openExisting(file);
-            editFile(0, "E");
+            edit(0, "E");
             openCommand(path(QStringLiteral("blank")));
         } else if (question == QLatin1String("save changes to a device")) {
             QByteArray image(16 * 512, '\0');
@@ -167,7 +137,7 @@ private:
             QTest::mouseClick(sectorparab(form), Qt::LeftButton);
         } else if (question == QLatin1String("file changed on disk")) {
             app->openExisting(file);
-            editFile(0, "E");
+            edit(0, "E");
             writeFile(file, "theirs!!!");
             form->majemenbClick();
         } else if (question == QLatin1String("file may have changed")) {
@@ -185,7 +155,7 @@ private:
                 return false;
             }
             openCommand(folder + QStringLiteral("/system.bin"));
-            editFile(0, "R");
+            edit(0, "R");
             form->majemenbClick();
         } else if (question == QLatin1String("Save As over a file")) {
             app->openExisting(file);
@@ -218,11 +188,8 @@ private slots:
         // Whatever is open goes without its edits before its device or folder does.
         form->setModifiedMarker("kurgjo");
         app->openExisting(path(QStringLiteral("blank")));
-        if (!unmountPath.isEmpty())
-            ::umount2(unmountPath.constData(), MNT_DETACH);
-        unmountPath.clear();
-        loop.reset();
         mounts.reset();
+        loop.reset();
         dir.reset();
     }
 

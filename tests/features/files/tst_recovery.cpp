@@ -14,6 +14,7 @@
 #include "platform/working_copy.h"
 #include "support/app_fixture.h"
 #include "support/file_helpers.h"
+#include "support/file_test_case.h"
 #include "support/form1_controls.h"
 #include "support/gui_test_case.h"
 #include "support/english_reason.h"
@@ -37,11 +38,6 @@ void setModified(const QString &path, qint64 seconds)
         qFatal("cannot set the time of %s", qPrintable(path));
 }
 
-QAction *undom(const TForm1 *form)
-{
-    return form->findChild<QAction *>(QStringLiteral("undom"));
-}
-
 QString timeText(qint64 seconds)
 {
     return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -52,24 +48,10 @@ QString timeText(qint64 seconds)
 // Work that was not saved is never lost: the leftover working copy of a run that did not
 // end normally, a file changed by another program while it is open, files reached by
 // links, files in folders the user cannot write.
-class TestRecovery : public GuiTestCase
+class TestRecovery : public FileTestCase
 {
     Q_OBJECT
-public:
-    TestRecovery() : GuiTestCase(Activation::None) { QApplication::setQuitOnLastWindowClosed(false); }
-
 private:
-    std::unique_ptr<QTemporaryDir> dir;
-
-    ScriptedUserServices &services() { return app->services; }
-    QString path(const QString &name) const { return dir->filePath(name); }
-
-    void edit(qint64 offset, const QByteArray &bytes)
-    {
-        QVERIFY(form->session().write(offset, bytes.constData(), bytes.size()).ok());
-        form->setModifiedMarker("undryshu");
-    }
-
     // Opens a file with the Open command, the save question (if any) answered No.
     void openCommand(const QString &p)
     {
@@ -90,8 +72,6 @@ private:
         made.object.reset();
         setModified(copy, 1700000000);
     }
-
-    QStringList texts() const { return app->services.messageTexts(); }
 
 private slots:
     void init()

@@ -13,6 +13,7 @@
 #include "app/tform1.h"
 #include "support/form1_controls.h"
 #include "support/app_fixture.h"
+#include "support/file_helpers.h"
 #include "support/gui_helpers.h"
 #include "support/gui_test_case.h"
 
@@ -309,17 +310,9 @@ private slots:
     {
         const QString path = app->dir.filePath(QStringLiteral("big.bin"));
         const qint64 size = 0x100000000LL + 0x1000;
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QVERIFY(file.resize(size)); // sparse
-            QVERIFY(file.seek(0xffffffffLL));
-            QCOMPARE(file.write("Y", 1), qint64(1));
-            QVERIFY(file.seek(0x100000123LL));
-            QCOMPARE(file.write("Z", 1), qint64(1));
-            QVERIFY(file.seek(size - 1));
-            QCOMPARE(file.write("E", 1), qint64(1));
-        }
+        QVERIFY(writeSparseImage(path, size,
+                                 {{0xffffffffLL, QByteArray("Y")}, {0x100000123LL, QByteArray("Z")},
+                                  {size - 1, QByteArray("E")}}));
         QVERIFY(form->openFileDocument(path, path));
         app->services.reset();
         // The offset column is wider for offsets of nine digits.

@@ -11,6 +11,7 @@
 #include "app/tform1.h"
 #include "support/form1_controls.h"
 #include "support/app_fixture.h"
+#include "support/file_helpers.h"
 #include "support/gui_helpers.h"
 #include "support/cancel_on_show.h"
 #include "support/gui_test_case.h"
@@ -32,13 +33,11 @@ private:
     QString makeFile(const QString &name, qint64 size, const QList<qint64> &nonZero)
     {
         const QString path = app->dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !file.resize(size))
+        QList<QPair<qint64, QByteArray>> bytes;
+        for (const qint64 at : nonZero)
+            bytes.append({at, QByteArray("\x5a")});
+        if (!writeSparseImage(path, size, bytes))
             qFatal("cannot write %s", qPrintable(path));
-        for (const qint64 at : nonZero) {
-            if (!file.seek(at) || file.write("\x5a", 1) != 1)
-                qFatal("cannot write %s", qPrintable(path));
-        }
         return path;
     }
 

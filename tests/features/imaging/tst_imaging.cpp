@@ -21,6 +21,7 @@
 #include "support/gui_test_case.h"
 #include "support/loop_device.h"
 #include "support/system_tool.h"
+#include "support/test_mounts.h"
 
 namespace {
 
@@ -206,15 +207,13 @@ private slots:
         QString target = loop.path;
         const QString mountPoint = dir.filePath(QStringLiteral("mnt"));
         bool mounted = false;
+        std::unique_ptr<TestMounts> mounts;
         if (where == QLatin1String("partition")) {
             QTRY_VERIFY(!loop.partitionNames().isEmpty());
             target = QStringLiteral("/dev/") + loop.partitionNames().first();
         } else if (where == QLatin1String("mounted")) {
-            QString error;
-            QVERIFY2(runTool(QStringLiteral("mkfs.ext2"), {QStringLiteral("-q"), loop.path}, &error), qPrintable(error));
-            QVERIFY(QDir().mkpath(mountPoint));
-            QVERIFY2(runTool(QStringLiteral("mount"), {loop.path, mountPoint}, &error), qPrintable(error));
-            mounted = true;
+            mounts = std::make_unique<TestMounts>();
+            QVERIFY2(mounts->ext2(loop, mountPoint), qPrintable(mounts->error));
             target = mountPoint + QStringLiteral("/copy.img");
         } else if (where == QLatin1String("source")) {
             QVERIFY(QDir().mkpath(mountPoint));
@@ -228,6 +227,7 @@ private slots:
         const ScriptedUserServices::Message refusal = run(target);
         if (mounted)
             ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+        mounts.reset(); // the ext2 goes at the same point as the tmpfs
         QCOMPARE(refusal.icon, UserServices::Icon::Error);
         QCOMPARE(refusal.text, text);
         QVERIFY(!QFileInfo::exists(mountPoint + QStringLiteral("/copy.img")));

@@ -187,21 +187,6 @@ QMap<QString, QString> withColumn(QMap<QString, QString> texts, const QString &c
     return texts;
 }
 
-QAction *openItem(TForm1 *form)
-{
-    return form->findChild<QAction *>(QStringLiteral("qelem"));
-}
-
-QAction *languageItem(TForm1 *form, const QString &code)
-{
-    for (const Language &language : languages()) {
-        if (code == QLatin1String(language.code))
-            return form->findChild<QAction *>(QString::fromLatin1(language.menuItem));
-    }
-    return nullptr;
-}
-
-
 // Glyphs of text that the font falls back to the empty box for, as the text is really laid
 // out (with the fonts the system substitutes for characters the font lacks).
 QString missingGlyphs(const QString &text, const QFont &font)
@@ -650,8 +635,8 @@ private slots:
         QCOMPARE(readFile(m_app->settingsPath()), QByteArray("Eng"));
         // The captions keep access letters in every language; their shortcuts stay.
         QCOMPARE(m_formTexts.value(QStringLiteral("Form1.qelem")), QStringLiteral("&Open..."));
-        QCOMPARE(openItem(form)->text(), QStringLiteral("&Open..."));
-        QCOMPARE(openItem(form)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+        QCOMPARE(qelem(form)->text(), QStringLiteral("&Open..."));
+        QCOMPARE(qelem(form)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
     }
 
     // Each language, window by window as the user opens them (see seenInWindows): no text
@@ -931,7 +916,7 @@ private slots:
             writeFile(app.settingsPath(), content);
         QVERIFY(app.start());
         TForm1 *form = app.form();
-        QCOMPARE(openItem(form)->text(), openCaption);
+        QCOMPARE(qelem(form)->text(), openCaption);
         QCOMPARE(app.windows->form7->isVisible(), picker);
         QCOMPARE(form->isAuxWindowOpen(), picker);
         QCOMPARE(readFile(app.settingsPath()), content);
@@ -971,7 +956,7 @@ private slots:
         writeFile(app.settingsPath(), "Fra\nwindow=maximized");
         QVERIFY(app.start());
         languageItem(app.form(), QStringLiteral("Ger"))->trigger();
-        QCOMPARE(openItem(app.form())->text(), QStringLiteral("&Öffnen..."));
+        QCOMPARE(qelem(app.form())->text(), QStringLiteral("&Öffnen..."));
         QCOMPARE(readFile(app.settingsPath()), QByteArray("Ger\nwindow=maximized"));
     }
 
@@ -989,7 +974,7 @@ private slots:
         QTest::mouseClick(picker->Button1, Qt::LeftButton);
         QVERIFY(!picker->isVisible());
         QVERIFY(!first.form()->isAuxWindowOpen());
-        QCOMPARE(openItem(first.form())->text(), QStringLiteral("&Öffnen..."));
+        QCOMPARE(qelem(first.form())->text(), QStringLiteral("&Öffnen..."));
         QCOMPARE(first.windows->form6->Button1->text(), QStringLiteral("Abbrechen"));
         QCOMPARE(readFile(first.settingsPath()), QByteArray("Ger"));
 
@@ -997,7 +982,7 @@ private slots:
         writeFile(next.settingsPath(), readFile(first.settingsPath()));
         QVERIFY(next.start());
         QVERIFY(!next.windows->form7->isVisible());
-        QCOMPARE(openItem(next.form())->text(), QStringLiteral("&Öffnen..."));
+        QCOMPARE(qelem(next.form())->text(), QStringLiteral("&Öffnen..."));
         QCOMPARE(next.form()->messageTexts().text("Form1.saveChangesText"), QStringLiteral("Änderungen speichern in "));
     }
 
@@ -1008,7 +993,7 @@ private slots:
         QFile::remove(app.settingsPath());
         QVERIFY(app.start());
         QTest::mouseClick(app.windows->form7->Button1, Qt::LeftButton);
-        QCOMPARE(openItem(app.form())->text(), QStringLiteral("&Qele..."));
+        QCOMPARE(qelem(app.form())->text(), QStringLiteral("&Qele..."));
         QCOMPARE(readFile(app.settingsPath()), QByteArray("Dar"));
     }
 
@@ -1024,7 +1009,7 @@ private slots:
         QVERIFY(picker->isVisible());
         chooseFromList(picker->gjuhac, QStringLiteral("Polish"));
         QTest::mouseClick(picker->Button1, Qt::LeftButton);
-        QCOMPARE(openItem(app.form())->text(), QStringLiteral("&Otwórz..."));
+        QCOMPARE(qelem(app.form())->text(), QStringLiteral("&Otwórz..."));
         QCOMPARE(app.windows->languages->settingsFile().readLanguageCode(), std::nullopt);
         QCOMPARE(namesIn(app.dir.path()), QStringList());
     }

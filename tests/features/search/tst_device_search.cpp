@@ -102,17 +102,9 @@ private:
         teksti(form)->setCaret(textPos(int(at.index), W));
     }
 
-    // A key pressed in the main window, as the user does once it is the active window.
-    void mainKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-    {
-        form->activateWindow();
-        QTRY_VERIFY(form->isActiveWindow());
-        QTest::keyClick(teksti(form), key, modifiers);
-    }
-
     void findWithDialog(const QString &hex, bool up)
     {
-        mainKey(Qt::Key_F, Qt::ControlModifier);
+        mainKey(form, Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(finder()->isVisible());
         finder()->hextek->setText(hex);
         (up ? finder()->nalt : finder()->posht)->setChecked(true);
@@ -232,10 +224,10 @@ private slots:
         putCaret({0, 0});
         findWithDialog(QStringLiteral("c0ffee"), false);
         verifySelected({0, 40}, 3);
-        mainKey(Qt::Key_F3);
+        mainKey(form, Qt::Key_F3);
         QTRY_COMPARE(Edit2(form)->text(), QStringLiteral("12000"));
         verifySelected({12000, 3}, 3);
-        mainKey(Qt::Key_F3, Qt::ShiftModifier);
+        mainKey(form, Qt::Key_F3, Qt::ShiftModifier);
         QTRY_COMPARE(Edit2(form)->text(), QStringLiteral("0"));
         verifySelected({0, 40}, 3);
     }
@@ -270,7 +262,7 @@ private slots:
         if (!openDevice(30000, QStringLiteral("20000:100=c0ffee")))
             QSKIP(qPrintable(loop->error));
         putCaret({0, 0});
-        mainKey(Qt::Key_H, Qt::ControlModifier);
+        mainKey(form, Qt::Key_H, Qt::ControlModifier);
         QTRY_VERIFY(replacer()->isVisible());
         replacer()->hextek1->setText(QStringLiteral("c0ffee"));
         replacer()->hextek2->setText(QStringLiteral("414243"));
@@ -322,7 +314,7 @@ private slots:
         putCaret({0, 7});
         QTimer *timer = nullptr;
         if (replaceDialog) {
-            mainKey(Qt::Key_H, Qt::ControlModifier);
+            mainKey(form, Qt::Key_H, Qt::ControlModifier);
             QTRY_VERIFY(replacer()->isVisible());
             replacer()->hextek1->setText(QStringLiteral("c0ffee"));
             replacer()->hextek2->setText(QStringLiteral("000000"));

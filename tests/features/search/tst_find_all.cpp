@@ -70,16 +70,9 @@ private:
     TForm2 *finder() const { return app->windows->form2.get(); }
     ResultsPanel *panel() const { return form->findChild<ResultsPanel *>(QStringLiteral("findAllPanel")); }
 
-    void mainKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-    {
-        form->activateWindow();
-        QTRY_VERIFY(form->isActiveWindow());
-        QTest::keyClick(teksti(form), key, modifiers);
-    }
-
     void findAll(const QString &hex)
     {
-        mainKey(Qt::Key_F, Qt::ControlModifier);
+        mainKey(form, Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(finder()->isVisible());
         chooseFromList(finder()->ndryshimic, QStringLiteral("Hex"));
         finder()->hextek->clear();

@@ -61,23 +61,15 @@ private:
         teksti(form)->setFocus();
     }
 
-    // A key pressed in the main window, as the user does once it is the active window.
-    void mainKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-    {
-        form->activateWindow();
-        QTRY_VERIFY(form->isActiveWindow());
-        QTest::keyClick(teksti(form), key, modifiers);
-    }
-
     void openFind()
     {
-        mainKey(Qt::Key_F, Qt::ControlModifier);
+        mainKey(form, Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(finder()->isVisible());
     }
 
     void openReplace()
     {
-        mainKey(Qt::Key_H, Qt::ControlModifier);
+        mainKey(form, Qt::Key_H, Qt::ControlModifier);
         QTRY_VERIFY(replacer()->isVisible());
     }
 
@@ -131,8 +123,8 @@ private slots:
     // Runs first: nothing is open yet.
     void nothingOpenNothingShown()
     {
-        mainKey(Qt::Key_F, Qt::ControlModifier);
-        mainKey(Qt::Key_H, Qt::ControlModifier);
+        mainKey(form, Qt::Key_F, Qt::ControlModifier);
+        mainKey(form, Qt::Key_H, Qt::ControlModifier);
         QApplication::processEvents();
         QVERIFY(!finder()->isVisible());
         QVERIFY(!replacer()->isVisible());
@@ -156,9 +148,9 @@ private slots:
         }
         // Ctrl+F again changes nothing; Replace is refused while Find is open.
         finder()->move(finder()->pos() + QPoint(10, 0));
-        mainKey(Qt::Key_F, Qt::ControlModifier);
+        mainKey(form, Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(finder()->pos(), form->frameGeometry().topLeft() + QPoint(143, 133));
-        mainKey(Qt::Key_H, Qt::ControlModifier);
+        mainKey(form, Qt::Key_H, Qt::ControlModifier);
         QApplication::processEvents();
         QVERIFY(!replacer()->isVisible());
         QTest::keyClick(finder()->hextek, Qt::Key_Escape);
@@ -276,20 +268,20 @@ private slots:
         QVERIFY(!finder()->isVisible());
         verifySelected(100, 2, 100 / W);
         // Beyond the scroll maximum the page stops at the maximum.
-        mainKey(Qt::Key_F3);
+        mainKey(form, Qt::Key_F3);
         verifySelected(4990, 2, 216);
-        mainKey(Qt::Key_F3);
+        mainKey(form, Qt::Key_F3);
         verifySelected(10, 2, 0);
-        mainKey(Qt::Key_F3, Qt::ShiftModifier);
+        mainKey(form, Qt::Key_F3, Qt::ShiftModifier);
         verifySelected(4990, 2, 216);
-        mainKey(Qt::Key_F3, Qt::ShiftModifier);
+        mainKey(form, Qt::Key_F3, Qt::ShiftModifier);
         verifySelected(100, 2, 100 / W);
         QVERIFY(app->services.messages.isEmpty());
         // F3 searches with the last OK's pattern, not with what was typed since.
         openFind();
         type(finder()->ndryshimic, finder()->hextek, QStringLiteral("Hex"), QStringLiteral("ff"));
         QTest::keyClick(finder()->hextek, Qt::Key_Escape);
-        mainKey(Qt::Key_F3);
+        mainKey(form, Qt::Key_F3);
         verifySelected(4990, 2, 216);
         QVERIFY(app->services.messages.isEmpty());
     }
@@ -347,12 +339,7 @@ private slots:
     // caption speak the language, Chinese too.
     void languageWhileOpen()
     {
-        const auto chooseLanguage = [this](const char *code) {
-            for (const Language &language : languages()) {
-                if (qstrcmp(language.code, code) == 0)
-                    form->findChild<QAction *>(QString::fromLatin1(language.menuItem))->trigger();
-            }
-        };
+        const auto chooseLanguage = [this](const char *code) { languageItem(form, QLatin1String(code))->trigger(); };
         open(QByteArray(100, 'x'));
         openFind();
         type(finder()->ndryshimic, finder()->hextek, QStringLiteral("Hex"), QStringLiteral("4142"));
@@ -458,7 +445,7 @@ private slots:
         QTest::mouseClick(replacer()->zavencob, Qt::LeftButton);
         QCOMPARE(AppFixture::readFile(path + QStringLiteral(".temp")).toHex(), QByteArray("0042004200004100"));
         QTest::keyClick(replacer()->hextek1, Qt::Key_Escape);
-        mainKey(Qt::Key_S, Qt::ControlModifier);
+        mainKey(form, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(AppFixture::readFile(path).toHex(), QByteArray("0042004200004100"));
     }
 

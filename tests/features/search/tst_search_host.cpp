@@ -113,14 +113,6 @@ public:
     }
     void stopDeviceScans() override { unexpected << QStringLiteral("stopDeviceScans"); }
     int progressInterval() const override { return 0; }
-
-    QStringList messageTexts() const
-    {
-        QStringList texts;
-        for (const auto &m : services.messages)
-            texts << m.text;
-        return texts;
-    }
 };
 
 // A pattern and its echo, built from an entry the way the Find and Replace windows build
@@ -262,7 +254,7 @@ private slots:
             QCOMPARE(h.view.shown.size(), 0);
             QCOMPARE((FakePageView::Shown{h.view.firstRow, h.view.view.caretOffset, h.view.view.selectionLength}),
                      before);
-            QCOMPARE(h.messageTexts(), QStringList{message});
+            QCOMPARE(h.services.messageTexts(), QStringList{message});
             const auto &box = h.services.messages.first();
             if (outcome == Outcome::NotFound) {
                 QCOMPARE(box.caption, QStringLiteral("Find"));
@@ -339,7 +331,7 @@ private slots:
         const bool wrote = after != h.markup.bytes;
         QCOMPARE(h.editor.modifiedMarker(), wrote ? QByteArray("undryshu") : QByteArray("kurgjo"));
         QCOMPARE(h.view.called("bytesWritten"), wrote ? 1 : 0);
-        QCOMPARE(h.messageTexts(), messages);
+        QCOMPARE(h.services.messageTexts(), messages);
         if (!messages.isEmpty()) {
             QCOMPARE(h.services.messages.first().caption, Caption);
             QCOMPARE(h.services.messages.first().icon, UserServices::Icon::Error);
@@ -367,7 +359,7 @@ private slots:
         QCOMPARE(h.editor.modifiedMarker(), QByteArray("undryshu"));
         QCOMPARE(flips.count(), 1);
         QCOMPARE(FileSearch::find(h, find.pattern, find.echo, Direction::Forward, FindTexts), Outcome::NotFound);
-        QCOMPARE(h.messageTexts(), QStringList{QStringLiteral("Cannot find: A")});
+        QCOMPARE(h.services.messageTexts(), QStringList{QStringLiteral("Cannot find: A")});
     }
 
     // Replace All replaces every occurrence of the document as it was, wherever the caret
@@ -439,7 +431,7 @@ private slots:
         FileSearch::replaceAll(h, pattern.pattern, with.pattern.data, ReplaceTexts);
 
         QCOMPARE(h.document->bytes, after);
-        QCOMPARE(h.messageTexts(), messages);
+        QCOMPARE(h.services.messageTexts(), messages);
         const auto &count = h.services.messages.last();
         QCOMPARE(count.caption, QStringLiteral("Replace"));
         QCOMPARE(count.icon, UserServices::Icon::Information);

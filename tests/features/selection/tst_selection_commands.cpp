@@ -38,14 +38,6 @@ private:
     QByteArray onDisk() const { return AppFixture::readFile(form->session().document()->path()); }
     const ViewState &state() const { return form->pageView().viewState(); }
 
-    QStringList messageTexts() const
-    {
-        QStringList texts;
-        for (const auto &m : app->services.messages)
-            texts << m.text;
-        return texts;
-    }
-
     void chooseRange(const QString &start, const QString &second, bool isLength)
     {
         item("selectRangem")->trigger();
@@ -160,13 +152,13 @@ private slots:
         app->openDocument(QStringLiteral("range.bin"), AppFixture::counting(100000));
         chooseRange(start, second, isLength);
         if (!message.isEmpty()) {
-            QCOMPARE(messageTexts(), QStringList{message});
+            QCOMPARE(app->services.messageTexts(), QStringList{message});
             QCOMPARE(app->services.messages.first().icon, UserServices::Icon::Error);
             QVERIFY(range()->isVisible());
             QCOMPARE(state().selectionLength, qint64(0));
             return;
         }
-        QVERIFY(messageTexts().isEmpty());
+        QVERIFY(app->services.messageTexts().isEmpty());
         QVERIFY(!range()->isVisible());
         QCOMPARE(state().caretOffset, selectedStart);
         QCOMPARE(state().selectionLength, selectedLength);
@@ -198,7 +190,8 @@ private slots:
         QRadioButton *FillDialog::*choices[] = {&FillDialog::byteChoice, &FillDialog::patternChoice,
                                                 &FillDialog::randomChoice};
         fill(choices[kind], value);
-        QVERIFY2(messageTexts().isEmpty(), qPrintable(messageTexts().join(QLatin1Char('\n'))));
+        QVERIFY2(app->services.messageTexts().isEmpty(),
+                 qPrintable(app->services.messageTexts().join(QLatin1Char('\n'))));
         QVERIFY(!fillDialog()->isVisible());
         const QByteArray disk = onDisk();
         QCOMPARE(disk.left(start), bytes.left(start));
@@ -235,7 +228,7 @@ private slots:
             QCOMPARE(cancel.shown, 1);
         }
         form->selectionCommands()->setProgressDelay(300);
-        QVERIFY(messageTexts().isEmpty());
+        QVERIFY(app->services.messageTexts().isEmpty());
         const QByteArray disk = onDisk();
         QCOMPARE(disk.left(1 << 20), QByteArray(1 << 20, '\xee')); // the first piece, written before Cancel
         QCOMPARE(disk.mid(1 << 20), bytes.mid(1 << 20));
@@ -265,7 +258,7 @@ private slots:
         app->openDocument(QStringLiteral("refuse.bin"), bytes);
         form->pageView().showSelected(0, 10, 100);
         fill(pattern ? &FillDialog::patternChoice : &FillDialog::byteChoice, value);
-        QCOMPARE(messageTexts(), QStringList{message});
+        QCOMPARE(app->services.messageTexts(), QStringList{message});
         QVERIFY(fillDialog()->isVisible());
         QCOMPARE(onDisk(), bytes);
     }
@@ -298,11 +291,11 @@ private slots:
         QApplication::clipboard()->setText(clipboard);
         item("pasteHexm")->trigger();
         if (!message.isEmpty()) {
-            QCOMPARE(messageTexts(), QStringList{message});
+            QCOMPARE(app->services.messageTexts(), QStringList{message});
             QCOMPARE(onDisk(), bytes);
             return;
         }
-        QVERIFY(messageTexts().isEmpty());
+        QVERIFY(app->services.messageTexts().isEmpty());
         QByteArray expected = bytes;
         expected.replace(7, pasted.size(), pasted);
         QCOMPARE(onDisk(), expected);
@@ -330,7 +323,7 @@ private slots:
         QApplication::clipboard()->clear();
         form->findChild<QAction *>(name)->trigger();
         QCOMPARE(QApplication::clipboard()->text(), text);
-        QVERIFY(messageTexts().isEmpty());
+        QVERIFY(app->services.messageTexts().isEmpty());
     }
     void copyAsRefusesAboveItsLimit()
     {
@@ -338,7 +331,7 @@ private slots:
         item("selectAllm")->trigger();
         QApplication::clipboard()->setText(QStringLiteral("kept"));
         item("copyAsHexm")->trigger();
-        QCOMPARE(messageTexts(),
+        QCOMPARE(app->services.messageTexts(),
                  QStringList{QStringLiteral("The selection holds 16777217 bytes; Copy as takes at most 16 MiB.")});
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
     }
@@ -358,7 +351,7 @@ private slots:
         app->services.saveAnswers << target;
         item("saveSelectionm")->trigger();
         QCOMPARE(app->services.saveProposals, QStringList{QStringLiteral("part-selection.bin")});
-        QVERIFY(messageTexts().isEmpty());
+        QVERIFY(app->services.messageTexts().isEmpty());
         QCOMPARE(AppFixture::readFile(target), edited.mid(10, 30000));
 
         form->pageView().collapseSelection();
@@ -371,7 +364,8 @@ private slots:
         app->services.saveAnswers << app->dir.path();
         item("saveSelectionm")->trigger();
         QCOMPARE(app->services.messages.size(), 1);
-        QVERIFY2(messageTexts().first().contains(QStringLiteral("Is a directory")), qPrintable(messageTexts().first()));
+        QVERIFY2(app->services.messageTexts().first().contains(QStringLiteral("Is a directory")),
+                 qPrintable(app->services.messageTexts().first()));
     }
 
     // A device: with nothing selected Save Selection As writes every byte of the device; a
@@ -393,7 +387,8 @@ private slots:
         const QString target = app->dir.filePath(QStringLiteral("device-copy.img"));
         app->services.saveAnswers << target;
         item("saveSelectionm")->trigger();
-        QVERIFY2(messageTexts().isEmpty(), qPrintable(messageTexts().join(QLatin1Char('\n'))));
+        QVERIFY2(app->services.messageTexts().isEmpty(),
+                 qPrintable(app->services.messageTexts().join(QLatin1Char('\n'))));
         QCOMPARE(AppFixture::readFile(target), image);
         // Select All: the sector on screen shows selected, and the selection stands for the
         // whole device; a selection made afterwards is the sector's bytes alone.
@@ -413,8 +408,9 @@ private slots:
         fill(&FillDialog::byteChoice, QStringLiteral("00"));
         QApplication::clipboard()->setText(QStringLiteral("00"));
         item("pasteHexm")->trigger();
-        QCOMPARE(messageTexts(), (QStringList{QStringLiteral("The document is read-only: nothing was written."),
-                                              QStringLiteral("The document is read-only: nothing was written.")}));
+        QCOMPARE(app->services.messageTexts(),
+                 (QStringList{QStringLiteral("The document is read-only: nothing was written."),
+                              QStringLiteral("The document is read-only: nothing was written.")}));
         QCOMPARE(AppFixture::readFile(imagePath), image);
     }
 };

@@ -12,6 +12,7 @@
 #include "app/tform1.h"
 #include "features/structures/structure_panel.h"
 #include "support/app_fixture.h"
+#include "support/disk_images.h"
 #include "support/gui_test_case.h"
 #include "support/loop_device.h"
 #include "support/system_tool.h"
@@ -88,16 +89,9 @@ private slots:
         disk = app->dir.filePath(QStringLiteral("gpt.img"));
         QFile::remove(disk);
         QFile::remove(disk + QStringLiteral(".bak"));
-        {
-            QFile file(disk);
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(4 << 20));
-        }
-        const ToolRun made = runSystemTool(QStringLiteral("sgdisk"),
-                                           {QStringLiteral("-n"), QStringLiteral("1:2048:+1M"), QStringLiteral("-c"),
-                                            QStringLiteral("1:first"), disk});
-        if (!made.installed)
-            QSKIP("sgdisk is not installed");
-        QVERIFY2(made.succeeded(), made.report().constData());
+        QVERIFY(DiskImages::makeFile(disk, 4 << 20));
+        DISK_TOOL("sgdisk", QStringLiteral("-n"), QStringLiteral("1:2048:+1M"), QStringLiteral("-c"),
+                  QStringLiteral("1:first"), disk);
         form->setModifiedMarker("kurgjo");
         app->openExisting(disk);
         if (!menuItem()->isChecked())
