@@ -966,24 +966,29 @@ void renameIntoPlace(const QByteArray &temporary, const QString &targetPath, Sav
     releaseInBackground(std::move(replaced));
 }
 
+// Why Save As may not write over what stands at targetPath: a folder, or the file isOwn
+// says holds the document's own bytes (its working copy); ok otherwise.
+IoStatus saveAsRefusal(const QString &targetPath, const std::function<bool(const struct stat &)> &isOwn)
+{
+    struct stat existing {};
+    if (::stat(nativePath(targetPath).constData(), &existing) != 0)
+        return {};
+    if (S_ISDIR(existing.st_mode))
+        return IoStatus::fromErrno(EISDIR);
+    if (isOwn(existing))
+        return IoStatus::failure(IoStatus::Cause::IsWorkingCopy);
+    return {};
+}
+
 } // namespace
 
 SaveResult saveCopyAs(const WorkingCopy &copy, const QString &targetPath,
                       const CopyProgress &progress)
 {
     SaveResult result;
-    const QByteArray target = nativePath(targetPath);
-    struct stat existing {};
-    if (::stat(target.constData(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode)) {
-            result.status = IoStatus::fromErrno(EISDIR);
-            return result;
-        }
-        if (copy.isAt(targetPath)) {
-            result.status = IoStatus::failure(IoStatus::Cause::IsWorkingCopy);
-            return result;
-        }
-    }
+    result.status = saveAsRefusal(targetPath, [&](const struct stat &) { return copy.isAt(targetPath); });
+    if (!result.status.ok())
+        return result;
     UniqueFd out;
     const QByteArray temporary = writeTemporary(copy.descriptor(), copy.size(),
                                                 saveTemporaryTemplate(targetPath), targetPath,
@@ -997,20 +1002,13 @@ SaveResult saveBytesAs(const QString &targetPath, qint64 length, const RangeRead
                        const CopyProgress &progress, const QString &refusedPath)
 {
     SaveResult result;
-    const QByteArray target = nativePath(targetPath);
-    struct stat existing {};
-    if (::stat(target.constData(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode)) {
-            result.status = IoStatus::fromErrno(EISDIR);
-            return result;
-        }
+    result.status = saveAsRefusal(targetPath, [&](const struct stat &existing) {
         struct stat refused {};
-        if (!refusedPath.isEmpty() && ::stat(nativePath(refusedPath).constData(), &refused) == 0
-            && refused.st_dev == existing.st_dev && refused.st_ino == existing.st_ino) {
-            result.status = IoStatus::failure(IoStatus::Cause::IsWorkingCopy);
-            return result;
-        }
-    }
+        return !refusedPath.isEmpty() && ::stat(nativePath(refusedPath).constData(), &refused) == 0
+            && refused.st_dev == existing.st_dev && refused.st_ino == existing.st_ino;
+    });
+    if (!result.status.ok())
+        return result;
     const auto fill = [&](int out, bool *cancelled) {
         constexpr qint64 Piece = 1 << 20;
         std::vector<char> buffer(size_t(std::min<qint64>(std::max<qint64>(length, 1), Piece)));
