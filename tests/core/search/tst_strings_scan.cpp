@@ -5,30 +5,16 @@
 #include <QTest>
 
 #include "core/search/strings_scan.h"
+#include "support/file_helpers.h"
 #include "support/memory_chunk_reader.h"
+#include "support/strings_listing.h"
 #include "support/system_tool.h"
 
 using StringsScan::Encoding;
 
 namespace {
 
-// (offset, text) for each run, as strings prints them with -t d.
-using Listing = QList<QPair<qint64, QByteArray>>;
-
-Listing fromStrings(const QByteArray &out)
-{
-    Listing listing;
-    for (const QByteArray &line : out.split('\n')) {
-        if (line.isEmpty())
-            continue;
-        qsizetype i = 0;
-        while (i < line.size() && line[i] == ' ')
-            ++i;
-        const qsizetype space = line.indexOf(' ', i);
-        listing.append({line.mid(i, space - i).toLongLong(), line.mid(space + 1)});
-    }
-    return listing;
-}
+using Listing = StringsListing;
 
 Listing fromScan(const QByteArray &bytes, Encoding encoding, int minimum, qint64 chunk)
 {
@@ -83,10 +69,8 @@ private:
         if (!run.installed)
             QSKIP("strings is not installed (Debian package binutils)");
         QVERIFY2(run.succeeded(), run.report().constData());
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = f.readAll();
-        const Listing expected = fromStrings(run.out);
+        const QByteArray bytes = readFile(file);
+        const Listing expected = stringsListing(run.out);
         const Listing found = fromScan(bytes, encoding, minimum, chunk);
         qsizetype i = 0;
         while (i < expected.size() && i < found.size() && expected[i] == found[i])
@@ -136,10 +120,7 @@ private slots:
         QFETCH(int, minimum);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("made.bin"));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
+        writeFile(file, bytes);
         compareWithStrings(file, Encoding::Ascii, minimum, 3);
         compareWithStrings(file, Encoding::Utf16le, minimum, 3);
     }
@@ -155,10 +136,7 @@ private slots:
             for (char &c : bytes)
                 c = alphabet[random.bounded(0, 10)];
             const QString file = dir.filePath(QStringLiteral("mix%1.bin").arg(round));
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-            f.close();
+            writeFile(file, bytes);
             compareWithStrings(file, Encoding::Ascii, 4 + round % 3, 1 + round);
             compareWithStrings(file, Encoding::Utf16le, 4, 1 + round);
         }
