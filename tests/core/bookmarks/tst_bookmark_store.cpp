@@ -75,15 +75,14 @@ private slots:
         const QString document = dir.filePath(QStringLiteral("doc.bin"));
         const QString path = store.fileOf(document);
         QVERIFY(!path.isEmpty());
-        auto write = [&](const QByteArray &bytes) { writeFile(path, bytes); };
         if (kind == QLatin1String("header"))
-            write("Morvanex bookmarks 2\n/x\n0 1 a b\n");
+            writeFile(path, "Morvanex bookmarks 2\n/x\n0 1 a b\n");
         else if (kind == QLatin1String("cut"))
-            write("Morvanex bookmarks 1\n/x\n0 1 a\n");
+            writeFile(path, "Morvanex bookmarks 1\n/x\n0 1 a\n");
         else if (kind == QLatin1String("negative"))
-            write("Morvanex bookmarks 1\n/x\n-5 1 a b\n");
+            writeFile(path, "Morvanex bookmarks 1\n/x\n-5 1 a b\n");
         else if (kind == QLatin1String("noise"))
-            write(QByteArray("\x00\xff\x13\x37", 4).repeated(100));
+            writeFile(path, QByteArray("\x00\xff\x13\x37", 4).repeated(100));
         else if (kind == QLatin1String("large")) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));

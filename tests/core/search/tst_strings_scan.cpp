@@ -14,13 +14,11 @@ using StringsScan::Encoding;
 
 namespace {
 
-using Listing = StringsListing;
-
-Listing fromScan(const QByteArray &bytes, Encoding encoding, int minimum, qint64 chunk)
+StringsListing fromScan(const QByteArray &bytes, Encoding encoding, int minimum, qint64 chunk)
 {
     MemoryChunkReader memory;
     memory.bytes = bytes;
-    Listing listing;
+    StringsListing listing;
     const StringsScan::Result r = StringsScan::scan(
         memory.reader(), 0, bytes.size(), encoding, minimum,
         [&](const qint64 *offsets, const qint32 *lengths, qint64 count) {
@@ -42,7 +40,7 @@ Listing fromScan(const QByteArray &bytes, Encoding encoding, int minimum, qint64
     return listing;
 }
 
-QString describe(const Listing &listing, qsizetype at)
+QString describe(const StringsListing &listing, qsizetype at)
 {
     if (at >= listing.size())
         return QStringLiteral("(end)");
@@ -70,8 +68,8 @@ private:
             QSKIP("strings is not installed (Debian package binutils)");
         QVERIFY2(run.succeeded(), run.report().constData());
         const QByteArray bytes = readFile(file);
-        const Listing expected = stringsListing(run.out);
-        const Listing found = fromScan(bytes, encoding, minimum, chunk);
+        const StringsListing expected = stringsListing(run.out);
+        const StringsListing found = fromScan(bytes, encoding, minimum, chunk);
         qsizetype i = 0;
         while (i < expected.size() && i < found.size() && expected[i] == found[i])
             ++i;
