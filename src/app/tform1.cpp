@@ -69,19 +69,6 @@ namespace {
 constexpr int DesignedWidth = 872;
 constexpr int DesignedHeight = 516;
 
-QFont paneFont()
-{
-    QFont font(QStringLiteral("Courier New"));
-    font.setPixelSize(15);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setKerning(false);
-    // Plain ASCII in a fixed-pitch font needs no shaping; skipping it halves the time of
-    // filling a large page.
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    return font;
-}
-
 const QStringList &baseNames()
 {
     static const QStringList names = {baseText(Base::Hex), baseText(Base::Decimal),
@@ -481,10 +468,8 @@ void TForm1::showScanOffset(qint64 offset)
             return;
         offset -= qint64(device->sectorOffset());
     }
-    const int bytesPerRow = m_pane->viewState().bytesPerRow;
-    if (!m_session.isOpen() || bytesPerRow <= 0 || offset < 0 || offset >= m_session.size())
+    if (!m_session.isOpen() || offset < 0 || offset >= m_session.size() || !m_pane->showBytes(offset, 0))
         return;
-    m_pane->showSelected(std::min(offset / bytesPerRow, m_pane->scrollMaximum()), offset, 0);
     m_pane->returnFocusToPane();
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/mark_painter.h"
 
+#include "core/page/pane_geometry.h"
+
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <algorithm>
@@ -54,13 +56,11 @@ MarkedPanes markedPanes(const QList<ByteMark> &marks, qint64 pageFirstByte, int 
         const qint64 end = mark.offset - pageFirstByte + mark.length;
         // One selection per row: a row break between two rows stays unmarked.
         while (i < end) {
-            const qint64 row = i / bytesPerRow;
-            const qint64 column = i % bytesPerRow;
-            const qint64 n = std::min<qint64>(end - i, bytesPerRow - column);
+            const qint64 n = std::min<qint64>(end - i, bytesPerRow - i % bytesPerRow);
             // The digits of the cells, and the separators between them, not after the last.
-            panes.numbers << selectionOf(numberPane, row * (qint64(bytesPerRow) * cellWidth + 1) + column * cellWidth,
+            panes.numbers << selectionOf(numberPane, PaneGeometry::numberPosition(i, bytesPerRow, cellWidth),
                                          n * cellWidth - 1, colour);
-            panes.text << selectionOf(textPane, row * (bytesPerRow + 1) + column, n, colour);
+            panes.text << selectionOf(textPane, PaneGeometry::textPosition(i, bytesPerRow), n, colour);
             i += n;
         }
     }

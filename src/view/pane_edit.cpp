@@ -350,3 +350,16 @@ void PaneEdit::contextMenuEvent(QContextMenuEvent *e)
 {
     e->accept();
 }
+
+QFont paneFont()
+{
+    QFont font(QStringLiteral("Courier New"));
+    font.setPixelSize(15);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setKerning(false);
+    // Plain ASCII in a fixed-pitch font needs no shaping; skipping it halves the time of
+    // filling a large page.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}

@@ -13,6 +13,10 @@ inline int clampToInt(qint64 value)
     return int(std::clamp<qint64>(value, INT_MIN, INT_MAX));
 }
 
+// The font of the byte panes (the main window's, the compare window's): a fixed cell for
+// every character.
+QFont paneFont();
+
 // One of the main window's text panes. It never edits itself: typed characters and key
 // presses go to the window's handlers, and only caret movement and selection are left
 // to the control. Positions count a row break as one character.

@@ -1,27 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/checksum/checksum_choice.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSettings>
-
-#include "core/inspector/view_settings.h"
+#include <QStringList>
 
 namespace {
 const QString TickedKey = QStringLiteral("checksums/algorithms");
 }
 
-ChecksumChoice::ChecksumChoice(const QString &folder) : m_path(ViewSettings(folder).filePath()), m_folder(folder) {}
+ChecksumChoice::ChecksumChoice(const QString &folder) : m_settings(folder) {}
 
 QList<ChecksumAlgorithm> ChecksumChoice::ticked() const
 {
-    const QList<ChecksumAlgorithm> unchosen{ChecksumAlgorithm::Crc32, ChecksumAlgorithm::Sha256};
-    if (!ViewSettings(m_folder).mayRead())
-        return unchosen;
-    const QSettings settings(m_path, QSettings::IniFormat);
-    if (!settings.contains(TickedKey))
-        return unchosen;
-    const QStringList keys = settings.value(TickedKey).toStringList();
+    const std::optional<QVariant> recorded = m_settings.recorded(TickedKey);
+    if (!recorded)
+        return {ChecksumAlgorithm::Crc32, ChecksumAlgorithm::Sha256};
+    const QStringList keys = recorded->toStringList();
     QList<ChecksumAlgorithm> ticked;
     for (ChecksumAlgorithm algorithm : Checksums::all()) {
         if (keys.contains(Checksums::key(algorithm)))
@@ -32,13 +25,8 @@ QList<ChecksumAlgorithm> ChecksumChoice::ticked() const
 
 bool ChecksumChoice::setTicked(const QList<ChecksumAlgorithm> &algorithms) const
 {
-    if (!ViewSettings(m_folder).mayWrite())
-        return false;
     QStringList keys;
     for (ChecksumAlgorithm algorithm : algorithms)
         keys << Checksums::key(algorithm);
-    QSettings settings(m_path, QSettings::IniFormat);
-    settings.setValue(TickedKey, keys);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return m_settings.record({{TickedKey, keys}});
 }

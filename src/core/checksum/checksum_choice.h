@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "core/checksum/checksum_algorithm.h"
+#include "core/inspector/view_settings.h"
 
 // The algorithms the user ticked in the checksums window, kept beside the view settings
 // (morvanex-view.ini) for the next start.
@@ -20,6 +21,5 @@ public:
     bool setTicked(const QList<ChecksumAlgorithm> &algorithms) const;
 
 private:
-    QString m_path;
-    QString m_folder; // the view settings' folder, whose file this shares
+    ViewSettings m_settings; // whose file this shares
 };

@@ -2,6 +2,7 @@
 #include "core/inplace/write_ahead_journal.h"
 
 #include <QByteArray>
+#include <QtEndian>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -22,20 +23,6 @@ constexpr qint64 Chunk = 1 << 20;
 // An Edit's and a Save's payload is its changes, each offset, length, bytes before and after.
 using Journal = WriteAheadJournal;
 
-void putNumber(char *out, quint64 value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out[i] = char((value >> (8 * i)) & 0xFF);
-}
-
-quint64 number(const char *in, int bytes)
-{
-    quint64 value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value |= quint64(uchar(in[i])) << (8 * i);
-    return value;
-}
-
 quint32 crcOf(quint32 crc, const char *bytes, qint64 length)
 {
     return Crc32c::update(crc, reinterpret_cast<const uchar *>(bytes), length);
@@ -45,8 +32,8 @@ QByteArray header(qint64 fileSize)
 {
     QByteArray out(HeaderSize, '\0');
     std::memcpy(out.data(), Magic, sizeof Magic);
-    putNumber(out.data() + 8, quint64(fileSize), 8);
-    putNumber(out.data() + 16, crcOf(0, out.constData(), 16), 4);
+    qToLittleEndian<quint64>(quint64(fileSize), out.data() + 8);
+    qToLittleEndian<quint32>(crcOf(0, out.constData(), 16), out.data() + 16);
     return out;
 }
 
@@ -137,8 +124,8 @@ bool parseChanges(int fd, qint64 at, qint64 length, const char *whole, qint64 fi
                 return false;
         }
         Journal::Change c;
-        c.offset = qint64(number(head, 8));
-        c.length = qint64(number(head + 8, 8));
+        c.offset = qint64(qFromLittleEndian<quint64>(head));
+        c.length = qint64(qFromLittleEndian<quint64>(head + 8));
         p += Journal::ChangeHead;
         if (c.length < 0 || c.offset < 0 || (length - p) / 2 < c.length || c.offset > fileSize - c.length)
             return false;
@@ -171,8 +158,8 @@ IoStatus WriteAheadJournal::read(int fd, qint64 fileSize, const std::function<bo
         const ReadResult r = FdIo::readFull(fd, at, raw, RecordHead);
         if (!r.ok())
             return r.status;
-        const quint32 kind = quint32(number(raw, 4));
-        const qint64 length = qint64(number(raw + 4, 8));
+        const quint32 kind = qFromLittleEndian<quint32>(raw);
+        const qint64 length = qint64(qFromLittleEndian<quint64>(raw + 4));
         if (kind < 1 || kind > 3 || length < 0 || length > end - at - RecordHead)
             break; // cut short
         const qint64 payloadAt = at + RecordHead;
@@ -193,7 +180,7 @@ IoStatus WriteAheadJournal::read(int fd, qint64 fileSize, const std::function<bo
         record.kind = Kind(kind);
         record.at = at;
         record.end = payloadAt + length;
-        if (!whole || crc != quint32(number(raw + 12, 4))
+        if (!whole || crc != qFromLittleEndian<quint32>(raw + 12)
             || !parseChanges(fd, payloadAt, length, small ? buffer.data() : nullptr, fileSize, &record.changes))
             break; // damaged
         if (!visit(record))
@@ -240,8 +227,8 @@ IoStatus WriteAheadJournal::append(int fd, Kind kind, const std::vector<Span> &s
     }
     record.end = end + RecordHead + length;
     char raw[RecordHead];
-    putNumber(raw, quint32(kind), 4);
-    putNumber(raw + 4, quint64(length), 8);
+    qToLittleEndian<quint32>(quint32(kind), raw);
+    qToLittleEndian<quint64>(quint64(length), raw + 4);
     // The payload first and the head last: a record cut short reads as none (its head is
     // not there, or its CRC does not match), and is cut away by the next read.
     Stream stream(fd, end + RecordHead, crcOf(0, raw, 12));
@@ -250,8 +237,8 @@ IoStatus WriteAheadJournal::append(int fd, Kind kind, const std::vector<Span> &s
         if (!status)
             break;
         char head[ChangeHead];
-        putNumber(head, quint64(s.offset), 8);
-        putNumber(head + 8, quint64(s.length), 8);
+        qToLittleEndian<quint64>(quint64(s.offset), head);
+        qToLittleEndian<quint64>(quint64(s.length), head + 8);
         status = stream.put(head, ChangeHead);
         if (status)
             status = streamSide(&stream, s, before);
@@ -261,7 +248,7 @@ IoStatus WriteAheadJournal::append(int fd, Kind kind, const std::vector<Span> &s
     if (status)
         status = stream.flush();
     if (status) {
-        putNumber(raw + 12, stream.crc(), 4);
+        qToLittleEndian<quint32>(stream.crc(), raw + 12);
         status = FdIo::writeFull(fd, end, raw, RecordHead);
     }
     if (!status) {

@@ -182,23 +182,27 @@ QString utf16Text(const QByteArray &bytes, bool bigEndian)
     return codePointText(QChar::surrogateToUcs4(unit, second));
 }
 
-// The fewest bytes of the LEB128 form of value.
-int lebLength(quint64 value, bool isSigned)
+// The LEB128 form of value in the fewest bytes (a signed value's bits as two's complement).
+QByteArray lebBytes(quint64 value, bool isSigned)
 {
-    int length = 1;
+    QByteArray bytes;
     if (isSigned) {
         qint64 v = qint64(value);
         for (;;) {
             const uchar b = v & 0x7F;
-            v >>= 7;
-            if ((v == 0 && !(b & 0x40)) || (v == -1 && (b & 0x40)))
-                return length;
-            ++length;
+            v >>= 7; // arithmetic: the sign stays
+            const bool done = (v == 0 && !(b & 0x40)) || (v == -1 && (b & 0x40));
+            bytes.append(char(done ? b : b | 0x80));
+            if (done)
+                return bytes;
         }
     }
-    while (value >>= 7)
-        ++length;
-    return length;
+    do {
+        const uchar b = value & 0x7F;
+        value >>= 7;
+        bytes.append(char(value ? b | 0x80 : b));
+    } while (value);
+    return bytes;
 }
 
 // A LEB128 number of at most 64 bits; empty when the bytes end before its last byte,
@@ -226,7 +230,7 @@ QString lebText(const QByteArray &bytes, bool isSigned)
             const QString number = isSigned ? QString::number(qint64(value)) : QString::number(value);
             // Padded beyond the fewest bytes that hold the value: the count shows, so that the
             // text typed back gives the same bytes again.
-            if (i + 1 > lebLength(value, isSigned))
+            if (i + 1 > lebBytes(value, isSigned).size())
                 return number + QStringLiteral(" (%1 ").arg(i + 1) + QLatin1String(LebBytesText) + QLatin1Char(')');
             return number;
         }
@@ -369,29 +373,10 @@ Encoded encodeLeb(const QString &typed, bool isSigned)
     const auto number = parseInteger(text, why);
     if (!number)
         return refused(why);
-    QByteArray bytes;
-    if (isSigned) {
-        if (number->negative ? number->magnitude > quint64(1) << 63 : number->magnitude >= quint64(1) << 63)
-            return refused(Refusal::DoesNotFit);
-        qint64 value = number->value();
-        for (;;) {
-            const uchar b = value & 0x7F;
-            value >>= 7; // arithmetic: the sign stays
-            const bool done = (value == 0 && !(b & 0x40)) || (value == -1 && (b & 0x40));
-            bytes.append(char(done ? b : b | 0x80));
-            if (done)
-                break;
-        }
-    } else {
-        if (number->negative)
-            return refused(Refusal::DoesNotFit);
-        quint64 value = number->magnitude;
-        do {
-            const uchar b = value & 0x7F;
-            value >>= 7;
-            bytes.append(char(value ? b | 0x80 : b));
-        } while (value);
-    }
+    if (isSigned ? (number->negative ? number->magnitude > quint64(1) << 63 : number->magnitude >= quint64(1) << 63)
+                 : number->negative)
+        return refused(Refusal::DoesNotFit);
+    QByteArray bytes = lebBytes(isSigned ? quint64(number->value()) : number->magnitude, isSigned);
     if (length > 0) {
         if (length < bytes.size() || length > 10)
             return refused(Refusal::DoesNotFit);

@@ -42,98 +42,76 @@ ViewSettings::ViewSettings(const QString &folder)
     m_path = QDir(where).filePath(QStringLiteral("morvanex-view.ini"));
 }
 
-bool ViewSettings::mayRead() const
+std::optional<QVariant> ViewSettings::recorded(const QString &key) const
 {
-    return readable(m_path);
+    if (!readable(m_path))
+        return std::nullopt;
+    const QSettings settings(m_path, QSettings::IniFormat);
+    // contains(), not an invalid value: an empty list is kept as one.
+    if (!settings.contains(key))
+        return std::nullopt;
+    return settings.value(key);
 }
 
-bool ViewSettings::mayWrite() const
+bool ViewSettings::record(std::initializer_list<std::pair<QString, QVariant>> values) const
 {
-    return writable(m_path);
+    if (!writable(m_path))
+        return false;
+    QSettings settings(m_path, QSettings::IniFormat);
+    for (const auto &[key, value] : values)
+        settings.setValue(key, value);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 bool ViewSettings::inspectorShown() const
 {
-    if (!readable(m_path))
-        return false;
-    const QSettings settings(m_path, QSettings::IniFormat);
-    return settings.value(InspectorKey, false).toBool();
+    return recorded(InspectorKey).value_or(false).toBool();
 }
 
 bool ViewSettings::setInspectorShown(bool shown) const
 {
-    if (!writable(m_path))
-        return false;
-    QSettings settings(m_path, QSettings::IniFormat);
-    settings.setValue(InspectorKey, shown);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return record({{InspectorKey, shown}});
 }
 
 QByteArray ViewSettings::windowGeometry() const
 {
-    if (!readable(m_path))
-        return {};
-    const QSettings settings(m_path, QSettings::IniFormat);
-    return settings.value(GeometryKey).toByteArray();
+    return recorded(GeometryKey).value_or(QVariant()).toByteArray();
 }
 
 QByteArray ViewSettings::windowState() const
 {
-    if (!readable(m_path))
-        return {};
-    const QSettings settings(m_path, QSettings::IniFormat);
-    return settings.value(StateKey).toByteArray();
+    return recorded(StateKey).value_or(QVariant()).toByteArray();
 }
 
 bool ViewSettings::setWindowPlaces(const QByteArray &geometry, const QByteArray &state) const
 {
-    if (!writable(m_path))
-        return false;
-    QSettings settings(m_path, QSettings::IniFormat);
-    settings.setValue(GeometryKey, geometry);
-    settings.setValue(StateKey, state);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return record({{GeometryKey, geometry}, {StateKey, state}});
 }
 
 bool ViewSettings::goOnPastUnreadable() const
 {
-    if (!readable(m_path))
-        return false;
-    const QSettings settings(m_path, QSettings::IniFormat);
-    return settings.value(GoOnKey, false).toBool();
+    return recorded(GoOnKey).value_or(false).toBool();
 }
 
 bool ViewSettings::setGoOnPastUnreadable(bool goOn) const
 {
-    if (!writable(m_path))
-        return false;
-    QSettings settings(m_path, QSettings::IniFormat);
-    settings.setValue(GoOnKey, goOn);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return record({{GoOnKey, goOn}});
 }
 
 qint64 ViewSettings::historySteps() const
 {
     constexpr qint64 Default = 100;
-    if (!readable(m_path))
-        return Default;
-    const QSettings settings(m_path, QSettings::IniFormat);
     bool ok = false;
-    const qint64 steps = settings.value(QStringLiteral("history/steps")).toLongLong(&ok);
+    const qint64 steps = recorded(QStringLiteral("history/steps")).value_or(QVariant()).toLongLong(&ok);
     return ok && steps >= 1 ? steps : Default;
 }
 
 qint64 ViewSettings::historyBytes() const
 {
     constexpr qint64 Default = qint64(1) << 30;
-    if (!readable(m_path))
-        return Default;
-    const QSettings settings(m_path, QSettings::IniFormat);
     bool ok = false;
-    const qint64 megabytes = settings.value(QStringLiteral("history/megabytes")).toLongLong(&ok);
+    const qint64 megabytes = recorded(QStringLiteral("history/megabytes")).value_or(QVariant()).toLongLong(&ok);
     // Up to a pebibyte: anything beyond is no choice but a typing slip.
     return ok && megabytes >= 1 && megabytes <= (qint64(1) << 30) ? megabytes << 20 : Default;
 }

@@ -3,6 +3,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
+#include <initializer_list>
+#include <optional>
+#include <utility>
 
 // What the user chose to see beside the panes and where the windows stood, kept in a file of its own
 // (morvanex-view.ini) in the user's configuration folder, apart from Morvanex.ini.
@@ -35,11 +39,14 @@ public:
     qint64 historySteps() const;
     qint64 historyBytes() const;
 
-    // Whether the file may be handed to QSettings, which would wait for ever on a named
-    // pipe: to read, an ordinary file of a sane size; to write, that or nothing yet (its
-    // folder is made). Whoever keeps settings of their own in the file asks first.
-    bool mayRead() const;
-    bool mayWrite() const;
+    // The value kept under key; nothing when none is, or when the file may not be handed
+    // to QSettings, which would wait for ever on a named pipe (only an ordinary file of a
+    // sane size is read). Whoever keeps settings of their own in the file goes through
+    // these two.
+    std::optional<QVariant> recorded(const QString &key) const;
+    // Keeps each value under its key; false when the file could not be written (it is
+    // written only where it is such a file or none is there yet; its folder is made).
+    bool record(std::initializer_list<std::pair<QString, QVariant>> values) const;
 
 private:
     QString m_path;

@@ -66,6 +66,11 @@ void appendCell(QString &out, uchar value, Base base)
     writeCell(out.data() + at, value, base, width);
 }
 
+QString offsetNumber(qint64 offset, OffsetRadix radix)
+{
+    return radix == OffsetRadix::Hex ? QString::number(offset, 16).toUpper() : QString::number(offset);
+}
+
 QString offsetLabel(qint64 offset, OffsetRadix radix)
 {
     return QString::number(offset, radix == OffsetRadix::Hex ? 16 : 10).rightJustified(8, u'0');

@@ -24,6 +24,9 @@ void appendCell(QString &out, uchar value, Base base);
 // least 8 characters and never cut.
 QString offsetLabel(qint64 offset, OffsetRadix radix);
 
+// An offset as a message or a list writes it: uppercase hexadecimal or decimal, unpadded.
+QString offsetNumber(qint64 offset, OffsetRadix radix);
+
 // Characters of the longest label a document shows whose last row starts at lastRowOffset.
 int offsetLabelLength(qint64 lastRowOffset, OffsetRadix radix);
 

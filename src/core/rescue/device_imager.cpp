@@ -145,6 +145,20 @@ DeviceImager::Step DeviceImager::copyingPass(Outcome *outcome, const Progress &p
     return Step::Go;
 }
 
+DeviceImager::Step DeviceImager::readSector(qint64 pos, qint64 length, RescueMap::Phase phase, int pass, bool *read,
+                                            Outcome *outcome, const Progress &progress)
+{
+    m_map.setCurrent(pos, phase, pass);
+    IoStatus writeFailure;
+    *read = copy(pos, length, &writeFailure);
+    if (!writeFailure.ok()) {
+        *outcome = {End::Failed, writeFailure, false};
+        return Step::Stop;
+    }
+    m_map.setStatus(pos, length, *read ? RescueMap::Finished : RescueMap::BadSector);
+    return after(outcome, progress);
+}
+
 DeviceImager::Step DeviceImager::trimmingPass(Outcome *outcome, const Progress &progress)
 {
     const qint64 sector = m_setup.sectorSize;
@@ -157,17 +171,10 @@ DeviceImager::Step DeviceImager::trimmingPass(Outcome *outcome, const Progress &
         // From the leading edge forwards to the first sector that fails ...
         while (low < high) {
             const qint64 length = std::min(sector - low % sector, high - low);
-            m_map.setCurrent(low, RescueMap::Trimming, 1);
-            IoStatus writeFailure;
-            const bool read = copy(low, length, &writeFailure);
-            if (!writeFailure.ok()) {
-                *outcome = {End::Failed, writeFailure, false};
+            bool read = false;
+            if (readSector(low, length, RescueMap::Trimming, 1, &read, outcome, progress) == Step::Stop)
                 return Step::Stop;
-            }
-            m_map.setStatus(low, length, read ? RescueMap::Finished : RescueMap::BadSector);
             low += length;
-            if (after(outcome, progress) == Step::Stop)
-                return Step::Stop;
             if (!read) {
                 failed = true;
                 break;
@@ -177,17 +184,10 @@ DeviceImager::Step DeviceImager::trimmingPass(Outcome *outcome, const Progress &
         while (failed && low < high) {
             const qint64 length = high % sector ? std::min(high % sector, high - low) : std::min(sector, high - low);
             const qint64 at = high - length;
-            m_map.setCurrent(at, RescueMap::Trimming, 1);
-            IoStatus writeFailure;
-            const bool read = copy(at, length, &writeFailure);
-            if (!writeFailure.ok()) {
-                *outcome = {End::Failed, writeFailure, false};
+            bool read = false;
+            if (readSector(at, length, RescueMap::Trimming, 1, &read, outcome, progress) == Step::Stop)
                 return Step::Stop;
-            }
-            m_map.setStatus(at, length, read ? RescueMap::Finished : RescueMap::BadSector);
             high = at;
-            if (after(outcome, progress) == Step::Stop)
-                return Step::Stop;
             if (!read)
                 break;
         }
@@ -210,17 +210,10 @@ DeviceImager::Step DeviceImager::sectorPass(RescueMap::Status from, Outcome *out
     qint64 pos = m_setup.domainStart;
     while (nextArea(pos, statuses, &area)) {
         const qint64 length = std::min(sector - area.pos % sector, area.size);
-        m_map.setCurrent(area.pos, phase, pass);
-        IoStatus writeFailure;
-        const bool read = copy(area.pos, length, &writeFailure);
-        if (!writeFailure.ok()) {
-            *outcome = {End::Failed, writeFailure, false};
+        bool read = false;
+        if (readSector(area.pos, length, phase, pass, &read, outcome, progress) == Step::Stop)
             return Step::Stop;
-        }
-        m_map.setStatus(area.pos, length, read ? RescueMap::Finished : RescueMap::BadSector);
         pos = area.pos + length;
-        if (after(outcome, progress) == Step::Stop)
-            return Step::Stop;
     }
     return Step::Go;
 }

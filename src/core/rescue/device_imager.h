@@ -89,6 +89,11 @@ private:
     // Reads [pos, pos + length) whole; on success its bytes are in the image.
     bool copy(qint64 pos, qint64 length, IoStatus *writeFailure);
     Step after(Outcome *outcome, const Progress &progress);
+    // Reads the part of a sector [pos, pos + length) in phase and pass and marks it
+    // finished or bad (*read says which); Stop when the image could not be written or the
+    // run is to end.
+    Step readSector(qint64 pos, qint64 length, RescueMap::Phase phase, int pass, bool *read, Outcome *outcome,
+                    const Progress &progress);
     bool saveMap(Outcome *outcome);
     // The next area of one of the statuses in the domain at or after pos, cut to the domain.
     bool nextArea(qint64 pos, const char *statuses, RescueMap::Area *area) const;

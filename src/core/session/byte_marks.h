@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <initializer_list>
 
 // What a marked range of the document is, for the eye: the page and an overview of the whole
@@ -59,4 +60,41 @@ signals:
 
 private:
     QList<const MarkSource *> m_sources;
+};
+
+// Keeps a source among the marks of a session while it lives. The marks go with the
+// session, which may end first: then there is nothing left to take the source from or to
+// tell.
+class MarkSourceHold
+{
+public:
+    MarkSourceHold() = default;
+    ~MarkSourceHold() { release(); }
+    MarkSourceHold(const MarkSourceHold &) = delete;
+    MarkSourceHold &operator=(const MarkSourceHold &) = delete;
+
+    // source is among the marks' sources from now on (in place of one held before).
+    void hold(ByteMarks &marks, const MarkSource *source)
+    {
+        release();
+        m_marks = &marks;
+        m_source = source;
+        marks.addSource(source);
+    }
+    // The source's marks changed: who shows them draws them again.
+    void changed() const
+    {
+        if (m_marks)
+            m_marks->sourceChanged();
+    }
+
+private:
+    void release()
+    {
+        if (m_marks)
+            m_marks->removeSource(m_source);
+        m_marks = nullptr;
+    }
+    QPointer<ByteMarks> m_marks;
+    const MarkSource *m_source = nullptr;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -60,6 +62,16 @@ public:
     // Shows length bytes at offset as selected (length 0: the caret on the byte alone),
     // with the page scrolled to row; the status bar follows.
     virtual void showSelected(qint64 row, qint64 offset, qint64 length) = 0;
+    // The same, scrolled to the row that holds offset (or as far as the page scrolls);
+    // false, and nothing shown, while the page has no rows laid out.
+    bool showBytes(qint64 offset, qint64 length)
+    {
+        const int w = viewState().bytesPerRow;
+        if (w <= 0)
+            return false;
+        showSelected(std::min(offset / w, scrollMaximum()), offset, length);
+        return true;
+    }
     // No selection in either pane; the caret stays at the selection start.
     virtual void collapseSelection() = 0;
     // Select All: every byte of the document; for a device the sector on screen is shown

@@ -87,6 +87,14 @@ void Reporter::error(const QString &text) const
                        UserServices::Answer::Ok);
 }
 
+void Reporter::tellUnread(qint64 bytes, const QString &caption) const
+{
+    const QString note = unreadNote(bytes);
+    if (!note.isEmpty())
+        m_services.message(note, caption, UserServices::Icon::Information, UserServices::Buttons::Ok,
+                           UserServices::Answer::Ok);
+}
+
 void Reporter::tellPassedOver(const QString &path, const std::vector<quint64> &sectors, const QString &caption) const
 {
     if (sectors.empty())

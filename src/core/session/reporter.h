@@ -39,6 +39,9 @@ public:
     // After a device scan that went on past sectors it could not read: their list, under
     // caption (nothing when there are none).
     void tellPassedOver(const QString &path, const std::vector<quint64> &sectors, const QString &caption) const;
+    // After a scan over bytes that could not be read (a disk image's bad areas): the note
+    // that says how many, under caption (nothing when there are none).
+    void tellUnread(qint64 bytes, const QString &caption) const;
 
     UserServices &services() const { return m_services; }
     // The caption of every box the program shows about its documents.

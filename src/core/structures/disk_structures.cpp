@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/structures/disk_structures.h"
+#include "core/structures/boot_sector_rules.h"
 
 #include <QtEndian>
 #include <algorithm>
@@ -52,6 +53,33 @@ QString hex32(quint32 value)
     return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
 }
 
+// The CRC-32 of a GPT header in sector: over its HeaderSize bytes (92 up to the sector),
+// its own CRC field (at 16) counted as zeros.
+quint32 gptHeaderCrc(const QByteArray &sector, qint64 headerSize, qint64 sectorSize)
+{
+    QByteArray covered = sector.left(std::clamp<qint64>(headerSize, 92, sectorSize));
+    covered.replace(16, 4, QByteArray(4, '\0'));
+    return crc32(covered);
+}
+
+// An entry array a GPT header may point to: entries of at least 128 bytes, at most 1 MiB
+// in all.
+bool saneEntryArray(qint64 count, qint64 entrySize)
+{
+    return entrySize >= 128 && count > 0 && count * entrySize <= (1 << 20);
+}
+
+// An exFAT checksum sector: the boot region's checksum repeated over the sector.
+QByteArray exfatChecksumSector(quint32 checksum, qint64 bytesPerSector)
+{
+    char le[4];
+    qToLittleEndian(checksum, le);
+    QByteArray sector;
+    for (qint64 i = 0; i < bytesPerSector / 4; ++i)
+        sector.append(le, 4);
+    return sector;
+}
+
 // Marks each field of backup that differs from the same field of primary, except those
 // the format lets differ.
 void compareWithPrimary(const Structure &primary, Structure &backup, const QStringList &mayDiffer)
@@ -82,11 +110,7 @@ bool looksLikeBootSector(const QByteArray &sector)
         return false;
     if (sector.mid(3, 8) == "NTFS    " || sector.mid(3, 8) == "EXFAT   ")
         return true;
-    const quint64 bytesPerSector = readNumber(sector, 11, 2);
-    const quint64 perCluster = readNumber(sector, 13, 1);
-    return (bytesPerSector == 512 || bytesPerSector == 1024 || bytesPerSector == 2048 || bytesPerSector == 4096)
-        && perCluster != 0 && (perCluster & (perCluster - 1)) == 0 && readNumber(sector, 16, 1) != 0
-        && readNumber(sector, 14, 2) != 0;
+    return BootSectorRules::soundFatBpb(reinterpret_cast<const uchar *>(sector.constData()));
 }
 
 void checkPartitionsOnDisk(DiskMap &map, qint64 size, QList<Field *> records, const QStringList &names,
@@ -174,20 +198,17 @@ void readMbr(const ChunkReader &read, qint64 size, const QByteArray &sector, Dis
     checkPartitionsOnDisk(map, size, records, names, starts, sizes);
     map.structures.append(mbr);
     // A logical partition past the end of the disk or over another logical one is marked
-    // on its record in its EBR.
+    // on its record in its EBR (every EBR has its records: they share the MBR's layout).
+    QList<Field *> logicalRecords;
+    QStringList logicalNames;
+    QList<qint64> logicalStarts, logicalSizes;
     for (const Logical &logical : logicals) {
-        Field *table = fieldOf(ebrs[logical.ebr], QStringLiteral("PartitionRecord"));
-        if (!table || table->children.isEmpty())
-            continue;
-        Field &record = table->children[0];
-        if (logical.start + logical.size > size)
-            record.problems.append({Problem::Kind::PastEnd, QString::number(size / ss - 1)});
-        for (const Logical &other : logicals) {
-            if (other.ebr != logical.ebr && logical.start < other.start + other.size
-                && other.start < logical.start + logical.size)
-                record.problems.append({Problem::Kind::Overlap, QStringLiteral("#%1").arg(other.ebr + 5)});
-        }
+        logicalRecords << &fieldOf(ebrs[logical.ebr], QStringLiteral("PartitionRecord"))->children[0];
+        logicalNames << QStringLiteral("#%1").arg(logical.ebr + 5);
+        logicalStarts << logical.start;
+        logicalSizes << logical.size;
     }
+    checkPartitionsOnDisk(map, size, logicalRecords, logicalNames, logicalStarts, logicalSizes);
     map.structures.append(ebrs);
 }
 
@@ -219,10 +240,7 @@ GptRead readGpt(const ChunkReader &read, qint64 size, qint64 lba, bool backup, D
     const bool signed_ = bytes.left(8) == "EFI PART";
     if (!signed_)
         signature->problems.append({Problem::Kind::WrongSignature, QStringLiteral("EFI PART")});
-    const qint64 headerSize = std::clamp<qint64>(qint64(numberOf(header, "HeaderSize")), 92, ss);
-    QByteArray covered = bytes.left(headerSize);
-    covered.replace(16, 4, QByteArray(4, '\0'));
-    const quint32 headerCrc = crc32(covered);
+    const quint32 headerCrc = gptHeaderCrc(bytes, qint64(numberOf(header, "HeaderSize")), ss);
     Field *crcField = fieldOf(header, QStringLiteral("HeaderCRC32"));
     const bool headerCrcGood = crcField->number == headerCrc;
     if (!headerCrcGood)
@@ -235,7 +253,7 @@ GptRead readGpt(const ChunkReader &read, qint64 size, qint64 lba, bool backup, D
     Structure entries{backup ? Structure::Kind::GptBackupEntries : Structure::Kind::GptEntries,
                       backup ? QStringLiteral("GPT backup partition entries") : QStringLiteral("GPT partition entries"),
                       qint64(numberOf(header, "PartitionEntryLBA")) * ss, 0, {}, {}};
-    if (signed_ && entrySize >= 128 && count > 0 && count * entrySize <= (1 << 20)) {
+    if (signed_ && saneEntryArray(count, entrySize)) {
         result.entriesOffset = entries.offset;
         result.entriesLength = count * entrySize;
         entries.size = result.entriesLength;
@@ -396,13 +414,7 @@ void readFat(const ChunkReader &read, qint64 size, qint64 offset, qint64 limit, 
 
 QString extName(const QByteArray &superblock)
 {
-    const quint64 compat = readNumber(superblock, 92, 4);
-    const quint64 incompat = readNumber(superblock, 96, 4);
-    if (incompat & (0x40 | 0x80 | 0x200))
-        return QStringLiteral("ext4");
-    if (compat & 0x4)
-        return QStringLiteral("ext3");
-    return QStringLiteral("ext2");
+    return BootSectorRules::extType(readNumber(superblock, 92, 4), readNumber(superblock, 96, 4));
 }
 
 void readExt(const ChunkReader &read, qint64 size, qint64 offset, const QString &owner, const QByteArray &superblock,
@@ -443,7 +455,7 @@ void readExfat(const ChunkReader &read, qint64 size, qint64 offset, const QStrin
                DiskMap &map)
 {
     const quint64 shift = readNumber(sector, 108, 1);
-    if (shift < 9 || shift > 12)
+    if (!BootSectorRules::soundExfatShift(shift))
         return;
     const qint64 bps = qint64(1) << shift;
     const Units units{map.sectorSize, int(bps), 1024};
@@ -469,13 +481,7 @@ void readExfat(const ChunkReader &read, qint64 size, qint64 offset, const QStrin
                                       Layouts::exfatChecksumSector(int(bps)), checksumSector, at + 11 * bps, units);
         sum.size = bps;
         const quint32 computed = exfatChecksum(region.left(11 * bps));
-        QByteArray expected;
-        for (qint64 i = 0; i < bps / 4; ++i) {
-            char le[4];
-            qToLittleEndian(computed, le);
-            expected.append(le, 4);
-        }
-        if (checksumSector != expected && !sum.fields.isEmpty())
+        if (checksumSector != exfatChecksumSector(computed, bps) && !sum.fields.isEmpty())
             sum.fields.first().problems.append({Problem::Kind::CrcMismatch, hex32(computed)});
         map.structures.append(sum);
     }
@@ -485,7 +491,7 @@ void readNtfs(const ChunkReader &read, qint64 size, qint64 offset, const QString
               DiskMap &map)
 {
     const qint64 bps = qint64(readNumber(sector, 11, 2));
-    if (bps < 256 || bps > 4096 || (bps & (bps - 1)) != 0)
+    if (!BootSectorRules::soundNtfsSectorSize(quint64(bps)))
         return;
     const Units units{map.sectorSize, int(bps), 1024};
     const QString suffix = owner.isEmpty() ? QString() : QStringLiteral(" (") + owner + QLatin1Char(')');
@@ -560,6 +566,12 @@ void readFileSystem(const ChunkReader &read, qint64 size, qint64 offset, qint64 
         readExt(read, size, offset, owner, superblock, map);
 }
 
+DiskMap readDisk(const Document &document)
+{
+    return readDisk(document.scanReader(), document.scanSize(),
+                    document.kind() == Document::Kind::Device ? document.scanUnit() : 0);
+}
+
 DiskMap readDisk(const ChunkReader &read, qint64 size, int sectorSize)
 {
     DiskMap map;
@@ -599,11 +611,7 @@ QList<Change> checksumFixes(const DiskMap &map, const ChunkReader &read)
             const QByteArray before = readAt(read, header.offset + bps, header.offset, bps);
             if (region.size() != 11 * bps || before.size() != bps)
                 continue;
-            QByteArray after;
-            char le[4];
-            qToLittleEndian(exfatChecksum(region), le);
-            for (qint64 i = 0; i < bps / 4; ++i)
-                after.append(le, 4);
+            const QByteArray after = exfatChecksumSector(exfatChecksum(region), bps);
             if (after != before)
                 changes.append({header.title + QStringLiteral(" BootChecksum"), header.offset, before, after});
             continue;
@@ -618,7 +626,7 @@ QList<Change> checksumFixes(const DiskMap &map, const ChunkReader &read)
         const qint64 count = qint64(readNumber(bytes, 80, 4));
         const qint64 entrySize = qint64(readNumber(bytes, 84, 4));
         const qint64 entriesOffset = qint64(readNumber(bytes, 72, 8)) * ss;
-        if (entrySize >= 128 && count > 0 && count * entrySize <= (1 << 20)) {
+        if (saneEntryArray(count, entrySize)) {
             const QByteArray array = readAt(read, entriesOffset + count * entrySize, entriesOffset, count * entrySize);
             if (array.size() == count * entrySize) {
                 const quint32 crc = crc32(array);
@@ -631,11 +639,8 @@ QList<Change> checksumFixes(const DiskMap &map, const ChunkReader &read)
                 }
             }
         }
-        const qint64 headerSize = std::clamp<qint64>(qint64(readNumber(bytes, 12, 4)), 92, ss);
-        QByteArray covered = bytes.left(headerSize);
-        covered.replace(16, 4, QByteArray(4, '\0'));
         QByteArray after(4, '\0');
-        qToLittleEndian(crc32(covered), after.data());
+        qToLittleEndian(gptHeaderCrc(bytes, qint64(readNumber(bytes, 12, 4)), ss), after.data());
         if (bytes.mid(16, 4) != after)
             changes.append({header.title + QStringLiteral(" HeaderCRC32"), header.offset + 16, bytes.mid(16, 4), after});
     }

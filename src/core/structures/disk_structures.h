@@ -61,6 +61,9 @@ struct DiskMap {
 // through read over size bytes. sectorSize: the disk's logical sector size; 0 for an image,
 // where a GPT header at 4096 says the sectors are 4096 bytes.
 DiskMap readDisk(const ChunkReader &read, qint64 size, int sectorSize = 0);
+// The same of the bytes a document scans: a device's in its own sectors, a file's as a disk
+// image.
+DiskMap readDisk(const Document &document);
 
 // The file systems the panel knows at offset (a partition's first byte), appended to map.
 void readFileSystem(const ChunkReader &read, qint64 size, qint64 offset, qint64 limit, const QString &owner,

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "core/document/chunk_scan.h"
+#include "core/structures/boot_sector_rules.h"
 
 namespace PartitionScan {
 
@@ -37,30 +38,26 @@ QString spaceTrimmed(const uchar *p, int width)
     return QString::fromLatin1(text).trimmed();
 }
 
-bool powerOfTwo(quint64 v) { return v != 0 && (v & (v - 1)) == 0; }
-
 std::optional<Hit> bootSector(const uchar *b, qint64 offset)
 {
     if (b[510] != 0x55 || b[511] != 0xAA || (b[0] != 0xEB && b[0] != 0xE9))
         return std::nullopt;
     if (std::memcmp(b + 3, "NTFS    ", 8) == 0) {
         const quint64 bps = le(b + 11, 2);
-        if (!powerOfTwo(bps) || bps < 256 || bps > 4096)
+        if (!BootSectorRules::soundNtfsSectorSize(bps))
             return std::nullopt;
         // The volume's sectors, and the backup boot sector after them.
         return Hit{Hit::Kind::Ntfs, QStringLiteral("ntfs"), offset, qint64((le(b + 40, 8) + 1) * bps), {}, false};
     }
     if (std::memcmp(b + 3, "EXFAT   ", 8) == 0) {
         const quint64 shift = b[108];
-        if (shift < 9 || shift > 12)
+        if (!BootSectorRules::soundExfatShift(shift))
             return std::nullopt;
         return Hit{Hit::Kind::ExFat, QStringLiteral("exfat"), offset, qint64(le(b + 72, 8) << shift), {}, false};
     }
-    const quint64 bps = le(b + 11, 2);
-    const quint64 perCluster = b[13];
-    if ((bps != 512 && bps != 1024 && bps != 2048 && bps != 4096) || !powerOfTwo(perCluster) || b[16] == 0
-        || le(b + 14, 2) == 0)
+    if (!BootSectorRules::soundFatBpb(b))
         return std::nullopt;
+    const quint64 bps = le(b + 11, 2);
     quint64 total = le(b + 19, 2);
     if (total == 0)
         total = le(b + 32, 4);
@@ -89,13 +86,8 @@ std::optional<Hit> recognise(const uchar *b, qint64 available, qint64 offset)
         const quint64 perGroup = le(b + 32, 4);
         if (log < 7 && perGroup != 0 && le(b, 4) != 0) {
             const quint64 blocks = le(b + 4, 4) | ((le(b + 96, 4) & 0x80) ? le(b + 336, 4) << 32 : 0);
-            Hit hit{Hit::Kind::Ext, QStringLiteral("ext2"), offset - 1024, qint64(blocks << (10 + log)),
-                    spaceTrimmed(b + 120, 16), false};
-            if (le(b + 96, 4) & (0x40 | 0x80 | 0x200))
-                hit.type = QStringLiteral("ext4");
-            else if (le(b + 92, 4) & 0x4)
-                hit.type = QStringLiteral("ext3");
-            return hit;
+            return Hit{Hit::Kind::Ext, BootSectorRules::extType(le(b + 92, 4), le(b + 96, 4)), offset - 1024,
+                       qint64(blocks << (10 + log)), spaceTrimmed(b + 120, 16), false};
         }
     }
     // An ISO 9660 primary volume descriptor, 32 KiB into the file system.

@@ -15,17 +15,10 @@ BookmarkCommands::BookmarkCommands(EditorSession &session, PageView &view, const
     , m_list(new BookmarkList(reporter, this))
 {
     connect(&session, &EditorSession::documentChanged, this, &BookmarkCommands::documentChanged);
-    session.marks().addSource(m_list);
-    m_marksShown = true;
-    // The marks go with the session, which may end before this.
-    connect(&session.marks(), &QObject::destroyed, this, [this] { m_marksShown = false; });
+    m_marksShown.hold(session.marks(), m_list);
 }
 
-BookmarkCommands::~BookmarkCommands()
-{
-    if (m_marksShown)
-        m_session.marks().removeSource(m_list);
-}
+BookmarkCommands::~BookmarkCommands() = default;
 
 void BookmarkCommands::setFolder(const QString &folder)
 {
@@ -50,8 +43,7 @@ void BookmarkCommands::documentChanged()
     const Document *document = m_session.document();
     if (!document) {
         m_list->setBookmarks({});
-        if (m_marksShown)
-            m_session.marks().sourceChanged();
+        m_marksShown.changed();
         return;
     }
     const BookmarkStore::Loaded loaded = m_store.load(m_key);
@@ -62,8 +54,7 @@ void BookmarkCommands::documentChanged()
             kept << b;
     }
     m_list->setBookmarks(kept);
-    if (m_marksShown)
-        m_session.marks().sourceChanged();
+    m_marksShown.changed();
     UserServices &services = m_reporter.services();
     if (loaded.damaged) {
         services.message(m_reporter.text("Bookmarks.damagedText").arg(m_store.fileOf(m_key)),
@@ -82,8 +73,7 @@ void BookmarkCommands::store()
     const IoStatus saved = m_store.save(m_key, m_list->bookmarks());
     if (!saved.ok())
         m_reporter.failure(Reporter::Action::Write, m_store.fileOf(m_key), saved);
-    if (m_marksShown)
-        m_session.marks().sourceChanged();
+    m_marksShown.changed();
 }
 
 int BookmarkCommands::toggle()
@@ -110,10 +100,8 @@ bool BookmarkCommands::goTo(int row)
     if (row < 0 || row >= m_list->rowCount())
         return false;
     const Bookmark &b = m_list->bookmarks()[row];
-    const PageView &view = m_view;
-    const int w = view.viewState().bytesPerRow;
-    if (w <= 0)
-        return false;
+    if (m_view.viewState().bytesPerRow <= 0)
+        return false; // before the page is laid out, not even the sector changes
     qint64 at = b.offset;
     qint64 length = b.length;
     if (const DeviceDocument *device = m_session.documentAs<DeviceDocument>()) {
@@ -124,8 +112,7 @@ bool BookmarkCommands::goTo(int row)
         at = b.offset % sectorSize;
         length = std::min(length, sectorSize - at); // only the part in the sector
     }
-    m_view.showSelected(std::min(at / w, m_view.scrollMaximum()), at, length);
-    return true;
+    return m_view.showBytes(at, length);
 }
 
 void BookmarkCommands::next()

@@ -57,5 +57,5 @@ private:
     BookmarkList *m_list;
     BookmarkStore m_store;
     QString m_key; // the document the list belongs to
-    bool m_marksShown = false;
+    MarkSourceHold m_marksShown; // the list is a source of the session's marks
 };

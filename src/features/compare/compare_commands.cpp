@@ -103,7 +103,7 @@ CompareCommands::CompareCommands(QMenuBar *bar, QAction *before, EditorSession &
     m_timer->setInterval(0);
     connect(m_timer, &QTimer::timeout, this, &CompareCommands::step);
 
-    m_session.marks().addSource(&m_marks);
+    m_marksShown.hold(m_session.marks(), &m_marks);
     connect(&m_session, &EditorSession::documentChanged, this, &CompareCommands::closeCompare);
     connect(&m_session, &EditorSession::bytesChanged, this, &CompareCommands::bytesChanged);
     connect(&m_session, &EditorSession::documentChanged, this, &CompareCommands::updateCommands);
@@ -118,7 +118,6 @@ CompareCommands::~CompareCommands()
     m_timer->stop();
     delete m_window; // it draws from the compare
     m_scan.reset();  // its reads end before the documents go
-    m_session.marks().removeSource(&m_marks);
 }
 
 void CompareCommands::setProgressWindow(TForm6 *progress)
@@ -431,8 +430,7 @@ void CompareCommands::choose(qsizetype index)
     m_window->redraw();
     // In the main page too, where the open document holds the range's first byte.
     const Document *document = m_session.document();
-    const qint64 bpr = m_view.viewState().bytesPerRow;
-    if (!document || bpr <= 0 || r.offset >= document->scanSize())
+    if (!document || m_view.viewState().bytesPerRow <= 0 || r.offset >= document->scanSize())
         return;
     qint64 editable = r.offset - origin();
     if ((editable < 0 || editable >= document->size()) && document->scanUnit() > 1 && m_showSector) {
@@ -443,7 +441,7 @@ void CompareCommands::choose(qsizetype index)
     if (editable < 0 || editable >= document->size())
         return;
     const qint64 length = std::min(r.length, document->size() - editable);
-    m_view.showSelected(std::min(editable / bpr, m_view.scrollMaximum()), editable, length);
+    m_view.showBytes(editable, length);
 }
 
 void CompareCommands::nextDifference()

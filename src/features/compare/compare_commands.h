@@ -100,5 +100,6 @@ private:
     std::unique_ptr<ComparedCopy> m_copy;
     std::unique_ptr<CompareScan> m_scan;
     DifferenceMarks m_marks;
+    MarkSourceHold m_marksShown; // the differences are a source of the session's marks
     std::optional<qsizetype> m_chosen;
 };

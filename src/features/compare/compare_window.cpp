@@ -20,7 +20,9 @@
 
 #include "core/page/pane_geometry.h"
 #include "core/page/renderer.h"
+#include "core/page/view_options.h"
 #include "view/mark_painter.h"
+#include "view/pane_edit.h"
 
 namespace {
 
@@ -33,24 +35,8 @@ QPlainTextEdit *makePane(const QString &name, QWidget *parent)
     pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pane->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // The main panes' font: a fixed cell for every character.
-    QFont font(QStringLiteral("Courier New"));
-    font.setPixelSize(15);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    pane->setFont(font);
+    pane->setFont(paneFont());
     return pane;
-}
-
-int cellWidthOf(Base base)
-{
-    switch (base) {
-    case Base::Hex: return 3;
-    case Base::Decimal:
-    case Base::Octal: return 4;
-    case Base::Binary: return 9;
-    }
-    return 3;
 }
 
 } // namespace
@@ -222,7 +208,7 @@ void CompareWindow::redraw()
 void CompareWindow::drawSide(bool second, qint64 firstRow, int rows)
 {
     const int bpr = m_sides.bytesPerRow;
-    const int cell = cellWidthOf(m_sides.base);
+    const int cell = cellWidth(m_sides.base);
     const qint64 pageFirst = firstRow * bpr;
     const qint64 shift = second ? m_sides.shift : 0;
     const qint64 size = second ? m_sides.secondSize : m_sides.firstSize;

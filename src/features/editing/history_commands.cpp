@@ -50,11 +50,8 @@ void HistoryCommands::replay(bool undoing)
         m_reporter.failure(Reporter::Action::Write, m_session.document()->path(), done.status);
     // The page has followed the bytes written; the bytes the step changed come into view,
     // selected.
-    const int w = m_pane.viewState().bytesPerRow;
-    if (done.first < 0 || w <= 0)
+    if (done.first < 0 || !m_pane.showBytes(done.first, done.last - done.first + 1))
         return;
-    m_pane.showSelected(std::min(done.first / w, m_pane.scrollMaximum()), done.first,
-                        done.last - done.first + 1);
     m_pane.returnFocusToPane();
 }
 

@@ -139,25 +139,18 @@ void GotoCommands::skipZero()
         m_view.refreshStatusBar();
         m_view.returnFocusToPane();
         // Around the document, the page in view before the caret left out.
-        tellUnread(m_session.marks().unreadBytes(start, document.size() - start)
-                   + m_session.marks().unreadBytes(0, std::min(pageStart, start)));
+        m_reporter.tellUnread(m_session.marks().unreadBytes(start, document.size() - start)
+                                  + m_session.marks().unreadBytes(0, std::min(pageStart, start)),
+                              m_reporter.caption());
         return;
     }
     const GotoRules::Placement at = GotoRules::bringIntoView(scan.editableOffset(found.offset), gotoView());
     m_view.showSelected(at.row, at.target, 0);
     // Zeros a rescue could not read are skipped as zeros: say how many.
-    tellUnread(found.offset >= start
-                   ? m_session.marks().unreadBytes(start, found.offset - start)
-                   : m_session.marks().unreadBytes(start, document.size() - start)
-                         + m_session.marks().unreadBytes(0, found.offset));
-}
-
-void GotoCommands::tellUnread(qint64 bytes)
-{
-    const QString note = m_reporter.unreadNote(bytes);
-    if (!note.isEmpty())
-        m_reporter.services().message(note, m_reporter.caption(), UserServices::Icon::Information,
-                                      UserServices::Buttons::Ok, UserServices::Answer::Ok);
+    m_reporter.tellUnread(found.offset >= start ? m_session.marks().unreadBytes(start, found.offset - start)
+                                                : m_session.marks().unreadBytes(start, document.size() - start)
+                                  + m_session.marks().unreadBytes(0, found.offset),
+                          m_reporter.caption());
 }
 
 bool GotoCommands::boxEvent(QEvent *event)

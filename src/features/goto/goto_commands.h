@@ -39,7 +39,6 @@ public:
 private:
     GotoRules::View gotoView() const;
     void refuse();
-    void tellUnread(qint64 bytes);
 
     QLineEdit *m_box;
     EditorSession &m_session;

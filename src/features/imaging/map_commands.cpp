@@ -42,15 +42,10 @@ MapCommands::MapCommands(EditorSession &session, PageView &view, const Reporter 
     connect(nextBadAream, &QAction::triggered, this, &MapCommands::nextBadAreamClick);
     connect(previousBadAream, &QAction::triggered, this, &MapCommands::previousBadAreamClick);
     connect(&m_session, &EditorSession::documentChanged, this, &MapCommands::documentChanged);
-    m_markSet = &m_session.marks();
-    m_markSet->addSource(&m_marks);
+    m_marksShown.hold(m_session.marks(), &m_marks);
 }
 
-MapCommands::~MapCommands()
-{
-    if (m_markSet)
-        m_markSet->removeSource(&m_marks);
-}
+MapCommands::~MapCommands() = default;
 
 void MapCommands::documentChanged()
 {
@@ -102,13 +97,12 @@ void MapCommands::loadMapmClick()
 void MapCommands::select(const RescueMap::Area &area)
 {
     const Document *document = m_session.document();
-    const int w = m_view.viewState().bytesPerRow;
-    if (!document || w <= 0 || area.pos >= document->size()) {
+    if (!document || m_view.viewState().bytesPerRow <= 0 || area.pos >= document->size()) {
         m_reporter.services().beep();
         return;
     }
     const qint64 length = std::min(area.size, document->size() - area.pos);
-    m_view.showSelected(std::min(area.pos / w, m_view.scrollMaximum()), area.pos, length);
+    m_view.showBytes(area.pos, length);
     m_view.returnFocusToPane();
 }
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include "core/rescue/map_marks.h"
@@ -46,5 +45,5 @@ private:
     QAction *previousBadAream;
     RescueMapMarks m_marks;
     // The session's marks, gone before this when the window ends.
-    QPointer<ByteMarks> m_markSet;
+    MarkSourceHold m_marksShown; // the map's marks are a source of the session's
 };

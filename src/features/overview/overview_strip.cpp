@@ -2,7 +2,6 @@
 #include "features/overview/overview_strip.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,11 +11,12 @@
 #include <QTimer>
 #include <QToolTip>
 #include <fcntl.h>
-#include <unistd.h>
 
 #include "core/document/file_document.h"
 #include "core/i18n/message_catalogue.h"
 #include "core/session/editor_session.h"
+#include "platform/fd_io.h"
+#include "platform/native_path.h"
 #include "view/mark_painter.h"
 
 namespace {
@@ -161,12 +161,12 @@ void OverviewStrip::startLook()
     // While the working copy is being made, the file itself holds the same bytes whole.
     if (const auto *file = m_session.documentAs<FileDocument>(); file && file->copyPending())
         path = file->sourcePath();
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (m_fd < 0)
+    m_fd.reset(::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!m_fd.valid())
         return;
     m_stop = false;
     m_finished = false;
-    const int fd = m_fd;
+    const int fd = m_fd.get();
     const qint64 size = m_size;
     m_worker = std::thread([this, fd, size] {
         OverviewScan::scan(fd, size, m_stop, [this](qint64 slice, SliceClass what) {
@@ -191,10 +191,7 @@ void OverviewStrip::stopLook()
         m_stop = true;
         m_worker.join();
     }
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    m_fd.reset();
     const std::lock_guard<std::mutex> hold(m_lock);
     m_found.clear();
     m_takePosted = false;
@@ -216,8 +213,7 @@ void OverviewStrip::takeFound()
         update();
     if (m_worker.joinable() && m_finished) {
         m_worker.join();
-        ::close(m_fd);
-        m_fd = -1;
+        m_fd.reset();
         emit lookDone();
     }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/overview/overview_scan.h"
+#include "platform/fd_io.h"
 
 class EditorSession;
 class MessageCatalogue;
@@ -76,7 +77,7 @@ private:
     std::thread m_worker;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_finished{false};
-    int m_fd = -1;
+    UniqueFd m_fd; // the look's own descriptor of what the document reads
     // What the worker found and the window has not taken yet, under m_lock.
     std::mutex m_lock;
     std::vector<std::pair<qint64, SliceClass>> m_found;

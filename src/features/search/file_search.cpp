@@ -54,11 +54,7 @@ void reportNotFound(const Reporter &reporter, const Texts &texts, const QString 
 
 void showMatch(SearchHost &host, qint64 offset, qint64 length)
 {
-    PageView &view = host.pageView();
-    const int w = view.viewState().bytesPerRow;
-    if (w <= 0)
-        return;
-    view.showSelected(std::min(offset / w, view.scrollMaximum()), offset, length);
+    host.pageView().showBytes(offset, length);
 }
 
 Outcome find(SearchHost &host, const SearchPattern &pattern, const QString &echo,
@@ -83,17 +79,14 @@ Outcome find(SearchHost &host, const SearchPattern &pattern, const QString &echo
         host.reporter().failure(Reporter::Action::Read, document.path(), result.status);
         return Outcome::Failed;
     }
-    const QString note = host.reporter().unreadNote(
-        unreadSearched(host.session(), document.scanSize(), start, result.offset, pattern.length, direction));
+    const qint64 unread =
+        unreadSearched(host.session(), document.scanSize(), start, result.offset, pattern.length, direction);
     if (result.offset < 0) {
-        reportNotFound(host.reporter(), texts, echo, pattern.data, pattern.mask, note);
+        reportNotFound(host.reporter(), texts, echo, pattern.data, pattern.mask, host.reporter().unreadNote(unread));
         return Outcome::NotFound;
     }
     showMatch(host, result.offset, pattern.length);
-    if (!note.isEmpty())
-        host.reporter().services().message(note, host.reporter().text(texts.findCaption),
-                                           UserServices::Icon::Information, UserServices::Buttons::Ok,
-                                           UserServices::Answer::Ok);
+    host.reporter().tellUnread(unread, host.reporter().text(texts.findCaption));
     return Outcome::Found;
 }
 

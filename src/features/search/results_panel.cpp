@@ -64,19 +64,11 @@ ResultsPanel::ResultsPanel(SearchHost &host, const QString &name, const char *ti
     });
     connect(m_export, &QPushButton::clicked, this, &ResultsPanel::exportList);
     connect(&host.session(), &EditorSession::documentChanged, this, &ResultsPanel::documentChanged);
-    // The marks go with the session, which the main window may end before its children.
-    ByteMarks &marks = host.session().marks();
-    marks.addSource(m_model);
-    m_marksShown = true;
-    connect(&marks, &QObject::destroyed, this, [this] { m_marksShown = false; });
+    m_marksShown.hold(host.session().marks(), m_model);
     retranslate();
 }
 
-ResultsPanel::~ResultsPanel()
-{
-    if (m_marksShown)
-        m_host.session().marks().removeSource(m_model);
-}
+ResultsPanel::~ResultsPanel() = default;
 
 void ResultsPanel::retranslate()
 {
@@ -110,8 +102,7 @@ void ResultsPanel::documentChanged()
     m_complete = true;
     m_export->setEnabled(false);
     updateTitle();
-    if (m_marksShown)
-        m_host.session().marks().sourceChanged();
+    m_marksShown.changed();
 }
 
 void ResultsPanel::begin(qint64 length, ResultsModel::TextKind kind)
@@ -132,8 +123,7 @@ void ResultsPanel::done(bool complete)
     m_complete = complete;
     m_export->setEnabled(m_model->count() > 0);
     updateTitle();
-    if (m_marksShown)
-        m_host.session().marks().sourceChanged();
+    m_marksShown.changed();
 }
 
 SearchEngine::FindAllResult ResultsPanel::findAll(const SearchPattern &pattern, int progressDelay)
@@ -171,17 +161,9 @@ SearchEngine::FindAllResult ResultsPanel::findAll(const SearchPattern &pattern, 
     if (result.failed())
         reportReadFailure(result.status, result.failedAt);
     else if (!result.cancelled)
-        tellUnread(session.marks().unreadBytes(0, document.scanSize()));
+        m_host.reporter().tellUnread(session.marks().unreadBytes(0, document.scanSize()), windowTitle());
     m_host.reporter().tellPassedOver(document.path(), passing.passedOver(), windowTitle());
     return result;
-}
-
-void ResultsPanel::tellUnread(qint64 bytes)
-{
-    const QString note = m_host.reporter().unreadNote(bytes);
-    if (!note.isEmpty())
-        m_host.reporter().services().message(note, windowTitle(), UserServices::Icon::Information,
-                                             UserServices::Buttons::Ok, UserServices::Answer::Ok);
 }
 
 StringsScan::Result ResultsPanel::listStrings(StringsScan::Encoding encoding, int minimum, bool selectionOnly,

@@ -55,7 +55,6 @@ protected:
     // Reports a failed read at offset of the document.
     void reportReadFailure(const IoStatus &status, qint64 offset);
     // Says how many bytes of the scan a rescue map says were not read from the disk.
-    void tellUnread(qint64 bytes);
 
 private:
     void updateTitle();
@@ -67,5 +66,5 @@ private:
     QTableView *m_list;
     QPushButton *m_export;
     bool m_complete = true;
-    bool m_marksShown = false; // the model is a source of the session's marks
+    MarkSourceHold m_marksShown; // the model is a source of the session's marks
 };

@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/page/renderer.h"
 #include "core/session/editor_session.h"
 #include "core/session/reporter.h"
 #include "platform/user_services.h"
@@ -60,7 +61,7 @@ void PartitionScanWindow::retranslate()
 
 QString PartitionScanWindow::offsetText(qint64 offset) const
 {
-    return m_pane.offsetRadix() == OffsetRadix::Hex ? QString::number(offset, 16).toUpper() : QString::number(offset);
+    return Renderer::offsetNumber(offset, m_pane.offsetRadix());
 }
 
 void PartitionScanWindow::scanForPartitions()
@@ -70,8 +71,7 @@ void PartitionScanWindow::scanForPartitions()
         return;
     }
     const Document *document = m_session.document();
-    const int sectorSize = m_session.isDevice() ? document->scanUnit() : 0;
-    const Structures::DiskMap map = Structures::readDisk(document->scanReader(), document->scanSize(), sectorSize);
+    const Structures::DiskMap map = Structures::readDisk(*document);
 
     // The progress window shows once the scan has run a moment, with the bytes done; its
     // Cancel stops the scan between chunks, and meanwhile no other window takes input.

@@ -135,7 +135,7 @@ void StructurePanel::retranslate()
 
 QString StructurePanel::offsetText(qint64 offset) const
 {
-    return m_pane.offsetRadix() == OffsetRadix::Hex ? QString::number(offset, 16).toUpper() : QString::number(offset);
+    return Renderer::offsetNumber(offset, m_pane.offsetRadix());
 }
 
 QString StructurePanel::problemText(const Problem &problem) const
@@ -169,8 +169,7 @@ void StructurePanel::readMap()
     m_map = {};
     if (m_session.isOpen()) {
         const Document *document = m_session.document();
-        const int sectorSize = m_session.isDevice() ? document->scanUnit() : 0;
-        m_map = readDisk(document->scanReader(), document->scanSize(), sectorSize);
+        m_map = readDisk(*document);
         for (const qint64 offset : std::as_const(m_extraOffsets)) {
             const bool known = std::any_of(m_map.partitions.cbegin(), m_map.partitions.cend(),
                                            [offset](const Partition &p) { return p.offset == offset; });
@@ -338,13 +337,12 @@ void StructurePanel::fieldChosen(QTreeWidgetItem *item)
         QMetaObject::invokeMethod(this, &StructurePanel::refresh, Qt::QueuedConnection);
         at = editableOffset(offset, 1);
     }
-    const int w = m_pane.viewState().bytesPerRow;
-    if (at < 0 || w <= 0)
+    if (at < 0 || m_pane.viewState().bytesPerRow <= 0)
         return;
     length = std::min(length, m_session.size() - at);
     // The caret this puts on the bytes keeps the item chosen (a structure, not its first field).
     m_following = true;
-    m_pane.showSelected(std::min(at / w, m_pane.scrollMaximum()), at, length);
+    m_pane.showBytes(at, length);
     m_following = false;
     m_tree->setFocus(); // the user goes on walking the tree
 }
