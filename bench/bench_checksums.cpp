@@ -38,9 +38,7 @@ double checksumTime(int fd, qint64 size, const QList<ChecksumAlgorithm> &algorit
     for (int round = 0; round < Rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
-        const ChecksumRun::Outcome outcome = ChecksumRun::compute(
-            [fd](qint64 offset, char *buffer, qint64 length) { return FdIo::readFull(fd, offset, buffer, length); },
-            0, size, algorithms);
+        const ChecksumRun::Outcome outcome = ChecksumRun::compute(BenchReads::fdReader(fd), 0, size, algorithms);
         if (!outcome.finished())
             return -1;
         times.push_back(double(timer.nsecsElapsed()) * 1e-9);

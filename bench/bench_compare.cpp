@@ -68,11 +68,6 @@ bool runCmp(const QString &a, const QString &b)
     return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-ChunkReader fdReader(int fd)
-{
-    return [fd](qint64 offset, char *buffer, qint64 length) { return FdIo::readFull(fd, offset, buffer, length); };
-}
-
 struct Compared {
     Cost cost;
     qint64 ranges = -1;
@@ -84,7 +79,7 @@ Compared timeCompare(int fa, int fb, qint64 size)
     qint64 ranges = -1;
     for (int round = 0; round < Rounds; ++round) {
         timer.start();
-        CompareScan scan({{fdReader(fa), size, 1, {}}, {fdReader(fb), size, 1, {}}, 0});
+        CompareScan scan({{BenchReads::fdReader(fa), size, 1, {}}, {BenchReads::fdReader(fb), size, 1, {}}, 0});
         scan.run();
         timer.stop();
         if (scan.state() != CompareScan::State::Finished)

@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRadioButton>
 #include <QTimer>
 #include <chrono>
@@ -32,21 +31,6 @@ constexpr qint64 DeviceSize = qint64(1) << 30;
 constexpr int Sector = 512;
 constexpr int Rounds = 5;
 const QByteArray Needle = QByteArray::fromHex("c0ffee11");
-
-bool run(const QString &program, const QStringList &arguments, QString *out = nullptr)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted() || !process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
-        std::fprintf(stderr, "%s %s failed: %s\n", qPrintable(program), qPrintable(arguments.join(QLatin1Char(' '))),
-                     qPrintable(QString::fromLocal8Bit(process.readAllStandardError()).trimmed()));
-        return false;
-    }
-    if (out)
-        *out = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-    return true;
-}
 
 // An image of zeros, written out (not sparse) so that every read finds data, with the
 // pattern in the last sector.
@@ -98,7 +82,7 @@ int main(int argc, char **argv)
         return 1;
     }
     QString device;
-    if (!run(QStringLiteral("losetup"), {QStringLiteral("--find"), QStringLiteral("--show"), image}, &device)) {
+    if (!runProgram(QStringLiteral("losetup"), {QStringLiteral("--find"), QStringLiteral("--show"), image}, &device)) {
         QFile::remove(image);
         return 1;
     }
@@ -128,7 +112,7 @@ int main(int argc, char **argv)
         // Every pass starts with the device's own cache empty and the image in the page
         // cache, so that each reads through the loop driver alike.
         const auto flush = [&device] {
-            return run(QStringLiteral("blockdev"), {QStringLiteral("--flushbufs"), device});
+            return runProgram(QStringLiteral("blockdev"), {QStringLiteral("--flushbufs"), device});
         };
         for (int round = 0; round < Rounds && status == 0; ++round) {
             if (!flush()) {
@@ -136,7 +120,7 @@ int main(int argc, char **argv)
                 break;
             }
             auto t0 = Clock::now();
-            if (!run(QStringLiteral("dd"), {QStringLiteral("if=") + device, QStringLiteral("of=/dev/null"),
+            if (!runProgram(QStringLiteral("dd"), {QStringLiteral("if=") + device, QStringLiteral("of=/dev/null"),
                                            QStringLiteral("bs=4M")})) {
                 status = 1;
                 break;
@@ -196,7 +180,7 @@ int main(int argc, char **argv)
             std::printf("  skip-zero %.1f ms, Find %.1f ms\n", worstSkipGap, worstFindGap);
         }
     }
-    run(QStringLiteral("losetup"), {QStringLiteral("--detach"), device});
+    runProgram(QStringLiteral("losetup"), {QStringLiteral("--detach"), device});
     QFile::remove(image);
     return status;
 }

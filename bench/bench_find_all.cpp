@@ -26,6 +26,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_reads.h"
 #include "bench_timing.h"
 #include "core/i18n/message_catalogue.h"
 #include "core/search/search_engine.h"
@@ -94,9 +95,7 @@ int main(int argc, char **argv)
             }
         }
     }
-    const ChunkReader read = [fd](qint64 offset, char *buffer, qint64 length) {
-        return FdIo::readFull(fd, offset, buffer, length);
-    };
+    const ChunkReader read = BenchReads::fdReader(fd);
     SearchPattern present{hit, 4, true};
     SearchPattern missing{absent, 4, true};
     QtUserServices services;

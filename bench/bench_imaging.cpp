@@ -7,7 +7,6 @@
 // Usage (as root, with the loop driver): bench_imaging [folder for the files]   (default /tmp)
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
@@ -22,20 +21,6 @@ namespace {
 
 constexpr qint64 DeviceSize = qint64(1) << 30;
 constexpr int Rounds = 3;
-
-bool run(const QString &program, const QStringList &arguments, QString *out = nullptr)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted() || !process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardError().constData());
-        return false;
-    }
-    if (out)
-        *out = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-    return true;
-}
 
 bool image(const QString &device, const QString &target)
 {
@@ -74,14 +59,14 @@ int main(int argc, char **argv)
     if (!writePseudoRandomFile(backing, DeviceSize, DeviceSize))
         return 1;
     QString device;
-    if (!run(QStringLiteral("losetup"), {QStringLiteral("--find"), QStringLiteral("--show"), backing}, &device))
+    if (!runProgram(QStringLiteral("losetup"), {QStringLiteral("--find"), QStringLiteral("--show"), backing}, &device))
         return 1;
     std::printf("device: %s, %lld bytes of pseudo-random data\n", qPrintable(device), static_cast<long long>(DeviceSize));
     const QString target = dir.filePath(QStringLiteral("copy.img"));
     const auto flush = [&] {
         QFile::remove(target);
         QFile::remove(rescueMapPath(target));
-        return run(QStringLiteral("blockdev"), {QStringLiteral("--flushbufs"), device});
+        return runProgram(QStringLiteral("blockdev"), {QStringLiteral("--flushbufs"), device});
     };
     using Clock = std::chrono::steady_clock;
     std::vector<double> dd, ddSync, ours;
@@ -89,12 +74,12 @@ int main(int argc, char **argv)
     for (int round = 0; round < Rounds && status == 0; ++round) {
         flush();
         auto t0 = Clock::now();
-        if (!run(QStringLiteral("dd"), {QStringLiteral("if=") + device, QStringLiteral("of=") + target, QStringLiteral("bs=4M")}))
+        if (!runProgram(QStringLiteral("dd"), {QStringLiteral("if=") + device, QStringLiteral("of=") + target, QStringLiteral("bs=4M")}))
             status = 1;
         auto t1 = Clock::now();
         flush();
         auto t2 = Clock::now();
-        if (!run(QStringLiteral("dd"), {QStringLiteral("if=") + device, QStringLiteral("of=") + target, QStringLiteral("bs=4M"),
+        if (!runProgram(QStringLiteral("dd"), {QStringLiteral("if=") + device, QStringLiteral("of=") + target, QStringLiteral("bs=4M"),
                                         QStringLiteral("conv=fsync")}))
             status = 1;
         auto t3 = Clock::now();
@@ -110,7 +95,7 @@ int main(int argc, char **argv)
         ours.push_back(seconds(t5 - t4));
     }
     flush();
-    run(QStringLiteral("losetup"), {QStringLiteral("--detach"), device});
+    runProgram(QStringLiteral("losetup"), {QStringLiteral("--detach"), device});
     if (status == 0) {
         const double gib = double(DeviceSize) / double(1 << 30);
         std::printf("median of %d rounds, the whole device into a file:\n", Rounds);

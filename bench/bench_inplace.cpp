@@ -38,17 +38,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The process's peak resident size, in bytes, and its reset (Linux's clear_refs "5").
+// The process's peak resident size, in bytes (0 when it cannot be read), and its reset
+// (Linux's clear_refs "5").
 qint64 peakMemory()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return 0;
+    return std::max<qint64>(peakKilobytes(), 0) * 1024;
 }
 
 void resetPeakMemory()

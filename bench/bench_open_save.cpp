@@ -29,6 +29,7 @@
 #include "app/app_windows.h"
 #include "app/tform1.h"
 #include "bench_support.h"
+#include "bench_timing.h"
 #include "platform/working_copy.h"
 
 namespace {
@@ -36,12 +37,6 @@ namespace {
 double seconds(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e9;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 bool flushFile(const QString &path)
@@ -56,18 +51,6 @@ bool flushFile(const QString &path)
 bool runCp(const QString &from, const QString &to)
 {
     return QProcess::execute(QStringLiteral("cp"), {from, to}) == 0;
-}
-
-qint64 peakKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 // The child: the eight windows on the offscreen platform, the file opened, browsed to its

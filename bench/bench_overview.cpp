@@ -55,14 +55,12 @@ void fillBlock(std::vector<char> &block, qint64 b)
 
 int main(int argc, char **argv)
 {
-    char defaultPath[] = "/tmp/morvanex-bench-overview-XXXXXX";
-    const char *path = argc > 1 ? argv[1] : defaultPath;
-    const int out = argc > 1 ? ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)
-                             : ::mkostemp(defaultPath, O_CLOEXEC);
-    if (out < 0) {
-        std::fprintf(stderr, "cannot create %s: %s\n", path, std::strerror(errno));
+    const BenchReads::ScratchFile scratch =
+        BenchReads::createScratchFile(argc, argv, "/tmp/morvanex-bench-overview-XXXXXX");
+    if (scratch.fd < 0)
         return 1;
-    }
+    const char *path = scratch.path.c_str();
+    const int out = scratch.fd;
     std::vector<char> block(Block);
     bool written = true;
     for (qint64 b = 0; written && b * Block < FileSize; ++b) {

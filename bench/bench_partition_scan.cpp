@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_reads.h"
 #include "bench_timing.h"
 #include "core/structures/disk_structures.h"
 #include "core/structures/partition_scan.h"
@@ -75,14 +76,12 @@ double catSeconds(const char *path)
 
 int main(int argc, char **argv)
 {
-    char defaultPath[] = "/tmp/morvanex-bench-partition-scan-XXXXXX";
-    const char *path = argc > 1 ? argv[1] : defaultPath;
-    const int out = argc > 1 ? ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)
-                             : ::mkostemp(defaultPath, O_CLOEXEC);
-    if (out < 0) {
-        std::fprintf(stderr, "cannot create %s: %s\n", path, std::strerror(errno));
+    const BenchReads::ScratchFile scratch =
+        BenchReads::createScratchFile(argc, argv, "/tmp/morvanex-bench-partition-scan-XXXXXX");
+    if (scratch.fd < 0)
         return 1;
-    }
+    const char *path = scratch.path.c_str();
+    const int out = scratch.fd;
     std::printf("file: %s, %lld bytes\n", path, static_cast<long long>(FileSize));
     const bool filled = fillFile(out);
     if (::close(out) != 0 || !filled) {
@@ -96,9 +95,7 @@ int main(int argc, char **argv)
         ::unlink(path);
         return 1;
     }
-    const ChunkReader read = [fd](qint64 offset, char *buffer, qint64 length) {
-        return FdIo::readFull(fd, offset, buffer, length);
-    };
+    const ChunkReader read = BenchReads::fdReader(fd);
 
     int status = 0;
     catSeconds(path); // into the page cache

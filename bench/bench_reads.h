@@ -8,16 +8,50 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
+#include <fcntl.h>
 
 #include "bench_timing.h"
+#include "core/document/document.h"
 #include "platform/fd_io.h"
 
 namespace BenchReads {
+
+// The file a benchmark writes its data to: the path its command line names (made anew, never
+// one that is there already) or a new file from pattern ("/tmp/name-XXXXXX").
+struct ScratchFile {
+    std::string path;
+    int fd = -1; // open for writing; -1 when it could not be made ("cannot create" is printed)
+};
+
+inline ScratchFile createScratchFile(int argc, char **argv, const char *pattern)
+{
+    ScratchFile file;
+    if (argc > 1) {
+        file.path = argv[1];
+        file.fd = ::open(argv[1], O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    } else {
+        file.path = pattern;
+        file.fd = ::mkostemp(file.path.data(), O_CLOEXEC);
+    }
+    if (file.fd < 0)
+        std::fprintf(stderr, "cannot create %s: %s\n", file.path.c_str(), std::strerror(errno));
+    return file;
+}
+
+// Reads of fd as the scans make them.
+inline ChunkReader fdReader(int fd)
+{
+    return [fd](qint64 offset, char *buffer, qint64 length) { return FdIo::readFull(fd, offset, buffer, length); };
+}
 
 // How a read baseline reads: threads take chunks of chunkLength bytes in turn (as the
 // scans do) and read each in pieces of pieceLength into a buffer of their own; with

@@ -84,9 +84,7 @@ struct BenchFile {
 
     ChunkReader reader() const
     {
-        return [fd = fd](qint64 offset, char *buffer, qint64 length) {
-            return FdIo::readFull(fd, offset, buffer, length);
-        };
+        return BenchReads::fdReader(fd);
     }
     SearchEngine::ChunkWriter writer() const
     {

@@ -80,14 +80,12 @@ private:
 
 int main(int argc, char **argv)
 {
-    char defaultPath[] = "/tmp/morvanex-bench-skip-zero-XXXXXX";
-    const char *path = argc > 1 ? argv[1] : defaultPath;
-    const int out = argc > 1 ? ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)
-                             : ::mkostemp(defaultPath, O_CLOEXEC);
-    if (out < 0) {
-        std::fprintf(stderr, "cannot create %s: %s\n", path, std::strerror(errno));
+    const BenchReads::ScratchFile scratch =
+        BenchReads::createScratchFile(argc, argv, "/tmp/morvanex-bench-skip-zero-XXXXXX");
+    if (scratch.fd < 0)
         return 1;
-    }
+    const char *path = scratch.path.c_str();
+    const int out = scratch.fd;
     std::printf("file: %s, %lld bytes of 0 with a last byte of 1, chunks of %lld bytes\n", path,
                 static_cast<long long>(FileSize), static_cast<long long>(ZeroScan::FileChunkLength));
     if (!fillFile(out, path)) {

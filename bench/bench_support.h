@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -51,6 +53,24 @@ inline bool writePseudoRandomFile(const QString &path, qint64 dataBytes, qint64 
     }
     ok = ok && ::ftruncate(fd, length) == 0 && ::fsync(fd) == 0;
     return ::close(fd) == 0 && ok;
+}
+
+// Runs program with arguments to its end (it may take minutes: dd over a whole device); true
+// when it exits with 0, its standard output, trimmed, in out. On failure, says what failed
+// and what the program wrote on its standard error.
+inline bool runProgram(const QString &program, const QStringList &arguments, QString *out = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted() || !process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s %s failed: %s\n", qPrintable(program), qPrintable(arguments.join(QLatin1Char(' '))),
+                     qPrintable(QString::fromLocal8Bit(process.readAllStandardError()).trimmed()));
+        return false;
+    }
+    if (out)
+        *out = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    return true;
 }
 
 // User services for benchmarks: no dialogs, every question answered "No".

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <vector>
 
@@ -27,6 +28,23 @@ inline double processorSeconds()
     timespec t{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The peak resident size of this program so far (the kernel's VmHWM), in KiB; -1 when it
+// cannot be read.
+inline long long peakKilobytes()
+{
+    std::FILE *status = std::fopen("/proc/self/status", "re");
+    if (!status)
+        return -1;
+    long long kilobytes = -1;
+    char line[256];
+    while (kilobytes < 0 && std::fgets(line, sizeof line, status)) {
+        if (std::sscanf(line, "VmHWM: %lld", &kilobytes) != 1)
+            kilobytes = -1;
+    }
+    std::fclose(status);
+    return kilobytes;
 }
 
 // The median wall-clock and processor times of runs.

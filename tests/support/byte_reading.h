@@ -19,3 +19,14 @@ QByteArray readBytes(const Source &source, qint64 offset, qint64 length)
     bytes.resize(got.count);
     return bytes;
 }
+
+// All the bytes of anything with size() and read(offset, buffer, length), or "<unreadable>"
+// unless every one of them reads, so that a failed or short read never equals an expected
+// content.
+template <class S>
+QByteArray readAllBytes(const S &s)
+{
+    QByteArray bytes(s.size(), '\0');
+    const ReadResult got = s.read(0, bytes.data(), bytes.size());
+    return got.ok() && got.count == bytes.size() ? bytes : QByteArray("<unreadable>");
+}

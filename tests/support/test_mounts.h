@@ -53,6 +53,19 @@ public:
         return true;
     }
 
+    // Fills the file system that folder lies in with the file folder/filler, so that no
+    // block is left to allocate; false when the filler cannot be made.
+    static bool fill(const QString &folder)
+    {
+        QFile filler(folder + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly))
+            return false;
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        return true;
+    }
+
     // Binds folder onto itself read-only: through its path nothing can be created,
     // renamed or removed in it any more, while descriptors opened before stay writable.
     bool readOnly(const QString &folder)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/bookmarks/bookmark_store.h"
+#include "support/file_helpers.h"
 
 // The bookmarks kept per document: they come back for the same file whatever path names
 // it, stay apart for other files, and a file that is not a list of ours reads as empty.
@@ -28,9 +29,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString document = dir.filePath(name);
-        QFile file(document);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
+        writeFile(document, {});
         const BookmarkStore store(dir.filePath(QStringLiteral("kept")));
         const QList<Bookmark> bookmarks{{0, 1, QString(), QString()},
                                         {4096, 512, QStringLiteral("MBR copy"), QStringLiteral("tab\there, line\nbreak")},
@@ -76,19 +75,14 @@ private slots:
         const QString document = dir.filePath(QStringLiteral("doc.bin"));
         const QString path = store.fileOf(document);
         QVERIFY(!path.isEmpty());
-        auto write = [&](const QByteArray &bytes) {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-        };
         if (kind == QLatin1String("header"))
-            write("Morvanex bookmarks 2\n/x\n0 1 a b\n");
+            writeFile(path, "Morvanex bookmarks 2\n/x\n0 1 a b\n");
         else if (kind == QLatin1String("cut"))
-            write("Morvanex bookmarks 1\n/x\n0 1 a\n");
+            writeFile(path, "Morvanex bookmarks 1\n/x\n0 1 a\n");
         else if (kind == QLatin1String("negative"))
-            write("Morvanex bookmarks 1\n/x\n-5 1 a b\n");
+            writeFile(path, "Morvanex bookmarks 1\n/x\n-5 1 a b\n");
         else if (kind == QLatin1String("noise"))
-            write(QByteArray("\x00\xff\x13\x37", 4).repeated(100));
+            writeFile(path, QByteArray("\x00\xff\x13\x37", 4).repeated(100));
         else if (kind == QLatin1String("large")) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -10,7 +8,9 @@
 #include "core/checksum/checksum_file.h"
 #include "core/checksum/checksum_run.h"
 #include "core/checksum/crc32c.h"
+#include "support/file_helpers.h"
 #include "support/memory_chunk_reader.h"
+#include "support/random_bytes.h"
 
 Q_DECLARE_METATYPE(ChecksumAlgorithm)
 
@@ -58,14 +58,6 @@ QStringList hexOf(const ChecksumRun::Outcome &outcome)
     return values;
 }
 
-QByteArray randomBytes(qsizetype length, quint32 seed)
-{
-    QByteArray bytes(length, Qt::Uninitialized);
-    QRandomGenerator generator(seed);
-    for (char &b : bytes)
-        b = char(generator.generate() & 0xFF);
-    return bytes;
-}
 
 } // namespace
 
@@ -167,9 +159,7 @@ private slots:
         MemoryChunkReader memory;
         memory.bytes = randomBytes(300007, 33);
         const QString path = dir.filePath(QStringLiteral("random.bin"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(memory.bytes) == memory.bytes.size());
-        file.close();
+        writeFile(path, memory.bytes);
         ChecksumRun::Options options;
         options.chunkLength = 4096;
         options.buffers = 3;

@@ -12,6 +12,7 @@
 #include "core/document/device_document.h"
 #include "platform/fd_io.h"
 #include "support/english_reason.h"
+#include "support/file_helpers.h"
 #include "support/loop_device.h"
 #include "support/memory_chunk_reader.h"
 
@@ -98,9 +99,8 @@ void writePair(const QString &a, const QString &b, qint64 sizeA, qint64 sizeB, q
         for (qint64 x = offset; x < offset + length; ++x)
             second[x + shift] = char(uchar(first[x]) ^ uchar(1 + random.bounded(255)));
     }
-    QFile fa(a), fb(b);
-    QVERIFY(fa.open(QIODevice::WriteOnly) && fa.write(first) == sizeA);
-    QVERIFY(fb.open(QIODevice::WriteOnly) && fb.write(second) == sizeB);
+    writeFile(a, first);
+    writeFile(b, second);
 }
 
 } // namespace

@@ -16,8 +16,10 @@
 #include "core/inplace/inplace_document.h"
 #include "core/search/search_engine.h"
 #include "core/session/stop_point.h"
+#include "support/byte_reading.h"
 #include "support/english_reason.h"
 #include "support/file_helpers.h"
+#include "support/loop_device.h"
 #include "support/test_mounts.h"
 
 namespace {
@@ -30,28 +32,10 @@ QByteArray randomBytes(QRandomGenerator &random, qint64 length, const char *alph
     return bytes;
 }
 
-QByteArray contentOf(const Document &document)
-{
-    QByteArray bytes(document.size(), '\0');
-    const ReadResult got = document.read(0, bytes.data(), bytes.size());
-    return got.ok() && got.count == bytes.size() ? bytes : QByteArray("<unreadable>");
-}
-
 InPlaceDocument::Opened openInPlace(const QString &path,
                                     InPlaceDocument::Unsaved unsaved = InPlaceDocument::Unsaved::Keep)
 {
     return InPlaceDocument::open(path, InPlaceDocument::journalPathOf(path), unsaved);
-}
-
-// Fills the file system that folder lies in, so that no block is left to allocate.
-void fillUp(const QString &folder)
-{
-    QFile filler(folder + QStringLiteral("/filler"));
-    if (!filler.open(QIODevice::WriteOnly))
-        qFatal("cannot make the filler");
-    const QByteArray block(4096, 'f');
-    while (filler.write(block) == block.size() && filler.flush()) {
-    }
 }
 
 // Thrown from a stop point: a Save stops there as a kill would stop it.
@@ -219,7 +203,7 @@ void TestInPlaceDocument::documentEqualsModelAcrossReopenAndSave()
             QVERIFY(document->write(at, bytes.constData(), length).ok());
             model.replace(at, length, bytes);
         }
-        QCOMPARE(contentOf(*document), model);
+        QCOMPARE(readAllBytes(*document), model);
         QCOMPARE(readFile(path), saved); // nothing reaches the file before Save
         if (round % 2 == 0) {
             QVERIFY(document->save({}).ok());
@@ -242,12 +226,12 @@ void TestInPlaceDocument::documentEqualsModelAcrossReopenAndSave()
             QVERIFY(again);
             document = std::move(again.object);
             QCOMPARE(document->saveFound(), InPlaceDocument::SaveFound::None);
-            QCOMPARE(contentOf(*document), model);
+            QCOMPARE(readAllBytes(*document), model);
         }
     }
     // A write past the end changes nothing.
     QVERIFY(!document->write(model.size() - 1, "ab", 2).ok());
-    QCOMPARE(contentOf(*document), model);
+    QCOMPARE(readAllBytes(*document), model);
     document->close();
     QVERIFY(!exists(InPlaceDocument::journalPathOf(path)));
     QCOMPARE(readFile(path), saved);
@@ -304,7 +288,7 @@ void TestInPlaceDocument::searchesOverChangesEqualPlainCopy()
     const auto inPlace = SearchEngine::replaceAll(document.scanReader(), writeDocument, document.size(), ab, "xy", small);
     QVERIFY(onCopy.count > 1000);
     QCOMPARE(inPlace.count, onCopy.count);
-    QCOMPARE(contentOf(document), replaced);
+    QCOMPARE(readAllBytes(document), replaced);
     QVERIFY(document.save({}).ok());
     QCOMPARE(readFile(path), replaced);
 }
@@ -399,7 +383,7 @@ void TestInPlaceDocument::killAtEveryStepOfSave()
         QVERIFY2(opened, qPrintable(QStringLiteral("step %1").arg(step)));
         QCOMPARE(opened.object->saveFound(), step < 8 ? InPlaceDocument::SaveFound::Finished
                                                       : InPlaceDocument::SaveFound::None);
-        QCOMPARE(contentOf(*opened.object), changed);
+        QCOMPARE(readAllBytes(*opened.object), changed);
         QCOMPARE(opened.object->changedRanges(), 0);
         opened.object->close();
         QCOMPARE(readFile(path), changed);
@@ -478,7 +462,7 @@ void TestInPlaceDocument::unsavedChangesRecoveredOrDropped()
     auto reopened = openInPlace(path, keep ? InPlaceDocument::Unsaved::Keep : InPlaceDocument::Unsaved::Discard);
     QVERIFY(reopened);
     QCOMPARE(reopened.object->changesRecovered(), keep ? 4 : 0);
-    QCOMPARE(contentOf(*reopened.object), keep ? edited : old);
+    QCOMPARE(readAllBytes(*reopened.object), keep ? edited : old);
     QCOMPARE(readFile(path), old);
     QCOMPARE(InPlaceDocument::journalHoldsChanges(InPlaceDocument::journalPathOf(path)), keep);
 }
@@ -524,21 +508,18 @@ void TestInPlaceDocument::saveThatCannotWriteLeavesFileOld()
         QSKIP(qPrintable(mounts.error));
     const QString path = small + QStringLiteral("/holes.img");
     const QString journal = dir.filePath(QStringLiteral("holes.img.journal")); // where there is room
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(1 << 20));
-    }
+    QVERIFY(writeSparseImage(path, 1 << 20, {}));
     auto opened = InPlaceDocument::open(path, journal);
     QVERIFY(opened);
     InPlaceDocument &document = *opened.object;
     QVERIFY(document.write(100, "one", 3).ok());
     QVERIFY(document.write(900000, "two", 3).ok());
-    fillUp(small);
+    QVERIFY(TestMounts::fill(small));
     const SaveResult saved = document.save({});
     QVERIFY(!saved.ok());
     QCOMPARE(englishReason(saved.status), QStringLiteral("No space left on device"));
     QCOMPARE(readFile(path), QByteArray(1 << 20, '\0'));
-    QCOMPARE(contentOf(document).mid(100, 3), QByteArray("one"));
+    QCOMPARE(readAllBytes(document).mid(100, 3), QByteArray("one"));
     document.close();
 }
 
@@ -562,7 +543,7 @@ void TestInPlaceDocument::editThatCannotBeJournaledChangesNothing()
         auto opened = InPlaceDocument::open(path, journal);
         QVERIFY(opened);
         QVERIFY(opened.object->write(100, "one", 3).ok());
-        fillUp(small);
+        QVERIFY(TestMounts::fill(small));
         journalSize = QFileInfo(journal).size();
         const QByteArray big = randomBytes(random, 300 * 1024);
         const IoStatus refused = opened.object->write(5000, big.constData(), big.size());
@@ -570,7 +551,7 @@ void TestInPlaceDocument::editThatCannotBeJournaledChangesNothing()
         QCOMPARE(englishReason(refused), QStringLiteral("The history of the edits cannot be written: No space left on device"));
         QByteArray expected = old;
         expected.replace(100, 3, "one");
-        QCOMPARE(contentOf(*opened.object), expected);
+        QCOMPARE(readAllBytes(*opened.object), expected);
         QCOMPARE(QFileInfo(journal).size(), journalSize);
         // Dropped without close(), as a crash leaves it.
     }
@@ -578,8 +559,8 @@ void TestInPlaceDocument::editThatCannotBeJournaledChangesNothing()
     auto reopened = InPlaceDocument::open(path, journal);
     QVERIFY(reopened);
     QCOMPARE(reopened.object->changesRecovered(), 1);
-    QCOMPARE(contentOf(*reopened.object).mid(100, 3), QByteArray("one"));
-    QCOMPARE(contentOf(*reopened.object).mid(5000, 1000), old.mid(5000, 1000));
+    QCOMPARE(readAllBytes(*reopened.object).mid(100, 3), QByteArray("one"));
+    QCOMPARE(readAllBytes(*reopened.object).mid(5000, 1000), old.mid(5000, 1000));
     QCOMPARE(readFile(path), old);
     reopened.object->close();
 }
@@ -596,10 +577,7 @@ void TestInPlaceDocument::saveThatCannotBeFinishedIsUndoneAtOpen()
         QSKIP(qPrintable(mounts.error));
     const QString path = small + QStringLiteral("/holes.img");
     const QString journal = dir.filePath(QStringLiteral("holes.img.journal"));
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(1 << 20));
-    }
+    QVERIFY(writeSparseImage(path, 1 << 20, {}));
     {
         auto opened = InPlaceDocument::open(path, journal);
         QVERIFY(opened);
@@ -614,14 +592,14 @@ void TestInPlaceDocument::saveThatCannotBeFinishedIsUndoneAtOpen()
         }
         QVERIFY(stopped);
     }
-    fillUp(small);
+    QVERIFY(TestMounts::fill(small));
     auto reopened = InPlaceDocument::open(path, journal);
     QVERIFY(reopened);
     QCOMPARE(reopened.object->saveFound(), InPlaceDocument::SaveFound::Undone);
     QCOMPARE(englishReason(reopened.object->undoneBecause()), QStringLiteral("No space left on device"));
     QCOMPARE(readFile(path), QByteArray(1 << 20, '\0'));
     QCOMPARE(reopened.object->changesRecovered(), 2);
-    QCOMPARE(contentOf(*reopened.object).mid(900000, 3), QByteArray("two"));
+    QCOMPARE(readAllBytes(*reopened.object).mid(900000, 3), QByteArray("two"));
     reopened.object->close();
 }
 

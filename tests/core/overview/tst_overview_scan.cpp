@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QFile>
 #include <QtEndian>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "core/overview/overview_scan.h"
+#include "support/file_helpers.h"
+#include "support/random_bytes.h"
 
 namespace {
 
@@ -21,13 +22,6 @@ QByteArray textBytes(qint64 length)
     while (bytes.size() < length)
         bytes += words;
     return bytes.left(length);
-}
-QByteArray randomBytes(qint64 length)
-{
-    QByteArray bytes(length, '\0');
-    QRandomGenerator generator(7);
-    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), length / 4);
-    return bytes;
 }
 // A table of little-endian 32-bit counters: structured data, neither text nor dense.
 QByteArray recordBytes(qint64 length)
@@ -58,7 +52,7 @@ private slots:
         QVERIFY(file.seek(Region));
         QCOMPARE(file.write(QByteArray(Region, '\0')), Region);
         QCOMPARE(file.write(textBytes(Region)), Region);
-        QCOMPARE(file.write(randomBytes(Region)), Region);
+        QCOMPARE(file.write(randomBytes(Region, 7)), Region);
         QCOMPARE(file.write(recordBytes(Region)), Region);
         QByteArray lone(Region, '\0');
         lone[Region / 2 + 17] = '\x01';
@@ -97,10 +91,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("short.bin"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(textBytes(4096)), 4096);
-        file.close();
+        writeFile(path, textBytes(4096));
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
         QVERIFY(fd >= 0);
         int calls = 0;

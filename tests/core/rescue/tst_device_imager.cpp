@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <QFile>
 #include <QHash>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -16,6 +14,8 @@
 #include "core/rescue/device_imager.h"
 #include "platform/rescue_io.h"
 #include "support/failing_disk.h"
+#include "support/file_helpers.h"
+#include "support/random_bytes.h"
 #include "support/system_tool.h"
 
 using Ranges = QList<QPair<qint64, qint64>>; // [from, to)
@@ -57,27 +57,6 @@ struct FakeDisk {
         };
     }
 };
-
-QByteArray randomBytes(qint64 size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(20270104);
-    for (qint64 i = 0; i < size; ++i)
-        bytes[i] = char(generator.bounded(256));
-    return bytes;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
-}
 
 // The map's areas of status, as [from, to) ranges.
 Ranges areasOf(const RescueMap &map, RescueMap::Status status)
@@ -199,7 +178,7 @@ private slots:
         QFETCH(QList<qint64>, unreadable);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        FakeDisk disk{randomBytes(sectors * Sector), QSet<qint64>(bad.begin(), bad.end()), weak, {}};
+        FakeDisk disk{randomBytes(sectors * Sector, 20270104), QSet<qint64>(bad.begin(), bad.end()), weak, {}};
         const QString imagePath = dir.filePath(QStringLiteral("disk.img"));
         const Run run = image(disk, imagePath, retries, 128 * Sector);
         QCOMPARE(run.outcome.end, DeviceImager::End::Finished);
@@ -220,15 +199,15 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        FakeDisk disk{randomBytes(1024 * Sector), {}, {}, {}};
+        FakeDisk disk{randomBytes(1024 * Sector, 20270104), {}, {}, {}};
         const QString imagePath = dir.filePath(QStringLiteral("disk.img"));
         RescueMap map(disk.bytes.size());
         map.setStatus(0, 300 * Sector, RescueMap::Finished);
         map.setStatus(600 * Sector, 100 * Sector, RescueMap::Finished);
         map.setStatus(800 * Sector, 8 * Sector, RescueMap::BadSector);
-        QVERIFY(writeFile(rescueMapPath(imagePath), map.toText(QStringLiteral("test"))));
+        writeFile(rescueMapPath(imagePath), map.toText(QStringLiteral("test")));
         // What the image holds already: not the disk's bytes, so that a copy would show.
-        QVERIFY(writeFile(imagePath, QByteArray(disk.bytes.size(), char(0xee))));
+        writeFile(imagePath, QByteArray(disk.bytes.size(), char(0xee)));
 
         const Run run = image(disk, imagePath, 0, 64 * Sector);
         QCOMPARE(run.outcome.end, DeviceImager::End::Finished);
@@ -262,7 +241,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QList<qint64> bad{70, 71, 90, 200, 201, 202, 650};
-        FakeDisk disk{randomBytes(1024 * Sector), QSet<qint64>(bad.begin(), bad.end()), {}, {}};
+        FakeDisk disk{randomBytes(1024 * Sector, 20270104), QSet<qint64>(bad.begin(), bad.end()), {}, {}};
         const QString imagePath = dir.filePath(QStringLiteral("disk.img"));
         int reports = 0;
         const Run cancelled = image(disk, imagePath, 0, 64 * Sector,
@@ -290,7 +269,7 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        FakeDisk disk{randomBytes(64 * Sector), {}, {}, {}};
+        FakeDisk disk{randomBytes(64 * Sector, 20270104), {}, {}, {}};
         const QString imagePath = dir.filePath(QStringLiteral("disk.img"));
         QVERIFY(QDir().mkpath(rescueMapPath(imagePath) + QStringLiteral("/in-the-way")));
         const Run run = image(disk, imagePath, 0, 64 * Sector);
@@ -306,9 +285,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_source = randomBytes(DiskSize);
+        m_source = randomBytes(DiskSize, 20270104);
         m_backing = m_dir.filePath(QStringLiteral("backing"));
-        QVERIFY(writeFile(m_backing, m_source));
+        writeFile(m_backing, m_source);
         m_disk = std::make_unique<FailingDisk>();
         if (!m_disk->make(m_backing, BadBytes, m_dir.filePath(QStringLiteral("fuse"))))
             m_skip = m_disk->error;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "core/rescue/rescue_map.h"
+#include "support/file_helpers.h"
 #include "support/system_tool.h"
 
 Q_DECLARE_METATYPE(RescueMap::Area)
@@ -184,9 +184,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("disk.map"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
-        file.close();
+        writeFile(path, text);
         const ToolRun totals = runSystemTool(QStringLiteral("ddrescuelog"), {QStringLiteral("-t"), path});
         if (!totals.installed)
             QSKIP("ddrescuelog is not installed (package gddrescue)");
@@ -207,9 +205,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString list = dir.filePath(QStringLiteral("bad.txt"));
-        QFile file(list);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("3\n4\n9\n") == 6);
-        file.close();
+        writeFile(list, "3\n4\n9\n");
         const QString path = dir.filePath(QStringLiteral("made.map"));
         if (QStandardPaths::findExecutable(QStringLiteral("ddrescuelog")).isEmpty())
             QSKIP("ddrescuelog is not installed (package gddrescue)");
@@ -218,10 +214,8 @@ private slots:
                                                {QStringLiteral("-c"), QStringLiteral("ddrescuelog -b512 -s8192 -c-+ - < \"$2\" > \"$1\""),
                                                 QStringLiteral("sh"), path, list});
         QVERIFY2(viaShell.succeeded(), viaShell.report().constData());
-        QFile map(path);
-        QVERIFY(map.open(QIODevice::ReadOnly));
         int line = 0;
-        const std::optional<RescueMap> read = RescueMap::parse(map.readAll(), &line);
+        const std::optional<RescueMap> read = RescueMap::parse(readFile(path), &line);
         QVERIFY2(read, qPrintable(QString::number(line)));
         QCOMPARE(written(read->areas()), written(areas("0 600 + 600 400 - a00 800 + 1200 200 - 1400 c00 +")));
     }

@@ -5,36 +5,20 @@
 #include <QTest>
 
 #include "core/search/strings_scan.h"
+#include "support/file_helpers.h"
 #include "support/memory_chunk_reader.h"
+#include "support/strings_listing.h"
 #include "support/system_tool.h"
 
 using StringsScan::Encoding;
 
 namespace {
 
-// (offset, text) for each run, as strings prints them with -t d.
-using Listing = QList<QPair<qint64, QByteArray>>;
-
-Listing fromStrings(const QByteArray &out)
-{
-    Listing listing;
-    for (const QByteArray &line : out.split('\n')) {
-        if (line.isEmpty())
-            continue;
-        qsizetype i = 0;
-        while (i < line.size() && line[i] == ' ')
-            ++i;
-        const qsizetype space = line.indexOf(' ', i);
-        listing.append({line.mid(i, space - i).toLongLong(), line.mid(space + 1)});
-    }
-    return listing;
-}
-
-Listing fromScan(const QByteArray &bytes, Encoding encoding, int minimum, qint64 chunk)
+StringsListing fromScan(const QByteArray &bytes, Encoding encoding, int minimum, qint64 chunk)
 {
     MemoryChunkReader memory;
     memory.bytes = bytes;
-    Listing listing;
+    StringsListing listing;
     const StringsScan::Result r = StringsScan::scan(
         memory.reader(), 0, bytes.size(), encoding, minimum,
         [&](const qint64 *offsets, const qint32 *lengths, qint64 count) {
@@ -56,7 +40,7 @@ Listing fromScan(const QByteArray &bytes, Encoding encoding, int minimum, qint64
     return listing;
 }
 
-QString describe(const Listing &listing, qsizetype at)
+QString describe(const StringsListing &listing, qsizetype at)
 {
     if (at >= listing.size())
         return QStringLiteral("(end)");
@@ -83,11 +67,9 @@ private:
         if (!run.installed)
             QSKIP("strings is not installed (Debian package binutils)");
         QVERIFY2(run.succeeded(), run.report().constData());
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = f.readAll();
-        const Listing expected = fromStrings(run.out);
-        const Listing found = fromScan(bytes, encoding, minimum, chunk);
+        const QByteArray bytes = readFile(file);
+        const StringsListing expected = stringsListing(run.out);
+        const StringsListing found = fromScan(bytes, encoding, minimum, chunk);
         qsizetype i = 0;
         while (i < expected.size() && i < found.size() && expected[i] == found[i])
             ++i;
@@ -136,10 +118,7 @@ private slots:
         QFETCH(int, minimum);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("made.bin"));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
+        writeFile(file, bytes);
         compareWithStrings(file, Encoding::Ascii, minimum, 3);
         compareWithStrings(file, Encoding::Utf16le, minimum, 3);
     }
@@ -155,10 +134,7 @@ private slots:
             for (char &c : bytes)
                 c = alphabet[random.bounded(0, 10)];
             const QString file = dir.filePath(QStringLiteral("mix%1.bin").arg(round));
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-            f.close();
+            writeFile(file, bytes);
             compareWithStrings(file, Encoding::Ascii, 4 + round % 3, 1 + round);
             compareWithStrings(file, Encoding::Utf16le, 4, 1 + round);
         }

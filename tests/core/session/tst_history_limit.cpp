@@ -8,17 +8,11 @@
 #include "core/inspector/view_settings.h"
 #include "core/inplace/inplace_document.h"
 #include "core/session/editor_session.h"
+#include "support/byte_reading.h"
 #include "support/english_reason.h"
 #include "support/file_helpers.h"
 
 namespace {
-
-QByteArray contentOf(const EditorSession &session)
-{
-    QByteArray bytes(session.size(), '\0');
-    const ReadResult got = session.document()->read(0, bytes.data(), bytes.size());
-    return got.ok() && got.count == bytes.size() ? bytes : QByteArray("<unreadable>");
-}
 
 std::unique_ptr<Document> openDocument(const QString &file, bool inPlace, bool recover)
 {
@@ -91,16 +85,16 @@ private slots:
         states << bytes;
         session.release();
         session.adopt(openDocument(file, inPlace, true));
-        QCOMPARE(contentOf(session), bytes);
+        QCOMPARE(readAllBytes(*session.document()), bytes);
         for (int k = 1; k <= 101; ++k) {
             QVERIFY2(session.canUndo(), qPrintable(QStringLiteral("undo %1").arg(k)));
             QVERIFY(session.undo().status.ok());
-            QCOMPARE(contentOf(session), states[states.size() - 1 - k]);
+            QCOMPARE(readAllBytes(*session.document()), states[states.size() - 1 - k]);
         }
         QVERIFY(!session.canUndo()); // the steps before went with the limit
         for (int k = 0; k < 101; ++k)
             QVERIFY(session.redo().status.ok());
-        QCOMPARE(contentOf(session), bytes);
+        QCOMPARE(readAllBytes(*session.document()), bytes);
         session.close();
     }
 
@@ -127,7 +121,7 @@ private slots:
         for (int k = 1; k <= 3; ++k) {
             QVERIFY2(session.canUndo(), qPrintable(QStringLiteral("undo %1").arg(k)));
             QVERIFY(session.undo().status.ok());
-            QCOMPARE(contentOf(session), states[states.size() - 1 - k]);
+            QCOMPARE(readAllBytes(*session.document()), states[states.size() - 1 - k]);
         }
         QVERIFY(!session.canUndo());
         session.close();

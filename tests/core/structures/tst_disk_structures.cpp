@@ -10,6 +10,7 @@
 
 #include "core/structures/disk_structures.h"
 #include "support/disk_images.h"
+#include "support/file_helpers.h"
 #include "support/memory_chunk_reader.h"
 
 using namespace Structures;
@@ -413,10 +414,7 @@ private slots:
         QByteArray bytes = readAll(fs);
         bytes[100] = char(bytes[100] ^ 0x5a); // VolumeSerialNumber
         bytes[12 * 512 + 100] = bytes[100];   // and its backup
-        {
-            QFile out(fs);
-            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
-        }
+        writeFile(fs, bytes);
         const ToolRun broken = runSystemTool(QStringLiteral("fsck.exfat"), {QStringLiteral("-n"), fs});
         QVERIFY2(!broken.succeeded(), broken.report().constData());
         MemoryChunkReader memory;
@@ -431,10 +429,7 @@ private slots:
         QCOMPARE(fixes[1].offset, 23 * 512);
         for (const Change &change : fixes)
             bytes.replace(int(change.offset), int(change.after.size()), change.after);
-        {
-            QFile out(fs);
-            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
-        }
+        writeFile(fs, bytes);
         const ToolRun fixed = runSystemTool(QStringLiteral("fsck.exfat"), {QStringLiteral("-n"), fs});
         QVERIFY2(fixed.succeeded(), fixed.report().constData());
     }
