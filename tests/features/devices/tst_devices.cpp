@@ -618,11 +618,7 @@ private slots:
             QSKIP(qPrintable(mounts.error));
         {
             QVERIFY(writeSparseImage(small + QStringLiteral("/device.img"), 1 << 20, {}));
-            QFile filler(small + QStringLiteral("/filler"));
-            QVERIFY(filler.open(QIODevice::WriteOnly));
-            const QByteArray block(4096, 'f');
-            while (filler.write(block) == block.size() && filler.flush()) {
-            }
+            QVERIFY(TestMounts::fill(small));
         }
         image = small + QStringLiteral("/device.img");
         loop = std::make_unique<LoopDevice>();

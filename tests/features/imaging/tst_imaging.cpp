@@ -20,21 +20,9 @@
 #include "support/failing_disk.h"
 #include "support/gui_test_case.h"
 #include "support/loop_device.h"
+#include "support/random_bytes.h"
 #include "support/system_tool.h"
 #include "support/test_mounts.h"
-
-namespace {
-
-QByteArray randomBytes(qint64 size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(4012027);
-    for (qint64 i = 0; i < size; ++i)
-        bytes[i] = char(generator.bounded(256));
-    return bytes;
-}
-
-} // namespace
 
 // Tools > Save Device Image... in the running program: the command follows the document,
 // an image of a failing disk with its map and the summary, going on from a map, and the
@@ -81,7 +69,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const qint64 size = 4 << 20;
-        const QByteArray source = randomBytes(size);
+        const QByteArray source = randomBytes(size, 4012027);
         const QString backing = dir.filePath(QStringLiteral("backing"));
         QFile file(backing);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(source) == size);
@@ -119,7 +107,7 @@ private slots:
     // image holds it, the rest is read.
     void goesOnFromTheMap()
     {
-        const QByteArray source = randomBytes(256 * 1024);
+        const QByteArray source = randomBytes(256 * 1024, 4012027);
         const QString device = app->writeFile(QStringLiteral("healthy.img"), source);
         LoopDevice loop;
         if (!loop.attach(device))
@@ -140,7 +128,7 @@ private slots:
     // rest was not tried.
     void imagesTheSelectedSectors()
     {
-        const QByteArray source = randomBytes(64 * 1024);
+        const QByteArray source = randomBytes(64 * 1024, 4012027);
         const QString device = app->writeFile(QStringLiteral("selected.img"), source);
         LoopDevice loop;
         if (!loop.attach(device))

@@ -13,6 +13,7 @@
 #include "support/app_fixture.h"
 #include "support/gui_helpers.h"
 #include "support/gui_test_case.h"
+#include "support/strings_listing.h"
 #include "support/system_tool.h"
 
 // Tools > Strings on a copy of one of the machine's programs lists what binutils'
@@ -45,19 +46,7 @@ private:
         const ToolRun run = runSystemTool(QStringLiteral("strings"),
                                           QStringList{QStringLiteral("-a"), QStringLiteral("-t"), QStringLiteral("d")}
                                               + options + QStringList{file});
-        QList<QPair<qint64, QByteArray>> list;
-        if (!run.succeeded())
-            return list;
-        for (const QByteArray &line : run.out.split('\n')) {
-            if (line.isEmpty())
-                continue;
-            qsizetype i = 0;
-            while (line[i] == ' ')
-                ++i;
-            const qsizetype space = line.indexOf(' ', i);
-            list.append({line.mid(i, space - i).toLongLong(), line.mid(space + 1)});
-        }
-        return list;
+        return run.succeeded() ? stringsListing(run.out) : StringsListing();
     }
 
 private slots:
